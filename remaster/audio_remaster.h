@@ -29,6 +29,14 @@ class AudioRemaster {
         float damp;
         float store;
         void clear();
+        // One step: returns the delayed sample and writes the damped feedback.
+        float step(float in) {
+            float o = buf[index];
+            store = o * (1 - damp) + store * damp;
+            buf[index] = in + store * feedback;
+            if (++index >= size) index = 0;
+            return o;
+        }
     };
     struct Allpass {
         float buf[640];
@@ -36,6 +44,12 @@ class AudioRemaster {
         int index;
         float feedback;
         void clear();
+        float step(float v) {
+            float b = buf[index];
+            buf[index] = v + b * feedback;
+            if (++index >= size) index = 0;
+            return b - v;
+        }
     };
 
     // A rate of 8000 Hz or less designs for 48000 Hz.
