@@ -1,0 +1,299 @@
+// Scanline compositor: picks the layers a line shows and their clip spans, orders them by
+// priority, samples playfields, sprite groups and the pivot layer, and mixes two colours a pixel.
+#include "video/vexa_video_internal.h"
+
+#include <algorithm>
+
+namespace {
+
+// Layers in the order they are considered; among equal priorities the earlier one is in front.
+constexpr int tie_order[VEXAV_LAYERS] = {8, 4, 0, 7, 3, 6, 2, 5, 1};
+constexpr int MAX_SPANS = 8; // one span, cut by up to four outside windows
+constexpr int32_t NO_MODE = 0xFF;
+// The mosaic grid follows the hardware's line timing.
+constexpr int MOSAIC_PHASE = 114;
+constexpr int MOSAIC_PERIOD = 432;
+constexpr int PF_MAP_BYTES = 0x2000;
+constexpr int PF_MAP_ROW_BYTES = 0x100;
+constexpr int TEXT_COLS = 64;
+
+struct span_t {
+    int lo, hi; // screen columns, [lo, hi)
+};
+
+struct listed_t {
+    int layer;
+    int prio;
+    int mode;
+    int span_count;
+    span_t span[MAX_SPANS];
+};
+
+// Blend modes 1 and 2 weigh the top colour by one alpha level over what lies under it;
+// opaque modes set both halves of the pixel from the pair of levels.
+inline void mix(mix_pixel_t& e, int32_t c, int p, int m, int32_t f_hi, int32_t f_lo) {
+    if (p > e.top_prio) {
+        if (m == 1 || m == 2) {
+            int32_t f = m == 1 ? f_hi : f_lo;
+            if (!f) return;
+            e.top_colour = c;
+            e.top_factor = f;
+            e.top_prio = p;
+            e.top_mode = m;
+        } else {
+            if (!f_hi && !f_lo) return;
+            e.top_colour = e.under_colour = c;
+            e.top_factor = f_hi;
+            e.under_factor = f_lo;
+            e.top_prio = e.under_prio = p;
+            e.top_mode = m;
+        }
+    } else {
+        if (p < e.under_prio) return;
+        e.under_colour = p == e.under_prio ? 0 : c;
+        e.under_prio = p;
+        e.under_factor = e.top_mode != 1 ? f_hi : f_lo;
+    }
+}
+
+inline int mosaic_col(int u, int size) {
+    return u - ((u + MOSAIC_PHASE) % MOSAIC_PERIOD) % size;
+}
+
+int build_layer_list(const line_state_t* s, listed_t* list) {
+    int n = 0;
+    for (int i : tie_order) {
+        uint16_t c = s->layer[i].ctl;
+        if (!(c & VEXAV_CTL_ENABLE)) continue;
+        int mode = c >> 14;
+        bool sprite_group = i >= 4 && i < 4 + VEXAV_SPRITE_GROUPS;
+        if (sprite_group ? mode == 0 : mode == 3) continue;
+        listed_t l;
+        l.layer = i;
+        l.prio = c & VEXAV_CTL_PRIO;
+        l.mode = mode;
+        l.span_count = 1;
+        l.span[0] = {VEXAV_FIRST_COL, VEXAV_END_COL};
+        for (int k = 0; k < 4 && l.span_count > 0; ++k) {
+            if (!(c & (0x100 << k))) continue;
+            int left = s->clip[k].left - 1;
+            int right = s->clip[k].right - 2;
+            bool inside = ((c >> 12) ^ (c >> (4 + k))) & 1;
+            int out = 0;
+            span_t next[MAX_SPANS];
+            if (inside) {
+                for (int j = 0; j < l.span_count; ++j) {
+                    span_t sp = {std::max(l.span[j].lo, left), std::min(l.span[j].hi, right)};
+                    if (sp.hi >= sp.lo) next[out++] = sp;
+                }
+            } else {
+                if (right < left) continue;
+                for (int j = 0; j < l.span_count; ++j) {
+                    span_t a = {l.span[j].lo, std::min(l.span[j].hi, left)};
+                    span_t b = {std::max(l.span[j].lo, right), l.span[j].hi};
+                    if (a.hi > a.lo && out < MAX_SPANS) next[out++] = a;
+                    if (b.hi > b.lo && out < MAX_SPANS) next[out++] = b;
+                }
+            }
+            std::copy(next, next + out, l.span);
+            l.span_count = out;
+        }
+        int at = n;
+        while (at > 0 && list[at - 1].prio < l.prio) {
+            list[at] = list[at - 1];
+            --at;
+        }
+        list[at] = l;
+        ++n;
+    }
+    return n;
+}
+
+// Per-line context of one layer visit: the output row's entries and the columns to cover.
+struct visit_t {
+    mix_pixel_t* row;
+    int scale;
+    int u0, u1; // screen columns relative to column 46
+    int prio, mode;
+    bool mosaic;
+    int mosaic_size;
+    const int32_t* alpha;
+};
+
+// One decoded row of a 16-pixel tile: palette indices, -1 where transparent.
+struct tile_row_t {
+    int32_t c[16];
+    int alpha_sel;
+};
+
+void decode_pf_tile(const vexav_view_t* v, const uint8_t* entry, int py, int paladd, tile_row_t* t) {
+    uint16_t a = vexav_be16(entry);
+    int tile = vexav_be16(entry + 2) & 0x7FFF;
+    t->alpha_sel = (a >> 9) & 1;
+    if (tile >= VEXAV_REGION_TILES) {
+        // Beyond the graphics region: shown as transparent rather than read from outside it.
+        std::fill(t->c, t->c + 16, -1);
+        return;
+    }
+    int colour = a & 0x1FF;
+    if (a & 0x8000) py = 15 - py;
+    int mask = 0x0F | ((a >> 10) & ~colour & 3) << 4;
+    const uint8_t* g4 = v->pf_gfx4 + 8 * (16 * tile + py);
+    const uint8_t* g2 = v->pf_gfx2 + 64 * tile + 4 * py;
+    int base = 16 * colour + paladd;
+    for (int sx = 0; sx < 16; ++sx) {
+        int px = (a & 0x4000) ? 15 - sx : sx;
+        int low = (g4[px >> 1] >> (4 * (px & 1))) & 15;
+        int b0 = g2[2 * (px >> 3)], b1 = g2[2 * (px >> 3) + 1];
+        int pixel = (low | ((b0 >> (px & 7)) & 1) << 4 | ((b1 >> (px & 7)) & 1) << 5) & mask;
+        t->c[sx] = pixel ? base + pixel : -1;
+    }
+}
+
+void draw_playfield(const frame_ctx_t* ctx, const line_state_t* s, int p, int r, const visit_t& vt) {
+    const pf_line_t& q = s->pf[p];
+    const int sc = vt.scale;
+    int sy = ((q.y + (q.ystep * r) / sc) >> 8) + q.yoffset;
+    sy = ctx->flip ? (~sy & 0x1FF) : (sy & 0x1FF);
+    if (!ctx->pf_row_used[p][sy >> 4]) return;
+    const uint8_t* map_row = ctx->view->pf + PF_MAP_BYTES * p + PF_MAP_ROW_BYTES * (sy >> 4);
+    const int py = sy & 15;
+    const int32_t base = q.x + q.rowscroll + 10 * q.xzoom - 2560;
+    const int32_t xz = q.xzoom;
+    // (xzoom x') / scale splits into xzoom u + (xzoom j) / scale for x' = scale u + j, x' >= 0.
+    int32_t joff[VEXAV_MAX_SCALE];
+    for (int j = 0; j < sc; ++j) joff[j] = (xz * j) / sc;
+    tile_row_t tr;
+    int cached = -1;
+    mix_pixel_t* row = vt.row;
+    auto sample = [&](int32_t acc) -> int32_t {
+        int sx = (acc >> 8) + VEXAV_FIRST_COL;
+        sx = ctx->flip ? (~sx & 0x3FF) : (sx & 0x3FF);
+        int tx = sx >> 4;
+        if (tx != cached) {
+            decode_pf_tile(ctx->view, map_row + 4 * tx, py, q.paladd, &tr);
+            cached = tx;
+        }
+        return tr.c[sx & 15];
+    };
+    for (int u = vt.u0; u < vt.u1; ++u) {
+        mix_pixel_t* e = row + sc * u;
+        if (vt.mosaic) {
+            int32_t c = sample(base + xz * mosaic_col(u, vt.mosaic_size));
+            if (c < 0) continue;
+            const int32_t* al = vt.alpha + tr.alpha_sel;
+            for (int j = 0; j < sc; ++j)
+                if (e[j].top_mode != vt.mode) mix(e[j], c, vt.prio, vt.mode, al[2], al[0]);
+        } else {
+            int32_t acc = base + xz * u;
+            for (int j = 0; j < sc; ++j) {
+                if (e[j].top_mode == vt.mode) continue;
+                int32_t c = sample(acc + joff[j]);
+                if (c < 0) continue;
+                const int32_t* al = vt.alpha + tr.alpha_sel;
+                mix(e[j], c, vt.prio, vt.mode, al[2], al[0]);
+            }
+        }
+    }
+}
+
+void draw_sprite_group(const frame_ctx_t* ctx, const line_state_t* s, int g, const uint16_t* fb_row,
+                       const visit_t& vt) {
+    const int sc = vt.scale;
+    const int32_t* al = vt.alpha + s->layer[4 + g].alpha_sel;
+    const int32_t f_hi = al[2], f_lo = al[0];
+    (void)ctx;
+    for (int u = vt.u0; u < vt.u1; ++u) {
+        mix_pixel_t* e = vt.row + sc * u;
+        int x0 = vt.mosaic ? sc * mosaic_col(u, vt.mosaic_size) : sc * u;
+        for (int j = 0; j < sc; ++j) {
+            if (e[j].top_mode == vt.mode) continue;
+            int x = vt.mosaic ? x0 : x0 + j;
+            if (x < 0) continue;
+            uint16_t v = fb_row[x];
+            if (!v || ((v >> 10) & 3) != g) continue;
+            mix(e[j], v, vt.prio, vt.mode, f_hi, f_lo);
+        }
+    }
+}
+
+void draw_pivot(const frame_ctx_t* ctx, const line_state_t* s, int line_no, const visit_t& vt) {
+    const vexav_view_t* v = ctx->view;
+    const int sc = vt.scale;
+    const int ymask = s->pivot_source ? 0xFF : 0x1FF;
+    int sy = (line_no + ctx->pivot_y) & ymask;
+    if (ctx->flip) sy ^= ymask;
+    const int row = sy >> 3;
+    const int32_t* al = vt.alpha + s->layer[VEXAV_PIVOT_LAYER].alpha_sel;
+    const int32_t f_hi = al[2], f_lo = al[0];
+    if (!s->pivot_source && !ctx->text_row_used[row]) return;
+    // From pivot RAM the cells run down the columns and the attribute row follows the row base.
+    const int attr_row = s->pivot_source ? row + ((((ctx->pivot_row_base + 8 * row) >> 3)) & 32) : row;
+    const uint8_t* text_row = v->text + 2 * TEXT_COLS * attr_row;
+    const uint8_t* data = s->pivot_source ? v->pivot : v->chr;
+    for (int u = vt.u0; u < vt.u1; ++u) {
+        int uu = vt.mosaic ? mosaic_col(u, vt.mosaic_size) : u;
+        int sx = uu + ctx->pivot_x + VEXAV_FIRST_COL;
+        sx = ctx->flip ? (~sx & 0x1FF) : (sx & 0x1FF);
+        int col = sx >> 3;
+        uint16_t attr = vexav_be16(text_row + 2 * col);
+        int cell = s->pivot_source ? col * 32 + row : (attr & 0xFF);
+        int px = sx & 7, py = sy & 7;
+        if (attr & 0x100) px = 7 - px;
+        if (attr & 0x8000) py = 7 - py;
+        int byte = data[4 * (8 * cell + py) + 3 - (px >> 1)];
+        int pixel = (byte >> (4 * (px & 1))) & 15;
+        if (!pixel) continue;
+        int32_t c = 16 * ((attr >> 9) & 0x3F) + pixel;
+        mix_pixel_t* e = vt.row + sc * u;
+        for (int j = 0; j < sc; ++j)
+            if (e[j].top_mode != vt.mode) mix(e[j], c, vt.prio, vt.mode, f_hi, f_lo);
+    }
+}
+
+} // namespace
+
+void vexav_composite_line(const frame_ctx_t* ctx, const line_state_t* s, int line_no, mix_pixel_t* row,
+                          uint32_t* out) {
+    listed_t list[VEXAV_LAYERS];
+    const int count = build_layer_list(s, list);
+    const int sc = ctx->scale;
+    const int width = ctx->width;
+    const uint8_t* pal = ctx->view->pal;
+    const int first_row = (line_no - VEXAV_FIRST_LINE) * sc;
+    for (int r = 0; r < sc; ++r) {
+        const int out_row = first_row + r;
+        const mix_pixel_t blank = {0, s->bg_colour, 0, 8, 0, 0, NO_MODE};
+        std::fill(row, row + width, blank);
+        const uint16_t* fb_row = ctx->sprite_fb + static_cast<size_t>(out_row) * width;
+        for (int li = 0; li < count; ++li) {
+            const listed_t& l = list[li];
+            const layer_ctl_t& lc = s->layer[l.layer];
+            for (int k = 0; k < l.span_count; ++k) {
+                int lo = std::max(l.span[k].lo, VEXAV_FIRST_COL), hi = std::min(l.span[k].hi, VEXAV_END_COL);
+                if (lo >= hi) continue;
+                visit_t vt = {row,     sc,     lo - VEXAV_FIRST_COL, hi - VEXAV_FIRST_COL,
+                              l.prio,  l.mode, lc.mosaic != 0,       s->mosaic_size,
+                              s->alpha};
+                if (l.layer < VEXAV_PLAYFIELDS)
+                    draw_playfield(ctx, s, l.layer, r, vt);
+                else if (l.layer < VEXAV_PIVOT_LAYER)
+                    draw_sprite_group(ctx, s, l.layer - 4, fb_row, vt);
+                else
+                    draw_pivot(ctx, s, line_no, vt);
+            }
+        }
+        uint32_t* o = out + static_cast<size_t>(out_row) * width;
+        for (int x = 0; x < width; ++x) {
+            const mix_pixel_t& e = row[x];
+            const uint8_t* pt = pal + 4 * (e.top_colour & (VEXAV_PALETTE_ENTRIES - 1));
+            const uint8_t* pu = pal + 4 * (e.under_colour & (VEXAV_PALETTE_ENTRIES - 1));
+            uint32_t px = 0xFF;
+            for (int ch = 1; ch <= 3; ++ch) {
+                int v = (pt[ch] * e.top_factor + pu[ch] * e.under_factor) >> 3;
+                px |= static_cast<uint32_t>(v > 255 ? 255 : v) << (32 - 8 * ch);
+            }
+            o[x] = px;
+        }
+    }
+}
