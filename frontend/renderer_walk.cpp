@@ -1,0 +1,28 @@
+// The renderer walk.
+#include "frontend/renderer_walk.h"
+
+std::vector<std::string> qv_renderer_items(const std::string& spec) {
+    std::vector<std::string> items;
+    if (spec == "auto") return items;
+    size_t pos = 0;
+    while (pos <= spec.size()) {
+        size_t comma = spec.find(',', pos);
+        if (comma == std::string::npos) comma = spec.size();
+        if (comma > pos) items.push_back(spec.substr(pos, comma - pos));
+        pos = comma + 1;
+    }
+    return items;
+}
+
+SDL_Renderer* qv_walk_renderers(const std::string& spec,
+                                const std::function<SDL_Renderer*(const char*)>& create,
+                                const std::function<const char*()>& error, FILE* log) {
+    for (const std::string& item : qv_renderer_items(spec)) {
+        if (item != "auto")
+            if (SDL_Renderer* r = create(item.c_str())) return r;
+        const char* e = error();
+        std::fprintf(log, "renderer '%s' unavailable: %s\n", item.c_str(), e ? e : "");
+    }
+    if (SDL_Renderer* r = create(nullptr)) return r;
+    return create("software");
+}

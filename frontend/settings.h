@@ -1,0 +1,44 @@
+// Settings: the user's presentation settings, kept in "settings.ini" as key=value lines.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class Settings {
+  public:
+    std::string rom;               // ROM set path; empty: look for the default places
+    int window_scale = 3;          // 1-8: window height is 224 x this
+    int render_scale = 1;          // 1-4: integer scale of the game picture
+    int aspect = 0;                // 0 "4:3 original", 1 "Integer", 2 "Stretch"
+    bool linear = false;           // bilinear filtering of the game picture
+    bool show_fps = false;         // frame-rate overlay
+    bool fullscreen = false;       // fullscreen window
+    int volume = 100;              // 0-100 percent
+    int boost_db = 18;             // 0-24 dB before the limiter
+    bool audio_remaster = true;    // the remaster chain
+    bool hd_textures = false;      // HD upscaling
+    bool bezel = true;             // 16:9 bezel layout
+    bool bezel_controls = true;    // the bezel's control panel
+    bool bezel_status = true;      // the bezel's status strip
+    int scanlines = 0;             // 0 off, 1 subtle, 2 strong
+    std::string renderer = "auto"; // render drivers to try, comma-separated, or "auto"
+
+    // Reads the file when it can be opened (true), else changes nothing (false). Unknown keys and
+    // malformed lines are skipped; out-of-range numbers take their replacement values.
+    bool load(const char* path);
+    // The same over text already in memory.
+    void load_text(const std::string& text);
+    // Every field back to its default but `rom`.
+    void reset_defaults();
+    // The file's text, in the one format every writer uses.
+    std::string to_text() const;
+    // Writes the file through a temporary file renamed over the old one, so a failed write never
+    // leaves a cut file. 0, or -1 with the reason in err.
+    int save(const char* path, char* err, size_t err_size) const;
+    // save(), printing "cannot save <path>: <reason>" on standard error when it fails.
+    int save_reporting(const char* path) const;
+
+  private:
+    void apply_line(const std::string& line);
+    void check_ranges();
+};
