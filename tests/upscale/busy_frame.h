@@ -1,5 +1,5 @@
 // A busy 320 x 224 style test picture for the upscaler: flat backdrop bands, tile-sized blocks,
-// outlined blobs, diagonal lines and dithered patches, all from a fixed seed.
+// textured tiles, outlined blobs, diagonal lines and dithered patches, all from a fixed seed.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,16 @@ inline std::vector<uint32_t> upscale_busy_frame(int w, int h, uint32_t seed) {
         const uint32_t c = palette[4 + rng() % 4];
         for (int y = by; y < by + 8 && y < h; y++)
             for (int x = bx; x < bx + 8 && x < w; x++) px[static_cast<size_t>(y) * w + x] = c;
+    }
+    // Textured 8 x 8 tiles: a pattern of three colours, as in detailed background art.
+    for (int n = 0; n < w * h / 300; n++) {
+        const int bx = static_cast<int>(rng() % static_cast<uint32_t>(w)) & ~7;
+        const int by = static_cast<int>(rng() % static_cast<uint32_t>(h)) & ~7;
+        const uint32_t c[3] = {palette[rng() % 16], palette[rng() % 16], palette[rng() % 16]};
+        const uint32_t pattern = rng();
+        for (int y = by; y < by + 8 && y < h; y++)
+            for (int x = bx; x < bx + 8 && x < w; x++)
+                px[static_cast<size_t>(y) * w + x] = c[(pattern >> ((x * 3 + y * 5) % 30)) % 3];
     }
     // Outlined round blobs like sprites.
     for (int n = 0; n < w * h / 2000; n++) {
