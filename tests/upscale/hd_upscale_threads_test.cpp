@@ -46,6 +46,20 @@ std::vector<uint32_t> single(const std::vector<uint32_t>& src, int w, int h, int
     return out;
 }
 
+// The entry itself on a full-size frame, and two callers at once each getting the single-threaded
+// frame. It comes first so that the two calls also race for the first read of the processor count.
+TEST(HdThreads, EntryMatchesOneThread) {
+    const int w = 320, h = 224;
+    const std::vector<uint32_t> src = upscale_busy_frame(w, h, 23);
+    const std::vector<uint32_t> want = single(src, w, h, 2);
+    std::vector<uint32_t> a(want.size(), SENTINEL), b(want.size(), SENTINEL);
+    std::thread other([&] { EXPECT_EQ(kz_hd_upscale(src.data(), w, h, b.data(), 2, b.size()), 0); });
+    EXPECT_EQ(kz_hd_upscale(src.data(), w, h, a.data(), 2, a.size()), 0);
+    other.join();
+    EXPECT_TRUE(a == want);
+    EXPECT_TRUE(b == want);
+}
+
 TEST(HdThreads, ProcessorCountClamp) {
     struct Case {
         long reported;
@@ -93,20 +107,6 @@ TEST(HdThreads, SplitMatchesOneThread) {
             EXPECT_TRUE(got == want) << c.name << " at scale " << s << " differs from one thread";
         }
     }
-}
-
-// The entry itself on a full-size frame, and two callers at once (the first-use processor count
-// included) each getting the single-threaded frame.
-TEST(HdThreads, EntryMatchesOneThread) {
-    const int w = 320, h = 224;
-    const std::vector<uint32_t> src = upscale_busy_frame(w, h, 23);
-    const std::vector<uint32_t> want = single(src, w, h, 2);
-    std::vector<uint32_t> a(want.size(), SENTINEL), b(want.size(), SENTINEL);
-    std::thread other([&] { EXPECT_EQ(kz_hd_upscale(src.data(), w, h, b.data(), 2, b.size()), 0); });
-    EXPECT_EQ(kz_hd_upscale(src.data(), w, h, a.data(), 2, a.size()), 0);
-    other.join();
-    EXPECT_TRUE(a == want);
-    EXPECT_TRUE(b == want);
 }
 
 } // namespace
