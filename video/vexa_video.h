@@ -25,6 +25,7 @@ constexpr uint32_t VEXAV_CHR_SIZE = 0x2000;
 constexpr uint32_t VEXAV_LINE_SIZE = 0x10000;
 constexpr uint32_t VEXAV_PIVOT_SIZE = 0x10000;
 constexpr int VEXAV_VCTRL_WORDS = 8;
+constexpr int VEXAV_PALETTE_ENTRIES = 8192;
 
 // One frame's video memories, read-only. RAM areas hold 68000 memory byte for byte (big-endian
 // words); `vctrl` holds the eight longs written at 0x660000-0x66001F as host-order values.

@@ -27,7 +27,6 @@ constexpr int VEXAV_MAX_BANDS = 64;
 // Each graphics region holds this many 16 x 16 tiles; tile numbers are 15 bits wide.
 constexpr int VEXAV_REGION_TILES = 16384;
 constexpr uint16_t VEXAV_SPRITE_PIXEL_BASE = 0x1000; // sprites use palette entries 0x1000 and up
-constexpr int VEXAV_PALETTE_ENTRIES = 8192;
 
 // Layer control word bits.
 constexpr uint16_t VEXAV_CTL_PRIO = 0x000F;
