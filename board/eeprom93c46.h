@@ -1,0 +1,84 @@
+// The board's 93C46 serial EEPROM: 64 sixteen-bit words driven bit by bit through one port byte,
+// with self-timed programming counted in nanoseconds of board time, kept in "eeprom.nv".
+#pragma once
+
+#include <cstdint>
+
+struct vexa_machine_t;
+
+enum {
+    EEPROM_WORDS = 64,
+    EEPROM_FILE_BYTES = 128,
+};
+
+// Pin byte bits (bus 0x4A0013).
+enum : uint8_t {
+    EEPROM_PIN_DI = 0x04,
+    EEPROM_PIN_CLK = 0x08,
+    EEPROM_PIN_CS = 0x10,
+    EEPROM_PIN_MASK = 0x1C,
+};
+
+// Protocol states.
+enum : uint8_t {
+    EEPROM_IDLE = 0,
+    EEPROM_SELECTED = 1, // waiting for the start bit
+    EEPROM_COMMAND = 2,  // receiving the 8 command bits
+    EEPROM_SENDING = 3,  // shifting a word out
+    EEPROM_RECEIVING = 4,
+    EEPROM_DONE = 5,
+};
+
+// Decoded instructions.
+enum : uint8_t {
+    EEPROM_OP_READ = 1,
+    EEPROM_OP_WRITE = 2,
+    EEPROM_OP_ERASE = 3,
+    EEPROM_OP_WRITE_DISABLE = 4,
+    EEPROM_OP_WRITE_ENABLE = 5,
+    EEPROM_OP_WRITE_ALL = 6,
+    EEPROM_OP_ERASE_ALL = 7,
+};
+
+// Self-timed programming, in nanoseconds.
+constexpr uint32_t EEPROM_WRITE_NS = 1750000;
+constexpr uint32_t EEPROM_ERASE_NS = 1000000;
+constexpr uint32_t EEPROM_WRITE_ALL_NS = 8000000;
+constexpr uint32_t EEPROM_ERASE_ALL_NS = 8000000;
+
+struct eeprom93c46_t {
+    uint16_t data[EEPROM_WORDS];
+    uint8_t state;
+    uint8_t pins; // last pin byte, masked to bits 2-4
+    uint8_t write_enabled;
+    uint8_t opcode;
+    uint8_t addr;
+    int32_t bits;     // bits clocked in the current phase
+    uint32_t cmd;     // command shift register
+    uint32_t shift;   // data shift register; in the sending state bit 31 is data out
+    uint32_t busy_ns; // remaining programming time; 0 = ready
+};
+
+// Power-on state: idle, write-disabled, every word 0xFFFF.
+void vexa_eeprom_init(eeprom93c46_t* e);
+
+// The game's write of the pin byte: bit 4 chip select, bit 3 clock, bit 2 data in.
+void vexa_eeprom_write_pins(eeprom93c46_t* e, uint8_t value);
+
+// The data-out line (0 or 1); no side effect.
+int kz_eeprom_do(const eeprom93c46_t* e);
+
+// Counts the busy time down by ns, not below 0; returns the busy time left.
+uint32_t kz_eeprom_advance(eeprom93c46_t* e, uint64_t ns);
+
+// Reads "eeprom.nv" (exactly 128 bytes, each word low byte first) into the machine's EEPROM words.
+// 0, or -1 with the words unchanged when the file cannot be read or is not exactly 128 bytes.
+int vexa_eeprom_load(vexa_machine_t* m, const char* path);
+
+// Writes the words to path through a temporary file beside it that replaces the old file only
+// once it is complete. 0, or -1 with the old file left as it was.
+int vexa_eeprom_save(vexa_machine_t* m, const char* path);
+
+// The same on the EEPROM record itself.
+int kz_eeprom_load_file(eeprom93c46_t* e, const char* path);
+int kz_eeprom_save_file(const eeprom93c46_t* e, const char* path);
