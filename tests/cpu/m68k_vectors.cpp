@@ -1,0 +1,328 @@
+// Conformance runner: runs the single-instruction 68000 test files of a folder on CPU type 1 and
+// compares registers and memory with the recorded results; cycle differences are reported apart.
+//
+//   m68k_vectors [-v] [--all] [folder]
+//
+// One line per instruction group, then "N passed, M failed" (skipped cases counted apart). A
+// group whose opcode words all reach a table row is covered and must pass; groups that reach the
+// table's default handler are listed as not yet covered. With --all every group must pass.
+// Exit status: 0 all covered groups pass, 1 a failure, 77 the folder is missing.
+#include "cpu/m68kcpu.h"
+#include "cpu/m68kops.h"
+#include "support/flatbus/flatbus.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#ifndef M68K_VECTORS_DEFAULT_DIR
+#define M68K_VECTORS_DEFAULT_DIR "../shared/testdata/m68000"
+#endif
+
+namespace {
+
+constexpr int k_exit_skipped = 77;
+constexpr int k_regs = 19; // D0-D7, A0-A6, USP, SSP, SR, PC
+const char* const k_reg_names[k_regs] = {"D0", "D1", "D2", "D3", "D4", "D5",  "D6",  "D7", "A0", "A1",
+                                         "A2", "A3", "A4", "A5", "A6", "USP", "SSP", "SR", "PC"};
+
+struct mem_byte_t {
+    uint32_t addr;
+    uint8_t value;
+};
+
+struct vector_case_t {
+    std::string title;
+    uint16_t opcode = 0;
+    uint32_t init[k_regs] = {};
+    uint32_t fin[k_regs] = {};
+    std::vector<mem_byte_t> init_mem, fin_mem;
+    int cycles = 0;
+    bool address_error = false;
+};
+
+// Classes of cases where this interpreter deliberately differs from the real chip. Each has its
+// reason; matching cases are skipped and counted apart, never tolerated inside a compare.
+struct deviation_t {
+    const char* name;
+    const char* reason;
+    bool (*applies)(const std::string& group, const vector_case_t& c);
+};
+
+const deviation_t k_deviations[] = {
+    {"address error", "odd word and long accesses go to the bus unchanged: no address-error exception",
+     [](const std::string&, const vector_case_t& c) { return c.address_error; }},
+    {"stopped PC",
+     "the vectors record a stopped 68000's PC as the STOP's own address; here pc points past the STOP and "
+     "its "
+     "operand, which is the address an interrupt stacks",
+     [](const std::string& g, const vector_case_t& c) {
+         return g == "STOP" && c.fin[18] == c.init[18] && (c.init[17] & 0x2000);
+     }},
+};
+
+bool parse_longs(const char* p, uint32_t* out) {
+    for (int i = 0; i < k_regs; i++) {
+        char* end;
+        out[i] = (uint32_t)std::strtoul(p, &end, 16);
+        if (end == p) return false;
+        p = end;
+    }
+    return true;
+}
+
+void parse_mem(const char* p, std::vector<mem_byte_t>& out) {
+    while (*p) {
+        while (*p == ' ') p++;
+        if (!*p || *p == '\n') break;
+        char* end;
+        uint32_t a = (uint32_t)std::strtoul(p, &end, 16);
+        if (*end != ':') break;
+        uint32_t v = (uint32_t)std::strtoul(end + 1, &end, 16);
+        out.push_back({a, (uint8_t)v});
+        p = end;
+    }
+}
+
+bool load_file(const std::string& path, std::vector<vector_case_t>& cases) {
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    static char line[1 << 16];
+    vector_case_t* c = nullptr;
+    while (std::fgets(line, sizeof(line), f)) {
+        line[std::strcspn(line, "\r\n")] = 0;
+        if (!line[0] || !line[1]) continue;
+        const char* rest = line + 2;
+        switch (line[0]) {
+            case 'T': {
+                cases.emplace_back();
+                c = &cases.back();
+                c->title = rest;
+                const char* sp = std::strrchr(rest, ' ');
+                c->opcode = (uint16_t)std::strtoul(sp ? sp + 1 : rest, nullptr, 16);
+                break;
+            }
+            case 'I':
+                if (c) parse_longs(rest, c->init);
+                break;
+            case 'F':
+                if (c) parse_longs(rest, c->fin);
+                break;
+            case 'i':
+                if (c) parse_mem(rest, c->init_mem);
+                break;
+            case 'f':
+                if (c) parse_mem(rest, c->fin_mem);
+                break;
+            case 'C':
+                if (c) {
+                    c->cycles = std::atoi(rest);
+                    c->address_error = std::strstr(rest, "AE") != nullptr;
+                }
+                break;
+            default: break;
+        }
+    }
+    std::fclose(f);
+    return true;
+}
+
+void set_state(const uint32_t* r) {
+    for (int i = 0; i < 15; i++) m68k_set_reg(M68K_REG_D0 + i, r[i]);
+    m68k_set_reg(M68K_REG_SR, r[17]);
+    if (r[17] & 0x2000) {
+        m68k_set_reg(M68K_REG_SP, r[16]);
+        m68k_set_reg(M68K_REG_USP, r[15]);
+    } else {
+        m68k_set_reg(M68K_REG_SP, r[15]);
+        m68k_set_reg(M68K_REG_ISP, r[16]);
+    }
+    m68k_set_reg(M68K_REG_PC, r[18]);
+    m68ki_cpu.stop_state = 0;
+    m68ki_cpu.irq_level = 0;
+    m68ki_cpu.nmi_pending = 0;
+}
+
+void get_state(uint32_t* r) {
+    for (int i = 0; i < 15; i++) r[i] = m68k_get_reg(nullptr, M68K_REG_D0 + i);
+    r[15] = m68k_get_reg(nullptr, M68K_REG_USP);
+    r[16] = m68k_get_reg(nullptr, M68K_REG_ISP);
+    r[17] = m68k_get_reg(nullptr, M68K_REG_SR);
+    r[18] = m68k_get_reg(nullptr, M68K_REG_PC);
+}
+
+struct cycle_diff_t {
+    unsigned count = 0;
+    int ours = 0, real = 0; // an example
+};
+
+struct group_result_t {
+    unsigned passed = 0, failed = 0, skipped = 0, cycle_diffs = 0;
+    std::map<std::string, unsigned> skipped_by;
+    std::map<std::string, cycle_diff_t> cycles_by_handler;
+};
+
+std::map<m68ki_handler_fn, std::string> g_names;
+
+std::string handler_name(uint16_t word) {
+    m68ki_handler_fn h = m68ki_instruction_jump_table[word];
+    auto it = g_names.find(h);
+    return it == g_names.end() ? std::string("m68k_op_illegal") : it->second;
+}
+
+// Runs one case; returns an empty string on a match, else what differed.
+std::string run_case(const vector_case_t& c, int* cycles_out) {
+    for (auto& b : c.init_mem) flatbus_poke8(b.addr, b.value);
+    set_state(c.init);
+    flatbus_log_clear();
+    flatbus_log_enable(true);
+    *cycles_out = m68k_execute(1);
+    flatbus_log_enable(false);
+    std::string diff;
+    char buf[160];
+    uint32_t got[k_regs];
+    get_state(got);
+    for (int i = 0; i < k_regs; i++)
+        if (got[i] != c.fin[i]) {
+            std::snprintf(buf, sizeof(buf), " %s %08X (want %08X)", k_reg_names[i], got[i], c.fin[i]);
+            diff += buf;
+        }
+    std::set<uint32_t> listed;
+    for (auto& b : c.fin_mem) {
+        listed.insert(b.addr & FLATBUS_MASK);
+        uint8_t v = flatbus_peek8(b.addr);
+        if (v != b.value) {
+            std::snprintf(buf, sizeof(buf), " [%06X] %02X (want %02X)", b.addr, v, b.value);
+            diff += buf;
+        }
+    }
+    for (auto& a : flatbus_log()) {
+        if (!a.write) continue;
+        for (uint32_t k = 0; k < a.size / 8u; k++)
+            if (!listed.count((a.address + k) & FLATBUS_MASK)) {
+                std::snprintf(buf, sizeof(buf), " write to unlisted %06X", (a.address + k) & FLATBUS_MASK);
+                diff += buf;
+            }
+    }
+    // Leave the bus clean for the next case.
+    for (auto& b : c.init_mem) flatbus_poke8(b.addr, 0);
+    for (auto& a : flatbus_log())
+        if (a.write)
+            for (uint32_t k = 0; k < a.size / 8u; k++) flatbus_poke8(a.address + k, 0);
+    return diff;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool verbose = false, all = false;
+    std::string dir = M68K_VECTORS_DEFAULT_DIR;
+    for (int i = 1; i < argc; i++) {
+        if (!std::strcmp(argv[i], "-v"))
+            verbose = true;
+        else if (!std::strcmp(argv[i], "--all"))
+            all = true;
+        else
+            dir = argv[i];
+    }
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::printf("m68k_vectors: no test folder %s: skipped\n", dir.c_str());
+        return k_exit_skipped;
+    }
+    std::vector<std::string> files;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0) files.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        std::printf("m68k_vectors: no test files in %s: skipped\n", dir.c_str());
+        return k_exit_skipped;
+    }
+
+    flatbus_clear();
+    m68k_cpu_state zero;
+    std::memset(&zero, 0, sizeof(zero));
+    m68k_set_context(&zero);
+    m68k_init();
+    m68k_set_cpu_type(M68K_CPU_TYPE_68000);
+    for (unsigned i = 0; i < m68k_opcode_handler_count; i++)
+        g_names[m68k_opcode_handler_table[i].opcode_handler] = m68k_opcode_handler_names[i];
+
+    unsigned total_pass = 0, total_fail = 0, total_skip = 0, uncovered_cases = 0;
+    bool required_failed = false;
+    for (auto& file : files) {
+        std::vector<vector_case_t> cases;
+        if (!load_file(dir + "/" + file, cases) || cases.empty()) continue;
+        std::string group = file.substr(0, file.size() - 4);
+        bool covered = true;
+        for (auto& c : cases)
+            if (m68ki_instruction_jump_table[c.opcode] == m68k_op_illegal && c.opcode != 0x4AFC)
+                covered = false;
+        group_result_t g;
+        unsigned shown = 0;
+        for (auto& c : cases) {
+            const deviation_t* dev = nullptr;
+            for (auto& d : k_deviations)
+                if (d.applies(group, c)) dev = &d;
+            if (dev) {
+                g.skipped++;
+                g.skipped_by[dev->name]++;
+                continue;
+            }
+            int cycles = 0;
+            std::string diff = run_case(c, &cycles);
+            if (diff.empty()) {
+                g.passed++;
+            } else {
+                g.failed++;
+                if (verbose && covered && shown++ < 5)
+                    std::printf("  %s [%s]:%s\n", c.title.c_str(), handler_name(c.opcode).c_str(),
+                                diff.c_str());
+            }
+            if (cycles != c.cycles) {
+                g.cycle_diffs++;
+                cycle_diff_t& cd = g.cycles_by_handler[handler_name(c.opcode)];
+                if (!cd.count++) {
+                    cd.ours = cycles;
+                    cd.real = c.cycles;
+                }
+            }
+        }
+        std::string extra;
+        for (auto& s : g.skipped_by) extra += ", " + std::to_string(s.second) + " skipped (" + s.first + ")";
+        if (!covered && !all) {
+            std::printf("%-16s not yet covered: %u cases (%u would pass)\n", group.c_str(),
+                        g.passed + g.failed, g.passed);
+            uncovered_cases += g.passed + g.failed;
+            total_skip += g.skipped;
+            continue;
+        }
+        std::printf("%-16s %u passed, %u failed%s; cycles differ in %u\n", group.c_str(), g.passed, g.failed,
+                    extra.c_str(), g.cycle_diffs);
+        if (verbose || g.cycle_diffs)
+            for (auto& h : g.cycles_by_handler)
+                std::printf("    cycles %-32s %4u cases, e.g. %d here, %d on the chip\n", h.first.c_str(),
+                            h.second.count, h.second.ours, h.second.real);
+        total_pass += g.passed;
+        total_fail += g.failed;
+        total_skip += g.skipped;
+        if (g.failed) required_failed = true;
+    }
+    std::printf("deviation classes skipped:\n");
+    for (auto& d : k_deviations) std::printf("  %s: %s\n", d.name, d.reason);
+    if (uncovered_cases) std::printf("%u cases in groups not yet covered\n", uncovered_cases);
+    std::printf("%u passed, %u failed (%u skipped)\n", total_pass, total_fail, total_skip);
+    return required_failed ? 1 : 0;
+}
