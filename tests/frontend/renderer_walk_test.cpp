@@ -1,0 +1,74 @@
+// The renderer walk with injected results: which names are tried and what is reported.
+#include "frontend/renderer_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+
+namespace {
+
+struct Walk {
+    std::set<std::string> works; // driver names that succeed; "" stands for SDL's own choice
+    std::string tried;           // names in order, "-" for SDL's own choice
+    std::string log;
+    SDL_Renderer* result = nullptr;
+
+    void run(const std::string& spec) {
+        char* buf = nullptr;
+        size_t len = 0;
+        FILE* f = open_memstream(&buf, &len);
+        static int fake;
+        result = qv_walk_renderers(
+            spec,
+            [&](const char* name) -> SDL_Renderer* {
+                tried += std::string(name ? name : "-") + ";";
+                return works.count(name ? name : "") ? reinterpret_cast<SDL_Renderer*>(&fake) : nullptr;
+            },
+            [] { return "nope"; }, f);
+        std::fclose(f);
+        log = buf;
+        std::free(buf);
+    }
+};
+
+} // namespace
+
+TEST(RendererWalk, Items) {
+    EXPECT_TRUE(qv_renderer_items("auto").empty());
+    EXPECT_TRUE(qv_renderer_items("").empty());
+    auto v = qv_renderer_items("a,,b, c,auto,");
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[2], " c");
+    EXPECT_EQ(v[3], "auto");
+}
+
+TEST(RendererWalk, TriesInOrderAndReports) {
+    struct Case {
+        const char* spec;
+        std::set<std::string> works;
+        const char* tried;
+        const char* log;
+        bool found;
+    } cases[] = {
+        {"opengl,,software", {"software"}, "opengl;software;", "renderer 'opengl' unavailable: nope\n", true},
+        {"auto,software", {"software"}, "software;", "renderer 'auto' unavailable: nope\n", true},
+        {"auto", {""}, "-;", "", true},
+        {"", {""}, "-;", "", true},
+        {"a,b",
+         {},
+         "a;b;-;software;",
+         "renderer 'a' unavailable: nope\nrenderer 'b' unavailable: nope\n",
+         false},
+        {"a", {"software"}, "a;-;software;", "renderer 'a' unavailable: nope\n", true},
+        {"opengl", {"opengl", ""}, "opengl;", "", true},
+    };
+    for (const Case& c : cases) {
+        Walk w;
+        w.works = c.works;
+        w.run(c.spec);
+        EXPECT_EQ(w.tried, c.tried) << c.spec;
+        EXPECT_EQ(w.log, c.log) << c.spec;
+        EXPECT_EQ(w.result != nullptr, c.found) << c.spec;
+    }
+}

@@ -1,0 +1,194 @@
+// Settings: the file format, range checks, malformed files and safe saving.
+#include "frontend/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+    std::ofstream f(p, std::ios::binary);
+    f << text;
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/qv_settings_XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+// Every field as one line, so a failing comparison shows what differed.
+std::string dump(const Settings& s) {
+    return s.to_text();
+}
+
+} // namespace
+
+TEST(Settings, DefaultsAreWrittenInTheFileFormat) {
+    Settings s;
+    EXPECT_EQ(s.to_text(),
+              "# Quillorvane settings\nrom=\nwindow_scale=3\nrender_scale=1\naspect=0\nlinear=0\n"
+              "show_fps=0\nfullscreen=0\nvolume=100\nboost_db=18\naudio_remaster=1\nhd_textures=0\n"
+              "bezel=1\nbezel_controls=1\nbezel_status=1\nscanlines=0\nrenderer=auto\n");
+}
+
+TEST(Settings, RoundTripThroughTheFile) {
+    TempDir dir;
+    Settings s;
+    s.rom = "roms/my set=1.zip";
+    s.window_scale = 5;
+    s.render_scale = 4;
+    s.aspect = 2;
+    s.linear = true;
+    s.show_fps = true;
+    s.fullscreen = true;
+    s.volume = 0;
+    s.boost_db = 24;
+    s.audio_remaster = false;
+    s.hd_textures = true;
+    s.bezel = false;
+    s.bezel_controls = false;
+    s.bezel_status = false;
+    s.scanlines = 2;
+    s.renderer = "opengl,,software";
+    fs::path file = dir.path / "settings.ini";
+    ASSERT_EQ(s.save_reporting(file.c_str()), 0);
+    Settings back;
+    ASSERT_TRUE(back.load(file.c_str()));
+    EXPECT_EQ(dump(back), dump(s));
+    EXPECT_EQ(slurp(file), s.to_text());
+    EXPECT_FALSE(fs::exists(dir.path / "settings.ini.tmp"));
+}
+
+TEST(Settings, LinesAndValuesAsTheFileGivesThem) {
+    struct Case {
+        std::string text;
+        std::function<bool(const Settings&)> check;
+        const char* what;
+    };
+    const std::string long_rom = "rom=" + std::string(600, 'a') + "volume=5\n";
+    const Case cases[] = {
+        {"window_scale=0\n", [](const Settings& s) { return s.window_scale == 3; }, "window_scale 0 -> 3"},
+        {"window_scale=8\n", [](const Settings& s) { return s.window_scale == 8; }, "window_scale 8 kept"},
+        {"render_scale=9\n", [](const Settings& s) { return s.render_scale == 1; }, "render_scale 9 -> 1"},
+        {"render_scale=4\n", [](const Settings& s) { return s.render_scale == 4; }, "render_scale 4 kept"},
+        {"volume=-5\n", [](const Settings& s) { return s.volume == 100; }, "volume -5 -> 100"},
+        {"volume=150\n", [](const Settings& s) { return s.volume == 100; }, "volume 150 -> 100"},
+        {"volume=0\n", [](const Settings& s) { return s.volume == 0; }, "volume 0 kept"},
+        {"boost_db=30\n", [](const Settings& s) { return s.boost_db == 18; }, "boost 30 -> 18"},
+        {"boost_db=-1\n", [](const Settings& s) { return s.boost_db == 18; }, "boost -1 -> 18"},
+        {"scanlines=3\n", [](const Settings& s) { return s.scanlines == 0; }, "scanlines 3 -> 0"},
+        {"aspect=-1\n", [](const Settings& s) { return s.aspect == 0; }, "aspect -1 -> 0"},
+        {"aspect=2\n", [](const Settings& s) { return s.aspect == 2; }, "aspect 2 kept"},
+        {"bezel=0\nbezel=2\n",
+         [](const Settings& s) { return s.bezel && s.to_text().find("\nbezel=1\n") != std::string::npos; },
+         "bezel 2 reads true, writes 1"},
+        {"linear=abc\n", [](const Settings& s) { return !s.linear; }, "no digits read as 0"},
+        {"rom=x.zip\nrom=\n", [](const Settings& s) { return s.rom.empty(); }, "rom= clears the path"},
+        {"renderer=\n", [](const Settings& s) { return s.renderer.empty(); },
+         "renderer= gives an empty list"},
+        {"rom=a=b.zip\n", [](const Settings& s) { return s.rom == "a=b.zip"; }, "value keeps later ="},
+        {"#volume=5\n", [](const Settings& s) { return s.volume == 100; }, "comment ignored"},
+        {"volume 5\n", [](const Settings& s) { return s.volume == 100; }, "line without = ignored"},
+        {"volume =5\n", [](const Settings& s) { return s.volume == 100; }, "key with blank ignored"},
+        {"Volume=5\n", [](const Settings& s) { return s.volume == 100; }, "keys are case-sensitive"},
+        {"volume=50\r\nrom=c.zip\r\n", [](const Settings& s) { return s.volume == 50 && s.rom == "c.zip"; },
+         "CRLF"},
+        {"volume=20\nvolume=30\n", [](const Settings& s) { return s.volume == 30; }, "last duplicate wins"},
+        {"volume=  42xyz\n", [](const Settings& s) { return s.volume == 42; }, "blanks and trailing text"},
+        {"window_scale=+4\n", [](const Settings& s) { return s.window_scale == 4; }, "plus sign"},
+        {"volume=99999999999999999999999\n", [](const Settings& s) { return s.volume == 100; }, "overflow"},
+        {"volume=-99999999999999999999999\n", [](const Settings& s) { return s.volume == 100; }, "underflow"},
+        {"window_scale=4294967298\n", [](const Settings& s) { return s.window_scale == 3; }, "no wrap to 2"},
+        {"fullscreen=4294967296\n", [](const Settings& s) { return s.fullscreen; }, "large bool is true"},
+        {long_rom, [](const Settings& s) { return s.volume == 100 && s.rom.size() == 608; },
+         "a long line stays one line"},
+        {"volume=77", [](const Settings& s) { return s.volume == 77; }, "last line without line feed"},
+        {"\xEF\xBB\xBFvolume=33\n", [](const Settings& s) { return s.volume == 33; }, "byte-order mark"},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        s.load_text(c.text);
+        EXPECT_TRUE(c.check(s)) << c.what << "\n" << dump(s);
+    }
+    // Embedded NUL: build that one with its real length.
+    Settings s;
+    s.load_text(std::string("rom=ab\0cd\nvolume=9\n", 19));
+    EXPECT_EQ(s.rom, "ab");
+    EXPECT_EQ(s.volume, 9);
+}
+
+TEST(Settings, BinaryJunkLeavesValidSettings) {
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 50; round++) {
+        std::string junk;
+        int n = int(rng() % 4000);
+        for (int i = 0; i < n; i++) junk.push_back(char(rng() & 0xFF));
+        if (round % 2) junk = "volume=" + junk + "\nwindow_scale=" + junk;
+        Settings s;
+        s.load_text(junk);
+        EXPECT_TRUE(s.window_scale >= 1 && s.window_scale <= 8) << dump(s);
+        EXPECT_TRUE(s.render_scale >= 1 && s.render_scale <= 4) << dump(s);
+        EXPECT_TRUE(s.volume >= 0 && s.volume <= 100) << dump(s);
+        EXPECT_TRUE(s.boost_db >= 0 && s.boost_db <= 24) << dump(s);
+        EXPECT_TRUE(s.aspect >= 0 && s.aspect <= 2) << dump(s);
+        EXPECT_TRUE(s.scanlines >= 0 && s.scanlines <= 2) << dump(s);
+    }
+}
+
+TEST(Settings, MissingFileChangesNothing) {
+    Settings s;
+    s.volume = 55; // not a default: a load must not run the range checks or reset it
+    EXPECT_FALSE(s.load("/nonexistent/settings.ini"));
+    EXPECT_EQ(s.volume, 55);
+}
+
+TEST(Settings, ResetKeepsTheRomPath) {
+    Settings s;
+    s.rom = "mine.zip";
+    s.volume = 3;
+    s.fullscreen = true;
+    s.renderer = "software";
+    s.reset_defaults();
+    Settings expected;
+    expected.rom = "mine.zip";
+    EXPECT_EQ(dump(s), dump(expected));
+}
+
+TEST(Settings, FailedSaveKeepsTheOldFile) {
+    TempDir dir;
+    Settings s;
+    char err[256] = "";
+    // Folder that does not exist: nothing is written.
+    EXPECT_EQ(s.save((dir.path / "no" / "settings.ini").c_str(), err, sizeof err), -1);
+    EXPECT_NE(std::string(err), "");
+    // A folder where the file should be: the rename fails and the temporary goes away.
+    fs::create_directory(dir.path / "settings.ini");
+    EXPECT_EQ(s.save((dir.path / "settings.ini").c_str(), err, sizeof err), -1);
+    EXPECT_TRUE(fs::is_directory(dir.path / "settings.ini"));
+    EXPECT_FALSE(fs::exists(dir.path / "settings.ini.tmp"));
+    // A good save replaces an old file whole.
+    fs::path file = dir.path / "other.ini";
+    spit(file, std::string(10000, 'z'));
+    ASSERT_EQ(s.save(file.c_str(), err, sizeof err), 0) << err;
+    EXPECT_EQ(slurp(file), s.to_text());
+}
