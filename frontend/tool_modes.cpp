@@ -1,0 +1,149 @@
+// Renderer list, bezel preview and presentation benchmark.
+#include "frontend/tool_modes.h"
+
+#include "bezel/bezel.h"
+#include "frontend/settings.h"
+#include "frontend/version.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr int PREVIEW_W = 1280;
+constexpr int PREVIEW_H = 720;
+constexpr float PREVIEW_SECONDS = 1.4f; // fixed animation time
+
+constexpr int BENCH_W = 320;
+constexpr int BENCH_H = 224;
+constexpr int BENCH_PASSES = 10;
+constexpr int BENCH_PRESENTS = 240;
+constexpr double BENCH_SLOW_MS = 25.0;
+} // namespace
+
+int qv_list_renderers() {
+    if (!sdl3::init(SDL_INIT_VIDEO)) {
+        std::fprintf(stderr, "SDL_Init failed: %s\n", sdl3::error());
+        return 1;
+    }
+    const char* video = sdl3::current_video_driver();
+    std::printf("video driver: %s\nrender drivers:", video ? video : "?");
+    for (int i = 0; i < sdl3::num_render_drivers(); i++) {
+        const char* name = sdl3::render_driver(i);
+        std::printf(" %s", name ? name : "?");
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    sdl3::quit();
+    return 0;
+}
+
+GameTelemetry qv_preview_telemetry() {
+    GameTelemetry t;
+    t.joy_up = true;
+    t.joy_right = true;
+    t.button[0] = true;
+    t.coin = true;
+    t.fps = 58.9f;
+    t.render_scale = 2;
+    t.hd = true;
+    t.native = true;
+    t.native_calls = 184233;
+    t.native_bails = 0;
+    t.frame = 3600;
+    t.score = 24850;
+    t.high_score = 30000;
+    t.lives = 3;
+    t.round = 0;
+    t.world = 0;
+    t.stage = 3;
+    t.in_game = true;
+    return t;
+}
+
+int qv_bezel_preview(const char* bmp_path, bool with_menu, PreviewMenuFn menu) {
+    if (!sdl3::init(SDL_INIT_VIDEO)) {
+        std::fprintf(stderr, "SDL_Init failed: %s\n", sdl3::error());
+        return 1;
+    }
+    SDL_Window* window = sdl3::create_window("BezelPreview", PREVIEW_W, PREVIEW_H, 0);
+    SDL_Renderer* renderer = window ? sdl3::create_renderer(window, "software") : nullptr;
+    if (!renderer) {
+        std::fprintf(stderr, "preview renderer failed: %s\n", sdl3::error());
+        sdl3::destroy_window(window);
+        sdl3::quit();
+        return 1;
+    }
+    BezelConfig config;
+    config.bezel = config.bezel_controls = config.bezel_status = true;
+    config.scanlines = 1;
+    BezelRenderer bezel;
+    sdl3::set_render_draw_color(renderer, 4, 8, 18, 255);
+    sdl3::render_clear(renderer);
+    SDL_FRect game = bezel.compute_game_rect(PREVIEW_W, PREVIEW_H, config);
+    sdl3::set_render_draw_color(renderer, 8, 16, 36, 255);
+    sdl3::render_fill_rect(renderer, &game);
+    GameTelemetry telemetry = qv_preview_telemetry();
+    bezel.render(renderer, PREVIEW_W, PREVIEW_H, game, telemetry, config, PREVIEW_SECONDS);
+    if (with_menu && menu) {
+        Settings defaults;
+        menu(renderer, PREVIEW_W, PREVIEW_H, defaults, QV_VERSION);
+    }
+    // Read before presenting: after a present the back buffer's contents are undefined.
+    SDL_Surface* shot = sdl3::render_read_pixels(renderer, nullptr);
+    sdl3::render_present(renderer);
+    if (shot) {
+        sdl3::save_bmp(shot, bmp_path);
+        SDL_FreeSurface(shot);
+    }
+    bezel.release();
+    sdl3::destroy_renderer(renderer);
+    sdl3::destroy_window(window);
+    sdl3::quit();
+    return 0;
+}
+
+void qv_present_bench(SDL_Renderer* renderer) {
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STREAMING, BENCH_W, BENCH_H);
+    if (!texture) {
+        std::fprintf(stderr, "present bench: texture failed: %s\n", sdl3::error());
+        return;
+    }
+    std::vector<uint32_t> pixels(size_t(BENCH_W) * BENCH_H, 0xFF8040FFu);
+    // Each present flips one more pixel, 7 further on: 0, 7 ... 1673 over a pass.
+    const size_t flip_step = 7;
+    for (int k = 0; k < BENCH_PASSES; k++) {
+        int vsync = k <= 7 ? 1 : 0;
+        double delay_ms = k <= 7 ? 2.0 * k : (k == 8 ? 0.0 : 8.0);
+        sdl3::set_render_vsync(renderer, vsync);
+        uint64_t start = sdl3::ticks_ns();
+        double sum = 0, max = 0;
+        int slow = 0;
+        for (int i = 0; i < BENCH_PRESENTS; i++) {
+            SDL_Event ev;
+            while (SDL_PollEvent(&ev)) {
+            }
+            pixels[size_t(i) * flip_step] ^= 0xFFFFFF00u;
+            sdl3::update_texture(texture, nullptr, pixels.data(), BENCH_W * 4);
+            sdl3::set_render_draw_color(renderer, 0, 0, 0, 255);
+            sdl3::render_clear(renderer);
+            SDL_FRect dst{0, 0, 720, 480};
+            sdl3::render_texture(renderer, texture, nullptr, &dst);
+            uint64_t a = sdl3::ticks_ns();
+            sdl3::render_present(renderer);
+            double ms = double(sdl3::ticks_ns() - a) / 1e6;
+            if (ms > BENCH_SLOW_MS) slow++;
+            if (delay_ms > 0) sdl3::delay_ns(uint64_t(delay_ms * 1e6));
+            sum += ms;
+            if (ms > max) max = ms;
+        }
+        double pass_ms = double(sdl3::ticks_ns() - start) / 1e6;
+        std::fprintf(
+            stderr,
+            "present bench: vsync %d delay-after-present %.0f ms -> %.1f fps, present avg %.1f ms max %.1f, "
+            ">25ms: %d/%d\n",
+            vsync, delay_ms, BENCH_PRESENTS * 1000.0 / pass_ms, sum / BENCH_PRESENTS, max, slow,
+            BENCH_PRESENTS);
+    }
+    SDL_DestroyTexture(texture);
+}
