@@ -28,6 +28,8 @@ struct m68ki_family_rows_t {
     const char* family;
     unsigned rows[7];
     unsigned expected[7];
+    unsigned total;
+    unsigned expected_total;
 };
 extern const m68ki_family_rows_t m68ki_family_rows[];
 extern const unsigned m68ki_family_count;

@@ -37,6 +37,10 @@ def load_rules(path):
     family = getattr(mod, "FAMILY", name[len("rules_"):])
     rows = list(mod.rows())
     expected = dict(getattr(mod, "EXPECTED", {}))
+    total = getattr(mod, "EXPECTED_ROWS", None)
+    if total is not None and total != len(rows):
+        fail("%s: %d rows, the family has %d" % (path, len(rows), total))
+    expected["total"] = total or 0
     return family, rows, expected
 
 
@@ -153,7 +157,8 @@ def main():
         for r in rows:
             counts[group_of(r.mask) - 1] += 1
         exp = [int(expected.get(g, 0)) for g in range(1, 8)]
-        t.append('    {"%s", {%s}, {%s}},\n' % (family, ", ".join(map(str, counts)), ", ".join(map(str, exp))))
+        t.append('    {"%s", {%s}, {%s}, %d, %d},\n' % (family, ", ".join(map(str, counts)), ", ".join(map(str, exp)),
+                                               len(rows), expected["total"]))
     t.append("};\n\nconst unsigned m68ki_family_count = %d;\n" % len(families))
     write("m68kops_table.cpp", "".join(t))
 

@@ -69,6 +69,9 @@ TEST_F(CpuTable, RowsComeInGroupOrderAndFitTheGroupTotals) {
 TEST_F(CpuTable, FamiliesReachTheirStatedRowCounts) {
     for (unsigned f = 0; f < m68ki_family_count; f++) {
         const m68ki_family_rows_t& fam = m68ki_family_rows[f];
+        if (fam.expected_total) {
+            EXPECT_EQ(fam.total, fam.expected_total) << fam.family;
+        }
         for (int g = 0; g < 7; g++)
             if (fam.expected[g]) {
                 EXPECT_EQ(fam.rows[g], fam.expected[g]) << fam.family << " group " << g + 1;

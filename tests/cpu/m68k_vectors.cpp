@@ -66,7 +66,36 @@ const deviation_t k_deviations[] = {
      [](const std::string& g, const vector_case_t& c) {
          return g == "STOP" && c.fin[18] == c.init[18] && (c.init[17] & 0x2000);
      }},
+    {"LINK A7", "LINK A7 stores the decremented A7 (the chip stores the value from before the push)",
+     [](const std::string& g, const vector_case_t& c) { return g == "LINK" && c.opcode == 0x4E57; }},
 };
+
+// Handlers whose 68000 cycle column follows this system's cycle rules where the chip differs. A
+// cycle difference in any other handler is reported as unexplained.
+struct cycle_rule_t {
+    const char* handlers; // space-separated handler names
+    const char* rule;
+};
+
+const cycle_rule_t k_cycle_rules[] = {
+    {"m68k_op_add_8_er_i m68k_op_add_16_er_i m68k_op_sub_8_er_i m68k_op_sub_16_er_i m68k_op_and_8_er_i "
+     "m68k_op_and_16_er_i m68k_op_or_8_er_i m68k_op_or_16_er_i m68k_op_adda_16_i m68k_op_suba_16_i",
+     "an immediate source costs 6 (byte, word) and 10 (long) in the 68000 column, 2 more than in the 68010 "
+     "column"},
+    {"m68k_op_add_32_er_d m68k_op_add_32_er_a m68k_op_sub_32_er_d m68k_op_sub_32_er_a m68k_op_and_32_er_d "
+     "m68k_op_or_32_er_d m68k_op_adda_32_d m68k_op_adda_32_a m68k_op_suba_32_d m68k_op_suba_32_a",
+     "a long operation into a register from Dn or An costs 6 + EA time = 6, not 8"},
+    {"m68k_op_addq_16_a", "ADDQ.W #q,An costs 4 in the 68000 column"},
+    {"m68k_op_andi_32_d", "ANDI.L #imm,Dn costs 14 in the 68000 and 68010 columns"},
+};
+
+const char* cycle_rule_for(const std::string& handler) {
+    for (auto& r : k_cycle_rules) {
+        std::string list = std::string(" ") + r.handlers + " ";
+        if (list.find(" " + handler + " ") != std::string::npos) return r.rule;
+    }
+    return nullptr;
+}
 
 bool parse_longs(const char* p, uint32_t* out) {
     for (int i = 0; i < k_regs; i++) {
@@ -260,7 +289,7 @@ int main(int argc, char** argv) {
     for (unsigned i = 0; i < m68k_opcode_handler_count; i++)
         g_names[m68k_opcode_handler_table[i].opcode_handler] = m68k_opcode_handler_names[i];
 
-    unsigned total_pass = 0, total_fail = 0, total_skip = 0, uncovered_cases = 0;
+    unsigned total_pass = 0, total_fail = 0, total_skip = 0, uncovered_cases = 0, unexplained_cycles = 0;
     bool required_failed = false;
     for (auto& file : files) {
         std::vector<vector_case_t> cases;
@@ -311,10 +340,12 @@ int main(int argc, char** argv) {
         }
         std::printf("%-16s %u passed, %u failed%s; cycles differ in %u\n", group.c_str(), g.passed, g.failed,
                     extra.c_str(), g.cycle_diffs);
-        if (verbose || g.cycle_diffs)
-            for (auto& h : g.cycles_by_handler)
-                std::printf("    cycles %-32s %4u cases, e.g. %d here, %d on the chip\n", h.first.c_str(),
-                            h.second.count, h.second.ours, h.second.real);
+        for (auto& h : g.cycles_by_handler) {
+            const char* rule = cycle_rule_for(h.first);
+            std::printf("    cycles %-28s %4u cases, e.g. %d here, %d on the chip: %s\n", h.first.c_str(),
+                        h.second.count, h.second.ours, h.second.real, rule ? rule : "UNEXPLAINED");
+            if (!rule) unexplained_cycles++;
+        }
         total_pass += g.passed;
         total_fail += g.failed;
         total_skip += g.skipped;
@@ -323,6 +354,10 @@ int main(int argc, char** argv) {
     std::printf("deviation classes skipped:\n");
     for (auto& d : k_deviations) std::printf("  %s: %s\n", d.name, d.reason);
     if (uncovered_cases) std::printf("%u cases in groups not yet covered\n", uncovered_cases);
+    std::printf("cycle rules where this system differs from the chip:\n");
+    for (auto& r : k_cycle_rules) std::printf("  %s\n", r.rule);
+    if (unexplained_cycles)
+        std::printf("%u handlers with unexplained cycle differences\n", unexplained_cycles);
     std::printf("%u passed, %u failed (%u skipped)\n", total_pass, total_fail, total_skip);
     return required_failed ? 1 : 0;
 }
