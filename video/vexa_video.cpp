@@ -245,11 +245,14 @@ int vexav_render(const vexav_view_t* view, uint32_t* out, int scale) {
     const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(VEXAV_HEIGHT * scale);
     uint16_t* fb = static_cast<uint16_t*>(std::malloc(cells * sizeof(uint16_t)));
     sprite_ent_t* sprites = static_cast<sprite_ent_t*>(std::malloc(sizeof(sprite_ent_t) * VEXAV_MAX_SPRITES));
-    if (!fb || !sprites) {
+    uint64_t* lanes = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * VEXAV_PALETTE_ENTRIES));
+    if (!fb || !sprites || !lanes) {
         std::free(fb);
         std::free(sprites);
+        std::free(lanes);
         return -1;
     }
+    vexav_palette_lanes(view->pal, lanes);
 
     band_job_t job;
     frame_ctx_t& c = job.ctx;
@@ -273,6 +276,7 @@ int vexav_render(const vexav_view_t* view, uint32_t* out, int scale) {
     c.sprites = sprites;
     c.sprite_count = walk.count;
     c.pixel_mask = walk.pixel_mask;
+    c.lanes = lanes;
     vexav_line_init(view->vctrl, &job.init);
     job.view = view;
     job.out = out;
@@ -290,6 +294,7 @@ int vexav_render(const vexav_view_t* view, uint32_t* out, int scale) {
     for (int t = 0; t + 1 < threads; ++t)
         if (started[t]) pthread_join(workers[t], nullptr);
 
+    std::free(lanes);
     std::free(sprites);
     std::free(fb);
     return 0;

@@ -74,14 +74,18 @@ struct sprite_ent_t {
     uint8_t xflip, yflip; // 0 or 15, XORed into the source coordinates
 };
 
+// One output column's mix: the top and under colours (palette indices), their weights in
+// eighths, their priorities and the blend mode of the layer that set the top (NO_MODE when none).
+// Kept narrow so a whole row of entries stays in the first-level cache.
 struct mix_pixel_t {
-    int32_t top_colour;
-    int32_t under_colour;
-    int32_t top_factor;
-    int32_t under_factor;
-    int32_t top_prio;
-    int32_t under_prio;
-    int32_t top_mode;
+    uint16_t top_colour;
+    uint16_t under_colour;
+    uint8_t top_factor;
+    uint8_t under_factor;
+    uint8_t top_prio;
+    uint8_t under_prio;
+    uint8_t top_mode;
+    uint8_t spare;
 };
 
 struct frame_ctx_t {
@@ -99,6 +103,9 @@ struct frame_ctx_t {
     const sprite_ent_t* sprites;
     int sprite_count;
     int pixel_mask; // sprite pixel mask in force at the end of the walk
+    // The palette with each channel in its own 16-bit lane (red << 32 | green << 16 | blue), so a
+    // pixel's two weighted colours add up in one multiply each.
+    const uint64_t* lanes;
 };
 
 struct band_job_t {
@@ -122,6 +129,9 @@ struct vexav_walk_t {
 vexav_walk_t vexav_sprite_walk(const uint8_t* spr, int scale, sprite_ent_t* list);
 // Draws the listed sprites into output rows [row0, row1) of ctx->sprite_fb, clearing them first.
 void vexav_draw_sprites(const frame_ctx_t* ctx, int row0, int row1);
+
+// Fills the lane palette (VEXAV_PALETTE_ENTRIES values) from palette RAM.
+void vexav_palette_lanes(const uint8_t* pal, uint64_t* lanes);
 
 // The line state before line 0, from the video control registers.
 void vexav_line_init(const uint32_t* vctrl, line_state_t* s);

@@ -9,7 +9,7 @@ namespace {
 // Layers in the order they are considered; among equal priorities the earlier one is in front.
 constexpr int tie_order[VEXAV_LAYERS] = {8, 4, 0, 7, 3, 6, 2, 5, 1};
 constexpr int MAX_SPANS = 8; // one span, cut by up to four outside windows
-constexpr int32_t NO_MODE = 0xFF;
+constexpr uint8_t NO_MODE = 0xFF;
 // The mosaic grid follows the hardware's line timing.
 constexpr int MOSAIC_PHASE = 114;
 constexpr int MOSAIC_PERIOD = 432;
@@ -32,27 +32,28 @@ struct listed_t {
 // Blend modes 1 and 2 weigh the top colour by one alpha level over what lies under it;
 // opaque modes set both halves of the pixel from the pair of levels.
 inline void mix(mix_pixel_t& e, int32_t c, int p, int m, int32_t f_hi, int32_t f_lo) {
+    const uint16_t col = static_cast<uint16_t>(c & (VEXAV_PALETTE_ENTRIES - 1));
     if (p > e.top_prio) {
         if (m == 1 || m == 2) {
             int32_t f = m == 1 ? f_hi : f_lo;
             if (!f) return;
-            e.top_colour = c;
-            e.top_factor = f;
-            e.top_prio = p;
-            e.top_mode = m;
+            e.top_colour = col;
+            e.top_factor = static_cast<uint8_t>(f);
+            e.top_prio = static_cast<uint8_t>(p);
+            e.top_mode = static_cast<uint8_t>(m);
         } else {
             if (!f_hi && !f_lo) return;
-            e.top_colour = e.under_colour = c;
-            e.top_factor = f_hi;
-            e.under_factor = f_lo;
-            e.top_prio = e.under_prio = p;
-            e.top_mode = m;
+            e.top_colour = e.under_colour = col;
+            e.top_factor = static_cast<uint8_t>(f_hi);
+            e.under_factor = static_cast<uint8_t>(f_lo);
+            e.top_prio = e.under_prio = static_cast<uint8_t>(p);
+            e.top_mode = static_cast<uint8_t>(m);
         }
     } else {
         if (p < e.under_prio) return;
-        e.under_colour = p == e.under_prio ? 0 : c;
-        e.under_prio = p;
-        e.under_factor = e.top_mode != 1 ? f_hi : f_lo;
+        e.under_colour = p == e.under_prio ? 0 : col;
+        e.under_prio = static_cast<uint8_t>(p);
+        e.under_factor = static_cast<uint8_t>(e.top_mode != 1 ? f_hi : f_lo);
     }
 }
 
@@ -120,6 +121,11 @@ struct visit_t {
     const int32_t* alpha;
 };
 
+inline int pf_source_row(const pf_line_t& q, int r, int scale, int flip) {
+    int sy = ((q.y + (q.ystep * r) / scale) >> 8) + q.yoffset;
+    return flip ? (~sy & 0x1FF) : (sy & 0x1FF);
+}
+
 // One decoded row of a 16-pixel tile: palette indices, -1 where transparent.
 struct tile_row_t {
     int32_t c[16];
@@ -150,25 +156,28 @@ void decode_pf_tile(const vexav_view_t* v, const uint8_t* entry, int py, int pal
     }
 }
 
+// The layer samplers are templates on the scale and the blend mode so that the per-pixel
+// divisions by the scale and the mode tests of the mix fold into constants.
+template <int M> inline void mix_m(mix_pixel_t& e, int32_t c, int p, int32_t f_hi, int32_t f_lo) {
+    mix(e, c, p, M, f_hi, f_lo);
+}
+
+template <int S, int M>
 void draw_playfield(const frame_ctx_t* ctx, const line_state_t* s, int p, int r, const visit_t& vt) {
     const pf_line_t& q = s->pf[p];
-    const int sc = vt.scale;
-    int sy = ((q.y + (q.ystep * r) / sc) >> 8) + q.yoffset;
-    sy = ctx->flip ? (~sy & 0x1FF) : (sy & 0x1FF);
+    const int sy = pf_source_row(q, r, S, ctx->flip);
     if (!ctx->pf_row_used[p][sy >> 4]) return;
     const uint8_t* map_row = ctx->view->pf + PF_MAP_BYTES * p + PF_MAP_ROW_BYTES * (sy >> 4);
     const int py = sy & 15;
     const int32_t base = q.x + q.rowscroll + 10 * q.xzoom - 2560;
     const int32_t xz = q.xzoom;
-    // (xzoom x') / scale splits into xzoom u + (xzoom j) / scale for x' = scale u + j, x' >= 0.
-    int32_t joff[VEXAV_MAX_SCALE];
-    for (int j = 0; j < sc; ++j) joff[j] = (xz * j) / sc;
+    const int flip_xor = ctx->flip ? -1 : 0;
+    const int prio = vt.prio;
     tile_row_t tr;
     int cached = -1;
     mix_pixel_t* row = vt.row;
     auto sample = [&](int32_t acc) -> int32_t {
-        int sx = (acc >> 8) + VEXAV_FIRST_COL;
-        sx = ctx->flip ? (~sx & 0x3FF) : (sx & 0x3FF);
+        int sx = (((acc >> 8) + VEXAV_FIRST_COL) ^ flip_xor) & 0x3FF;
         int tx = sx >> 4;
         if (tx != cached) {
             decode_pf_tile(ctx->view, map_row + 4 * tx, py, q.paladd, &tr);
@@ -176,65 +185,76 @@ void draw_playfield(const frame_ctx_t* ctx, const line_state_t* s, int p, int r,
         }
         return tr.c[sx & 15];
     };
-    for (int u = vt.u0; u < vt.u1; ++u) {
-        mix_pixel_t* e = row + sc * u;
-        if (vt.mosaic) {
+    if (vt.mosaic) {
+        for (int u = vt.u0; u < vt.u1; ++u) {
+            // The mosaic column is a multiple of the scale, so the product divides exactly.
             int32_t c = sample(base + xz * mosaic_col(u, vt.mosaic_size));
             if (c < 0) continue;
             const int32_t* al = vt.alpha + tr.alpha_sel;
-            for (int j = 0; j < sc; ++j)
-                if (e[j].top_mode != vt.mode) mix(e[j], c, vt.prio, vt.mode, al[2], al[0]);
-        } else {
-            int32_t acc = base + xz * u;
-            for (int j = 0; j < sc; ++j) {
-                if (e[j].top_mode == vt.mode) continue;
-                int32_t c = sample(acc + joff[j]);
-                if (c < 0) continue;
-                const int32_t* al = vt.alpha + tr.alpha_sel;
-                mix(e[j], c, vt.prio, vt.mode, al[2], al[0]);
-            }
+            mix_pixel_t* e = row + S * u;
+            for (int j = 0; j < S; ++j)
+                if (e[j].top_mode != M) mix_m<M>(e[j], c, prio, al[2], al[0]);
         }
+        return;
+    }
+    const int x1 = S * vt.u1;
+    for (int x = S * vt.u0; x < x1; ++x) {
+        mix_pixel_t& e = row[x];
+        if (e.top_mode == M) continue;
+        int32_t c = sample(base + (xz * x) / S);
+        if (c < 0) continue;
+        const int32_t* al = vt.alpha + tr.alpha_sel;
+        mix_m<M>(e, c, prio, al[2], al[0]);
     }
 }
 
-void draw_sprite_group(const frame_ctx_t* ctx, const line_state_t* s, int g, const uint16_t* fb_row,
-                       const visit_t& vt) {
-    const int sc = vt.scale;
+template <int S, int M>
+void draw_sprite_group(const line_state_t* s, int g, const uint16_t* fb_row, const visit_t& vt) {
     const int32_t* al = vt.alpha + s->layer[4 + g].alpha_sel;
     const int32_t f_hi = al[2], f_lo = al[0];
-    (void)ctx;
-    for (int u = vt.u0; u < vt.u1; ++u) {
-        mix_pixel_t* e = vt.row + sc * u;
-        int x0 = vt.mosaic ? sc * mosaic_col(u, vt.mosaic_size) : sc * u;
-        for (int j = 0; j < sc; ++j) {
-            if (e[j].top_mode == vt.mode) continue;
-            int x = vt.mosaic ? x0 : x0 + j;
+    const int prio = vt.prio;
+    mix_pixel_t* row = vt.row;
+    if (vt.mosaic) {
+        for (int u = vt.u0; u < vt.u1; ++u) {
+            int x = S * mosaic_col(u, vt.mosaic_size);
             if (x < 0) continue;
             uint16_t v = fb_row[x];
             if (!v || ((v >> 10) & 3) != g) continue;
-            mix(e[j], v, vt.prio, vt.mode, f_hi, f_lo);
+            mix_pixel_t* e = row + S * u;
+            for (int j = 0; j < S; ++j)
+                if (e[j].top_mode != M) mix_m<M>(e[j], v, prio, f_hi, f_lo);
         }
+        return;
+    }
+    // Most cells are empty or of another group: test the framebuffer before the row entry.
+    const int x1 = S * vt.u1;
+    for (int x = S * vt.u0; x < x1; ++x) {
+        uint16_t v = fb_row[x];
+        if (!v || ((v >> 10) & 3) != g) continue;
+        mix_pixel_t& e = row[x];
+        if (e.top_mode != M) mix_m<M>(e, v, prio, f_hi, f_lo);
     }
 }
 
+template <int S, int M>
 void draw_pivot(const frame_ctx_t* ctx, const line_state_t* s, int line_no, const visit_t& vt) {
     const vexav_view_t* v = ctx->view;
-    const int sc = vt.scale;
     const int ymask = s->pivot_source ? 0xFF : 0x1FF;
     int sy = (line_no + ctx->pivot_y) & ymask;
     if (ctx->flip) sy ^= ymask;
     const int row = sy >> 3;
     const int32_t* al = vt.alpha + s->layer[VEXAV_PIVOT_LAYER].alpha_sel;
     const int32_t f_hi = al[2], f_lo = al[0];
+    const int prio = vt.prio;
     if (!s->pivot_source && !ctx->text_row_used[row]) return;
     // From pivot RAM the cells run down the columns and the attribute row follows the row base.
     const int attr_row = s->pivot_source ? row + ((((ctx->pivot_row_base + 8 * row) >> 3)) & 32) : row;
     const uint8_t* text_row = v->text + 2 * TEXT_COLS * attr_row;
     const uint8_t* data = s->pivot_source ? v->pivot : v->chr;
+    const int flip_xor = ctx->flip ? -1 : 0;
     for (int u = vt.u0; u < vt.u1; ++u) {
         int uu = vt.mosaic ? mosaic_col(u, vt.mosaic_size) : u;
-        int sx = uu + ctx->pivot_x + VEXAV_FIRST_COL;
-        sx = ctx->flip ? (~sx & 0x1FF) : (sx & 0x1FF);
+        int sx = ((uu + ctx->pivot_x + VEXAV_FIRST_COL) ^ flip_xor) & 0x1FF;
         int col = sx >> 3;
         uint16_t attr = vexav_be16(text_row + 2 * col);
         int cell = s->pivot_source ? col * 32 + row : (attr & 0xFF);
@@ -245,10 +265,86 @@ void draw_pivot(const frame_ctx_t* ctx, const line_state_t* s, int line_no, cons
         int pixel = (byte >> (4 * (px & 1))) & 15;
         if (!pixel) continue;
         int32_t c = 16 * ((attr >> 9) & 0x3F) + pixel;
-        mix_pixel_t* e = vt.row + sc * u;
-        for (int j = 0; j < sc; ++j)
-            if (e[j].top_mode != vt.mode) mix(e[j], c, vt.prio, vt.mode, f_hi, f_lo);
+        mix_pixel_t* e = vt.row + S * u;
+        for (int j = 0; j < S; ++j)
+            if (e[j].top_mode != M) mix_m<M>(e[j], c, prio, f_hi, f_lo);
     }
+}
+
+template <int S, int M>
+void draw_layer(const frame_ctx_t* ctx, const line_state_t* s, int layer, int line_no, int r,
+                const uint16_t* fb_row, const visit_t& vt) {
+    if (layer < VEXAV_PLAYFIELDS)
+        draw_playfield<S, M>(ctx, s, layer, r, vt);
+    else if (layer < VEXAV_PIVOT_LAYER)
+        draw_sprite_group<S, M>(s, layer - 4, fb_row, vt);
+    else
+        draw_pivot<S, M>(ctx, s, line_no, vt);
+}
+
+template <int S>
+void draw_layer_s(const frame_ctx_t* ctx, const line_state_t* s, int layer, int line_no, int r,
+                  const uint16_t* fb_row, const visit_t& vt) {
+    switch (vt.mode) {
+        case 0: draw_layer<S, 0>(ctx, s, layer, line_no, r, fb_row, vt); break;
+        case 1: draw_layer<S, 1>(ctx, s, layer, line_no, r, fb_row, vt); break;
+        case 2: draw_layer<S, 2>(ctx, s, layer, line_no, r, fb_row, vt); break;
+        default: draw_layer<S, 3>(ctx, s, layer, line_no, r, fb_row, vt); break;
+    }
+}
+
+using draw_fn = void (*)(const frame_ctx_t*, const line_state_t*, int, int, int, const uint16_t*,
+                         const visit_t&);
+constexpr draw_fn draw_by_scale[VEXAV_MAX_SCALE + 1] = {nullptr,         draw_layer_s<1>, draw_layer_s<2>,
+                                                        draw_layer_s<3>, draw_layer_s<4>, draw_layer_s<5>,
+                                                        draw_layer_s<6>, draw_layer_s<7>, draw_layer_s<8>};
+
+} // namespace
+
+void vexav_palette_lanes(const uint8_t* pal, uint64_t* lanes) {
+    for (int c = 0; c < VEXAV_PALETTE_ENTRIES; ++c) {
+        const uint8_t* e = pal + 4 * c;
+        lanes[c] = static_cast<uint64_t>(e[1]) << 32 | static_cast<uint64_t>(e[2]) << 16 | e[3];
+    }
+}
+
+namespace {
+
+constexpr uint64_t LANE_MASK = 0x1FFF1FFF1FFFull;
+constexpr uint64_t LANE_OVER = 0x000100010001ull;
+
+inline uint32_t pack_lanes(uint64_t v) {
+    return static_cast<uint32_t>((v >> 32 & 0xFF) << 24 | (v >> 16 & 0xFF) << 16 | (v & 0xFF) << 8 | 0xFF);
+}
+
+// Each channel = min(255, (top x top_factor + under x under_factor) >> 3).
+void output_row(const mix_pixel_t* row, int width, const uint64_t* lanes, uint32_t* o) {
+    for (int x = 0; x < width; ++x) {
+        const mix_pixel_t& e = row[x];
+        uint64_t sum = lanes[e.top_colour] * e.top_factor + lanes[e.under_colour] * e.under_factor;
+        sum = (sum >> 3) & LANE_MASK;
+        // Channels reach at most 510: bit 8 of a lane marks one to saturate.
+        sum |= ((sum >> 8) & LANE_OVER) * 0xFF;
+        o[x] = pack_lanes(sum);
+    }
+}
+
+// Output row r of a line shows the same as row r - 1 when every listed playfield samples the
+// same map row and the sprite framebuffer rows match; that is common at scales above 1.
+bool same_as_previous_row(const frame_ctx_t* ctx, const line_state_t* s, const listed_t* list, int count,
+                          int r, const uint16_t* fb_row) {
+    bool sprites = false;
+    for (int i = 0; i < count; ++i) {
+        int layer = list[i].layer;
+        if (layer < VEXAV_PLAYFIELDS) {
+            const pf_line_t& q = s->pf[layer];
+            if (pf_source_row(q, r, ctx->scale, ctx->flip) != pf_source_row(q, r - 1, ctx->scale, ctx->flip))
+                return false;
+        } else if (layer < VEXAV_PIVOT_LAYER) {
+            sprites = true;
+        }
+    }
+    return !sprites || std::equal(fb_row, fb_row + ctx->width, fb_row - ctx->width);
 }
 
 } // namespace
@@ -259,13 +355,19 @@ void vexav_composite_line(const frame_ctx_t* ctx, const line_state_t* s, int lin
     const int count = build_layer_list(s, list);
     const int sc = ctx->scale;
     const int width = ctx->width;
-    const uint8_t* pal = ctx->view->pal;
     const int first_row = (line_no - VEXAV_FIRST_LINE) * sc;
+    const draw_fn draw = draw_by_scale[sc];
     for (int r = 0; r < sc; ++r) {
         const int out_row = first_row + r;
-        const mix_pixel_t blank = {0, s->bg_colour, 0, 8, 0, 0, NO_MODE};
-        std::fill(row, row + width, blank);
         const uint16_t* fb_row = ctx->sprite_fb + static_cast<size_t>(out_row) * width;
+        uint32_t* o = out + static_cast<size_t>(out_row) * width;
+        if (r > 0 && same_as_previous_row(ctx, s, list, count, r, fb_row)) {
+            std::copy(o - width, o, o);
+            continue;
+        }
+        const mix_pixel_t blank = {
+            0, static_cast<uint16_t>(s->bg_colour & (VEXAV_PALETTE_ENTRIES - 1)), 0, 8, 0, 0, NO_MODE, 0};
+        std::fill(row, row + width, blank);
         for (int li = 0; li < count; ++li) {
             const listed_t& l = list[li];
             const layer_ctl_t& lc = s->layer[l.layer];
@@ -275,25 +377,9 @@ void vexav_composite_line(const frame_ctx_t* ctx, const line_state_t* s, int lin
                 visit_t vt = {row,     sc,     lo - VEXAV_FIRST_COL, hi - VEXAV_FIRST_COL,
                               l.prio,  l.mode, lc.mosaic != 0,       s->mosaic_size,
                               s->alpha};
-                if (l.layer < VEXAV_PLAYFIELDS)
-                    draw_playfield(ctx, s, l.layer, r, vt);
-                else if (l.layer < VEXAV_PIVOT_LAYER)
-                    draw_sprite_group(ctx, s, l.layer - 4, fb_row, vt);
-                else
-                    draw_pivot(ctx, s, line_no, vt);
+                draw(ctx, s, l.layer, line_no, r, fb_row, vt);
             }
         }
-        uint32_t* o = out + static_cast<size_t>(out_row) * width;
-        for (int x = 0; x < width; ++x) {
-            const mix_pixel_t& e = row[x];
-            const uint8_t* pt = pal + 4 * (e.top_colour & (VEXAV_PALETTE_ENTRIES - 1));
-            const uint8_t* pu = pal + 4 * (e.under_colour & (VEXAV_PALETTE_ENTRIES - 1));
-            uint32_t px = 0xFF;
-            for (int ch = 1; ch <= 3; ++ch) {
-                int v = (pt[ch] * e.top_factor + pu[ch] * e.under_factor) >> 3;
-                px |= static_cast<uint32_t>(v > 255 ? 255 : v) << (32 - 8 * ch);
-            }
-            o[x] = px;
-        }
+        output_row(row, width, ctx->lanes, o);
     }
 }
