@@ -10,6 +10,7 @@
 #include "cpu/m68kcpu.h"
 #include "cpu/m68kops.h"
 #include "support/flatbus/flatbus.h"
+#include "vector_rules.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,68 +30,14 @@
 namespace {
 
 constexpr int k_exit_skipped = 77;
-constexpr int k_regs = 19; // D0-D7, A0-A6, USP, SSP, SR, PC
+constexpr int k_regs = k_vector_regs;
 const char* const k_reg_names[k_regs] = {"D0", "D1", "D2", "D3", "D4", "D5",  "D6",  "D7", "A0", "A1",
                                          "A2", "A3", "A4", "A5", "A6", "USP", "SSP", "SR", "PC"};
 
-struct mem_byte_t {
-    uint32_t addr;
-    uint8_t value;
-};
-
-struct vector_case_t {
-    std::string title;
-    uint16_t opcode = 0;
-    uint32_t init[k_regs] = {};
-    uint32_t fin[k_regs] = {};
-    std::vector<mem_byte_t> init_mem, fin_mem;
-    int cycles = 0;
-    bool address_error = false;
-};
-
-// Classes of cases where this interpreter deliberately differs from the real chip. Each has its
-// reason; matching cases are skipped and counted apart, never tolerated inside a compare.
-struct deviation_t {
-    const char* name;
-    const char* reason;
-    bool (*applies)(const std::string& group, const vector_case_t& c);
-};
-
-const deviation_t k_deviations[] = {
-    {"address error", "odd word and long accesses go to the bus unchanged: no address-error exception",
-     [](const std::string&, const vector_case_t& c) { return c.address_error; }},
-    {"stopped PC",
-     "the vectors record a stopped 68000's PC as the STOP's own address; here pc points past the STOP and "
-     "its "
-     "operand, which is the address an interrupt stacks",
-     [](const std::string& g, const vector_case_t& c) {
-         return g == "STOP" && c.fin[18] == c.init[18] && (c.init[17] & 0x2000);
-     }},
-    {"LINK A7", "LINK A7 stores the decremented A7 (the chip stores the value from before the push)",
-     [](const std::string& g, const vector_case_t& c) { return g == "LINK" && c.opcode == 0x4E57; }},
-};
-
-// Handlers whose 68000 cycle column follows this system's cycle rules where the chip differs. A
-// cycle difference in any other handler is reported as unexplained.
-struct cycle_rule_t {
-    const char* handlers; // space-separated handler names
-    const char* rule;
-};
-
-const cycle_rule_t k_cycle_rules[] = {
-    {"m68k_op_add_8_er_i m68k_op_add_16_er_i m68k_op_sub_8_er_i m68k_op_sub_16_er_i m68k_op_and_8_er_i "
-     "m68k_op_and_16_er_i m68k_op_or_8_er_i m68k_op_or_16_er_i m68k_op_adda_16_i m68k_op_suba_16_i",
-     "an immediate source costs 6 (byte, word) and 10 (long) in the 68000 column, 2 more than in the 68010 "
-     "column"},
-    {"m68k_op_add_32_er_d m68k_op_add_32_er_a m68k_op_sub_32_er_d m68k_op_sub_32_er_a m68k_op_and_32_er_d "
-     "m68k_op_or_32_er_d m68k_op_adda_32_d m68k_op_adda_32_a m68k_op_suba_32_d m68k_op_suba_32_a",
-     "a long operation into a register from Dn or An costs 6 + EA time = 6, not 8"},
-    {"m68k_op_addq_16_a", "ADDQ.W #q,An costs 4 in the 68000 column"},
-    {"m68k_op_andi_32_d", "ANDI.L #imm,Dn costs 14 in the 68000 and 68010 columns"},
-};
+using mem_byte_t = vector_mem_byte_t;
 
 const char* cycle_rule_for(const std::string& handler) {
-    for (auto& r : k_cycle_rules) {
+    for (auto& r : vector_cycle_rules()) {
         std::string list = std::string(" ") + r.handlers + " ";
         if (list.find(" " + handler + " ") != std::string::npos) return r.rule;
     }
@@ -250,6 +197,16 @@ std::string run_case(const vector_case_t& c, int* cycles_out) {
 
 } // namespace
 
+std::vector<vector_deviation_t>& vector_deviations() {
+    static std::vector<vector_deviation_t> list;
+    return list;
+}
+
+std::vector<vector_cycle_rule_t>& vector_cycle_rules() {
+    static std::vector<vector_cycle_rule_t> list;
+    return list;
+}
+
 int main(int argc, char** argv) {
     bool verbose = false, all = false;
     std::string dir = M68K_VECTORS_DEFAULT_DIR;
@@ -302,8 +259,8 @@ int main(int argc, char** argv) {
         group_result_t g;
         unsigned shown = 0;
         for (auto& c : cases) {
-            const deviation_t* dev = nullptr;
-            for (auto& d : k_deviations)
+            const vector_deviation_t* dev = nullptr;
+            for (auto& d : vector_deviations())
                 if (d.applies(group, c)) dev = &d;
             if (dev) {
                 g.skipped++;
@@ -352,10 +309,10 @@ int main(int argc, char** argv) {
         if (g.failed) required_failed = true;
     }
     std::printf("deviation classes skipped:\n");
-    for (auto& d : k_deviations) std::printf("  %s: %s\n", d.name, d.reason);
+    for (auto& d : vector_deviations()) std::printf("  %s: %s\n", d.name, d.reason);
     if (uncovered_cases) std::printf("%u cases in groups not yet covered\n", uncovered_cases);
     std::printf("cycle rules where this system differs from the chip:\n");
-    for (auto& r : k_cycle_rules) std::printf("  %s\n", r.rule);
+    for (auto& r : vector_cycle_rules()) std::printf("  %s\n", r.rule);
     if (unexplained_cycles)
         std::printf("%u handlers with unexplained cycle differences\n", unexplained_cycles);
     std::printf("%u passed, %u failed (%u skipped)\n", total_pass, total_fail, total_skip);
