@@ -189,10 +189,10 @@ TEST_F(BezelFiles, WholeBezelsInASoftwareRenderer) {
         bool right_art;
         uint64_t sum;
     } cases[] = {
-        {"idle-720", 1280, 720, 0, false, false, 0},
-        {"busy-720-subtle", 1280, 720, 1, true, false, 0},
-        {"busy-1080-strong-art", 1920, 1080, 2, true, true, 0},
-        {"narrow-scanlines-only", 1280, 1024, 1, true, false, 0},
+        {"idle-720", 1280, 720, 0, false, false, 0x4de3967834223595ull},
+        {"busy-720-subtle", 1280, 720, 1, true, false, 0xd5f8df63f323e305ull},
+        {"busy-1080-strong-art", 1920, 1080, 2, true, true, 0x903c9daf65311964ull},
+        {"narrow-scanlines-only", 1280, 1024, 1, true, false, 0x20f5c14cb940e383ull},
     };
     for (const Case& c : cases) {
         if (c.right_art)
@@ -209,13 +209,19 @@ TEST_F(BezelFiles, WholeBezelsInASoftwareRenderer) {
         uint64_t s2 = draw_bezel(b, c.w, c.h, tel, cfg, 1.4f, nullptr);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(s1, s2) << c.name << ": two previews with the same arguments differ";
-        if (c.right_art) EXPECT_NE(err.find("bezel art: bezel-right.bmp (64x96)"), std::string::npos) << err;
+        if (c.right_art) {
+            EXPECT_NE(err.find("bezel art: bezel-right.bmp (64x96)"), std::string::npos) << err;
+        }
         EXPECT_EQ(err.find("not released"), std::string::npos) << err;
         if (c.sum && s1 != c.sum) {
             std::string dump = (old / (std::string("bezel-") + c.name + ".bmp")).string();
             draw_bezel(a, c.w, c.h, tel, cfg, 1.4f, dump.c_str());
             ADD_FAILURE() << c.name << ": checksum " << std::hex << s1 << " expected " << c.sum
                           << "; picture in " << dump;
+        }
+        if (const char* d = std::getenv("QV_BEZEL_DUMP")) {
+            std::string dump = std::string(d) + "/bezel-" + c.name + ".bmp";
+            draw_bezel(a, c.w, c.h, tel, cfg, 1.4f, dump.c_str());
         }
         if (!c.sum) std::printf("%s: 0x%016llx\n", c.name, (unsigned long long)s1);
         // The panels are fully covered and the game picture keeps its colour in its middle row.
