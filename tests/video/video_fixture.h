@@ -111,7 +111,9 @@ struct VideoFixture {
                    static_cast<uint16_t>(colour | w4_flags), 0, 0, 0});
     }
     // Ends the sprite list at entry i with a jump to itself.
-    void sprite_end(int i) { sprite(i, {0, 0, 0, 0, 0, 0, static_cast<uint16_t>(0x8000 | i), 0}); }
+    void sprite_end(int i, uint32_t bank = 0) {
+        sprite(i, {0, 0, 0, 0, 0, 0, static_cast<uint16_t>(0x8000 | i), 0}, bank);
+    }
 
     // Writes data word w of table (e, n) for line index l and sets its enable bit.
     void line_set(int e, int n, int l, uint16_t w, bool alt = false) {
