@@ -20,3 +20,10 @@ handler_stop:
 	bra.s	handler_stop
 
 	.org	0x400
+busy:					| 0xC00400: a CPU that never waits
+	move.w	#0x2000,%sr
+1:	nop
+	nop
+	nop
+	nop
+	bra.s	1b

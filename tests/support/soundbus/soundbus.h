@@ -19,9 +19,10 @@ void soundbus_watch(soundbus_watch_fn fn);
 
 // Entry points of the assembled test programs (sound-CPU addresses in the program ROM).
 enum : uint32_t {
-    PROG_IDLE = 0xC00100,        // enables interrupts and waits in STOP
-    PROG_HANDLER_RTE = 0xC00200, // an interrupt handler that only returns
-    PROG_HANDLER_STOP = 0xC00300 // an interrupt handler that stops with every level masked
+    PROG_IDLE = 0xC00100,         // enables interrupts and waits in STOP
+    PROG_HANDLER_RTE = 0xC00200,  // an interrupt handler that only returns
+    PROG_HANDLER_STOP = 0xC00300, // an interrupt handler that stops with every level masked
+    PROG_BUSY = 0xC00400          // runs instructions without ever stopping
 };
 
 // The sound program ROM (0x180000 bytes) with the assembled test programs at the program offset.
