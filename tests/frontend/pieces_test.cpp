@@ -1,0 +1,98 @@
+// Small pieces of the front end: key holds, the sprite history, the audio block carry and the
+// PPM and WAV writers.
+#include "frontend/frame_timing.h"
+#include "frontend/holds.h"
+#include "frontend/media_files.h"
+#include "frontend/sprite_history.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+TEST(Holds, KeysClearTheirBits) {
+    struct Case {
+        char key;
+        uint16_t buttons, joy;
+        uint8_t coins;
+    } cases[] = {{'1', 0xEFFF, 0xFFFF, 0xFE}, {'2', 0xDFFF, 0xFFFF, 0xFE}, {'z', 0xFFFE, 0xFFFF, 0xFE},
+                 {'x', 0xFFFD, 0xFFFF, 0xFE}, {'u', 0xFFFF, 0xFFFE, 0xFE}, {'d', 0xFFFF, 0xFFFD, 0xFE},
+                 {'l', 0xFFFF, 0xFFFB, 0xFE}, {'r', 0xFFFF, 0xFFF7, 0xFE}, {'5', 0xFFFF, 0xFFFF, 0xEE},
+                 {'q', 0xFFFF, 0xFFFF, 0xFE}, {'Z', 0xFFFF, 0xFFFF, 0xFE}};
+    for (const Case& c : cases) {
+        uint16_t b = 0xFFFF, j = 0xFFFF;
+        uint8_t coin = 0xFE;
+        qv_hold_key(c.key, &b, &j, &coin);
+        EXPECT_EQ(b, c.buttons) << c.key;
+        EXPECT_EQ(j, c.joy) << c.key;
+        EXPECT_EQ(coin, c.coins) << c.key;
+    }
+}
+
+TEST(SpriteHistory, LagPicksOneOfFourSlots) {
+    auto sh = std::make_unique<SpriteHistory>();
+    uint8_t spr[SPRITE_HISTORY_BYTES] = {};
+    for (int frame = 1; frame <= 6; frame++) {
+        spr[0] = uint8_t(frame);
+        sh->push(spr);
+    }
+    // Newest is frame 6, then 5, 4, 3.
+    struct Case {
+        long lag;
+        int frame;
+    } cases[] = {{0, 6}, {1, 5}, {2, 4}, {3, 3}, {4, 6}, {5, 5}, {-1, 3}, {LONG_MAX, 3}, {LONG_MIN, 6}};
+    for (const Case& c : cases) EXPECT_EQ(sh->lagged(c.lag)[0], c.frame) << "lag " << c.lag;
+    auto fresh = std::make_unique<SpriteHistory>();
+    spr[0] = 9;
+    fresh->push(spr);
+    EXPECT_TRUE(fresh->primed);
+    for (long lag = 0; lag < 4; lag++)
+        EXPECT_EQ(fresh->lagged(lag)[0], 9) << "the first frame fills every slot";
+}
+
+TEST(AudioBlocks, FractionsAreCarried) {
+    AudioBlockCarry carry;
+    uint64_t total = 0;
+    int smallest = 1000, largest = 0;
+    for (int f = 0; f < 3600; f++) {
+        int n = carry.next();
+        total += uint64_t(n);
+        smallest = std::min(smallest, n);
+        largest = std::max(largest, n);
+    }
+    EXPECT_EQ(total, 2931795u); // a minute of frames: 11,727,180 bytes of WAV data
+    EXPECT_EQ(smallest, 814);
+    EXPECT_EQ(largest, 815);
+}
+
+TEST(MediaFiles, PpmBytes) {
+    const uint32_t px[2] = {0x11223344u, 0xAABBCCFFu};
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* f = open_memstream(&buf, &len);
+    ASSERT_TRUE(qv_write_ppm(f, px, 2, 1));
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf, len), std::string("P6\n2 1\n255\n\x11\x22\x33\xAA\xBB\xCC", 17));
+    std::free(buf);
+}
+
+TEST(MediaFiles, WavRefusesWhatItsSizesCannotHold) {
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* f = open_memstream(&buf, &len);
+    const int16_t s[4] = {1, -2, 0x1234, -32768};
+    EXPECT_FALSE(qv_write_wav(f, s, WAV_MAX_FRAMES + 1)); // refused before any sample is read
+    std::fflush(f);
+    EXPECT_EQ(len, 0u);
+    ASSERT_TRUE(qv_write_wav(f, s, 2));
+    std::fclose(f);
+    ASSERT_EQ(len, 52u);
+    std::string w(buf, len);
+    EXPECT_EQ(w.substr(44), std::string("\x01\x00\xFE\xFF\x34\x12\x00\x80", 8));
+    EXPECT_EQ(uint8_t(w[4]), 44u); // RIFF size: 8 + 36
+    std::free(buf);
+    EXPECT_EQ(WAV_MAX_FRAMES * 4 + 36, 0xFFFFFFFFull - 3); // the largest data chunk that fits
+}
