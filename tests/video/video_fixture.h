@@ -5,6 +5,7 @@
 #include "video/vexa_video.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -248,4 +249,66 @@ inline void video_busy_frame(VideoFixture& f, int sprites = 600, bool flip = fal
         }
         if (l == 200) f.line_set(LT_PALADD, 0, l, 0x0040);
     }
+}
+
+// A structured scene whose picture can be checked by eye: a checkered back playfield, a wavy
+// band, a blended window, round sprites in two groups (some zoomed), and pivot-layer boxes.
+inline void video_scene_frame(VideoFixture& f, bool flip = false) {
+    // Palette: block c >> 4 picks a hue, the pixel value the brightness.
+    for (int c = 0; c < VEXAV_PALETTE_ENTRIES; ++c) {
+        int hue = (c >> 4) % 6, v = 40 + 13 * (c & 15);
+        uint8_t hi = static_cast<uint8_t>(v), lo = static_cast<uint8_t>(v / 4);
+        const uint8_t rgb[6][3] = {{hi, lo, lo}, {lo, hi, lo}, {lo, lo, hi},
+                                   {hi, hi, lo}, {lo, hi, hi}, {hi, lo, hi}};
+        f.colour(c, rgb[hue][0], rgb[hue][1], rgb[hue][2]);
+    }
+    f.pf_tile(1, [](int x, int y) { return 4 + ((x + y) & 8) / 2; });
+    f.pf_tile(2, [](int x, int y) { return ((x + y) & 3) ? 8 : 15; });
+    f.pf_tile(3, [](int x, int y) { return (x == 0 || y == 0) ? 15 : 10; });
+    f.spr_tile(1, [](int x, int y) {
+        int dx = 2 * x - 15, dy = 2 * y - 15;
+        int d = dx * dx + dy * dy;
+        return d < 200 ? 15 - d / 20 : 0;
+    });
+    int l = flip ? 255 : 0;
+    for (int p = 0; p < 4; ++p) f.pf_origin(p);
+    for (int r = 0; r < 32; ++r)
+        for (int c = 0; c < 64; ++c) f.pf_map(0, c, r, static_cast<uint16_t>(((r + c) & 1) ? 2 : 3), 1);
+    for (int r = 4; r < 8; ++r)
+        for (int c = 0; c < 64; ++c) f.pf_map(1, c, r, 0x0004, 2);
+    for (int r = 6; r < 11; ++r)
+        for (int c = 6; c < 14; ++c) f.pf_map(2, c, r, 0x0001, 3);
+    // Pivot boxes from character RAM: cell 1 is an outlined square.
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            VideoFixture::cell_pixel(f.chr, 1, x, y, (x == 0 || y == 0 || x == 7 || y == 7) ? 15 : 0);
+    f.pivot_origin();
+    for (int c = 2; c < 38; c += 2) {
+        f.text_cell(1, c, 0x0A01);
+        f.text_cell(26, c, 0x0801);
+    }
+    int i = 0;
+    if (flip) f.sprite(i++, {0, 0, 0, 0x8000, 0, 0x2000, 0, 0});
+    for (int k = 0; k < 24; ++k) {
+        uint16_t zoom = (k % 3 == 0) ? 0x6060 : 0;
+        uint8_t colour = static_cast<uint8_t>((k % 4 == 0 ? 0x40 : 0) | (k % 6));
+        f.sprite_at(i++, 1, 60 + 13 * k, 40 + (k * 37) % 180, colour, 0, zoom);
+    }
+    f.sprite_end(i);
+    f.standard_lines(0x0201, l);
+    f.pf_enable(0, 2, 0, l);
+    f.pf_enable(1, 4, 0, l);
+    f.pf_enable(2, 8, 1, l);
+    f.line_set(LT_MISC, 1, l, 0xAACC); // levels 3, 3, 5, 5: opaque 5 + 3, blended 5 over 3
+    f.sprites_enable(0x00A6, 0x0F, l);
+    f.line_set(LT_SPRITE_CTL, 1, l, 0x2000 | 12);
+    for (int k = 0; k < 256; ++k) {
+        int idx = flip ? 255 - k : k;
+        int wave = 64 * (std::abs(k % 24 - 12) - 6); // a triangle of six pixels either way
+        f.line_set(LT_ROWSCROLL, 1, idx, static_cast<uint16_t>(wave));
+    }
+    // An inside window on the wavy band, from line 140 to 180.
+    f.line_set(LT_CLIP, 0, flip ? 255 - 140 : 140, 250 << 8 | 120);
+    f.line_set(LT_PF_CTL, 1, flip ? 255 - 140 : 140, 0x2000 | 0x0110 | 4);
+    f.line_set(LT_PF_CTL, 1, flip ? 255 - 180 : 180, 0x2000 | 4);
 }

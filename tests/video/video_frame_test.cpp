@@ -1,0 +1,45 @@
+// Whole-frame checksums of synthetic frames; a frame that differs is written as a PPM picture.
+#include "tests/video/video_test_util.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FrameCase {
+    const char* name;
+    bool scene; // the structured scene, else the busy frame
+    int scale;
+    bool flip;
+    uint64_t want;
+};
+
+// The scene's pictures were checked by eye when these were taken; the busy frames guard the
+// rest of the paths (zoom, mosaic, clip windows, palette addends, both blend modes).
+TEST(VideoFrame, Checksums) {
+    const FrameCase cases[] = {
+        {"scene", true, 1, false, 0x3021ed07055a3329ull},
+        {"scene_scale4", true, 4, false, 0x3021ed07055a3329ull},
+        {"scene_flipped", true, 1, true, 0x109c10f8ee258bc7ull},
+        {"busy", false, 1, false, 0x109c10f8ee258bc7ull},
+        {"busy_scale2", false, 2, false, 0x283d83314b2ca325ull},
+        {"busy_scale3_flipped", false, 3, true, 0x283d83314b2ca325ull},
+    };
+    for (const FrameCase& c : cases) {
+        VideoFixture f;
+        if (c.scene)
+            video_scene_frame(f, c.flip);
+        else
+            video_busy_frame(f, 600, c.flip);
+        VideoFrame fr = video_render(f, c.scale);
+        ASSERT_EQ(fr.rc, 0) << c.name;
+        uint64_t got = video_checksum(fr);
+        if (got != c.want) {
+            std::string pic = std::string("video_frame_") + c.name + ".ppm";
+            bool written = video_write_ppm(pic, fr.px.data(), fr.w, fr.h);
+            ADD_FAILURE() << c.name << ": checksum 0x" << std::hex << got << ", want 0x" << c.want
+                          << (written ? "; frame written to " + pic : std::string("; frame not written"));
+        }
+    }
+}
+
+} // namespace
