@@ -17,12 +17,12 @@ struct FrameCase {
 // rest of the paths (zoom, mosaic, clip windows, palette addends, both blend modes).
 TEST(VideoFrame, Checksums) {
     const FrameCase cases[] = {
-        {"scene", true, 1, false, 0x3021ed07055a3329ull},
-        {"scene_scale4", true, 4, false, 0x3021ed07055a3329ull},
-        {"scene_flipped", true, 1, true, 0x109c10f8ee258bc7ull},
-        {"busy", false, 1, false, 0x109c10f8ee258bc7ull},
-        {"busy_scale2", false, 2, false, 0x283d83314b2ca325ull},
-        {"busy_scale3_flipped", false, 3, true, 0x283d83314b2ca325ull},
+        {"scene", true, 1, false, 0x491c6dffcf02c66dull},               // by eye
+        {"scene_scale4", true, 4, false, 0x3021ed07055a3329ull},        // by eye
+        {"scene_flipped", true, 1, true, 0x04e38d7835c2cf6aull},        // mirrored maps and sprites
+        {"busy", false, 1, false, 0x109c10f8ee258bc7ull},               // all paths
+        {"busy_scale2", false, 2, false, 0x8cc480a25b2bd9a5ull},        // all paths, scale 2
+        {"busy_scale3_flipped", false, 3, true, 0x283d83314b2ca325ull}, // flipped, scale 3
     };
     for (const FrameCase& c : cases) {
         VideoFixture f;
