@@ -9,7 +9,7 @@ FAMILY = "core"
 PRIV = "if (!m68ki_cpu.flag_s) {\n        m68ki_exception_privilege_violation();\n        return;\n    }\n    "
 
 # A branch to itself uses up the rest of the slice instead of iterating.
-SELF_BRANCH = ("if (m68ki_cpu.pc == m68ki_cpu.prev_pc)\n"
+SELF_BRANCH = ("if (m68ki_cpu.pc == m68ki_cpu.prev_pc && m68ki_cpu.opcode_cycles[REG_IR])\n"
                "        m68ki_remaining_cycles %= m68ki_cpu.opcode_cycles[REG_IR];")
 
 # MOVE ea,SR: cycles 68000 / 68010 / 68EC020 by source mode.
@@ -61,7 +61,9 @@ STOP_BODY = PRIV + """uint32_t v = m68ki_read_imm_16();
     m68ki_set_sr(v);
     // End the slice: after the loop's charge of the STOP's cycles the count is 0 or below.
     int32_t c = m68ki_cpu.opcode_cycles[REG_IR];
-    if (m68ki_remaining_cycles >= c)
+    if (c == 0)
+        m68ki_remaining_cycles = 0;
+    else if (m68ki_remaining_cycles >= c)
         m68ki_remaining_cycles = c;
     else
         m68ki_remaining_cycles %= c;"""

@@ -291,8 +291,7 @@ int main(int argc, char** argv) {
         if (!covered && !all) {
             std::printf("%-16s not yet covered: %u cases (%u would pass)\n", group.c_str(),
                         g.passed + g.failed, g.passed);
-            uncovered_cases += g.passed + g.failed;
-            total_skip += g.skipped;
+            uncovered_cases += g.passed + g.failed + g.skipped;
             continue;
         }
         std::printf("%-16s %u passed, %u failed%s; cycles differ in %u\n", group.c_str(), g.passed, g.failed,
