@@ -287,3 +287,18 @@ void m68ki_exception_interrupt(uint32_t level);
 static inline void m68ki_settle_exception_cycles(uint32_t vector) {
     m68ki_remaining_cycles += m68ki_cpu.opcode_cycles[m68ki_cpu.ir] - m68ki_cpu.exception_cycles[vector];
 }
+
+// ---- bit fields in memory ------------------------------------------------------------------
+
+// A field of 1-32 bits starting `offset` (0-7) bits into the byte at the address, as read:
+// `shifted` has the field's first bit in bit 31, `raw` the bytes read (left-aligned), `extra`
+// the fifth byte of a field that touches five.
+struct m68ki_bitfield_t {
+    uint32_t shifted;
+    uint32_t raw;
+    uint32_t extra;
+};
+
+m68ki_bitfield_t m68ki_load_bitfield(uint32_t address, uint32_t offset, uint32_t width);
+void m68ki_store_bitfield(uint32_t address, uint32_t offset, uint32_t width, uint32_t data, uint32_t raw,
+                          uint32_t extra);
