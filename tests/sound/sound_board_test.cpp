@@ -191,4 +191,35 @@ TEST(SoundBoard, SecondBoardCannotBeCreatedWhileOneRuns) {
     EXPECT_EQ(inner_run, 0);
 }
 
+TEST(SoundBoard, SoundProgramStartsVoicesAndTheDspThroughTheWorker) {
+    soundbus_main_cpu_setup();
+    const std::vector<uint8_t> main_before = live_context();
+    TestBoard t(true);
+    ASSERT_TRUE(t.b->worker_running);
+    t.samples.fill(0, 0, 66, 0x4000);
+    t.entry(PROG_VOICES);
+    oq_dpram_write8(t.b, 0, 0x41);
+    oq_set_reset(t.b, 0);
+    std::vector<int16_t> out;
+    for (int i = 0; i < 60; i++) {
+        oq_run(t.b, 5000); // 300,000 cycles: about 19.7 ms
+        std::vector<int16_t> part(2000);
+        part.resize(size_t(oq_render(t.b, part.data(), 1000)) * 2);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(live_context(), main_before);
+    EXPECT_EQ(oq_dpram_read8(t.b, 1), 0x42u) << "the sound CPU answered through shared RAM";
+    const int interrupts = t.b->ram[0x200] << 8 | t.b->ram[0x201];
+    EXPECT_NEAR(interrupts, 300000 / 7619, 1);
+    EXPECT_EQ(t.b->es5505.voice[4].control & 0x0F03, 0x0C00);
+    EXPECT_EQ(t.b->es5505.voice[9].control & 0x0F03, 0x0D00);
+    EXPECT_EQ(t.b->es5510.halt, 0);
+    EXPECT_EQ(t.b->es5510.program[0], 0xFFFFEBF19030ull);
+    EXPECT_NEAR(int(out.size() / 2), int(300000ull * AUDIO_RATE / SOUND_CPU_HZ), 2);
+    // Each pair gives 1024 per side: 36 in, dry and effect each 36, out (36 + 36) x 0.5 x 3.125.
+    ASSERT_GT(out.size(), 400u);
+    for (size_t i = out.size() - 400; i < out.size(); i++)
+        ASSERT_EQ(out[i], 112) << "sample " << i << " of " << out.size();
+}
+
 } // namespace

@@ -22,7 +22,12 @@ enum : uint32_t {
     PROG_IDLE = 0xC00100,         // enables interrupts and waits in STOP
     PROG_HANDLER_RTE = 0xC00200,  // an interrupt handler that only returns
     PROG_HANDLER_STOP = 0xC00300, // an interrupt handler that stops with every level masked
-    PROG_BUSY = 0xC00400          // runs instructions without ever stopping
+    PROG_BUSY = 0xC00400,         // runs instructions without ever stopping
+    // Sets the timer interrupt (vector 0x40, acknowledged and counted in RAM word 0x200),
+    // answers shared-RAM byte 0 plus one in byte 1, starts a steady voice on pair 0 and one on
+    // pair 1 (both from sample words 0-63 of bank 0), loads a pass-through ES5510 program through
+    // the host port, releases the DSP and waits.
+    PROG_VOICES = 0xC00500
 };
 
 // The sound program ROM (0x180000 bytes) with the assembled test programs at the program offset.
