@@ -151,6 +151,7 @@ void draw_text_shadow(BezelCanvas& c, float x, float y, float scale, uint8_t r, 
 }
 
 void fill_disc(BezelCanvas& c, float cx, float cy, float r) {
+    if (!std::isfinite(r)) return;
     float big = 8388608.0f; // 2^23: beyond it ceil is the value itself
     float rr = std::fabs(r) >= big ? r : std::ceil(r);
     // No output is this large; the limit only keeps a wild radius from looping for ever.
