@@ -222,4 +222,27 @@ TEST(SoundBoard, SoundProgramStartsVoicesAndTheDspThroughTheWorker) {
         ASSERT_EQ(out[i], 112) << "sample " << i << " of " << out.size();
 }
 
+TEST(SoundBoard, ProfilingCountersGrowOnlyWhileOn) {
+    for (bool worker : {false, true}) {
+        TestBoard t(worker);
+        t.entry(PROG_BUSY);
+        oq_set_reset(t.b, 0);
+        for (uint64_t& slot : kz_prof_ns) slot = 0;
+        oq_run(t.b, 20000);
+        oq_audio_pending(t.b);
+        for (int s = KZ_PROF_SOUND_CPU; s <= KZ_PROF_ES5510; s++)
+            EXPECT_EQ(kz_prof_ns[s], 0u) << "slot " << s << " while off";
+        kz_prof_on = 1;
+        oq_run(t.b, 20000);
+        oq_audio_pending(t.b); // folds in the worker's share
+        kz_prof_on = 0;
+        for (int s = KZ_PROF_SOUND_CPU; s <= KZ_PROF_ES5510; s++)
+            EXPECT_GT(kz_prof_ns[s], 0u) << "slot " << s << " worker " << worker;
+        EXPECT_EQ(kz_prof_ns[KZ_PROF_MAIN_CPU], 0u);
+        EXPECT_EQ(kz_prof_ns[KZ_PROF_OQ_RUN], 0u);
+    }
+    const int64_t a = kz_prof_now(), b = kz_prof_now();
+    EXPECT_GE(b, a);
+}
+
 } // namespace

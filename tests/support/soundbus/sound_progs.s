@@ -21,11 +21,19 @@ handler_stop:
 	bra.s	handler_stop
 
 	.org	0x400
-busy:					| 0xC00400: a CPU that never waits
+busy:					| 0xC00400: a CPU that never waits, with the timer running
+	move.l	#0xc00000+(handler_ack-base),0x100.w
+	move.b	#0x40,0x280019
+	move.b	#0x03,0x28000d
+	move.b	#0xe8,0x28000f
+	move.b	#0x60,0x280009
+	move.b	#0x08,0x28000b
 	move.w	#0x2000,%sr
-1:	nop
-	nop
-	nop
+1:	addq.l	#1,%d2
+	move.w	%d2,0x300.w
+	move.b	0x140000,%d3
+	add.w	%d3,%d4
+	move.l	%d4,0x304.w
 	nop
 	bra.s	1b
 
