@@ -64,10 +64,14 @@ bool deflate_raw(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
 } // namespace
 
 uint32_t crcpack_crc32(const uint8_t* data, size_t size, uint32_t crc) {
-    const crc_tables& t = tables();
-    uint32_t c = ~crc;
-    for (size_t i = 0; i < size; i++) c = (c >> 8) ^ t.fwd[(c ^ data[i]) & 0xFF];
-    return ~c;
+    // zlib's CRC-32 is the zip one; its speed matters for the multi-megabyte ROM files.
+    while (size > 0) {
+        const uInt n = size > (1u << 30) ? (1u << 30) : static_cast<uInt>(size);
+        crc = static_cast<uint32_t>(crc32(crc, data, n));
+        data += n;
+        size -= n;
+    }
+    return crc;
 }
 
 int crcpack_force(uint8_t* data, size_t size, size_t at, uint32_t target) {
