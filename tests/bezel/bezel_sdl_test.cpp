@@ -2,6 +2,7 @@
 // bezels drawn into a software renderer.
 #include "bezel/bezel.h"
 #include "bezel/bezel_art.h"
+#include "bezel/recording_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,42 @@ TEST_F(BezelFiles, ExecutableFolderComesLastAndAbsentArtChangesNothing) {
     EXPECT_FALSE(load_panel_pixels_from("bezel-right.bmp", long_base.c_str(), px, w, h));
     EXPECT_EQ(bezel_art_folders("no-separator").size(), 4u);
     EXPECT_EQ(bezel_art_folders(base.c_str()).size(), 6u);
+}
+
+TEST_F(BezelFiles, EachPanelUsesItsOwnImageOrDrawnArt) {
+    auto colour = [](int x, int y) { return 0x804020u + uint32_t(x) * 3 + uint32_t(y) * 0x100; };
+    write_bmp(work / "bezel-right.bmp", 50, 30, colour);
+    BezelRenderer br;
+    BezelConfig cfg;
+    GameTelemetry t;
+    RecordingCanvas c;
+    testing::internal::CaptureStderr();
+    br.render(c, 1280, 720, br.compute_game_rect(1280, 720, cfg), t, cfg, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "bezel art: bezel-right.bmp (50x30)\n");
+    ASSERT_EQ(c.created.size(), 2u);
+    std::vector<uint32_t> drawn, fitted;
+    bake_drawn_art(drawn, 160, 720, true);
+    build_panel_texture(br.right_art, 50, 30, 160, 720, false, true,
+                        BezelRenderer::hud_plate_height(160, 720), fitted);
+    EXPECT_EQ(c.created[0], drawn) << "left panel: drawn art";
+    EXPECT_EQ(c.created[1], fitted) << "right panel: the image below the status plate";
+    EXPECT_EQ(br.right_art[0], 0xFF000000u | colour(0, 0));
+
+    // Both present with different sizes: each fitted by its own size. release() forgets the art,
+    // so the next frame looks again.
+    write_bmp(work / "bezel-left.bmp", 20, 80, colour);
+    br.release(c);
+    c.created.clear();
+    testing::internal::CaptureStderr();
+    br.render(c, 1280, 720, br.compute_game_rect(1280, 720, cfg), t, cfg, 0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(c.created.size(), 2u);
+    EXPECT_EQ(br.left_art_w, 20);
+    EXPECT_EQ(br.left_art_h, 80);
+    build_panel_texture(br.left_art, 20, 80, 160, 720, true, true, BezelRenderer::hud_plate_height(160, 720),
+                        fitted);
+    EXPECT_EQ(c.created[0], fitted);
+    br.release(c);
 }
 
 // A software renderer drawing into a surface we can read back.

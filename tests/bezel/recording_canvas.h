@@ -47,6 +47,7 @@ class RecordingCanvas final : public BezelCanvas {
         CanvasOp o = op(CanvasOp::Create);
         o.w = float(w), o.h = float(h);
         last_pixels.assign(pixels, pixels + size_t(w) * size_t(h));
+        created.push_back(last_pixels);
         if (!fail_create) {
             o.tex = reinterpret_cast<SDL_Texture*>(uintptr_t(++next_));
             live_textures++;
@@ -80,6 +81,7 @@ class RecordingCanvas final : public BezelCanvas {
         return out;
     }
     std::vector<uint32_t> last_pixels;
+    std::vector<std::vector<uint32_t>> created; // pixels of every texture made, in order
 
   private:
     CanvasOp op(CanvasOp::Kind k) const {
