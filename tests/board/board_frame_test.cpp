@@ -290,3 +290,52 @@ TEST(BoardFrame, StopAddressStopsTheBoard) {
     EXPECT_EQ(m->total_cycles, total);
     EXPECT_EQ(m->frame, 2u) << "frames are still counted";
 }
+
+TEST(BoardFrame, GuestHandlersCountBothInterruptsInWorkRam) {
+    Program p = stop_program();
+    p.w(IRQ2_HANDLER, {0x5279, 0x0040, 0x0000, 0x4E73}); // ADDQ.W #1,($400000).L; RTE
+    p.w(IRQ3_HANDLER, {0x5279, 0x0040, 0x0002, 0x4E73}); // ADDQ.W #1,($400002).L; RTE
+    Board b(p);
+    for (int f = 0; f < 25; f++) vexa_run_frame(b.m);
+    EXPECT_EQ(b.m->wram[0] << 8 | b.m->wram[1], 25) << "level 2 once per frame";
+    EXPECT_EQ(b.m->wram[2] << 8 | b.m->wram[3], 24) << "level 3 at the start of every later frame";
+}
+
+TEST(BoardFrame, GuestThatStopsKickingIsResetByTheWatchdog) {
+    struct Case {
+        const char* what;
+        bool kick_in_handler;
+        size_t starts; // entries to the program over the run
+    };
+    const Case cases[] = {
+        // MOVE.B D0,($4A0000).L once, then STOP with every interrupt masked: reset after the period.
+        {"kicks once", false, 2},
+        // The frame interrupt's handler kicks every frame, which keeps delaying the reset.
+        {"kicks every frame", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Program p;
+        if (c.kick_in_handler) {
+            p = stop_program();
+            p.w(IRQ2_HANDLER, {0x13C0, 0x004A, 0x0000, 0x4E73}); // MOVE.B D0,($4A0000).L; RTE
+        } else {
+            p.w(ENTRY, {0x13C0, 0x004A, 0x0000, 0x4E72, 0x2700, 0x60FA}); // kick; STOP #$2700; BRA.S
+        }
+        Board b(p);
+        watch({ENTRY});
+        const int frames = static_cast<int>(WATCHDOG_CYCLES / FRAME_CYCLES) + 10;
+        for (int f = 0; f < frames; f++) vexa_run_frame(b.m);
+        ASSERT_EQ(visits_of(ENTRY).size(), c.starts);
+        if (c.starts == 2) {
+            // The kick's instruction ends a few cycles into the run; the reset comes at the end of
+            // the slice that completes the period.
+            const int64_t at = visits_of(ENTRY)[1].cycles;
+            EXPECT_GE(at, WATCHDOG_CYCLES);
+            EXPECT_LT(at, WATCHDOG_CYCLES + SLICE_CYCLES + 100);
+            EXPECT_EQ(recorder::state.resets, (std::vector<int>{1, 1}));
+        } else {
+            EXPECT_EQ(b.m->watchdog_armed, 1);
+        }
+    }
+}
