@@ -6,6 +6,7 @@
 #include "cpu/m68kcpu.h"
 #include "cpu/m68kfpu.h"
 
+#include <array>
 #include <cstdint>
 
 #define M68KI_LIKELY(x) __builtin_expect(!!(x), 1)
@@ -302,3 +303,11 @@ struct m68ki_bitfield_t {
 m68ki_bitfield_t m68ki_load_bitfield(uint32_t address, uint32_t offset, uint32_t width);
 void m68ki_store_bitfield(uint32_t address, uint32_t offset, uint32_t width, uint32_t data, uint32_t raw,
                           uint32_t extra);
+
+// ---- shift masks ---------------------------------------------------------------------------
+
+// Entry k (0-64) is the mask of the top k bits of a value of the width, all ones from the width on:
+// ASR ORs entry n in as the sign fill, ASL tests entry n + 1 for overflow.
+extern const std::array<uint8_t, 65> m68ki_shift_8_table;
+extern const std::array<uint16_t, 65> m68ki_shift_16_table;
+extern const std::array<uint32_t, 65> m68ki_shift_32_table;
