@@ -33,7 +33,7 @@ def shift_code(op, w):
         res = (src << n) & %(m)s;
         c = (src >> (%(w)d - n)) & 1;
         // V: the top n + 1 bits were not all equal.
-        uint32_t top = (uint32_t)(%(m)su & ~((uint64_t)%(m)su >> (n + 1)));
+        uint32_t top = m68ki_shift_%(w)d_table[n + 1];
         v = (src & top) != 0 && (src & top) != top;
     } else {
         res = 0;
@@ -46,7 +46,7 @@ def shift_code(op, w):
         return """uint32_t res, c;
     uint32_t neg = %(top)s;
     if (n < %(w)d) {
-        res = (src >> n) | (neg ? (uint32_t)(%(m)su & ~((uint64_t)%(m)su >> n)) : 0);
+        res = (src >> n) | (neg ? (uint32_t)m68ki_shift_%(w)d_table[n] : 0);
         c = (src >> (n - 1)) & 1;
     } else {
         res = neg ? %(m)su : 0;
