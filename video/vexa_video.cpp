@@ -146,6 +146,12 @@ void vexav_draw_sprites(const frame_ctx_t* ctx, int row0, int row1) {
     const int width = ctx->width;
     uint16_t* fb = ctx->sprite_fb;
     std::memset(fb + static_cast<size_t>(row0) * width, 0, static_cast<size_t>(row1 - row0) * width * 2);
+    vexav_sprite_extent_t* ext = ctx->sprite_extent;
+    for (int r = row0; r < row1; ++r)
+        for (int g = 0; g < VEXAV_SPRITE_GROUPS; ++g) {
+            ext[r].first[g] = static_cast<int16_t>(width);
+            ext[r].end[g] = 0;
+        }
     const vexav_view_t* v = ctx->view;
     // Earlier list entries are in front: each is drawn only into cells no earlier one took.
     for (int i = 0; i < ctx->sprite_count; ++i) {
@@ -158,6 +164,7 @@ void vexav_draw_sprites(const frame_ctx_t* ctx, int row0, int row1) {
         int bottom = sc == 1 ? ((a + 15 * ys) >> 8) + 1 : (a + 16 * ys) >> 8;
         if (bottom <= row0 || top >= row1) continue;
         int c0[16], c1[16];
+        const int group = s.colour >> 6;
         const int32_t b0 = (s.x - SPRITE_LEFT) * sc + 128;
         for (int l = 0; l < 16; ++l) {
             int32_t b = b0 + l * xs;
@@ -185,6 +192,8 @@ void vexav_draw_sprites(const frame_ctx_t* ctx, int row0, int row1) {
                     uint16_t* cell = fb + static_cast<size_t>(r) * width;
                     for (int c = c0[l]; c < c1[l]; ++c)
                         if (!cell[c]) cell[c] = val;
+                    ext[r].first[group] = std::min(ext[r].first[group], static_cast<int16_t>(c0[l]));
+                    ext[r].end[group] = std::max(ext[r].end[group], static_cast<int16_t>(c1[l]));
                 }
             }
         }
@@ -194,8 +203,15 @@ void vexav_draw_sprites(const frame_ctx_t* ctx, int row0, int row1) {
 void* band_main(void* arg) {
     band_job_t* job = static_cast<band_job_t*>(arg);
     const frame_ctx_t* ctx = &job->ctx;
+    auto* scratch = static_cast<vexav_band_scratch_t*>(std::malloc(sizeof(vexav_band_scratch_t)));
     mix_pixel_t* row = static_cast<mix_pixel_t*>(std::malloc(sizeof(mix_pixel_t) * job->width));
-    if (!row) return nullptr;
+    if (!scratch || !row) {
+        std::free(scratch);
+        std::free(row);
+        return nullptr;
+    }
+    scratch->row = row;
+    vexav_scratch_reset(scratch);
     const uint8_t* line = job->view->line;
     for (;;) {
         int b = job->next_band.fetch_add(1);
@@ -211,10 +227,11 @@ void* band_main(void* arg) {
             if (l >= 2)
                 for (pf_line_t& p : st.pf) p.y += p.ystep;
             vexav_line_apply(line, job->flip, l, &st);
-            if (l >= first) vexav_composite_line(ctx, &st, l, row, job->out);
+            if (l >= first) vexav_composite_line(ctx, &st, l, scratch, job->out);
         }
     }
     std::free(row);
+    std::free(scratch);
     return nullptr;
 }
 
@@ -246,10 +263,13 @@ int vexav_render(const vexav_view_t* view, uint32_t* out, int scale) {
     uint16_t* fb = static_cast<uint16_t*>(std::malloc(cells * sizeof(uint16_t)));
     sprite_ent_t* sprites = static_cast<sprite_ent_t*>(std::malloc(sizeof(sprite_ent_t) * VEXAV_MAX_SPRITES));
     uint64_t* lanes = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * VEXAV_PALETTE_ENTRIES));
-    if (!fb || !sprites || !lanes) {
+    auto* extent = static_cast<vexav_sprite_extent_t*>(
+        std::malloc(sizeof(vexav_sprite_extent_t) * static_cast<size_t>(VEXAV_HEIGHT * scale)));
+    if (!fb || !sprites || !lanes || !extent) {
         std::free(fb);
         std::free(sprites);
         std::free(lanes);
+        std::free(extent);
         return -1;
     }
     vexav_palette_lanes(view->pal, lanes);
@@ -277,6 +297,7 @@ int vexav_render(const vexav_view_t* view, uint32_t* out, int scale) {
     c.sprite_count = walk.count;
     c.pixel_mask = walk.pixel_mask;
     c.lanes = lanes;
+    c.sprite_extent = extent;
     vexav_line_init(view->vctrl, &job.init);
     job.view = view;
     job.out = out;
@@ -294,6 +315,7 @@ int vexav_render(const vexav_view_t* view, uint32_t* out, int scale) {
     for (int t = 0; t + 1 < threads; ++t)
         if (started[t]) pthread_join(workers[t], nullptr);
 
+    std::free(extent);
     std::free(lanes);
     std::free(sprites);
     std::free(fb);

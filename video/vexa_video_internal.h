@@ -88,6 +88,33 @@ struct mix_pixel_t {
     uint8_t spare;
 };
 
+// One decoded row of a 16-pixel playfield tile: palette indices, -1 where transparent.
+struct vexav_tile_row_t {
+    int32_t c[16];
+    int32_t alpha_sel;
+};
+
+// Decoded tile rows of one playfield for one map row and palette addend; output rows that sample
+// the same map row (several per line above scale 1) decode each tile once.
+struct vexav_pf_cache_t {
+    int32_t sy;
+    int32_t paladd;
+    uint64_t valid; // one bit per tile column
+    vexav_tile_row_t tile[64];
+};
+
+// A band thread's own working memory.
+struct vexav_band_scratch_t {
+    mix_pixel_t* row; // one entry per output column
+    vexav_pf_cache_t pf[VEXAV_PLAYFIELDS];
+    int32_t pivot_c[VEXAV_WIDTH]; // the pivot layer's samples of the current line, by screen column
+};
+
+struct vexav_sprite_extent_t {
+    int16_t first[VEXAV_SPRITE_GROUPS];
+    int16_t end[VEXAV_SPRITE_GROUPS];
+};
+
 struct frame_ctx_t {
     const vexav_view_t* view;
     uint16_t* sprite_fb;
@@ -106,6 +133,9 @@ struct frame_ctx_t {
     // The palette with each channel in its own 16-bit lane (red << 32 | green << 16 | blue), so a
     // pixel's two weighted colours add up in one multiply each.
     const uint64_t* lanes;
+    // Per output row and sprite group, the columns [first, end) that may hold its pixels, so
+    // the compositor visits only those; filled with the rows of sprite_fb.
+    vexav_sprite_extent_t* sprite_extent;
 };
 
 struct band_job_t {
@@ -139,8 +169,10 @@ void vexav_line_init(const uint32_t* vctrl, line_state_t* s);
 void vexav_line_apply(const uint8_t* line, int flip, int line_no, line_state_t* s);
 
 // Composites screen line L into its `scale` output rows of `out`.
-void vexav_composite_line(const frame_ctx_t* ctx, const line_state_t* s, int line_no, mix_pixel_t* row,
-                          uint32_t* out);
+void vexav_composite_line(const frame_ctx_t* ctx, const line_state_t* s, int line_no,
+                          vexav_band_scratch_t* scratch, uint32_t* out);
+// Makes every cache of the scratch invalid.
+void vexav_scratch_reset(vexav_band_scratch_t* scratch);
 
 // Thread body: claims bands from job->next_band until none are left.
 void* band_main(void* job);

@@ -113,6 +113,7 @@ int build_layer_list(const line_state_t* s, listed_t* list) {
 // Per-line context of one layer visit: the output row's entries and the columns to cover.
 struct visit_t {
     mix_pixel_t* row;
+    vexav_band_scratch_t* scratch;
     int scale;
     int u0, u1; // screen columns relative to column 46
     int prio, mode;
@@ -126,13 +127,7 @@ inline int pf_source_row(const pf_line_t& q, int r, int scale, int flip) {
     return flip ? (~sy & 0x1FF) : (sy & 0x1FF);
 }
 
-// One decoded row of a 16-pixel tile: palette indices, -1 where transparent.
-struct tile_row_t {
-    int32_t c[16];
-    int alpha_sel;
-};
-
-void decode_pf_tile(const vexav_view_t* v, const uint8_t* entry, int py, int paladd, tile_row_t* t) {
+void decode_pf_tile(const vexav_view_t* v, const uint8_t* entry, int py, int paladd, vexav_tile_row_t* t) {
     uint16_t a = vexav_be16(entry);
     int tile = vexav_be16(entry + 2) & 0x7FFF;
     t->alpha_sel = (a >> 9) & 1;
@@ -173,24 +168,30 @@ void draw_playfield(const frame_ctx_t* ctx, const line_state_t* s, int p, int r,
     const int32_t xz = q.xzoom;
     const int flip_xor = ctx->flip ? -1 : 0;
     const int prio = vt.prio;
-    tile_row_t tr;
-    int cached = -1;
+    vexav_pf_cache_t& cache = vt.scratch->pf[p];
+    if (cache.sy != sy || cache.paladd != q.paladd) {
+        cache.sy = sy;
+        cache.paladd = q.paladd;
+        cache.valid = 0;
+    }
+    const vexav_tile_row_t* tr = cache.tile;
     mix_pixel_t* row = vt.row;
     auto sample = [&](int32_t acc) -> int32_t {
         int sx = (((acc >> 8) + VEXAV_FIRST_COL) ^ flip_xor) & 0x3FF;
         int tx = sx >> 4;
-        if (tx != cached) {
-            decode_pf_tile(ctx->view, map_row + 4 * tx, py, q.paladd, &tr);
-            cached = tx;
+        tr = &cache.tile[tx];
+        if (!(cache.valid >> tx & 1)) {
+            decode_pf_tile(ctx->view, map_row + 4 * tx, py, q.paladd, &cache.tile[tx]);
+            cache.valid |= 1ull << tx;
         }
-        return tr.c[sx & 15];
+        return tr->c[sx & 15];
     };
     if (vt.mosaic) {
         for (int u = vt.u0; u < vt.u1; ++u) {
             // The mosaic column is a multiple of the scale, so the product divides exactly.
             int32_t c = sample(base + xz * mosaic_col(u, vt.mosaic_size));
             if (c < 0) continue;
-            const int32_t* al = vt.alpha + tr.alpha_sel;
+            const int32_t* al = vt.alpha + tr->alpha_sel;
             mix_pixel_t* e = row + S * u;
             for (int j = 0; j < S; ++j)
                 if (e[j].top_mode != M) mix_m<M>(e[j], c, prio, al[2], al[0]);
@@ -198,18 +199,39 @@ void draw_playfield(const frame_ctx_t* ctx, const line_state_t* s, int p, int r,
         return;
     }
     const int x1 = S * vt.u1;
-    for (int x = S * vt.u0; x < x1; ++x) {
-        mix_pixel_t& e = row[x];
-        if (e.top_mode == M) continue;
-        int32_t c = sample(base + (xz * x) / S);
-        if (c < 0) continue;
-        const int32_t* al = vt.alpha + tr.alpha_sel;
-        mix_m<M>(e, c, prio, al[2], al[0]);
+    if (S == 1) {
+        for (int x = vt.u0; x < x1; ++x) {
+            mix_pixel_t& e = row[x];
+            if (e.top_mode == M) continue;
+            int32_t c = sample(base + xz * x);
+            if (c < 0) continue;
+            const int32_t* al = vt.alpha + tr->alpha_sel;
+            mix_m<M>(e, c, prio, al[2], al[0]);
+        }
+        return;
+    }
+    // Above scale 1 a source pixel covers several output columns: sample it once per run.
+    // The run ends at the first x with base + (xzoom x) / S >= the next source pixel's start,
+    // i.e. xzoom x >= (start - base) S (x >= 0, so the division is a floor).
+    for (int x = S * vt.u0; x < x1;) {
+        const int32_t acc = base + (xz * x) / S;
+        const int32_t next = ((acc >> 8) + 1) * 256 - base;
+        const int xe = std::min(x1, (next * S + xz - 1) / xz);
+        const int32_t c = sample(acc);
+        if (c >= 0) {
+            const int32_t* al = vt.alpha + tr->alpha_sel;
+            const int32_t f_hi = al[2], f_lo = al[0];
+            for (; x < xe; ++x)
+                if (row[x].top_mode != M) mix_m<M>(row[x], c, prio, f_hi, f_lo);
+        }
+        x = xe;
     }
 }
 
 template <int S, int M>
-void draw_sprite_group(const line_state_t* s, int g, const uint16_t* fb_row, const visit_t& vt) {
+void draw_sprite_group(const line_state_t* s, int g, const uint16_t* fb_row, const vexav_sprite_extent_t& ext,
+                       const visit_t& vt) {
+    if (ext.first[g] >= ext.end[g]) return;
     const int32_t* al = vt.alpha + s->layer[4 + g].alpha_sel;
     const int32_t f_hi = al[2], f_lo = al[0];
     const int prio = vt.prio;
@@ -227,8 +249,8 @@ void draw_sprite_group(const line_state_t* s, int g, const uint16_t* fb_row, con
         return;
     }
     // Most cells are empty or of another group: test the framebuffer before the row entry.
-    const int x1 = S * vt.u1;
-    for (int x = S * vt.u0; x < x1; ++x) {
+    const int x1 = std::min(S * vt.u1, static_cast<int>(ext.end[g]));
+    for (int x = std::max(S * vt.u0, static_cast<int>(ext.first[g])); x < x1; ++x) {
         uint16_t v = fb_row[x];
         if (!v || ((v >> 10) & 3) != g) continue;
         mix_pixel_t& e = row[x];
@@ -237,7 +259,7 @@ void draw_sprite_group(const line_state_t* s, int g, const uint16_t* fb_row, con
 }
 
 template <int S, int M>
-void draw_pivot(const frame_ctx_t* ctx, const line_state_t* s, int line_no, const visit_t& vt) {
+void draw_pivot(const frame_ctx_t* ctx, const line_state_t* s, int line_no, int r, const visit_t& vt) {
     const vexav_view_t* v = ctx->view;
     const int ymask = s->pivot_source ? 0xFF : 0x1FF;
     int sy = (line_no + ctx->pivot_y) & ymask;
@@ -252,7 +274,20 @@ void draw_pivot(const frame_ctx_t* ctx, const line_state_t* s, int line_no, cons
     const uint8_t* text_row = v->text + 2 * TEXT_COLS * attr_row;
     const uint8_t* data = s->pivot_source ? v->pivot : v->chr;
     const int flip_xor = ctx->flip ? -1 : 0;
+    int32_t* cached = vt.scratch->pivot_c;
+    if (r > 0) {
+        // The pivot layer samples by line, not by output row: reuse the first row's samples.
+        for (int u = vt.u0; u < vt.u1; ++u) {
+            const int32_t c = cached[u];
+            if (c < 0) continue;
+            mix_pixel_t* e = vt.row + S * u;
+            for (int j = 0; j < S; ++j)
+                if (e[j].top_mode != M) mix_m<M>(e[j], c, prio, f_hi, f_lo);
+        }
+        return;
+    }
     for (int u = vt.u0; u < vt.u1; ++u) {
+        cached[u] = -1;
         int uu = vt.mosaic ? mosaic_col(u, vt.mosaic_size) : u;
         int sx = ((uu + ctx->pivot_x + VEXAV_FIRST_COL) ^ flip_xor) & 0x1FF;
         int col = sx >> 3;
@@ -265,6 +300,7 @@ void draw_pivot(const frame_ctx_t* ctx, const line_state_t* s, int line_no, cons
         int pixel = (byte >> (4 * (px & 1))) & 15;
         if (!pixel) continue;
         int32_t c = 16 * ((attr >> 9) & 0x3F) + pixel;
+        cached[u] = c;
         mix_pixel_t* e = vt.row + S * u;
         for (int j = 0; j < S; ++j)
             if (e[j].top_mode != M) mix_m<M>(e[j], c, prio, f_hi, f_lo);
@@ -277,9 +313,10 @@ void draw_layer(const frame_ctx_t* ctx, const line_state_t* s, int layer, int li
     if (layer < VEXAV_PLAYFIELDS)
         draw_playfield<S, M>(ctx, s, layer, r, vt);
     else if (layer < VEXAV_PIVOT_LAYER)
-        draw_sprite_group<S, M>(s, layer - 4, fb_row, vt);
+        draw_sprite_group<S, M>(s, layer - 4, fb_row,
+                                ctx->sprite_extent[(line_no - VEXAV_FIRST_LINE) * S + r], vt);
     else
-        draw_pivot<S, M>(ctx, s, line_no, vt);
+        draw_pivot<S, M>(ctx, s, line_no, r, vt);
 }
 
 template <int S>
@@ -349,8 +386,13 @@ bool same_as_previous_row(const frame_ctx_t* ctx, const line_state_t* s, const l
 
 } // namespace
 
-void vexav_composite_line(const frame_ctx_t* ctx, const line_state_t* s, int line_no, mix_pixel_t* row,
-                          uint32_t* out) {
+void vexav_scratch_reset(vexav_band_scratch_t* scratch) {
+    for (vexav_pf_cache_t& c : scratch->pf) c.valid = 0;
+}
+
+void vexav_composite_line(const frame_ctx_t* ctx, const line_state_t* s, int line_no,
+                          vexav_band_scratch_t* scratch, uint32_t* out) {
+    mix_pixel_t* row = scratch->row;
     listed_t list[VEXAV_LAYERS];
     const int count = build_layer_list(s, list);
     const int sc = ctx->scale;
@@ -374,8 +416,15 @@ void vexav_composite_line(const frame_ctx_t* ctx, const line_state_t* s, int lin
             for (int k = 0; k < l.span_count; ++k) {
                 int lo = std::max(l.span[k].lo, VEXAV_FIRST_COL), hi = std::min(l.span[k].hi, VEXAV_END_COL);
                 if (lo >= hi) continue;
-                visit_t vt = {row,     sc,     lo - VEXAV_FIRST_COL, hi - VEXAV_FIRST_COL,
-                              l.prio,  l.mode, lc.mosaic != 0,       s->mosaic_size,
+                visit_t vt = {row,
+                              scratch,
+                              sc,
+                              lo - VEXAV_FIRST_COL,
+                              hi - VEXAV_FIRST_COL,
+                              l.prio,
+                              l.mode,
+                              lc.mosaic != 0,
+                              s->mosaic_size,
                               s->alpha};
                 draw(ctx, s, l.layer, line_no, r, fb_row, vt);
             }

@@ -177,7 +177,9 @@ inline bool video_write_ppm(const std::string& path, const uint32_t* px, int w, 
 
 // A busy synthetic frame: four scrolled and zoomed playfields, several hundred sprites in all
 // four groups, the pivot layer, and per-line row scroll, zoom, clip windows, blending and mosaic.
-inline void video_busy_frame(VideoFixture& f, int sprites = 600, bool flip = false) {
+// With vzoom false nothing is zoomed vertically and the vertical scrolls are whole lines, as in
+// most game screens; horizontal zoom, row scroll, windows, blending and mosaic stay.
+inline void video_busy_frame(VideoFixture& f, int sprites = 600, bool flip = false, bool vzoom = true) {
     uint32_t seed = 0x2545F491u;
     auto rnd = [&seed]() {
         seed ^= seed << 13;
@@ -207,7 +209,7 @@ inline void video_busy_frame(VideoFixture& f, int sprites = 600, bool flip = fal
             }
     }
     f.vctrl_word(0x00, 0x1234);
-    f.vctrl_word(0x0A, 0x0456);
+    f.vctrl_word(0x0A, vzoom ? 0x0456 : 0x0400);
     f.pivot_origin();
     for (int r = 0; r < 64; ++r)
         for (int c = 0; c < 64; ++c)
@@ -219,7 +221,7 @@ inline void video_busy_frame(VideoFixture& f, int sprites = 600, bool flip = fal
     if (flip) f.sprite(i++, {0, 0, 0, 0x8000, 0, 0x2000, 0, 0});
     for (; i < sprites; ++i) {
         uint32_t v = rnd();
-        uint16_t zoom = (v & 1) ? static_cast<uint16_t>(rnd() & 0x7F7F) : 0;
+        uint16_t zoom = (v & 1) ? static_cast<uint16_t>(rnd() & (vzoom ? 0x7F7F : 0x007F)) : 0;
         f.sprite_at(i, static_cast<uint16_t>(1 + v % 63), 20 + static_cast<int>((v >> 8) % 360),
                     10 + static_cast<int>((v >> 17) % 250), static_cast<uint8_t>(rnd()),
                     static_cast<uint16_t>(v & 0x0300), zoom);
@@ -238,7 +240,7 @@ inline void video_busy_frame(VideoFixture& f, int sprites = 600, bool flip = fal
         int wave = (l * 37) % 64;
         f.line_set(LT_ROWSCROLL, l & 3, l, static_cast<uint16_t>(wave * 3));
         if (l % 16 == 0)
-            f.line_set(LT_ZOOM, (l / 16) & 3, l, static_cast<uint16_t>((l & 0x70) << 8 | (0x60 + l % 64)));
+            f.line_set(LT_ZOOM, (l / 16) & 3, l, static_cast<uint16_t>((l & 0x70) << 8 | (vzoom ? 0x60 + l % 64 : 0x80)));
         if (l == 100) f.line_set(LT_MISC, 2, l, 0x0135); // mosaic on playfields 0, 2 and sprites
         if (l == 160) f.line_set(LT_MISC, 2, l, 0x0200);
         if (l == 60) {
