@@ -2,6 +2,7 @@
 #include "frontend/file_save.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -37,4 +38,17 @@ int qv_save_file(const char* path, const void* data, size_t size, char* err, siz
         return -1;
     }
     return 0;
+}
+
+bool qv_format_name(char* out, size_t out_size, const char* format, ...) {
+    if (!out || out_size == 0) return false;
+    va_list ap;
+    va_start(ap, format);
+    int n = std::vsnprintf(out, out_size, format, ap);
+    va_end(ap);
+    if (n < 0 || size_t(n) >= out_size) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
 }

@@ -8,3 +8,8 @@
 int qv_save_file(const char* path, const void* data, size_t size, char* err, size_t err_size);
 // The temporary name used for path: path with ".tmp" appended. False when it does not fit.
 bool qv_temp_name(const char* path, char* out, size_t out_size);
+
+// Formats a file name into out; false (out then holds no usable name) when the name would not fit,
+// so that a capture or dump is skipped rather than written under a cut name.
+bool qv_format_name(char* out, size_t out_size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));

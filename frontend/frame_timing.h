@@ -18,3 +18,7 @@ struct AudioBlockCarry {
         return n;
     }
 };
+
+// The gain of the audio path: volume (percent) times the boost in dB as a power ratio,
+// 10^(boost / 20), in floating point (100 % and 18 dB give about 7.943).
+float qv_audio_gain(int volume, int boost_db);

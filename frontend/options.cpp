@@ -137,6 +137,40 @@ int values_taken(int argc, char** argv, int i) {
 
 } // namespace
 
+std::vector<std::string> qv_option_warnings(int argc, char** argv) {
+    static const char* const plain[] = {"--list-renderers", "--with-menu",     "--interpreter",
+                                        "--native",         "--native-verify", "--native-report",
+                                        "--native-force",   "--handheld"};
+    static const char* const valued[] = {"--bezel-preview", "--native-profile", "--native-profile-out",
+                                         "--native-only",   "--native-skip",    "--press",
+                                         "--wav",           "--renderer"};
+    std::vector<std::string> out;
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        if (a[0] != '-') continue; // a ROM path, or a value
+        bool known = false;
+        for (const char* p : plain) known = known || is(a, p);
+        if (known) continue;
+        for (const char* v : valued)
+            if (is(a, v)) {
+                known = true;
+                if (i + 1 >= argc)
+                    out.push_back(std::string("option ") + a + " needs a value; ignored");
+                else
+                    i++;
+            }
+        if (is(a, "--headless")) {
+            known = true;
+            if (i + 2 >= argc)
+                out.push_back("option --headless needs a frame count and an output file; ignored");
+            else
+                i += values_taken(argc, argv, i);
+        }
+        if (!known) out.push_back(std::string("unknown option ") + a + "; ignored");
+    }
+    return out;
+}
+
 NativeOptions qv_parse_native_options(int argc, char** argv) {
     NativeOptions o;
     for (int i = 1; i < argc; i++) {

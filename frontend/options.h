@@ -68,6 +68,10 @@ struct RendererChoice {
     std::string spec;
     bool handheld = false;
 };
+// One line for each argument that does nothing: an option the program does not know, or an
+// option whose value is missing. The run goes on without them.
+std::vector<std::string> qv_option_warnings(int argc, char** argv);
+
 // The renderer list of a windowed run: the setting, replaced by KZ_RENDERER when set (env may be
 // null), replaced by "--renderer"; "--handheld" turns a list of exactly "auto" into the handheld
 // drivers.

@@ -66,6 +66,8 @@ int qv_program_main(int argc, char** argv) {
     Settings settings;
     settings.load(QV_SETTINGS_FILE);
     std::fputs(NOTICE, stderr);
+    for (const std::string& w : qv_option_warnings(argc, argv))
+        std::fprintf(stderr, "quillorvane: %s\n", w.c_str());
 
     std::string rom = qv_find_rom(argc, argv, settings.rom);
     if (rom.empty()) {

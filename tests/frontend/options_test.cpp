@@ -285,3 +285,26 @@ TEST(Options, RendererChoice) {
         EXPECT_EQ(r.handheld, c.handheld) << c.args.str();
     }
 }
+
+TEST(Options, WarningsForArgumentsThatDoNothing) {
+    struct Case {
+        Args args;
+        const char* warnings; // joined with "|"
+    } cases[] = {
+        {{}, ""},
+        {{"game.zip", "--headless", "1", "o.ppm", "2", "--wav", "a.wav", "--press", "5:0-1"}, ""},
+        {{"--headless", "-3", "o.ppm"}, ""},
+        {{"--fast"}, "unknown option --fast; ignored"},
+        {{"--wav"}, "option --wav needs a value; ignored"},
+        {{"--bezel-preview"}, "option --bezel-preview needs a value; ignored"},
+        {{"--headless", "10"}, "option --headless needs a frame count and an output file; ignored"},
+        {{"-x", "--renderer", "-y"}, "unknown option -x; ignored"}, // "-y" is the renderer list
+        {{"--native-only"}, "option --native-only needs a value; ignored"},
+    };
+    for (auto& c : cases) {
+        std::string joined;
+        for (const std::string& w : qv_option_warnings(c.args.argc(), c.args.argv()))
+            joined += (joined.empty() ? "" : "|") + w;
+        EXPECT_EQ(joined, c.warnings) << c.args.str();
+    }
+}

@@ -96,3 +96,27 @@ TEST(MediaFiles, WavRefusesWhatItsSizesCannotHold) {
     std::free(buf);
     EXPECT_EQ(WAV_MAX_FRAMES * 4 + 36, 0xFFFFFFFFull - 3); // the largest data chunk that fits
 }
+
+#include "frontend/file_save.h"
+
+TEST(FileNames, NamesThatWouldBeCutAreRefused) {
+    char buf[16];
+    EXPECT_TRUE(qv_format_name(buf, sizeof buf, "%s/f%05ld.bmp", "d", 7L));
+    EXPECT_STREQ(buf, "d/f00007.bmp");
+    EXPECT_TRUE(qv_format_name(buf, sizeof buf, "%s_%llu.bin", "abcdefghi", 1ULL)); // 15 characters fit
+    EXPECT_FALSE(qv_format_name(buf, sizeof buf, "%s_%llu.bin", "abcdefghi", 12ULL));
+    EXPECT_STREQ(buf, "") << "no cut name is left behind";
+    char tmp[8];
+    EXPECT_FALSE(qv_temp_name("abcd", tmp, sizeof tmp)); // "abcd.tmp" needs 9 bytes
+    EXPECT_TRUE(qv_temp_name("abc", tmp, sizeof tmp));
+}
+
+TEST(AudioGain, BoostIsAPowerRatioInFloatingPoint) {
+    struct Case {
+        int volume, boost;
+        float gain;
+    } cases[] = {{100, 18, 7.9432823f}, {100, 0, 1.0f},       {50, 6, 0.99763f},
+                 {0, 24, 0.0f},         {100, 1, 1.1220185f}, {100, 19, 8.912509f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(qv_audio_gain(c.volume, c.boost), c.gain, 1e-4f) << c.volume << " % " << c.boost << " dB";
+}
