@@ -28,7 +28,15 @@ struct bcd_result_t {
     uint32_t res = 0;
     bool v = false;
     bool written = true;
+    int dst_reg = -1;      // data register holding the destination byte, or
+    uint32_t dst_addr = 0; // its memory address
 };
+
+int fin_byte(const vector_case_t& c, uint32_t addr) {
+    for (auto& b : c.fin_mem)
+        if (b.addr == (addr & 0xFFFFFF)) return b.value;
+    return -1;
+}
 
 bool non_decimal(uint32_t b) {
     return (b & 0x0F) > 9 || (b >> 4) > 9;
@@ -47,9 +55,11 @@ bcd_result_t ours(const std::string& g, const vector_case_t& c) {
             uint32_t ax = (rx == ry ? ay : reg(c, 8 + rx)) - (rx == 7 ? 2 : 1);
             s = mem_byte(c, ay);
             d = mem_byte(c, ax);
+            r.dst_addr = ax;
         } else {
             s = (int)(reg(c, ry) & 0xFF);
             d = (int)(reg(c, rx) & 0xFF);
+            r.dst_reg = (int)rx;
         }
         if (s < 0 || d < 0) return r;
         r.non_decimal = non_decimal((uint32_t)s) || non_decimal((uint32_t)d);
@@ -76,7 +86,10 @@ bcd_result_t ours(const std::string& g, const vector_case_t& c) {
     unsigned mode = (op >> 3) & 7, n = op & 7;
     uint32_t pc = c.init[18] + 2, ea = 0;
     switch (mode) {
-        case 0: s = (int)(reg(c, n) & 0xFF); break;
+        case 0:
+            s = (int)(reg(c, n) & 0xFF);
+            r.dst_reg = (int)n;
+            break;
         case 2:
         case 3: ea = reg(c, 8 + n); break;
         case 4: ea = reg(c, 8 + n) - (n == 7 ? 2 : 1); break;
@@ -93,7 +106,10 @@ bcd_result_t ours(const std::string& g, const vector_case_t& c) {
             break;
         default: return r;
     }
-    if (mode) s = mem_byte(c, ea);
+    if (mode) {
+        s = mem_byte(c, ea);
+        r.dst_addr = ea;
+    }
     if (s < 0) return r;
     r.non_decimal = non_decimal((uint32_t)s);
     uint32_t t = (0x9A - (uint32_t)s - x) & 0xFF;
@@ -125,20 +141,13 @@ bool nbcd_zero_n(const std::string& g, const vector_case_t& c) {
     return r.ok && !r.written && !(c.fin[17] & 8);
 }
 
-// A non-decimal operand for which the chip's result byte (or its C/X) differs from this system's.
+// A non-decimal operand for which the chip's result byte differs from this system's.
 bool non_decimal_result(const std::string& g, const vector_case_t& c) {
     if (g != "ABCD" && g != "SBCD" && g != "NBCD") return false;
     bcd_result_t r = ours(g, c);
     if (!r.ok || !r.non_decimal) return false;
-    // The destination byte is the only byte or register byte the instruction changes.
-    for (int i = 0; i < 15; i++)
-        if (i < 8 && ((c.init[i] ^ c.fin[i]) & 0xFF)) return (c.fin[i] & 0xFF) != r.res;
-    for (auto& f : c.fin_mem) {
-        int before = mem_byte(c, f.addr);
-        if (before >= 0 && before != f.value) return f.value != r.res;
-    }
-    // Unchanged destination: differs when this system changes it.
-    return r.written;
+    int chip = r.dst_reg >= 0 ? (int)(c.fin[r.dst_reg] & 0xFF) : fin_byte(c, r.dst_addr);
+    return chip != (int)r.res;
 }
 
 const vector_rules_registrar_t k_rules(
