@@ -99,6 +99,7 @@ int qv_program_main(int argc, char** argv) {
     }
     if (std::getenv("KZ_PRESENT_BENCH")) {
         qv_present_bench(run.renderer);
+        qv_windowed_close(run); // nothing is saved after a benchmark
         return 0;
     }
     qv_windowed_play(run);

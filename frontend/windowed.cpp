@@ -95,6 +95,12 @@ void qv_windowed_finish(WindowedRun& run) {
     run.stream = nullptr;
     run.settings.fullscreen = sdl3::window_is_fullscreen(run.window);
     run.settings.save_reporting(QV_SETTINGS_FILE);
+    qv_windowed_close(run);
+}
+
+void qv_windowed_close(WindowedRun& run) {
+    delete run.stream;
+    run.stream = nullptr;
     vexa_free(run.machine);
     sdl3::destroy_renderer(run.renderer);
     sdl3::destroy_window(run.window);

@@ -64,5 +64,7 @@ void qv_windowed_play(WindowedRun& run);
 // Saves "eeprom.nv" and "settings.ini" (with the window's fullscreen state), frees the board and
 // closes SDL.
 void qv_windowed_finish(WindowedRun& run);
+// Closes the audio stream, frees the board and closes SDL, saving nothing.
+void qv_windowed_close(WindowedRun& run);
 // Draws the settings menu over the bezel preview; null until the menu exists.
 extern const PreviewMenuFn qv_preview_menu;
