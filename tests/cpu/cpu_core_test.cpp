@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 using namespace cpu_test;
@@ -413,6 +414,63 @@ TEST(CpuBusError, FrameIsBuiltFromTheSavedRegisters) {
     EXPECT_EQ(flatbus_peek32(k_ssp - 58 + 2), k_prog);
     EXPECT_EQ(reg(M68K_REG_PC), k_handlers + 8);
     EXPECT_EQ(m68ki_cpu.run_mode, 2);
+}
+
+TEST(CpuInterrupts, VirtualLinesSetTheInputLevel) {
+    boot(M68K_CPU_TYPE_68EC020);
+    m68k_set_virq(3, 1);
+    m68k_set_virq(5, 1);
+    EXPECT_EQ(m68ki_cpu.irq_level, 0x500u);
+    EXPECT_EQ(m68k_get_virq(3), 1u);
+    m68k_set_virq(5, 0);
+    EXPECT_EQ(m68ki_cpu.irq_level, 0x300u);
+    m68k_set_virq(0, 1);
+    m68k_set_virq(3, 0);
+    EXPECT_EQ(m68ki_cpu.irq_level, 0u) << "line 0 never counts";
+    EXPECT_EQ(m68ki_cpu.nmi_pending, 0);
+    m68k_set_virq(7, 1);
+    EXPECT_EQ(m68ki_cpu.irq_level, 0x700u);
+    EXPECT_EQ(m68ki_cpu.nmi_pending, 1);
+}
+
+TEST(CpuContext, TwoCpusTakeTurnsOnOneInterpreter) {
+    // A 68000 counting in D0 at 0x1000 and a 68EC020 counting in D1 at 0x2000, swapped per slice.
+    boot(M68K_CPU_TYPE_68000, {0x5280, 0x60FC}); // addq.l #1,d0; bra.s -4
+    std::vector<unsigned char> sound(m68k_context_size()), main_cpu(m68k_context_size());
+    m68k_get_context(sound.data());
+    m68k_cpu_state zero;
+    std::memset(&zero, 0, sizeof(zero));
+    m68k_set_context(&zero);
+    m68k_init();
+    m68k_set_cpu_type(M68K_CPU_TYPE_68EC020);
+    m68k_pulse_reset();
+    m68k_execute(1);
+    m68k_set_reg(M68K_REG_PC, 0x2000);
+    flatbus_poke16(0x2000, 0x5281); // addq.l #1,d1
+    flatbus_poke16(0x2002, 0x60FC);
+    m68k_get_context(main_cpu.data());
+    for (int slice = 0; slice < 10; slice++) {
+        m68k_set_context(main_cpu.data());
+        m68k_execute(120); // 12 cycles per addq + bra on the 68EC020
+        m68k_get_context(main_cpu.data());
+        m68k_set_context(sound.data());
+        m68k_execute(180); // 18 on the 68000
+        m68k_get_context(sound.data());
+    }
+    EXPECT_EQ(m68k_get_reg(main_cpu.data(), M68K_REG_D1), 100u);
+    EXPECT_EQ(m68k_get_reg(main_cpu.data(), M68K_REG_D0), 0u);
+    EXPECT_EQ(m68k_get_reg(sound.data(), M68K_REG_D0), 100u);
+    EXPECT_EQ(m68k_get_reg(sound.data(), M68K_REG_CPU_TYPE), 1u);
+}
+
+TEST(CpuStop, ResetClearsHalt) {
+    boot(M68K_CPU_TYPE_68000, {k_nop});
+    m68k_pulse_halt();
+    EXPECT_EQ(m68k_execute(10), 10);
+    m68k_pulse_reset();
+    EXPECT_EQ(m68ki_cpu.stop_state, 0u);
+    EXPECT_EQ(m68k_execute(44), 4) << "40 reset cycles come off the budget and are not in the result";
+    EXPECT_EQ(reg(M68K_REG_PC), k_prog + 2);
 }
 
 } // namespace
