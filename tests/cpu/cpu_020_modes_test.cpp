@@ -278,4 +278,37 @@ TEST(CpuBusOrder, DataAccessesOfOneInstruction) {
     }
 }
 
+// With translation on, every fetch and data access goes through the table walk; the two word
+// writes of MOVE.L -(An) are translated one by one. One early-terminating table: the top 8
+// address bits index table A, whose page descriptor moves logical 0x00xxxxxx to 0x20xxxx.
+TEST(CpuBusOrder, TranslatedAccessesOfMoveLongPredecrement) {
+    constexpr uint32_t k_table = 0x10000, k_page = 0x200000;
+    boot(M68K_CPU_TYPE_68030, {});
+    flatbus_poke32(k_table, k_page | 1);
+    flatbus_poke16(k_page + k_prog, 0x2300); // move.l d0,-(a1) at logical k_prog
+    m68ki_cpu.crp[0] = 2;                    // a table of 4-byte descriptors
+    m68ki_cpu.crp[1] = k_table;
+    m68ki_cpu.tc = 0x80000000u | (8 << 12);
+    m68ki_cpu.pmmu_enabled = 1;
+    m68k_set_reg(M68K_REG_D0, 0x11223344);
+    m68k_set_reg(M68K_REG_A1, 0x3000);
+    flatbus_log_clear();
+    flatbus_log_enable(true);
+    step();
+    flatbus_log_enable(false);
+    std::vector<flatbus_access_t> writes;
+    bool fetched = false;
+    for (auto& a : flatbus_log()) {
+        if (a.write) writes.push_back(a);
+        if (!a.write && a.size == 16 && a.address == k_page + k_prog) fetched = true;
+    }
+    EXPECT_TRUE(fetched) << "the opcode is fetched at its physical address";
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].address, k_page + 0x2FFE);
+    EXPECT_EQ(writes[0].value, 0x3344u);
+    EXPECT_EQ(writes[1].address, k_page + 0x2FFC);
+    EXPECT_EQ(writes[1].value, 0x1122u);
+    EXPECT_EQ(reg(M68K_REG_A1), 0x2FFCu) << "registers keep logical addresses";
+}
+
 } // namespace
