@@ -225,3 +225,26 @@ TEST_F(PackedTest, InfinitiesNaNsAndUnreadableImages) {
     Image big = write_value(X(0x7FFE, 0x8000000000000000ull), 17);
     EXPECT_EQ(big.l0, 0x7FFF0000u);
 }
+
+TEST_F(FpuTest, DisplacedAndSteppedTwelveByteOperands) {
+    // FMOVE.X FP1,(16,A2) then FMOVE.X (16,A2),FP0: the decoder fetches the displacement.
+    set_fp(1, X(0xC003, 0x9000000000000001ull));
+    m68ki_cpu.regs[10] = 0x2000;
+    op0(0xF22A, {0x6880, 0x0010});
+    EXPECT_EQ(flatbus_peek16(0x2010), 0xC003);
+    EXPECT_EQ(flatbus_peek16(0x2012), 0);
+    EXPECT_EQ(flatbus_peek32(0x2014), 0x90000000u);
+    EXPECT_EQ(flatbus_peek32(0x2018), 1u);
+    EXPECT_EQ(m68ki_cpu.pc, k_prog + 6);
+    op0(0xF22A, {0x4800, 0x0010});
+    EXPECT_TRUE(same(fp(0), fp(1)));
+    // Packed through -(A3) and back through (A3)+: 12 bytes each way.
+    set_fp(2, dbl(-42.5));
+    m68ki_cpu.regs[11] = 0x3000;
+    op0(0xF223, {0x6D11}); // FMOVE.P FP2,-(A3){#17}
+    EXPECT_EQ(m68ki_cpu.regs[11], 0x3000u - 12);
+    EXPECT_EQ(flatbus_peek32(0x3000 - 12), 0x80010004u);
+    op0(0xF21B, {0x4D80}); // FMOVE.P (A3)+,FP3
+    EXPECT_EQ(m68ki_cpu.regs[11], 0x3000u);
+    EXPECT_EQ(as_double(fp(3)), -42.5);
+}
