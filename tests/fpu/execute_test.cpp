@@ -47,7 +47,7 @@ TEST(FpuExecute, ProgramOn68040) {
     m68k_execute(1);
     if (m68k_get_reg(nullptr, M68K_REG_PC) == k_line1111 + 11 * 4)
         GTEST_SKIP() << "the interpreter's opcode table does not route the FPU words yet";
-    for (int i = 0; i < 4; i++) m68k_execute(1);
+    for (int i = 0; i < 5; i++) m68k_execute(1); // FADD, FMOVE, FCMP, FBEQ, MOVEQ #2
     EXPECT_EQ(m68k_get_reg(nullptr, M68K_REG_D0), 7u);
     EXPECT_EQ(m68k_get_reg(nullptr, M68K_REG_D1), 0u);
     EXPECT_EQ(m68k_get_reg(nullptr, M68K_REG_D2), 2u);
