@@ -240,7 +240,8 @@ inline void video_busy_frame(VideoFixture& f, int sprites = 600, bool flip = fal
         int wave = (l * 37) % 64;
         f.line_set(LT_ROWSCROLL, l & 3, l, static_cast<uint16_t>(wave * 3));
         if (l % 16 == 0)
-            f.line_set(LT_ZOOM, (l / 16) & 3, l, static_cast<uint16_t>((l & 0x70) << 8 | (vzoom ? 0x60 + l % 64 : 0x80)));
+            f.line_set(LT_ZOOM, (l / 16) & 3, l,
+                       static_cast<uint16_t>((l & 0x70) << 8 | (vzoom ? 0x60 + l % 64 : 0x80)));
         if (l == 100) f.line_set(LT_MISC, 2, l, 0x0135); // mosaic on playfields 0, 2 and sprites
         if (l == 160) f.line_set(LT_MISC, 2, l, 0x0200);
         if (l == 60) {
