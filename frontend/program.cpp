@@ -102,6 +102,7 @@ int qv_program_main(int argc, char** argv) {
         qv_windowed_close(run); // nothing is saved after a benchmark
         return 0;
     }
+    qv_windowed_environment(run);
     qv_windowed_play(run);
     qv_windowed_finish(run);
     return 0;

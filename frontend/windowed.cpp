@@ -88,6 +88,12 @@ int qv_windowed_setup(WindowedRun& run) {
     return 0;
 }
 
+void qv_windowed_environment(WindowedRun& run) {
+    run.wram_dump_prefix = std::getenv("KZ_WRAM_DUMP");
+    run.wram_dump_interval = qv_env_long("KZ_WRAM_EVERY", 60, 1, LONG_MAX);
+    run.auto_presses = qv_parse_press_list(std::getenv("KZ_PRESS"));
+}
+
 void qv_windowed_finish(WindowedRun& run) {
     if (vexa_eeprom_save(run.machine, QV_EEPROM_FILE) != 0)
         std::fprintf(stderr, "cannot save %s\n", QV_EEPROM_FILE);

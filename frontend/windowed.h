@@ -3,11 +3,13 @@
 #pragma once
 
 #include "frontend/sdl_layer.h"
+#include "frontend/options.h"
 #include "frontend/settings.h"
 #include "frontend/sprite_history.h"
 #include "frontend/tool_modes.h"
 
 #include <cstdint>
+#include <vector>
 
 struct vexa_machine_t;
 
@@ -53,8 +55,14 @@ struct WindowedRun {
     uint64_t start_ns = 0; // frame-rate measurement start
     AudioQueueStats audio_stats;
     uint64_t stats_start_ns = 0;
+    // Work-RAM dumps (KZ_WRAM_DUMP, KZ_WRAM_EVERY) and the KZ_PRESS holds of the emulation thread.
+    const char* wram_dump_prefix = nullptr;
+    long wram_dump_interval = 60;
+    std::vector<Press> auto_presses;
 };
 
+// Reads the work-RAM dump and KZ_PRESS settings of the environment into the run.
+void qv_windowed_environment(WindowedRun& run);
 // Opens SDL, the window, the renderer and the audio stream. 0, or the exit status of a failure
 // (its message printed).
 int qv_windowed_setup(WindowedRun& run);
