@@ -91,9 +91,11 @@ void* dsp_worker(void* arg) {
             if (stop) return nullptr;
             continue;
         }
-        const int64_t t0 = kz_prof_on ? kz_prof_now() : 0;
+        // Every batch is timed: kz_prof_on belongs to the driving thread, which folds the sum
+        // in at the drain while profiling is on. Two clock reads per batch of 64 or more.
+        const int64_t t0 = kz_prof_now();
         for (uint32_t k = i; k != end; k++) dsp_apply(b, &b->dsp_ring[k & (OQ_DSP_RING - 1)]);
-        if (kz_prof_on) b->dsp_ns.fetch_add(uint64_t(kz_prof_now() - t0), std::memory_order_relaxed);
+        b->dsp_ns.fetch_add(uint64_t(kz_prof_now() - t0), std::memory_order_relaxed);
         b->cmd_read.store(end, std::memory_order_release);
     }
 }
@@ -107,7 +109,8 @@ void dsp_drain(oq_board_t* b) {
         while (b->cmd_read.load(std::memory_order_acquire) != w) pthread_cond_wait(&b->cv_drained, &b->lock);
         pthread_mutex_unlock(&b->lock);
     }
-    if (kz_prof_on) kz_prof_ns[KZ_PROF_ES5510] += b->dsp_ns.exchange(0, std::memory_order_relaxed);
+    const uint64_t ns = b->dsp_ns.exchange(0, std::memory_order_relaxed);
+    if (kz_prof_on) kz_prof_ns[KZ_PROF_ES5510] += ns;
 }
 
 void dsp_apply(oq_board_t* b, const dsp_cmd_t* c) {

@@ -391,7 +391,12 @@ void es5510_run_frame(es5510_t* es) {
                 case 5: {
                     a += es->dbase;
                     const uint32_t ring = es->mem_size + es->dlength;
-                    if (a >= ring) a %= ring;
+                    // Offset and base each lie inside the ring in a sensible program, so one
+                    // subtraction usually does.
+                    if (a >= ring) {
+                        a -= ring;
+                        if (a >= ring) a %= ring;
+                    }
                     break;
                 }
                 case 2:
