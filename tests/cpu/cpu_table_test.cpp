@@ -16,7 +16,8 @@ namespace {
 // Rows per mask group when every family is present.
 constexpr unsigned k_group_rows[7] = {7, 18, 533, 2, 343, 593, 471};
 constexpr unsigned k_total_rows = 1967;
-constexpr unsigned k_unmatched_words = 9925;
+// Every family's patterns, line by line, leave 9,924 words with no row.
+constexpr unsigned k_unmatched_words = 9924;
 constexpr unsigned k_line1111_default_words = 1535;
 
 int group_of(uint32_t mask) {
