@@ -29,19 +29,23 @@ void start_voices(TestBoard& t) {
     }
 }
 
+// A reverb-like full program: every step does ALU, multiply and a delay-RAM access; the data
+// live in registers 160-191, and registers 0-159 hold each step's delay tap within a
+// 32K-word line.
 void load_busy_dsp(TestBoard& t) {
     HostWrite w = [&t](int reg, uint8_t b) { t.wr8(0x260001 + 2 * uint32_t(reg), b); };
     for (int i = 0; i < ES5510_STEPS; i++) {
         Ins ins;
         ins.op = i % 4 == 0 ? ADD_SAT : i % 4 == 1 ? MOV : i % 4 == 2 ? SUB : SHR1;
-        ins.a = i % 64;
-        ins.b = (i * 7) % 64;
-        ins.c = 64 + i % 32;
-        ins.d = 100 + i % 16;
+        ins.a = 160 + i % 32;
+        ins.b = 160 + (i * 7) % 32;
+        ins.c = 160 + (i + 5) % 32;
+        ins.d = 160 + (i * 3) % 32;
         ins.acc = i % 2;
         ins.mode = i % 8;
         ins.sel = i % 16;
         load_instruction(w, i, ins.word());
+        load_register(w, i, uint32_t(i * 197) & 0x7FFF);
     }
     load_register(w, MEMSIZ, 0);
     load_register(w, DLENGTH, 0x8000);
