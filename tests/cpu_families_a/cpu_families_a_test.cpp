@@ -18,6 +18,7 @@ using namespace cpu_test;
 namespace {
 
 constexpr unsigned k_000 = M68K_CPU_TYPE_68000;
+constexpr unsigned k_010 = M68K_CPU_TYPE_68010;
 constexpr unsigned k_020 = M68K_CPU_TYPE_68EC020;
 constexpr unsigned k_070 = M68K_CPU_TYPE_SCC68070;
 
@@ -1041,6 +1042,34 @@ const family_case_t k_cases[] = {
      11,
      0x0,
      0x4},
+    {"BCLR Dn,(A0) costs 12 on the 68000",
+     "bclr_reg_mem",
+     k_000,
+     {{M68K_REG_A0, 0x3000}, {M68K_REG_D1, 9}},
+     {{0x3000, 0x02, 8}},
+     {},
+     {{0x3000, 0x00, 8}},
+     12,
+     0x0,
+     0x4},
+    {"BCLR Dn,(A0) costs 14 on the 68010",
+     "bclr_reg_mem",
+     k_010,
+     {{M68K_REG_A0, 0x3000}, {M68K_REG_D1, 9}},
+     {{0x3000, 0x02, 8}},
+     {},
+     {{0x3000, 0x00, 8}},
+     14,
+     0x0,
+     0x4},
+    {"MOVES.W on the 68010 charges no extra",
+     "moves_w_load",
+     k_010,
+     {{M68K_REG_A0, 0x3000}, {M68K_REG_D1, 0x12345678}},
+     {{0x3000, 0x8001, 16}},
+     {{M68K_REG_D1, 0x12348001}},
+     {},
+     18},
 };
 
 // gtest prints a failing parameter with this: its title says which case it was.

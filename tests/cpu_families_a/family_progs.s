@@ -176,4 +176,6 @@
     btst %d2,#0x81
     case bclr_mem_ix
     bclr #3,(4,%a0,%d1.w*2)
+    case bclr_reg_mem
+    bclr %d1,(%a0)
     case end
