@@ -1,15 +1,25 @@
 // Native-code runtime: the instruction hook that runs recompiled routines in place of interpreted
-// code, and verify mode, as far as the board core and the front end call it.
+// code, the RAM journal and roll-back, verify mode, routine filters, the profile and the report.
 #pragma once
 
-// Nonzero while a verification is pending: the recompiled run is done and the interpreter is still
-// running the same routine for real. The frame scheduler lets it finish before interrupt level 2.
-int vexa_native_verify_pending(void);
-
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 struct vexa_machine_t;
+
+// Main-CPU program addresses a row can have: the program ROM.
+constexpr uint32_t NATIVE_PC_LIMIT = 0x1FFFFF;
+// Verify mode: every visit of a row is sampled up to this many, then one in NATIVE_VERIFY_EVERY.
+constexpr uint64_t NATIVE_VERIFY_FIRST = 300;
+constexpr uint64_t NATIVE_VERIFY_EVERY = 256;
+// Hook visits a pending verification may take before it is given up.
+constexpr uint64_t NATIVE_VERIFY_TIMEOUT = 4000000;
+// Mismatches of one row that are printed; later ones are only counted.
+constexpr uint64_t NATIVE_VERIFY_PRINTED = 3;
+// Profile counts at or above this many cycles are not believed (a native call that long would be
+// seconds of emulated time); such lines are passed over.
+constexpr uint64_t NATIVE_COST_CAP = 100000000;
 
 // Totals over all recompiled routines. A nonzero `hooks` means native code is installed.
 struct native_stats_t {
@@ -22,21 +32,63 @@ struct native_stats_t {
     uint64_t native_cycles;
 };
 
+// The counters and profile settings of one table row.
+struct native_entry_stats_t {
+    uint64_t calls;
+    uint64_t bailouts;
+    uint64_t mmio_bailouts;
+    uint64_t verified;
+    uint64_t mismatches;
+    uint64_t interp_cycles;
+    uint64_t verify_seen;
+    int32_t cost;    // cycles charged per native call; 0: the row does not run in normal mode
+    int32_t blocked; // nonzero: the row never runs natively
+    uint64_t native_cycles;
+};
+
 // Routine filters for the next vexa_native_enable: only the listed addresses (when the only list
 // is not empty), never the skipped ones. Copies are kept.
 void vexa_native_set_filter(const uint32_t* only, int only_count, const uint32_t* skip, int skip_count);
 // Installs the instruction hook on the machine's main CPU; verify nonzero selects verify mode.
 void vexa_native_enable(vexa_machine_t* m, int verify);
-// Profiles: from a file (0, or -1 when it cannot be opened) or from text (the rows matched).
+// The interpreter's instruction hook.
+void kz_hook(unsigned int pc);
+// Copies the totals; safe to call from another thread while the emulation runs.
+void vexa_native_stats(native_stats_t* out);
+// The record of a table row, null before vexa_native_enable or for a row that does not exist.
+const native_entry_stats_t* kz_native_entry_stats(int row);
+
+// Nonzero while a verification is pending: the recompiled run is done and the interpreter is still
+// running the same routine for real. The frame scheduler lets it finish before interrupt level 2.
+int vexa_native_verify_pending(void);
+// The machine's write observer while a verification is pending: logs the interpreter's port writes.
+void imm_hook(uint32_t address, uint8_t value);
+
+// Profiles: from a file (0, or -1 when it cannot be opened) or from text (the lines that matched a
+// row).
 int vexa_native_profile_load(const char* path);
 int vexa_native_profile_load_string(const char* text);
 // The built-in profile text.
 extern const char kz_native_profile_text[];
-// Lets routines the profile does not list run.
+// Lets routines the profile does not list run (they still need a cost).
 void kz_native_allow_unprofiled(void);
-// Writes the profile gathered in verify mode; 0, or -1 when the file cannot be written.
+// Writes the profile gathered in verify mode; 0, or -1 when the file cannot be written whole.
 int vexa_native_profile_save(const char* path);
 // The native-code report: a summary line, then one line per routine called at least once.
 void vexa_native_report(FILE* out);
-// Copies the totals; safe to call from another thread while the emulation runs.
-void vexa_native_stats(native_stats_t* out);
+
+// Byte-bus accesses of recompiled code on the enabled machine, with the journal and the port-write
+// rules of native calls.
+uint32_t kz_nb_rd8(uint32_t address);
+uint32_t kz_nb_rd16(uint32_t address);
+uint32_t kz_nb_rd32(uint32_t address);
+void kz_nb_wr8(uint32_t address, uint32_t value);
+void kz_nb_wr16(uint32_t address, uint32_t value);
+void kz_nb_wr32(uint32_t address, uint32_t value);
+uint8_t* kz_nb_ptr(uint32_t address);
+uint32_t kz_nb_eeprom_advance(uint64_t ns);
+
+// Test seam: the allocator of the journal, the logs and the verification images (realloc-like;
+// null restores the C library's).
+using kz_native_realloc_fn = void* (*)(void* old, size_t bytes);
+void kz_native_set_allocator(kz_native_realloc_fn fn);

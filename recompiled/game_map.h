@@ -1,0 +1,325 @@
+// The game program's memory map: addresses of its variables, tables and pools, and the byte offsets
+// and sizes of its records. The records are big-endian bytes on the 68000 bus, so routines address
+// them as base + offset through rd8..wr32; no host struct is ever laid over game memory.
+#pragma once
+
+#include <cstdint>
+
+// A5 holds the game's globals base from start-up on.
+constexpr uint32_t GM_A5 = 0x408000;
+
+// The main-CPU map as the game uses it.
+constexpr uint32_t GM_ROM_BASE = 0x000000;
+constexpr uint32_t GM_ROM_END = 0x200000;
+constexpr uint32_t GM_WRAM_BASE = 0x400000;
+constexpr uint32_t GM_WRAM_SIZE = 0x20000; // mirrored once up to 0x43FFFF
+constexpr uint32_t GM_PALETTE_BASE = 0x440000;
+constexpr uint32_t GM_PORT_BASE = 0x4A0000;
+constexpr uint32_t GM_SPRITE_RAM = 0x600000;
+constexpr uint32_t GM_PLAYFIELD_RAM = 0x610000;
+constexpr uint32_t GM_TEXT_RAM = 0x61C000;
+constexpr uint32_t GM_CHAR_RAM = 0x61E000;
+constexpr uint32_t GM_LINE_RAM = 0x620000;
+constexpr uint32_t GM_PIVOT_RAM = 0x630000;
+constexpr uint32_t GM_VIDEO_CTRL = 0x660000;
+constexpr uint32_t GM_SHARED_RAM = 0xC00000;
+constexpr uint32_t GM_SHARED_RAM_SIZE = 0x800;
+
+// ---- Records shared by several groups of routines --------------------------------------------------
+
+// sprite_header_t: the first 20 bytes of every record of a registered table.
+constexpr uint32_t SPR_FLAGS = 0;  // byte
+constexpr uint32_t SPR_MISC = 1;   // byte: low nibble the mover's result bits
+constexpr uint32_t SPR_STATUS = 2; // byte
+constexpr uint32_t SPR_FACING = 3; // byte
+constexpr uint32_t SPR_SPRITE = 4; // word: bits 13-15 definition table, 0-12 entry
+constexpr uint32_t SPR_X = 6;      // long, 16.16
+constexpr uint32_t SPR_Y = 10;     // long, 16.16
+constexpr uint32_t SPR_COLOUR = 14;
+constexpr uint32_t SPR_TABLE_BYTE = 15;
+constexpr uint32_t SPR_ATTR = 16;  // word: zoom
+constexpr uint32_t SPR_DEPTH = 18; // word: sort key
+constexpr uint32_t SPR_HEADER_SIZE = 20;
+
+constexpr uint8_t SPR_FLAG_LIVE = 0x80;
+constexpr uint8_t SPR_FLAG_FRAME_MIRRORED = 0x10;
+constexpr uint8_t SPR_FLAG_ZOOMED = 0x08;
+constexpr uint8_t SPR_FLAG_VISIBLE = 0x04;
+constexpr uint8_t SPR_FLAG_DRAWN_MIRRORED = 0x02;
+constexpr uint8_t SPR_FLAG_FRAME_FLAG = 0x01;
+// The sprite list takes a record when both of these are set.
+constexpr uint8_t SPR_FLAGS_DRAWN = SPR_FLAG_LIVE | SPR_FLAG_VISIBLE;
+
+constexpr uint8_t SPR_STATUS_SCRIPT_END = 0x80;
+constexpr uint8_t SPR_STATUS_NO_MOVE_TEST = 0x40;
+constexpr uint8_t SPR_STATUS_CEILING = 0x01;
+constexpr uint8_t SPR_STATUS_LANDED = 0x02;
+constexpr uint8_t SPR_FACING_DIRECTION = 0x01;
+constexpr uint8_t SPR_FACING_HIT = 0x10;
+constexpr uint8_t SPR_FACING_WRAPPED = 0x20;
+constexpr uint8_t SPR_FACING_NO_WRAP = 0x40;
+
+// Animation frame words: bit 15 mirrored (negate first), bit 14 the frame flag, the rest the code.
+constexpr uint16_t GM_FRAME_MIRRORED = 0x8000;
+constexpr uint16_t GM_FRAME_FLAG = 0x4000;
+constexpr uint16_t GM_FRAME_CODE_MASK = 0x3FFF;
+
+// display_record_t: a sprite header and 12 bytes of the owner's.
+constexpr uint32_t DISPLAY_RECORD_SIZE = 32;
+
+// object_t (64 bytes).
+constexpr uint32_t OBJ_MOVE_KIND = 22;    // word
+constexpr uint32_t OBJ_HITBOX = 24;       // byte
+constexpr uint32_t OBJ_POS2_X = 26;       // long
+constexpr uint32_t OBJ_POS2_Y = 30;       // long
+constexpr uint32_t OBJ_EFFECT_CODE = 34;  // word
+constexpr uint32_t OBJ_EFFECT_KIND = 36;  // byte
+constexpr uint32_t OBJ_EFFECT_FLAGS = 37; // byte
+constexpr uint32_t OBJ_EFFECT_TIMER = 38; // word
+constexpr uint32_t OBJ_PARENT = 48;       // long
+constexpr uint32_t OBJ_SCRIPT = 56;       // long
+constexpr uint32_t OBJ_FRAME_DELAY = 60;  // signed word
+constexpr uint32_t OBJ_FRAME_INDEX = 62;  // signed word
+constexpr uint32_t OBJECT_SIZE = 64;
+
+// actor_t (128 bytes).
+constexpr uint32_t ACT_MOVE_KIND = 22;        // word
+constexpr uint32_t ACT_HITBOX = 24;           // byte
+constexpr uint32_t ACT_TARGET_POS_X = 26;     // long
+constexpr uint32_t ACT_TARGET_POS_Y = 30;     // long
+constexpr uint32_t ACT_ANIM_TABLE = 34;       // long
+constexpr uint32_t ACT_ANIM_SCRIPT = 38;      // long
+constexpr uint32_t ACT_ANIM_CURSOR = 42;      // long
+constexpr uint32_t ACT_ANIM_DELAY = 46;       // word
+constexpr uint32_t ACT_ANIM_NUMBER = 48;      // word
+constexpr uint32_t ACT_BEHAVIOUR_TABLE = 50;  // long
+constexpr uint32_t ACT_BEHAVIOUR = 54;        // long
+constexpr uint32_t ACT_FRAME_ROUTINE = 58;    // long, 0 = none
+constexpr uint32_t ACT_BEHAVIOUR_NUMBER = 62; // word
+constexpr uint32_t ACT_CLASS = 76;            // word
+constexpr uint32_t ACT_STATE = 96;            // bytes +96 to +117
+constexpr uint32_t ACT_FLAGS2 = 118;          // byte
+constexpr uint32_t ACT_PERIOD = 120;          // 2 words
+constexpr uint32_t ACT_PLAYER_INDEX = 122;    // word (players)
+constexpr uint32_t ACT_TARGET = 124;          // long
+constexpr uint32_t ACTOR_SIZE = 128;
+
+// display_cell_t (10 bytes).
+constexpr uint32_t CELL_IMAGE = 0;
+constexpr uint32_t CELL_PLACEMENT = 4;
+constexpr uint32_t CELL_POSITION = 8;
+constexpr uint32_t CELL_ATTRIBUTE = 9;
+constexpr uint32_t DISPLAY_CELL_SIZE = 10;
+
+// ---- The registered record tables and their pools --------------------------------------------------
+
+constexpr uint32_t GM_TABLE_KIND_PRIORITY = 0x00020003;
+constexpr uint32_t GM_DISPLAY_TABLE = 0x400E48;
+constexpr uint32_t GM_DISPLAY_COUNT = 88;
+constexpr uint32_t GM_OBJECT_TABLE = 0x401948;
+constexpr uint32_t GM_OBJECT_COUNT = 160;
+constexpr uint32_t GM_PLORB_POOL = 0x401948; // records 0-23
+constexpr uint32_t GM_PLORB_COUNT = 24;
+constexpr uint32_t GM_SHOT_POOL = 0x401F48; // records 24-67
+constexpr uint32_t GM_SHOT_COUNT = 44;
+constexpr uint32_t GM_EFFECT_POOL = 0x402A48; // records 68-139
+constexpr uint32_t GM_EFFECT_COUNT = 72;
+constexpr uint32_t GM_SPECIAL_POOL = 0x403C48; // records 140-159
+constexpr uint32_t GM_SPECIAL_COUNT = 20;
+constexpr uint32_t GM_ACTOR_TABLE = 0x404148;
+constexpr uint32_t GM_ACTOR_COUNT = 20;
+constexpr uint32_t GM_ENEMY_TABLE = 0x404148; // actors 0-15
+constexpr uint32_t GM_ENEMY_COUNT = 16;
+constexpr uint32_t GM_PLAYER_TABLE = 0x404948; // actors 16-19
+constexpr uint32_t GM_PLAYER_COUNT = 4;
+constexpr uint32_t GM_PANEL_TABLE = 0x404B48;
+constexpr uint32_t GM_PANEL_COUNT = 16;
+
+// ---- Shared variables ------------------------------------------------------------------------------
+constexpr uint32_t GM_SCREEN_FLIP = 0x400000;  // word: 0xFFFF when the picture is drawn flipped, 0 otherwise
+constexpr uint32_t GM_CURRENT_TASK = 0x400018; // long: address of the running task's task_t record
+constexpr uint32_t GM_TASK_TABLE = 0x40001C;   // 16 x task_t: the kernel's 16 cooperative task records
+constexpr uint32_t GM_TASK_INDEX = 0x400122;   // word: index of the running task
+constexpr uint32_t GM_TASK_ID = 0x400123;      // byte: id byte of the running task
+constexpr uint32_t GM_COIN_INHIBIT = 0x40019E; // byte: no recompiled routine writes it
+constexpr uint32_t GM_EEPROM_IMAGE = 0x4001A0; // 64 words: RAM copy of the 64-word serial EEPROM
+constexpr uint32_t GM_GAME_SETTINGS =
+    0x4001AA; //  word  word 5 of eeprom_image: bit 15 clear = flipped screen, bit 14 demo sounds, bit 13
+              //  player entry option, bits 2-5 coin and start options
+constexpr uint32_t GM_CREDITS = 0x400222;        // word: the common credit counter
+constexpr uint32_t GM_COIN_UNITS = 0x40022C;     // word: coins counted toward the next credit
+constexpr uint32_t GM_CREDIT_PRICE = 0x40025A;   // word: price of a start in coin units
+constexpr uint32_t GM_CREDIT_PRICE_B = 0x40025C; // word: the first word of coin rate A
+constexpr uint32_t GM_SCROLL_X = 0x40027C;       // 5 longs: layer x scroll positions
+constexpr uint32_t GM_SCROLL_Y = 0x400290;       // 5 longs: layer y scroll positions
+constexpr uint32_t GM_DEFERRED_COPY_TABLE =
+    0x4002A4; // 64 x deferred_copy_t: deferred-copy slots queued by A-line service 0x1F
+constexpr uint32_t GM_TIMER_TABLE = 0x4006A4;   // 8 x timer_slot_t: timer slots
+constexpr uint32_t GM_INPUT_CHANNEL = 0x4006E4; // 4 x input_channel_t: four 20-byte input records initialised
+                                                // at start-up from 80 bytes of ROM at 0x0EDD74
+constexpr uint32_t GM_SPRITE_TABLE_REGISTRY =
+    0x400764; // 8 x sprite_table_desc_t: descriptors of the sprite tables registered by A-line service 0x23
+constexpr uint32_t GM_SOUND_TABLE_PTR = 0x400CB8; // long: address of the sound entry table
+constexpr uint32_t GM_SOUND_MUTE = 0x400CBC; //  byte  nonzero: the sound request refuses every code but 139
+constexpr uint32_t GM_SOUND_MODE =
+    0x400CBD; // byte: 2 = the sound request ignores everything, 1 = only codes with bit 15 clear, 0 = normal
+constexpr uint32_t GM_SOUND_PENDING = 0x400CC0; // 128 bytes, one per channel 0-127: the sound request
+                                                // Zq_0F42E6 stores there the channel byte of a sound entry
+constexpr uint32_t GM_SOUND_CMD = 0x400D40;     // sound_cmd_t: build buffer of one sound command
+constexpr uint32_t GM_SERIAL_RING = 0x400D54;   // 128 bytes: serial output byte ring
+constexpr uint32_t GM_SERIAL_DIGITS =
+    0x400DDA; // bytes: decimal digit buffer filled by the number-to-digits routine for serial messages
+constexpr uint32_t GM_SOUND_CHANNEL_GRID = 0x400E08; // 32 words: 4 x 8 grid of channel words, element
+constexpr uint32_t GM_LAST_SOUND = 0x404D4C;   // word: last sound code passed to the muting sound wrappers
+constexpr uint32_t GM_JOIN_REQUEST = 0x404D6C; // 2 bytes: per-player join flags
+constexpr uint32_t GM_PLAYER_STATE = 0x404D80; // 4 bytes: per-player state byte
+constexpr uint32_t GM_GAME_VARIANT =
+    0x404D8E; // word: bit 0 selects the alternate stage maps and is stored with each high-score entry
+constexpr uint32_t GM_GAME_MODE = 0x404D95;          // byte: 2 while a game is being played
+constexpr uint32_t GM_CREDIT_BLINK_TIMER = 0x404D96; // byte: set to 120 when credits change
+constexpr uint32_t GM_JOIN_ENABLE = 0x404D9D;        // byte: nonzero while players may join
+constexpr uint32_t GM_XORSHIFT_STATE = 0x407506;     // long: state of the xorshift random generator
+constexpr uint32_t GM_STAGE_MAP_HEADER = 0x407520;   // 8 bytes: header of the current stage map
+constexpr uint32_t GM_STAGE_MAP = 0x407528;          // 26*36 bytes: stage map cells, rows of 36 bytes
+constexpr uint32_t GM_ROUND_COUNTER = 0x4080F4;      // word: number drawn
+constexpr uint32_t GM_STAGE_AREA = 0x4080F6;         // word: stage group index
+constexpr uint32_t GM_STAGE_NUMBER = 0x4080F8;       // word: stage number within stage_area
+constexpr uint32_t GM_ROUND_NUMBER = 0x408104;       // word: round number word
+constexpr uint32_t GM_SCENE_LAYER_TABLE = 0x408106;  // 4 bytes[10]: 4 rows of 10 bytes
+constexpr uint32_t GM_SCENE_LAYER_PTR = 0x408150;   // long: pointer set by scene set-ups and read by 0x00EBA0
+constexpr uint32_t GM_PLAY_TIME = 0x408164;         // 2 longs: per-player frame counters while in play
+constexpr uint32_t GM_PANEL_STATE = 0x408184;       // 2 words: per-player panel state words
+constexpr uint32_t GM_RASTER_PHASE = 0x4081A8;      // word: phase of the scroll/raster state machine
+constexpr uint32_t GM_MAP_DRAW_ROW = 0x4081AC;      // word: row parameter of the stage map drawing
+constexpr uint32_t GM_SPEED_CLASS = 0x4081C8;       // word: index into the class speed table
+constexpr uint32_t GM_STAGE_NUMBER_PREV = 0x4081E2; // word: stage number of the previous round
+constexpr uint32_t GM_STAGE_TUNE = 0x4081E6;        // word: music code of the current stage
+constexpr uint32_t GM_ROUND_PARAMS = 0x4081EA; // 6 words: round parameter words loaded from ROM by 0x00B2E8
+constexpr uint32_t GM_ROUND_EVENT_FLAG = 0x4081FB; // byte: set by item and boss code, cleared by the round
+                                                   // bonus code, tested by the round clear sequence
+constexpr uint32_t GM_ROUND_SETTING = 0x408207;    // byte: selects the round parameter set
+constexpr uint32_t GM_DEMO_SOUND_OFF = 0x40821C;   // byte: 0xFF when demo sounds are off
+constexpr uint32_t GM_TOP_SCORE = 0x408220;        // long: top score shown in the HUD
+constexpr uint32_t GM_PLAYER_SCORE = 0x408230;     // 2 longs: per-player score
+constexpr uint32_t GM_TOP_SCORE_STAGE = 0x408240;  // word: stage word of the top score
+constexpr uint32_t GM_PLAYER_ITEM_BITS =
+    0x40824A; // rows of 8 bytes: per-player rows of 8 bytes cleared on player entry and by Zq_0D1D58
+constexpr uint32_t GM_PLAYER_LIVES = 0x408272;        // 4 bytes: per-player lives
+constexpr uint32_t GM_PLAYER_ITEM_FLAGS = 0x408276;   // 4 bytes: per-player flag bytes
+constexpr uint32_t GM_ENEMY_VARIANT_COUNT = 0x40832A; // byte: count tested
+constexpr uint32_t GM_ENEMY_VARIANT =
+    0x40832B; // 25 bytes: per-kind byte table read by the enemy initialisers
+constexpr uint32_t GM_SCREEN_RESET_FLAG = 0x408344;  // byte: cleared by the screen set-ups
+constexpr uint32_t GM_PLAYER_PANEL_TIMER = 0x40849C; // 2 words: per-player countdowns
+constexpr uint32_t GM_MUSIC_CURRENT = 0x40A0C4;      // word: music code now playing
+constexpr uint32_t GM_MUSIC_REQUEST = 0x40A0C8;      // word: music code requested
+constexpr uint32_t GM_JINGLE_CODE =
+    0x40A284; // word: sound code played by 0x0469A4 when jingle_delay runs out
+constexpr uint32_t GM_JINGLE_DELAY = 0x40A286; // word: countdown
+constexpr uint32_t GM_ROUND_PLAYER_BITS =
+    0x40EA62; // byte: one bit per player, cleared on player entry and by the round bonus code
+constexpr uint32_t GM_BONUS_SPAWN_COUNT = 0x40ECE2; // byte: count of bonus effect spawns in the round
+constexpr uint32_t GM_ITEM_TAKEN_FLAGS =
+    0x40ECEE; // 2 bytes: set to 0xFF by item pick-ups, cleared by the effect-set spawner 0x0B0A10
+constexpr uint32_t GM_STAGE_ALT_FLAG = 0x40ECF2; // byte: with stage_area 16 selects alternative tables
+constexpr uint32_t GM_BONUS_STATE_FLAG =
+    0x40ECF3; // byte: cleared by the round bonus code, read by the per-frame enemy manager
+constexpr uint32_t GM_ITEM_COUNTER = 0x40ED0B; // byte: counted down by item pick-ups
+constexpr uint32_t GM_EFFECT_COUNTER =
+    0x40ED2C; // word: rotating 7-bit counter advanced by every effect allocation
+constexpr uint32_t GM_RANK_LEVEL = 0x40ED3C;         // word: difficulty rank
+constexpr uint32_t GM_RANK_COUNTER = 0x40ED3E;       // word: difficulty counter 0-31
+constexpr uint32_t GM_RANK_TIMER = 0x40ED40;         // word: timer set at round start from ROM tables
+constexpr uint32_t GM_RANK_FLAG = 0x40ED43;          // byte: round-state byte written by 0x0B2C24
+constexpr uint32_t GM_ENEMY_ROUND_TAG = 0x40ED47;    // word[]: per-enemy words set from round_counter on hits
+constexpr uint32_t GM_ZOOM_SCROLL_OFFSET = 0x40ED5C; // word: added to playfield 4 y scroll during play
+constexpr uint32_t GM_ZOOM_PARAM = 0x40ED68;         // word: zoom parameter of the line-RAM zoom set-up
+constexpr uint32_t GM_HISCORE_SCORE = 0x40ED6C;      // 6 longs: high-score table scores
+constexpr uint32_t GM_HISCORE_STAGE = 0x40EDA4;      // 6 words: high-score table stage words
+constexpr uint32_t GM_HISCORE_PLAYER_SLOT =
+    0x40EDC7; // bytes: per-player name-entry slot in the high-score table
+constexpr uint32_t GM_BONUS_SELECT_FLAG =
+    0x40EEC2; // byte: cleared by the bonus selection, set by an enemy manager
+constexpr uint32_t GM_TARGET_STATE = 0x40EEC5;        // byte: enemy-targeting state flags
+constexpr uint32_t GM_TARGET_PLAYER_FLAGS = 0x40EED0; // 4 bytes: per-player targeting flags
+constexpr uint32_t GM_TARGET_REQUEST =
+    0x40EED5; // byte: set by player movement, consumed by the enemy manager
+constexpr uint32_t GM_BOSS_HIT_POINTS = 0x40EF0C; // word: boss hit points
+
+// ---- Kernel: tasks, interrupt entry, random numbers ------------------------------------------------
+
+constexpr uint32_t GM_CPU_METER_FLAG = 0x400004;  // byte: nonzero writes the task markers
+constexpr uint32_t GM_AUX_HOOK = 0x40000C;        // long
+constexpr uint32_t GM_VBLANK_HOOK = 0x400010;     // long: called by the interrupt entry when nonzero
+constexpr uint32_t GM_KERNEL_SAVED_SP = 0x400014; // long: A7 of the scheduler's caller
+constexpr uint32_t GM_RANDOM_STATE = 0x40011C;    // long
+constexpr uint32_t GM_RANDOM_S1 = 0x40011C;       // word
+constexpr uint32_t GM_RANDOM_S2 = 0x40011E;       // word
+constexpr uint32_t GM_KERNEL_SAVED_SR = 0x400120; // word
+constexpr uint32_t GM_FRAME_FLAGS_WORD = 0x400124;
+constexpr uint32_t GM_FRAME_DONE_COUNT = 0x400128;
+constexpr uint32_t GM_SET_PARAM_ACK = 0x40012A;
+constexpr uint32_t GM_SET_PARAM_VALUE = 0x40012C;
+constexpr uint32_t GM_FRAME_COUNTER = 0x400130;
+constexpr uint32_t GM_VIDEO_UPDATE_OFF = 0x400132; // byte
+constexpr uint32_t GM_FRAME_BUSY = 0x400135;       // byte
+constexpr uint32_t GM_IRQ_ENABLE_FLAG = 0x400136;  // byte
+constexpr uint32_t GM_FRAME_REQUEST = 0x400137;    // byte
+
+// task_t (16 bytes, record n at GM_TASK_TABLE + 16n; a task's id is its index).
+constexpr uint32_t TASK_FLAGS = 0;   // byte
+constexpr uint32_t TASK_OWNER = 1;   // byte: id of the creator
+constexpr uint32_t TASK_COUNTER = 2; // word: creation parameter, then passes left to sleep
+constexpr uint32_t TASK_SAVED_SP = 4;
+constexpr uint32_t TASK_SIZE = 16;
+constexpr uint32_t TASK_COUNT = 16;
+constexpr uint8_t TASK_FLAG_USED = 0x80;
+constexpr uint8_t TASK_FLAG_SUSPENDED = 0x04;
+constexpr uint8_t TASK_FLAG_SLEEPING = 0x02;
+// A waiting task's context: D1-D7 and A1-A6, then the resume address.
+constexpr uint32_t TASK_CONTEXT_LONGS = 13;
+
+// ROM: long n the initial stack top of slot n, long n+1 the lowest its saved A7 may reach.
+constexpr uint32_t GM_TASK_STACK_TABLE = 0x0E97CE;
+// ROM longs that switch the per-task palette markers on, and the marker colours.
+constexpr uint32_t GM_ROM_MARKER_SWITCH_A = 0x000300;
+constexpr uint32_t GM_ROM_MARKER_SWITCH_B = 0x000308;
+constexpr uint32_t GM_ROM_TASK_MARKERS = 0x0E9662;
+constexpr uint32_t GM_PALETTE_MARKER = 0x4403BC;
+// Where a task whose entry routine returns lands.
+constexpr uint32_t GM_TASK_EXIT = 0x0E98E0;
+
+// ---- Kernel heap -----------------------------------------------------------------------------------
+
+constexpr uint32_t GM_HEAP_BASE = 0x410000; // the sentinel header
+constexpr uint32_t GM_HEAP_LIMIT = 0x413FFF;
+// heap_block_t (16-byte header in front of the data).
+constexpr uint32_t HEAP_PREV = 0;
+constexpr uint32_t HEAP_SIZE = 4;
+constexpr uint32_t HEAP_NEXT = 8;
+constexpr uint32_t HEAP_OWNER = 12; // word: task_index of the allocating task
+constexpr uint32_t HEAP_HEADER_SIZE = 16;
+constexpr uint32_t HEAP_SENTINEL_SIZE = 32;
+
+// ---- Timers and deferred copies (the parts the kernel touches) ---------------------------------------
+
+constexpr uint32_t DEFERRED_COPY_SIZE = 16;
+constexpr uint32_t DEFERRED_COPY_COUNT = 64;
+constexpr uint32_t DEFERRED_COPY_OWNER = 1;
+constexpr uint32_t TIMER_SLOT_SIZE = 8;
+constexpr uint32_t TIMER_SLOT_COUNT = 8;
+constexpr uint32_t TIMER_SLOT_OWNER = 1;
+
+// ---- A-line service calls ----------------------------------------------------------------------------
+
+constexpr uint32_t GM_ALINE_EPILOGUE = 0x0EA2DA;    // the handler's epilogue, the services' return address
+constexpr uint16_t GM_ALINE_FORMAT_VECTOR = 0x0028; // format 0, vector 10
+constexpr uint16_t GM_ALINE_NUMBER_MASK = 0x7F;
+// Frame offsets from the service's A6.
+constexpr int32_t ALINE_PARAM = 12;
+constexpr int32_t ALINE_FORMAT_VECTOR = 10;
+constexpr int32_t ALINE_RETURN_PC = 6;
+constexpr int32_t ALINE_SR = 4;
+constexpr int32_t ALINE_SAVED_A0 = -4;
+constexpr int32_t ALINE_SAVED_D0 = -8;
+constexpr int32_t ALINE_EPILOGUE = -12;

@@ -1,0 +1,9 @@
+// Recompiled routine at 0x017B9C, not translated yet: it bails, so the interpreter runs the game's
+// own code.
+#include "native/native_routine.h"
+
+int32_t Zq_017B9C(native_mem_t* fm, native_regs_t* r) {
+    (void)fm;
+    (void)r;
+    return -1;
+}
