@@ -178,6 +178,40 @@ bool update_texture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixe
     return SDL_UpdateTexture(texture, rect, pixels, pitch) == 0;
 }
 
+SDL_Texture* create_streaming_texture(SDL_Renderer* renderer, int w, int h) {
+    return SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+}
+
+void destroy_texture(SDL_Texture* texture) {
+    if (texture) SDL_DestroyTexture(texture);
+}
+
+bool set_render_blend(SDL_Renderer* renderer, bool blend) {
+    return SDL_SetRenderDrawBlendMode(renderer, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE) == 0;
+}
+
+bool poll_event(SDL_Event* event) {
+    return SDL_PollEvent(event) != 0;
+}
+
+const uint8_t* keyboard_state() {
+    return SDL_GetKeyboardState(nullptr);
+}
+
+bool window_size(SDL_Window* window, int* w, int* h) {
+    if (!window) return false;
+    SDL_GetWindowSize(window, w, h);
+    return true;
+}
+
+bool gamepad_button(SDL_GameController* pad, SDL_GameControllerButton button) {
+    return SDL_GameControllerGetButton(pad, button) != 0;
+}
+
+int16_t gamepad_axis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+    return SDL_GameControllerGetAxis(pad, axis);
+}
+
 // --- debug text ---------------------------------------------------------------------------------
 
 namespace {

@@ -79,6 +79,20 @@ bool window_is_fullscreen(SDL_Window* window);
 // Filtering of a texture when scaled: linear (true) or nearest (false).
 bool set_texture_linear(SDL_Texture* texture, bool linear);
 bool update_texture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch);
+// A streaming RGBA8888 texture of w x h pixels; null on failure.
+SDL_Texture* create_streaming_texture(SDL_Renderer* renderer, int w, int h);
+void destroy_texture(SDL_Texture* texture);
+// Alpha blending on (true) or off for the renderer's fills and lines.
+bool set_render_blend(SDL_Renderer* renderer, bool blend);
+
+// --- events and input ---------------------------------------------------------------------------
+
+bool poll_event(SDL_Event* event);
+// Pressed state by scancode (SDL_NUM_SCANCODES entries), valid for the program's life.
+const uint8_t* keyboard_state();
+bool window_size(SDL_Window* window, int* w, int* h);
+bool gamepad_button(SDL_GameController* pad, SDL_GameControllerButton button);
+int16_t gamepad_axis(SDL_GameController* pad, SDL_GameControllerAxis axis);
 
 // --- debug text ---------------------------------------------------------------------------------
 
