@@ -672,4 +672,34 @@ TEST(FlowInterrupt, MasterStackInterruptPushesThrowawayFrame) {
     EXPECT_EQ(flatbus_peek32(0x7000 - 8 + 2), k_prog) << "the interrupted PC";
 }
 
+// A jump or branch to itself uses up the rest of the slice in one go: the count left is taken
+// modulo the instruction's cycles before the loop charges them.
+TEST(FlowSelfLoop, JumpToItselfEndsTheSlice) {
+    struct loop_t {
+        const char* what;
+        std::vector<uint16_t> words;
+        int budget;
+        int used;
+    };
+    const loop_t loops[] = {
+        {"JMP (A0), 25 cycles", {0x4ED0}, 25, 28},
+        {"JMP (A0), 24 cycles", {0x4ED0}, 24, 28},
+        {"BRA.L -2, 25 cycles", {0x60FF, 0xFFFF, 0xFFFE}, 25, 30},
+        {"BRA.L -2, 20 cycles", {0x60FF, 0xFFFF, 0xFFFE}, 20, 30},
+    };
+    for (auto& l : loops) {
+        boot(k_020);
+        flatbus_load_words(k_prog, l.words.data(), l.words.size());
+        m68k_set_reg(M68K_REG_A0, k_prog);
+        EXPECT_EQ(m68k_execute(l.budget), l.used) << l.what;
+        EXPECT_EQ(reg(M68K_REG_PC), k_prog) << l.what;
+    }
+    // JSR to itself is no busy loop: it pushes and runs one instruction.
+    boot(k_020, {0x4E90});
+    m68k_set_reg(M68K_REG_A0, k_prog);
+    EXPECT_EQ(m68k_execute(1), 4);
+    EXPECT_EQ(reg(M68K_REG_A7), k_ssp - 4);
+    EXPECT_EQ(flatbus_peek32(k_ssp - 4), k_prog + 2);
+}
+
 } // namespace
