@@ -9,8 +9,9 @@ cmake --build build/release -j"$(nproc)"
 if [ -f build/release/testrom/vindaroq.zip ]; then
   out=build/release/out
   mkdir -p "$out"
-  build/release/frontend/quillorvane --headless 600 --wav "$out/quillorvane.wav" \
-    "$(pwd)/build/release/testrom/vindaroq.zip" "$out/quillorvane.ppm"
+  # The picture path follows --headless and its frame count; the ROM set is found by its ".zip".
+  build/release/frontend/quillorvane --headless 600 "$out/quillorvane.ppm" \
+    --wav "$out/quillorvane.wav" "$(pwd)/build/release/testrom/vindaroq.zip"
   echo "picture: $out/quillorvane.ppm"
   echo "sound:   $out/quillorvane.wav"
 else
