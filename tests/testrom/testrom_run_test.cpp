@@ -1,0 +1,259 @@
+// The program end to end on the open test ROM set: the headless run's picture (probe pixels of
+// every layer and the frame counter the main program prints), its sound (level and pitch of the
+// dry voice, the effect voice on top), a joystick hold that moves the player's sprite, and a
+// windowed start under a virtual X server.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct RunResult {
+    int status = -1;
+    std::string err;
+};
+
+RunResult run(const fs::path& dir, const std::string& prefix, const std::string& args) {
+    std::string cmd = "cd '" + dir.string() + "' && " + prefix + " '" QV_PROGRAM "' " + args +
+                      " '" QV_TESTROM_ZIP "' >out.txt 2>err.txt";
+    int rc = std::system(cmd.c_str());
+    RunResult r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.err = slurp(dir / "err.txt");
+    return r;
+}
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Rgb& c) {
+    return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+struct Picture {
+    int w = 0, h = 0;
+    std::string px;
+    Rgb at(int x, int y) const {
+        size_t i = 3 * (size_t(y) * size_t(w) + size_t(x));
+        return {uint8_t(px[i]), uint8_t(px[i + 1]), uint8_t(px[i + 2])};
+    }
+    // The box of the pixels of one colour: x0, y0, x1, y1 (all -1 when there is none).
+    std::vector<int> box(const Rgb& c) const {
+        std::vector<int> b = {-1, -1, -1, -1};
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                if (!(at(x, y) == c)) continue;
+                if (b[0] < 0 || x < b[0]) b[0] = x;
+                if (b[1] < 0) b[1] = y;
+                if (x > b[2]) b[2] = x;
+                b[3] = y;
+            }
+        return b;
+    }
+};
+
+Picture read_ppm(const fs::path& p) {
+    std::string s = slurp(p);
+    Picture pic;
+    const std::string head = "P6\n320 224\n255\n";
+    if (s.compare(0, head.size(), head) != 0) return pic;
+    pic.w = 320;
+    pic.h = 224;
+    pic.px = s.substr(head.size());
+    if (pic.px.size() != 320u * 224 * 3) pic.w = pic.h = 0;
+    return pic;
+}
+
+std::vector<int16_t> read_wav_samples(const fs::path& p, uint32_t* data_bytes) {
+    std::string s = slurp(p);
+    std::vector<int16_t> out;
+    *data_bytes = 0;
+    if (s.size() < 44 || s.compare(0, 4, "RIFF") != 0 || s.compare(36, 4, "data") != 0) return out;
+    for (int k = 0; k < 4; k++) *data_bytes |= uint32_t(uint8_t(s[40 + k])) << (8 * k);
+    for (size_t i = 44; i + 1 < s.size(); i += 2)
+        out.push_back(int16_t(uint16_t(uint8_t(s[i]) | uint8_t(s[i + 1]) << 8)));
+    return out;
+}
+
+// Level and pitch of one channel (0 left, 1 right) from second a to second b.
+struct Tone {
+    double rms = 0, hz = 0;
+};
+Tone measure(const std::vector<int16_t>& st, int ch, double a, double b) {
+    size_t i0 = size_t(a * 48000), i1 = size_t(b * 48000);
+    double sum = 0;
+    int rises = 0;
+    int prev = st[2 * i0 + size_t(ch)];
+    for (size_t i = i0; i < i1; i++) {
+        int v = st[2 * i + size_t(ch)];
+        sum += double(v) * v;
+        if (prev < 0 && v >= 0) rises++;
+        prev = v;
+    }
+    return {std::sqrt(sum / double(i1 - i0)), rises / (b - a)};
+}
+
+// The 5 x 7 digit glyphs of the set's character cells (one column of blank on the left).
+const char* const DIGITS[10] = {
+    "01110100011001110101110011000101110", "00100011000010000100001000010001110",
+    "01110100010000100010001000100011111", "11111000100010000010000011000101110",
+    "00010001100101010010111110001000010", "11111100001111000001000011000101110",
+    "00110010001000011110100011000101110", "11111000010001000100010000100001000",
+    "01110100011000101110100011000101110", "01110100011000101111000010001001100",
+};
+
+// The frame counter the main program prints at text row 2, columns 4 to 8; -1 when a cell
+// holds no digit.
+int frame_counter(const Picture& p) {
+    const Rgb white{255, 255, 255};
+    int value = 0;
+    for (int k = 0; k < 5; k++) {
+        int found = -1;
+        for (int d = 0; d < 10 && found < 0; d++) {
+            bool same = true;
+            for (int y = 0; y < 7 && same; y++)
+                for (int x = 0; x < 5 && same; x++)
+                    same = (p.at(8 * (4 + k) + 1 + x, 16 + y) == white) == (DIGITS[d][5 * y + x] == '1');
+            if (same) found = d;
+        }
+        if (found < 0) return -1;
+        value = 10 * value + found;
+    }
+    return value;
+}
+
+class TestRomRun : public ::testing::Test {
+  protected:
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/qv_testrom_XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+const Rgb CHECKER_DARK{0, 0, 96}, CHECKER_LIGHT{64, 64, 200}, JOY_GREEN{0, 255, 0}, PIVOT_CYAN{0, 255, 255},
+    WINDOW_MAGENTA{255, 0, 255};
+
+TEST_F(TestRomRun, HeadlessPictureAndSound) {
+    RunResult r = run(dir, "", "--headless 600 out.ppm --wav out.wav");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture p = read_ppm(dir / "out.ppm");
+    ASSERT_EQ(p.w, 320) << "not a 320 x 224 PPM";
+
+    // Back playfield: the checkerboard of 8-pixel squares from the origin.
+    EXPECT_EQ(p.at(2, 190), CHECKER_DARK);
+    EXPECT_EQ(p.at(10, 190), CHECKER_LIGHT);
+    EXPECT_EQ(p.at(10, 198), CHECKER_DARK);
+    // The scrolled gradient band: shades of yellow over tile rows 8 to 10.
+    for (int x : {3, 40, 77, 311}) {
+        Rgb c = p.at(x, 150);
+        EXPECT_TRUE(c.r == c.g && c.b == 0 && c.r >= 17) << "gradient at x " << x << ": " << c;
+    }
+    // The blended window: its frame neither keeps its own colour nor lets the checker through.
+    Rgb w = p.at(128, 32);
+    EXPECT_FALSE(w == WINDOW_MAGENTA) << w;
+    EXPECT_FALSE(w == CHECKER_LIGHT || w == CHECKER_DARK) << w;
+    EXPECT_EQ(w.r, 255) << w;
+    EXPECT_GT(w.b, 96) << w;
+    EXPECT_LT(w.b, 255) << w;
+    // The pivot layer's diamond from line 200 on.
+    EXPECT_EQ(p.box(PIVOT_CYAN), (std::vector<int>{241, 200, 271, 215}));
+    // The joystick sprite where the program starts it, and the movers somewhere.
+    EXPECT_EQ(p.box(JOY_GREEN), (std::vector<int>{114, 109, 129, 124}));
+    EXPECT_GE(p.box(Rgb{255, 0, 0})[0], 0) << "no mover sprite";
+    // The counter of frame interrupts: one a frame once the program has booted.
+    int frames = frame_counter(p);
+    EXPECT_GE(frames, 590) << "frame counter not read (-1) or too low";
+    EXPECT_LE(frames, 600);
+
+    uint32_t bytes = 0;
+    std::vector<int16_t> st = read_wav_samples(dir / "out.wav", &bytes);
+    // 600 frames of 814.3875 stereo frames, the fraction carried.
+    EXPECT_EQ(bytes, 488632u * 4);
+    ASSERT_EQ(st.size(), 488632u * 2);
+    // First command: the sine alone on the dry pair, 256 words at eight words a sample of the
+    // 32-voice rate (15,238,090 / 512 Hz): 930 Hz.
+    const double sine_hz = 15238090.0 / 512 * 8 / 256;
+    for (int ch = 0; ch < 2; ch++) {
+        Tone t = measure(st, ch, 0.2, 1.9);
+        EXPECT_GT(t.rms, 1500) << "channel " << ch << " is (nearly) silent";
+        EXPECT_LT(t.rms, 16000) << "channel " << ch;
+        EXPECT_NEAR(t.hz, sine_hz, 5) << "channel " << ch;
+    }
+    // Second command (frame 120): a triangle through the ES5510 joins the dry sine.
+    Tone dry = measure(st, 0, 0.2, 1.9), both = measure(st, 0, 2.2, 3.9);
+    EXPECT_GT(both.rms, dry.rms * 1.05) << "the effect path adds nothing";
+}
+
+TEST_F(TestRomRun, JoystickHoldMovesTheSprite) {
+    // Two pixels a frame: right for frames 20 to 49, down for 30 to 39, left for 45 to 49.
+    RunResult r = run(dir, "", "--headless 60 out.ppm --press r:20-49 --press d:30-39 --press l:45-49");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture p = read_ppm(dir / "out.ppm");
+    ASSERT_EQ(p.w, 320);
+    EXPECT_EQ(p.box(JOY_GREEN), (std::vector<int>{114 + 50, 109 + 20, 129 + 50, 124 + 20}));
+
+    // Held past the edge, the sprite stops at the right border of its range.
+    RunResult e = run(dir, "", "--headless 160 edge.ppm --press r:0-159");
+    ASSERT_EQ(e.status, 0) << e.err;
+    Picture q = read_ppm(dir / "edge.ppm");
+    ASSERT_EQ(q.w, 320);
+    EXPECT_EQ(q.box(JOY_GREEN), (std::vector<int>{304, 109, 319, 124}));
+}
+
+TEST_F(TestRomRun, WindowedRunUnderVirtualX) {
+    std::string prefix = "SDL_AUDIODRIVER=dummy KZ_MENU_SHOT=shot.bmp KZ_WRAM_DUMP=wram KZ_WRAM_EVERY=0";
+    const std::string xvfb = QV_XVFB_RUN;
+    if (!xvfb.empty() && xvfb.find("NOTFOUND") == std::string::npos)
+        prefix = "'" + xvfb + "' -a env SDL_VIDEODRIVER=x11 " + prefix;
+    else
+        prefix = "SDL_VIDEODRIVER=dummy " + prefix;
+    std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\n";
+    RunResult r = run(dir, prefix, "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string shot = slurp(dir / "shot.bmp");
+    ASSERT_GT(shot.size(), 54u) << r.err;
+    EXPECT_EQ(shot.substr(0, 2), "BM");
+    // The work-RAM dumps show the program running: score one a frame, game mode 2, three lives.
+    std::string last;
+    long last_frame = -1;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string n = e.path().filename().string();
+        if (n.rfind("wram_", 0) != 0) continue;
+        long f = std::atol(n.c_str() + 5);
+        if (f > last_frame) {
+            last_frame = f;
+            last = slurp(e.path());
+        }
+    }
+    ASSERT_GE(last.size(), 0x10000u) << "no work-RAM dump";
+    auto byte = [&](size_t at) { return unsigned(uint8_t(last[at])); };
+    uint32_t score = byte(0x8230) << 24 | byte(0x8231) << 16 | byte(0x8232) << 8 | byte(0x8233);
+    EXPECT_GT(score, 0u) << "frame " << last_frame;
+    EXPECT_LE(score, uint32_t(last_frame) + 1);
+    EXPECT_EQ(byte(0x4D95), 2u);
+    EXPECT_EQ(byte(0x8272), 3u);
+}
+
+} // namespace
