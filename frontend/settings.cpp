@@ -9,6 +9,10 @@
 
 namespace {
 
+// A settings file is a few hundred bytes; anything past this is junk and is not read, so a huge
+// file cannot exhaust memory.
+constexpr size_t SETTINGS_MAX_BYTES = 1 << 20;
+
 // Range checks compare as unsigned, so a negative value is out of range too.
 int in_range(int v, unsigned hi, int lo, int replacement) {
     return unsigned(v) - unsigned(lo) <= hi - unsigned(lo) ? v : replacement;
@@ -27,7 +31,8 @@ bool Settings::load(const char* path) {
     std::string text;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    while (text.size() < SETTINGS_MAX_BYTES && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
     std::fclose(f);
     load_text(text);
     return true;

@@ -192,3 +192,13 @@ TEST(Settings, FailedSaveKeepsTheOldFile) {
     ASSERT_EQ(s.save(file.c_str(), err, sizeof err), 0) << err;
     EXPECT_EQ(slurp(file), s.to_text());
 }
+
+TEST(Settings, HugeFileIsReadOnlyAsFarAsItsStart) {
+    TempDir dir;
+    fs::path file = dir.path / "settings.ini";
+    std::string text = "volume=5\n" + std::string(3u << 20, 'x') + "\nvolume=6\n";
+    spit(file, text);
+    Settings s;
+    ASSERT_TRUE(s.load(file.c_str()));
+    EXPECT_EQ(s.volume, 5) << "lines past the first mebibyte are junk and not read";
+}
