@@ -1,9 +1,14 @@
-// Recompiled routine at 0x0E93E8, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Kernel heap: writes the sentinel header that every later block follows.
+#include "recompiled/game_map.h"
+#include "recompiled/zq_routines.h"
+#include "recompiled/zq_stack.h"
 
 int32_t Zq_0E93E8(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    wr32(fm, GM_HEAP_BASE + HEAP_PREV, 0);
+    wr32(fm, GM_HEAP_BASE + HEAP_SIZE, HEAP_SENTINEL_SIZE);
+    wr32(fm, GM_HEAP_BASE + HEAP_NEXT, 0);
+    wr32(fm, GM_HEAP_BASE + HEAP_OWNER, 0); // owner word and the spare word
+    r->a[0] = GM_HEAP_BASE + HEAP_HEADER_SIZE;
+    zq_rts(r);
+    return 0;
 }

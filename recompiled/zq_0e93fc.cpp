@@ -1,9 +1,49 @@
-// Recompiled routine at 0x0E93FC, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Kernel heap, service svc_alloc: first fit in the address-ordered block list. The parameter is the
+// request in bytes; the saved D0 slot gets the data address, or -1 when the block does not fit.
+#include "recompiled/game_map.h"
+#include "recompiled/zq_routines.h"
+#include "recompiled/zq_stack.h"
 
 int32_t Zq_0E93FC(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    static constexpr int kept[] = {1, 9, 10}; // D1, A1, A2
+    zq_movem_push(fm, r, kept);
+    const uint32_t frame = r->a[6];
+    const uint32_t request = rd32(fm, frame + ALINE_PARAM);
+    // The size field keeps the request cut to a multiple of 16 plus the header and 16 spare bytes;
+    // the fit tests use the request itself, as the game does.
+    const uint32_t size_field = (request & 0xFFFFF0u) + 32;
+
+    uint32_t d = GM_HEAP_BASE;
+    uint32_t result = 0xFFFFFFFFu;
+    for (int step = 0;; step++) {
+        if (step == ZQ_WALK_LIMIT) return -1; // a cycle in the list: corrupt RAM
+        const uint32_t e = d + rd32(fm, d + HEAP_SIZE);
+        const uint32_t g = rd32(fm, d + HEAP_NEXT);
+        if (g != 0) {
+            if (static_cast<int32_t>(g - e - HEAP_HEADER_SIZE) < static_cast<int32_t>(request)) {
+                d = g;
+                continue;
+            }
+            wr32(fm, d + HEAP_NEXT, e);
+            wr32(fm, g + HEAP_PREV, e);
+            wr32(fm, e + HEAP_PREV, d);
+            wr32(fm, e + HEAP_NEXT, g);
+            wr32(fm, e + HEAP_SIZE, size_field);
+        } else {
+            if (static_cast<int32_t>(e + request + HEAP_HEADER_SIZE) > static_cast<int32_t>(GM_HEAP_LIMIT))
+                break;
+            wr32(fm, d + HEAP_NEXT, e);
+            wr32(fm, e + HEAP_PREV, d);
+            wr32(fm, e + HEAP_SIZE, size_field);
+            wr32(fm, e + HEAP_NEXT, 0);
+        }
+        wr16(fm, e + HEAP_OWNER, rd16(fm, GM_TASK_INDEX));
+        result = e + HEAP_HEADER_SIZE;
+        break;
+    }
+    wr32(fm, frame + ALINE_SAVED_D0, result);
+    zq_movem_pop(fm, r, kept);
+    r->a[0] = d;
+    zq_rts(r);
+    return 0;
 }

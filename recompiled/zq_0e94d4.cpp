@@ -1,9 +1,20 @@
-// Recompiled routine at 0x0E94D4, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Kernel heap, service svc_free: unlinks the block whose data address is the parameter. The freed
+// header itself is left as it was; an address that was never allocated is not detected.
+#include "recompiled/game_map.h"
+#include "recompiled/zq_routines.h"
+#include "recompiled/zq_stack.h"
 
 int32_t Zq_0E94D4(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    static constexpr int kept[] = {9, 10}; // A1, A2
+    zq_movem_push(fm, r, kept);
+    const uint32_t h = rd32(fm, r->a[6] + ALINE_PARAM) - HEAP_HEADER_SIZE;
+    const uint32_t p = rd32(fm, h + HEAP_PREV);
+    const uint32_t n = rd32(fm, h + HEAP_NEXT);
+    wr32(fm, p + HEAP_NEXT, n);
+    if (n != 0) wr32(fm, n + HEAP_PREV, p);
+    zq_movem_pop(fm, r, kept);
+    r->a[0] = h;
+    r->d[0] = n;
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,15 @@
-// Recompiled routine at 0x0E96F2, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Task kernel, resume service: clears the suspended bit of task `id`, with no check of the id.
+#include "recompiled/game_map.h"
+#include "recompiled/zq_routines.h"
+#include "recompiled/zq_stack.h"
 
 int32_t Zq_0E96F2(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const uint32_t id = rd16(fm, r->a[6] + ALINE_PARAM);
+    zq_set_low16(&r->d[0], id << 4);
+    const uint32_t flags_at = GM_TASK_TABLE + static_cast<uint32_t>(static_cast<int16_t>(id << 4));
+    const uint32_t flags = rd8(fm, flags_at);
+    wr8(fm, flags_at, flags & ~uint32_t(TASK_FLAG_SUSPENDED));
+    zq_cc_bit(r, flags & TASK_FLAG_SUSPENDED);
+    zq_rts(r);
+    return 0;
 }

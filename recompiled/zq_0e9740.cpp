@@ -1,9 +1,12 @@
-// Recompiled routine at 0x0E9740, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Service svc_set_param: stores the parameter word and clears its acknowledge word.
+#include "recompiled/game_map.h"
+#include "recompiled/zq_routines.h"
+#include "recompiled/zq_stack.h"
 
 int32_t Zq_0E9740(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    wr16(fm, GM_SET_PARAM_VALUE, rd16(fm, r->a[6] + ALINE_PARAM));
+    wr16(fm, GM_SET_PARAM_ACK, 0);
+    zq_cc_nz16(r, 0);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,28 @@
-// Recompiled routine at 0x0E9A48, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Per-frame bookkeeping: coins and credits, the frame counter and the hand-shake that takes up a
+// frame request from the tasks.
+#include "recompiled/game_map.h"
+#include "recompiled/zq_routines.h"
+#include "recompiled/zq_stack.h"
+
+namespace {
+
+// Return address of the call of the coin routine (the instruction after its JSR).
+constexpr uint32_t COIN_CALL_RETURN = 0x0E9A4E;
+
+} // namespace
 
 int32_t Zq_0E9A48(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    zq_push32(fm, r, COIN_CALL_RETURN);
+    if (Zq_0ECF58(fm, r) < 0) return -1;
+    wr16(fm, GM_FRAME_COUNTER, rd16(fm, GM_FRAME_COUNTER) + 1);
+    if (rd8(fm, GM_FRAME_BUSY) == 0 && rd8(fm, GM_FRAME_REQUEST) != 0) {
+        wr16(fm, GM_FRAME_DONE_COUNT, rd16(fm, GM_FRAME_DONE_COUNT) + 1);
+        wr8(fm, GM_IRQ_ENABLE_FLAG, 0);
+        wr8(fm, GM_FRAME_BUSY, 0xFF);
+        wr8(fm, GM_FRAME_REQUEST, 0);
+        if (rd8(fm, GM_VIDEO_UPDATE_OFF) == 0) wr8(fm, GM_VIDEO_UPDATE_OFF, 0xFF);
+    }
+    wr16(fm, GM_FRAME_FLAGS_WORD, 0);
+    zq_rts(r);
+    return 0;
 }

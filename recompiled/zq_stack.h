@@ -1,0 +1,72 @@
+// Small helpers every recompiled routine uses: 68000 stack pushes and pops through the accessors,
+// condition-code bits of the status register, and the bound on walks of lists read from game RAM.
+#pragma once
+
+#include "native/native_routine.h"
+
+#include <cstdint>
+
+// Condition codes in the low byte of `sr`.
+constexpr uint16_t CC_C = 0x01;
+constexpr uint16_t CC_V = 0x02;
+constexpr uint16_t CC_Z = 0x04;
+constexpr uint16_t CC_N = 0x08;
+constexpr uint16_t CC_X = 0x10;
+constexpr uint16_t CC_NZVC = CC_N | CC_Z | CC_V | CC_C;
+constexpr uint16_t SR_MASK_BITS = 0x0700;
+constexpr uint16_t SR_MASK_7 = 0x0700;
+
+// Lists and chains the game keeps in RAM (heap blocks, task records) are walked at most this many
+// steps; a longer walk means the RAM is corrupt and the routine bails instead of hanging the
+// emulation thread. No well-formed list comes near it (the heap holds at most 512 blocks).
+constexpr int ZQ_WALK_LIMIT = 1024;
+
+inline void zq_push32(native_mem_t* fm, native_regs_t* r, uint32_t v) {
+    r->a[7] -= 4;
+    wr32(fm, r->a[7], v);
+}
+inline void zq_push16(native_mem_t* fm, native_regs_t* r, uint32_t v) {
+    r->a[7] -= 2;
+    wr16(fm, r->a[7], v);
+}
+inline uint32_t zq_pop32(native_mem_t* fm, native_regs_t* r) {
+    const uint32_t v = rd32(fm, r->a[7]);
+    r->a[7] += 4;
+    return v;
+}
+// RTS of a routine that returns to its 68000 caller: `pc` stays at the routine's own address.
+inline void zq_rts(native_regs_t* r) {
+    r->a[7] += 4;
+}
+
+// The low word of a data register, leaving its upper word.
+inline void zq_set_low16(uint32_t* reg, uint32_t v) {
+    *reg = (*reg & 0xFFFF0000u) | (v & 0xFFFFu);
+}
+
+// N and Z of a long or word result, V and C cleared, X kept (the flags of MOVE, CLR, TST).
+inline void zq_cc_nz32(native_regs_t* r, uint32_t v) {
+    r->sr = static_cast<uint16_t>((r->sr & ~CC_NZVC) | ((v & 0x80000000u) ? CC_N : 0) | (v == 0 ? CC_Z : 0));
+}
+inline void zq_cc_nz16(native_regs_t* r, uint32_t v) {
+    r->sr = static_cast<uint16_t>((r->sr & ~CC_NZVC) | ((v & 0x8000u) ? CC_N : 0) |
+                                  ((v & 0xFFFF) == 0 ? CC_Z : 0));
+}
+// Z alone from a bit test (BTST, BSET, BCLR): set when the bit was clear.
+inline void zq_cc_bit(native_regs_t* r, bool was_set) {
+    r->sr = static_cast<uint16_t>((r->sr & ~CC_Z) | (was_set ? 0 : CC_Z));
+}
+
+// MOVEM.L of a register list to -(A7) and back: `regs` lists the register numbers 0-7 (D0-D7) and
+// 8-15 (A0-A7) in ascending order, so the lowest one lies at the lowest address.
+inline uint32_t* zq_reg(native_regs_t* r, int n) {
+    return n < 8 ? &r->d[n] : &r->a[n - 8];
+}
+template <int N> inline void zq_movem_push(native_mem_t* fm, native_regs_t* r, const int (&regs)[N]) {
+    r->a[7] -= 4 * N;
+    for (int i = 0; i < N; i++) wr32(fm, r->a[7] + 4 * i, *zq_reg(r, regs[i]));
+}
+template <int N> inline void zq_movem_pop(native_mem_t* fm, native_regs_t* r, const int (&regs)[N]) {
+    for (int i = 0; i < N; i++) *zq_reg(r, regs[i]) = rd32(fm, r->a[7] + 4 * i);
+    r->a[7] += 4 * N;
+}
