@@ -1,40 +1,442 @@
-// The play loop of a windowed run, until the emulation thread, the render thread and the menu
-// join it: it keeps the window alive and shows the notice, so start-up and shut-down can run.
+// The play loop of a windowed run: starts the render and emulation threads, then handles events,
+// input, layout, presentation, overlays, captures and the statistics line until the user quits,
+// and joins both threads.
+#include "bezel/bezel.h"
+#include "board/vexa.h"
+#include "frontend/async_render.h"
+#include "frontend/emu_thread.h"
+#include "frontend/file_save.h"
+#include "frontend/main_loop.h"
+#include "frontend/menu.h"
+#include "frontend/version.h"
 #include "frontend/windowed.h"
+#include "native/vexa_native.h"
+#include "video/vexa_video.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
-const PreviewMenuFn qv_preview_menu = nullptr;
+const PreviewMenuFn qv_preview_menu = qv_draw_preview_menu;
 
 namespace {
-// A KZ_MENU_SHOT run saves its picture and ends at this drawn frame.
+
+constexpr int NOTICE_FRAMES = 480;
+constexpr int SHOT_OPEN_FRAME = 90;
 constexpr int SHOT_FRAME = 100;
+constexpr uint64_t FPS_WINDOW_NS = 1'000'000'000;
+constexpr uint64_t STATS_WINDOW_NS = 10'000'000'000;
+constexpr uint64_t IDLE_SLEEP_NS = 1'000'000;
+constexpr uint64_t PAUSED_SLEEP_NS = 8'000'000;
+constexpr int TEXT_LINE_HEIGHT = 360;
+constexpr const char* NOTICE = "Requires your own original copy of Frondelwick (ROM not included)";
+
+// Upload, render and present figures since the last statistics line.
+struct UploadStats {
+    uint64_t count = 0;
+    double sum_ms = 0, max_ms = 0;
+    double render_sum_ms = 0, render_max_ms = 0;
+    uint64_t presents = 0;
+    double present_sum_ms = 0, present_max_ms = 0;
+};
+
+double avg(double sum, uint64_t n) {
+    return n ? sum / double(n) : 0;
+}
+
+struct PlayLoop {
+    WindowedRun& run;
+    Settings& s;
+    EmuShared& shared;
+    AsyncRender& render;
+    MenuUI menu;
+    BezelRenderer bezel;
+    std::vector<SDL_GameController*> pads;
+    PadChord chords[2];
+    bool menu_open = false;
+    bool pause_key = false;
+    bool running = true;
+    bool event_seen = false;
+    bool first_pass = true;
+    int notice_count = NOTICE_FRAMES;
+    SDL_Texture* game_texture = nullptr;
+    int texture_scale = 0;
+    bool texture_failure_reported = false;
+    bool hd_published = false;
+    std::vector<uint32_t> display_buffer;
+    double fps_value = 0;
+    uint64_t fps_start;
+    uint64_t stats_start;
+    UploadStats upload;
+    long capture_frame = 0;
+    int shot_frames = 0;
+    const char* shot_path = std::getenv("KZ_MENU_SHOT");
+
+    PlayLoop(WindowedRun& r, EmuShared& sh, AsyncRender& ar)
+        : run(r), s(r.settings), shared(sh), render(ar), fps_start(r.start_ns),
+          stats_start(r.stats_start_ns) {}
+
+    void toggle_menu() {
+        menu_open = !menu_open;
+        if (menu_open) menu.item = 0;
+    }
+
+    void apply(const MenuAction& a) {
+        menu_open = !a.close;
+        if (a.quit) running = false;
+        if (a.fullscreen_changed) sdl3::set_window_fullscreen(run.window, s.fullscreen);
+    }
+
+    void menu_key(SDL_Keycode key) { apply(menu.handle_key(key, s, QV_SETTINGS_FILE)); }
+
+    int pad_index(SDL_JoystickID id) const {
+        for (size_t i = 0; i < pads.size() && i < 2; i++)
+            if (sdl3::gamepad_id(pads[i]) == id) return int(i);
+        return -1;
+    }
+
+    void on_key(const SDL_KeyboardEvent& k) {
+        if (k.repeat) return;
+        const SDL_Keycode key = k.keysym.sym;
+        if (key == SDLK_ESCAPE || key == SDLK_TAB) {
+            toggle_menu();
+        } else if (key == SDLK_F11) {
+            s.fullscreen = !s.fullscreen;
+            sdl3::set_window_fullscreen(run.window, s.fullscreen);
+        } else if (key == SDLK_p) {
+            pause_key = !pause_key;
+        } else if (menu_open) {
+            menu_key(key);
+        }
+    }
+
+    void on_pad_button(const SDL_ControllerButtonEvent& b, bool down) {
+        const int p = pad_index(b.which);
+        if (!down) {
+            if (p >= 0 && b.button == SDL_CONTROLLER_BUTTON_BACK) qv_pad_back_up(chords[p], sdl3::ticks_ns());
+            return;
+        }
+        if (b.button == SDL_CONTROLLER_BUTTON_GUIDE) {
+            toggle_menu();
+            return;
+        }
+        if (p >= 0) {
+            SDL_GameController* pad = pads[size_t(p)];
+            if (qv_pad_chord_down(chords[p], sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_BACK),
+                                  sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_START), b.button)) {
+                toggle_menu();
+                return;
+            }
+        }
+        if (!menu_open) return;
+        switch (b.button) {
+            case SDL_CONTROLLER_BUTTON_A: menu_key(SDLK_RETURN); break;
+            case SDL_CONTROLLER_BUTTON_B: menu_open = false; break;
+            case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: menu.prev_tab(); break;
+            case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: menu.next_tab(); break;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: menu_key(SDLK_UP); break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: menu_key(SDLK_DOWN); break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: menu_key(SDLK_LEFT); break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: menu_key(SDLK_RIGHT); break;
+            default: break;
+        }
+    }
+
+    void poll_events() {
+        event_seen = false;
+        SDL_Event ev;
+        while (sdl3::poll_event(&ev)) {
+            event_seen = true;
+            switch (ev.type) {
+                case SDL_QUIT: running = false; break;
+                case SDL_CONTROLLERDEVICEADDED:
+                    if (SDL_GameController* pad = sdl3::open_gamepad(sdl3::gamepad_added_id(ev.cdevice))) {
+                        pads.push_back(pad);
+                        const char* name = sdl3::gamepad_name(pad);
+                        std::fprintf(stderr, "gamepad %zu: %s\n", pads.size(), name ? name : "?");
+                    }
+                    break;
+                case SDL_CONTROLLERDEVICEREMOVED:
+                    for (size_t i = 0; i < pads.size(); i++)
+                        if (sdl3::gamepad_id(pads[i]) == ev.cdevice.which) {
+                            sdl3::close_gamepad(pads[i]);
+                            pads.erase(pads.begin() + long(i));
+                            break;
+                        }
+                    break;
+                case SDL_CONTROLLERBUTTONDOWN: on_pad_button(ev.cbutton, true); break;
+                case SDL_CONTROLLERBUTTONUP: on_pad_button(ev.cbutton, false); break;
+                case SDL_KEYDOWN: on_key(ev.key); break;
+                default: break;
+            }
+        }
+    }
+
+    GameInputs read_inputs() {
+        PadInputs pin[2];
+        const uint64_t now = sdl3::ticks_ns();
+        const int n = int(std::min<size_t>(pads.size(), 2));
+        for (int p = 0; p < n; p++) {
+            SDL_GameController* pad = pads[size_t(p)];
+            PadInputs& d = pin[p];
+            d.up = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
+            d.down = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+            d.left = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+            d.right = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+            d.south = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_A);
+            d.east = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_B);
+            d.west = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_X);
+            d.north = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_Y);
+            d.start = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_START);
+            d.back = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_BACK);
+            d.stick_x = sdl3::gamepad_axis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+            d.stick_y = sdl3::gamepad_axis(pad, SDL_CONTROLLER_AXIS_LEFTY);
+            d.latched = chords[p].latch;
+            d.coin_pulse = now < chords[p].coin_deadline;
+        }
+        return qv_map_inputs(sdl3::keyboard_state(), pin, n, menu_open);
+    }
+
+    void statistics_line(uint64_t now) {
+        const double secs = double(now - run.start_ns) / 1e9;
+        const double window_ns = double(now - stats_start);
+        native_stats_t ns{};
+        std::lock_guard<std::mutex> lock(shared.stats_mutex);
+        AudioQueueStats& a = shared.audio;
+        a.total_drops += a.drops;
+        a.total_underruns += a.underruns;
+        EmuTimingStats& e = shared.timing;
+        std::fprintf(
+            stderr,
+            "[%6.0fs] fps %.1f | audio queue ms min/avg/max %.0f/%.0f/%.0f ratio %.4f drops %llu underruns "
+            "%llu (total %llu/%llu)",
+            secs, fps_value, a.samples ? a.min_ms : 0, avg(a.sum_ms, a.samples), a.max_ms, a.ratio,
+            (unsigned long long)a.drops, (unsigned long long)a.underruns, (unsigned long long)a.total_drops,
+            (unsigned long long)a.total_underruns);
+        std::fprintf(stderr, " | sound ring %d", shared.sound_ring_pending.load());
+        std::fprintf(stderr,
+                     " | x%d shown %.1f/s ms avg/max emu %.1f/%.1f render %.1f/%.1f upload %.1f/%.1f present "
+                     "%.1f/%.1f",
+                     s.render_scale, double(upload.presents) * 1e9 / (window_ns + 1), avg(e.sum_ms, e.count),
+                     e.max_ms, avg(upload.render_sum_ms, upload.count), upload.render_max_ms,
+                     avg(upload.sum_ms, upload.count), upload.max_ms,
+                     avg(upload.present_sum_ms, upload.presents), upload.present_max_ms);
+        e = EmuTimingStats();
+        vexa_native_stats(&ns);
+        std::fprintf(stderr, " | native calls %llu bail %llu\n", (unsigned long long)ns.calls,
+                     (unsigned long long)ns.bailouts);
+        a.sum_ms = 0;
+        a.min_ms = 1e9;
+        a.max_ms = 0;
+        a.samples = a.drops = a.underruns = 0;
+        upload = UploadStats();
+    }
+
+    void publish_render_settings() {
+        shared.render_scale.exchange(s.render_scale);
+        shared.hd.exchange(s.hd_textures);
+        shared.redraw_request.exchange(true);
+        hd_published = s.hd_textures;
+    }
+
+    // Keeps the game texture at the wanted scale. A texture that cannot be created is reported
+    // once; the loop goes on without the game picture until a later scale works.
+    void ensure_texture() {
+        const int want = qv_output_scale(s.render_scale, s.hd_textures);
+        if (want != texture_scale) {
+            sdl3::destroy_texture(game_texture);
+            const int w = VEXAV_WIDTH * want, h = VEXAV_HEIGHT * want;
+            game_texture = sdl3::create_streaming_texture(run.renderer, w, h);
+            if (game_texture) {
+                std::vector<uint32_t> zeros(size_t(w) * size_t(h), 0);
+                sdl3::update_texture(game_texture, nullptr, zeros.data(), w * 4);
+                texture_failure_reported = false;
+            } else if (!texture_failure_reported) {
+                std::fprintf(stderr, "cannot create the game texture %dx%d: %s\n", w, h, sdl3::error());
+                texture_failure_reported = true;
+            }
+            texture_scale = want;
+            publish_render_settings();
+        } else if (s.hd_textures != hd_published) {
+            publish_render_settings();
+        }
+    }
+
+    bool take_frame() {
+        const uint64_t t0 = sdl3::ticks_ns();
+        int frame_scale = 0;
+        if (!render.take(display_buffer, &frame_scale)) return false;
+        if (frame_scale == texture_scale && game_texture)
+            sdl3::update_texture(game_texture, nullptr, display_buffer.data(),
+                                 VEXAV_WIDTH * 4 * texture_scale);
+        const double ms = double(sdl3::ticks_ns() - t0) / 1e6;
+        upload.count++;
+        upload.sum_ms += ms;
+        upload.max_ms = std::max(upload.max_ms, ms);
+        const double rms = render.last_render_ms();
+        upload.render_sum_ms += rms;
+        upload.render_max_ms = std::max(upload.render_max_ms, rms);
+        return true;
+    }
+
+    GameTelemetry telemetry() {
+        GameTelemetry t;
+        {
+            std::lock_guard<std::mutex> lock(shared.telemetry_mutex);
+            t = shared.telemetry;
+        }
+        t.fps = float(fps_value);
+        t.render_scale = s.render_scale;
+        t.hd = s.hd_textures;
+        t.render_ms = float(render.last_render_ms());
+        std::lock_guard<std::mutex> lock(shared.stats_mutex);
+        t.audio_queue_ms = float(avg(shared.audio.sum_ms, shared.audio.samples));
+        t.emu_ms = float(avg(shared.timing.sum_ms, shared.timing.count));
+        return t;
+    }
+
+    void present() {
+        const uint64_t t0 = sdl3::ticks_ns();
+        sdl3::render_present(run.renderer);
+        const double ms = double(sdl3::ticks_ns() - t0) / 1e6;
+        upload.presents++;
+        upload.present_sum_ms += ms;
+        upload.present_max_ms = std::max(upload.present_max_ms, ms);
+    }
+
+    void text(int scale, float x, float y, const char* t) {
+        sdl3::set_render_scale(run.renderer, float(scale), float(scale));
+        sdl3::render_debug_text(run.renderer, x, y, t);
+        sdl3::set_render_scale(run.renderer, 1, 1);
+    }
+
+    // Draws and presents one pass; `paused` is the published pause.
+    void draw(bool paused) {
+        SDL_Renderer* r = run.renderer;
+        if (game_texture) sdl3::set_texture_linear(game_texture, s.linear);
+        sdl3::set_render_draw_color(r, 0, 0, 0, 255);
+        sdl3::render_clear(r);
+        int W = 0, H = 0;
+        if (!sdl3::render_output_size(r, &W, &H) || W < 1 || H < 1) sdl3::window_size(run.window, &W, &H);
+        const BezelConfig cfg{s.bezel, s.bezel_controls, s.bezel_status, s.scanlines};
+        const SDL_FRect rect =
+            bezel.is_active(W, H, cfg) ? bezel.compute_game_rect(W, H, cfg) : qv_aspect_rect(s.aspect, W, H);
+        if (game_texture) sdl3::render_texture(r, game_texture, nullptr, &rect);
+        const GameTelemetry t = telemetry();
+        bezel.render(r, W, H, rect, t, cfg, float(double(sdl3::ticks_ns() - run.start_ns) / 1e9));
+        const int ts = H >= TEXT_LINE_HEIGHT ? H / TEXT_LINE_HEIGHT : 1;
+        if (notice_count > 0) {
+            notice_count--;
+            sdl3::set_render_draw_color(r, 255, 255, 255, 255);
+            text(ts, 4, float(H / ts - 12), NOTICE);
+        }
+        if (s.show_fps) {
+            const char* name = sdl3::renderer_name(r);
+            char line[160];
+            std::snprintf(line, sizeof line, "%.1f fps %s%s%s", fps_value, name ? name : "",
+                          s.hd_textures ? " HD" : "", s.audio_remaster ? " RMST" : "");
+            sdl3::set_render_draw_color(r, 255, 255, 0, 255);
+            text(ts, 4, 4, line);
+        }
+        if (menu_open) menu.render(r, W, H, s, QV_VERSION);
+        if (run.capture_dir) {
+            if (capture_frame == run.menu_at) {
+                menu_open = true;
+                menu.item = 0;
+                paused = true;
+            }
+            if (qv_capture_due(capture_frame, run.capture_skip, run.capture_every)) {
+                char name[1024];
+                if (qv_format_name(name, sizeof name, "%s/f%05ld.bmp", run.capture_dir, capture_frame))
+                    sdl3::save_render_bmp(r, name);
+            }
+            capture_frame++;
+        }
+        bool presented = false;
+        if (shot_path) {
+            shot_frames++;
+            if (shot_frames == SHOT_OPEN_FRAME) {
+                present();
+                presented = true;
+                menu_open = true;
+                paused = true;
+            } else if (shot_frames == SHOT_FRAME) {
+                sdl3::save_render_bmp(r, shot_path);
+                running = false;
+            }
+        }
+        if (!presented) present();
+        if (paused && !run.handheld) sdl3::delay_ns(PAUSED_SLEEP_NS);
+    }
+
+    void pass() {
+        poll_events();
+        const GameInputs in = read_inputs();
+        shared.input_word.exchange(uint32_t(in.joy) << 16 | in.buttons);
+        shared.coin_byte.exchange(in.coins);
+        const bool paused = pause_key || menu_open;
+        shared.paused.exchange(paused);
+        shared.volume.exchange(s.volume);
+        shared.boost_db.exchange(s.boost_db);
+        shared.remaster.exchange(s.audio_remaster);
+        shared.hd.exchange(s.hd_textures);
+        const uint64_t now = sdl3::ticks_ns();
+        if (now - fps_start > FPS_WINDOW_NS) {
+            fps_value = double(shared.frames_done.exchange(0)) * 1e9 / double(now - fps_start);
+            fps_start = now;
+        }
+        if (now - stats_start >= STATS_WINDOW_NS) {
+            statistics_line(now);
+            stats_start = now;
+        }
+        ensure_texture();
+        const bool took = take_frame();
+        if (!took && !menu_open && !event_seen && !pause_key && !first_pass) {
+            sdl3::delay_ns(IDLE_SLEEP_NS);
+            return;
+        }
+        draw(paused);
+        first_pass = false;
+    }
+};
+
 } // namespace
 
 void qv_windowed_play(WindowedRun& run) {
-    const char* shot = std::getenv("KZ_MENU_SHOT");
-    int shot_frames = 0;
-    bool running = true;
-    while (running) {
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev))
-            if (ev.type == SDL_QUIT) running = false;
-        int w = 0, h = 0;
-        if (!sdl3::render_output_size(run.renderer, &w, &h) || w < 1 || h < 1)
-            SDL_GetWindowSize(run.window, &w, &h);
-        sdl3::set_render_draw_color(run.renderer, 0, 0, 0, 255);
-        sdl3::render_clear(run.renderer);
-        int s = h >= 360 ? h / 360 : 1;
-        sdl3::set_render_scale(run.renderer, float(s), float(s));
-        sdl3::set_render_draw_color(run.renderer, 255, 255, 255, 255);
-        sdl3::render_debug_text(run.renderer, 4, float(h / s - 12),
-                                "Requires your own original copy of Frondelwick (ROM not included)");
-        sdl3::set_render_scale(run.renderer, 1, 1);
-        if (shot && ++shot_frames == SHOT_FRAME) {
-            sdl3::save_render_bmp(run.renderer, shot);
-            running = false;
-        }
-        sdl3::render_present(run.renderer);
-        sdl3::delay_ns(16'000'000);
-    }
+    Settings& s = run.settings;
+    EmuShared shared;
+    shared.audio = run.audio_stats;
+    shared.volume = s.volume;
+    shared.boost_db = s.boost_db;
+    shared.remaster = s.audio_remaster;
+    shared.hd = s.hd_textures;
+    shared.render_scale = s.render_scale;
+    AsyncRender render(run.machine);
+
+    EmuContext ctx;
+    ctx.machine = run.machine;
+    ctx.sprites = run.sprites;
+    ctx.stream = run.stream;
+    ctx.render = &render;
+    ctx.shared = &shared;
+    ctx.presses = run.auto_presses;
+    ctx.wram_dump_prefix = run.wram_dump_prefix;
+    ctx.wram_dump_interval = run.wram_dump_interval;
+    ctx.sprite_lag = qv_sprite_lag() % SPRITE_HISTORY_SLOTS;
+    ctx.now = [] { return sdl3::ticks_ns(); };
+    ctx.sleep = [](uint64_t ns) { sdl3::delay_ns(ns); };
+    std::thread emu([&ctx] { qv_emu_thread(ctx); });
+
+    PlayLoop loop(run, shared, render);
+    while (loop.running) loop.pass();
+
+    shared.quit = true;
+    emu.join();
+    render.stop();
+    run.audio_stats = shared.audio;
+    sdl3::destroy_texture(loop.game_texture);
+    for (SDL_GameController* pad : loop.pads) sdl3::close_gamepad(pad);
+    loop.bezel.release();
 }

@@ -1,0 +1,44 @@
+// The settings menu: an overlay panel over the game with four tabs of items that change the
+// settings live, and a SYSTEM tab that saves, restores the defaults or quits.
+#pragma once
+
+#include "frontend/sdl_layer.h"
+
+class Settings;
+
+// What the main loop must do after a key.
+struct MenuAction {
+    bool close = false;              // close the menu
+    bool quit = false;               // end the program
+    bool fullscreen_changed = false; // Settings.fullscreen was toggled
+};
+
+// The menu's cursor; the main loop decides when it is open.
+class MenuUI {
+  public:
+    static constexpr int TAB_VIDEO = 0;
+    static constexpr int TAB_AUDIO = 1;
+    static constexpr int TAB_BEZEL = 2;
+    static constexpr int TAB_SYSTEM = 3;
+    static constexpr int TAB_COUNT = 4;
+
+    int tab = 0;  // VIDEO, AUDIO, BEZEL, SYSTEM
+    int item = 0; // selected item of the tab, -1 for the tab bar
+
+    static int item_count(int tab);
+    void next_tab();
+    void prev_tab();
+    // One key (an SDL keycode) applied to the cursor or to the settings. The save items write
+    // `settings_path` ("settings.ini").
+    MenuAction handle_key(SDL_Keycode key, Settings& settings, const char* settings_path = nullptr);
+    // Draws the panel over an output of w x h pixels.
+    void render(SDL_Renderer* renderer, int w, int h, const Settings& settings, const char* version) const;
+    // The text of row `row` of the current tab as the panel shows it.
+    void row_text(int row, const Settings& settings, char* out, size_t out_size) const;
+    // The help line of the current selection.
+    const char* help_line() const;
+};
+
+// The menu over the bezel preview: tab AUDIO, item 0.
+void qv_draw_preview_menu(SDL_Renderer* renderer, int w, int h, const Settings& settings,
+                          const char* version);
