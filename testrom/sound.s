@@ -1,6 +1,6 @@
 | The open test set's sound program for the 68000, at sound-CPU address 0xC00000. It copies its
-| vectors into sound RAM, runs the DUART timer as its tick, sets up the ES5510 with a program
-| that brings the effect voices to the output and lets it run, and answers the main CPU's
+| vectors into sound RAM, runs the DUART timer as its tick, sets up the ES5510 with a simple
+| stereo echo of the effect voices and lets it run, and answers the main CPU's
 | commands in shared RAM by starting looping ES5505 voices:
 |   1  a sine on the dry pair
 |   2  the sine plus a square on the effect pair (through the ES5510)
@@ -25,6 +25,10 @@
 	.equ	WAVE_TRIANGLE,	0x3000
 	.equ	WAVE_LEN,	256
 
+| Echo delays in DSP samples.
+	.equ	ECHO_L,		0x2000
+	.equ	ECHO_R,		0x3000
+
 base:
 	.long	0x00010000			| initial stack: top of sound RAM
 	.long	0x00c00000+(start-base)
@@ -45,6 +49,13 @@ base:
 	move.b	#\b4,DSP+0x0f
 	move.b	#\b5,DSP+0x11
 	move.b	#\n,DSP+0x181
+	.endm
+| Stores ES5510 register \n (24 bits) through the register latch.
+	.macro	dsp_reg	n, value
+	move.b	#(\value>>16)&0xff,DSP+0x01
+	move.b	#(\value>>8)&0xff,DSP+0x03
+	move.b	#\value&0xff,DSP+0x05
+	move.b	#\n,DSP+0x141
 	.endm
 | Starts voice \v looping over the 256 words from \wave at pitch \freq on output pair \pair.
 	.macro	voice	v, wave, freq, pair, vol
@@ -94,11 +105,25 @@ start:
 	move.b	%d0,BANKS+1
 	move.b	%d0,BANKS+3
 
-	| ES5510: OUTL = SER1L, OUTR = SER1R, end; then out of halt through output port bit 6.
-	dsp_ins	0, 0xff, 0xff, 0xeb, 0xf1, 0x90, 0x30
-	dsp_ins	1, 0xff, 0xff, 0xea, 0xf0, 0x90, 0x30
-	dsp_ins	2, 0xff, 0xff, 0xff, 0xff, 0xf0, 0x30
-	move.b	#0x40,DUART+0x1d
+	| ES5510 echo: the left effect input goes into the delay line every sample; each output is
+	| its effect input plus the line read back ECHO_L (left) or ECHO_R (right) samples later.
+	|   0: read the line at ECHO_L
+	|   1: read the line at ECHO_R; SER1L into the write FIFO
+	|   2: write the FIFO at the line's head; OUTL = SER1L + the left echo (saturating)
+	|   3: OUTR = SER1R + the right echo
+	|   4: end of the sample
+	dsp_reg	0xf4, 0			| MEMSIZ: word addressing
+	dsp_reg	0xf5, 0x8000		| DLENGTH: the ring
+	dsp_reg	0xf8, 0			| DBASE
+	dsp_reg	0, ECHO_L
+	dsp_reg	1, ECHO_R
+	dsp_reg	2, 0
+	dsp_ins	0, 0xff, 0xff, 0xff, 0xff, 0x90, 0x00
+	dsp_ins	1, 0xff, 0xff, 0xeb, 0xff, 0x95, 0x00
+	dsp_ins	2, 0xff, 0xff, 0xeb, 0xf1, 0x09, 0x08
+	dsp_ins	3, 0xff, 0xff, 0xea, 0xf0, 0x09, 0x30
+	dsp_ins	4, 0xff, 0xff, 0xff, 0xff, 0xf0, 0x30
+	move.b	#0x40,DUART+0x1d		| output port bit 6: the ES5510 runs
 
 	| DUART counter/timer: X1 / 1000, about 4 kHz, interrupt vector 0x40.
 	move.b	#0x40,DUART+0x19

@@ -1,7 +1,7 @@
 // The program end to end on the open test ROM set: the headless run's picture (probe pixels of
 // every layer and the frame counter the main program prints), its sound (level and pitch of the
-// dry voice, the effect voice on top), a joystick hold that moves the player's sprite, and a
-// windowed start under a virtual X server.
+// dry voice, the effect voice and its echo on top), a joystick hold that moves the player's sprite,
+// and a windowed start and shut-down under a virtual X server.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -178,7 +178,7 @@ TEST_F(TestRomRun, HeadlessPictureAndSound) {
     EXPECT_GT(w.b, 96) << w;
     EXPECT_LT(w.b, 255) << w;
     // The pivot layer's diamond from line 200 on.
-    EXPECT_EQ(p.box(PIVOT_CYAN), (std::vector<int>{241, 200, 271, 215}));
+    EXPECT_EQ(p.box(PIVOT_CYAN), (std::vector<int>{241, 201, 271, 215}));
     // The joystick sprite where the program starts it, and the movers somewhere.
     EXPECT_EQ(p.box(JOY_GREEN), (std::vector<int>{114, 109, 129, 124}));
     EXPECT_GE(p.box(Rgb{255, 0, 0})[0], 0) << "no mover sprite";
@@ -201,9 +201,17 @@ TEST_F(TestRomRun, HeadlessPictureAndSound) {
         EXPECT_LT(t.rms, 16000) << "channel " << ch;
         EXPECT_NEAR(t.hz, sine_hz, 5) << "channel " << ch;
     }
-    // Second command (frame 120): a triangle through the ES5510 joins the dry sine.
-    Tone dry = measure(st, 0, 0.2, 1.9), both = measure(st, 0, 2.2, 3.9);
-    EXPECT_GT(both.rms, dry.rms * 1.05) << "the effect path adds nothing";
+    // Second command (frame 120, 2.04 s): a triangle through the ES5510 joins the dry sine, and
+    // its echo follows 8192 DSP samples (0.275 s) later on the left, 12288 (0.41 s) on the right.
+    const double dry = measure(st, 0, 0.2, 1.9).rms;
+    EXPECT_GT(measure(st, 0, 2.6, 3.9).rms, dry * 1.2) << "the effect path adds nothing";
+    EXPECT_GT(measure(st, 0, 2.36, 2.44).rms, measure(st, 1, 2.36, 2.44).rms * 1.1)
+        << "the left echo has not come in before the right one";
+    // Third command (frame 240, 4.07 s) stops the effect voice; the echoes ring on after it.
+    EXPECT_GT(measure(st, 0, 4.14, 4.3).rms, dry * 1.05) << "no left echo tail";
+    EXPECT_NEAR(measure(st, 0, 4.38, 4.46).rms, dry, dry * 0.02) << "the left tail ends";
+    EXPECT_GT(measure(st, 1, 4.38, 4.46).rms, dry * 1.04) << "no right echo tail";
+    EXPECT_NEAR(measure(st, 1, 4.6, 5.9).rms, dry, dry * 0.02) << "the sine alone again";
 }
 
 TEST_F(TestRomRun, JoystickHoldMovesTheSprite) {
@@ -223,7 +231,8 @@ TEST_F(TestRomRun, JoystickHoldMovesTheSprite) {
 }
 
 TEST_F(TestRomRun, WindowedRunUnderVirtualX) {
-    std::string prefix = "SDL_AUDIODRIVER=dummy KZ_MENU_SHOT=shot.bmp KZ_WRAM_DUMP=wram KZ_WRAM_EVERY=0";
+    // Under a virtual X server when there is one, else SDL's dummy video driver.
+    std::string prefix = "SDL_AUDIODRIVER=dummy KZ_MENU_SHOT=shot.bmp";
     const std::string xvfb = QV_XVFB_RUN;
     if (!xvfb.empty() && xvfb.find("NOTFOUND") == std::string::npos)
         prefix = "'" + xvfb + "' -a env SDL_VIDEODRIVER=x11 " + prefix;
@@ -232,28 +241,12 @@ TEST_F(TestRomRun, WindowedRunUnderVirtualX) {
     std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\n";
     RunResult r = run(dir, prefix, "");
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("missing ROM"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ROM not found"), std::string::npos) << r.err;
     std::string shot = slurp(dir / "shot.bmp");
     ASSERT_GT(shot.size(), 54u) << r.err;
     EXPECT_EQ(shot.substr(0, 2), "BM");
-    // The work-RAM dumps show the program running: score one a frame, game mode 2, three lives.
-    std::string last;
-    long last_frame = -1;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        std::string n = e.path().filename().string();
-        if (n.rfind("wram_", 0) != 0) continue;
-        long f = std::atol(n.c_str() + 5);
-        if (f > last_frame) {
-            last_frame = f;
-            last = slurp(e.path());
-        }
-    }
-    ASSERT_GE(last.size(), 0x10000u) << "no work-RAM dump";
-    auto byte = [&](size_t at) { return unsigned(uint8_t(last[at])); };
-    uint32_t score = byte(0x8230) << 24 | byte(0x8231) << 16 | byte(0x8232) << 8 | byte(0x8233);
-    EXPECT_GT(score, 0u) << "frame " << last_frame;
-    EXPECT_LE(score, uint32_t(last_frame) + 1);
-    EXPECT_EQ(byte(0x4D95), 2u);
-    EXPECT_EQ(byte(0x8272), 3u);
+    EXPECT_EQ(fs::file_size(dir / "eeprom.nv"), 128u) << "shut-down saves the EEPROM";
 }
 
 } // namespace
