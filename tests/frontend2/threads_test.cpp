@@ -131,7 +131,7 @@ TEST(AudioTrim, QueueFiguresUnderrunsAndDrops) {
         {"on target", true, true, int(at80), true, 0, 0, 1.0},
         {"above the cap", true, true, 301 * 192, false, 0, 1, 1.0005},
         {"at the cap", true, true, 300 * 192, true, 0, 0, 1.0005},
-        {"no rate control: ratio stays", false, true, 250 * 192, true, 0, 0, 1.0},
+        {"no rate control: ratio stays", false, true, 150 * 192, true, 0, 0, 1.0},
         {"no rate control: cap 200", false, true, 201 * 192, false, 0, 1, 1.0},
     };
     for (const Case& c : cases) {
