@@ -5,6 +5,7 @@
 #include "frontend/sdl_layer.h"
 
 #include <cstdint>
+#include <cstdio>
 
 // The board's three input words, active low.
 struct GameInputs {
@@ -49,3 +50,29 @@ SDL_FRect qv_aspect_rect(int aspect, int w, int h);
 // Whether drawn frame `frame` is captured with KZ_CAPTURE_SKIP `skip` and KZ_CAPTURE_EVERY
 // `every` (at least 1): from `skip` on, every `every`-th frame. Any values, no overflow.
 bool qv_capture_due(long frame, long skip, long every);
+
+// The game texture at the wanted scale. A texture that cannot be created is reported once; the
+// loop then goes on without the game picture (texture null) until a later scale works.
+struct GameTexture {
+    SDL_Texture* texture = nullptr;
+    int scale = 0;
+    bool failure_reported = false;
+
+    // Re-creates the texture when `want` differs from `scale` (true then, so the caller can ask
+    // for a matching frame). `create` makes a w x h texture or gives null, `destroy` frees one.
+    template <class Create, class Destroy>
+    bool ensure(int want, Create create, Destroy destroy, const char* (*error)(), FILE* log) {
+        if (want == scale) return false;
+        destroy(texture);
+        const int w = 320 * want, h = 224 * want;
+        texture = create(w, h);
+        if (texture) {
+            failure_reported = false;
+        } else if (!failure_reported) {
+            std::fprintf(log, "cannot create the game texture %dx%d: %s\n", w, h, error());
+            failure_reported = true;
+        }
+        scale = want;
+        return true;
+    }
+};

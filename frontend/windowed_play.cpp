@@ -61,9 +61,7 @@ struct PlayLoop {
     bool event_seen = false;
     bool first_pass = true;
     int notice_count = NOTICE_FRAMES;
-    SDL_Texture* game_texture = nullptr;
-    int texture_scale = 0;
-    bool texture_failure_reported = false;
+    GameTexture game;
     bool hd_published = false;
     std::vector<uint32_t> display_buffer;
     double fps_value = 0;
@@ -241,36 +239,27 @@ struct PlayLoop {
         hd_published = s.hd_textures;
     }
 
-    // Keeps the game texture at the wanted scale. A texture that cannot be created is reported
-    // once; the loop goes on without the game picture until a later scale works.
     void ensure_texture() {
         const int want = qv_output_scale(s.render_scale, s.hd_textures);
-        if (want != texture_scale) {
-            sdl3::destroy_texture(game_texture);
-            const int w = VEXAV_WIDTH * want, h = VEXAV_HEIGHT * want;
-            game_texture = sdl3::create_streaming_texture(run.renderer, w, h);
-            if (game_texture) {
+        auto create = [this](int w, int h) {
+            SDL_Texture* t = sdl3::create_streaming_texture(run.renderer, w, h);
+            if (t) {
                 std::vector<uint32_t> zeros(size_t(w) * size_t(h), 0);
-                sdl3::update_texture(game_texture, nullptr, zeros.data(), w * 4);
-                texture_failure_reported = false;
-            } else if (!texture_failure_reported) {
-                std::fprintf(stderr, "cannot create the game texture %dx%d: %s\n", w, h, sdl3::error());
-                texture_failure_reported = true;
+                sdl3::update_texture(t, nullptr, zeros.data(), w * 4);
             }
-            texture_scale = want;
+            return t;
+        };
+        if (game.ensure(want, create, sdl3::destroy_texture, sdl3::error, stderr) ||
+            s.hd_textures != hd_published)
             publish_render_settings();
-        } else if (s.hd_textures != hd_published) {
-            publish_render_settings();
-        }
     }
 
     bool take_frame() {
         const uint64_t t0 = sdl3::ticks_ns();
         int frame_scale = 0;
         if (!render.take(display_buffer, &frame_scale)) return false;
-        if (frame_scale == texture_scale && game_texture)
-            sdl3::update_texture(game_texture, nullptr, display_buffer.data(),
-                                 VEXAV_WIDTH * 4 * texture_scale);
+        if (frame_scale == game.scale && game.texture)
+            sdl3::update_texture(game.texture, nullptr, display_buffer.data(), VEXAV_WIDTH * 4 * game.scale);
         const double ms = double(sdl3::ticks_ns() - t0) / 1e6;
         upload.count++;
         upload.sum_ms += ms;
@@ -315,7 +304,7 @@ struct PlayLoop {
     // Draws and presents one pass; `paused` is the published pause.
     void draw(bool paused) {
         SDL_Renderer* r = run.renderer;
-        if (game_texture) sdl3::set_texture_linear(game_texture, s.linear);
+        if (game.texture) sdl3::set_texture_linear(game.texture, s.linear);
         sdl3::set_render_draw_color(r, 0, 0, 0, 255);
         sdl3::render_clear(r);
         int W = 0, H = 0;
@@ -323,7 +312,7 @@ struct PlayLoop {
         const BezelConfig cfg{s.bezel, s.bezel_controls, s.bezel_status, s.scanlines};
         const SDL_FRect rect =
             bezel.is_active(W, H, cfg) ? bezel.compute_game_rect(W, H, cfg) : qv_aspect_rect(s.aspect, W, H);
-        if (game_texture) sdl3::render_texture(r, game_texture, nullptr, &rect);
+        if (game.texture) sdl3::render_texture(r, game.texture, nullptr, &rect);
         const GameTelemetry t = telemetry();
         bezel.render(r, W, H, rect, t, cfg, float(double(sdl3::ticks_ns() - run.start_ns) / 1e9));
         const int ts = H >= TEXT_LINE_HEIGHT ? H / TEXT_LINE_HEIGHT : 1;
@@ -436,7 +425,7 @@ void qv_windowed_play(WindowedRun& run) {
     emu.join();
     render.stop();
     run.audio_stats = shared.audio;
-    sdl3::destroy_texture(loop.game_texture);
+    sdl3::destroy_texture(loop.game.texture);
     for (SDL_GameController* pad : loop.pads) sdl3::close_gamepad(pad);
     loop.bezel.release();
 }

@@ -153,3 +153,36 @@ TEST(Captures, ScheduleWithAnyEnvironmentValues) {
         EXPECT_EQ(qv_capture_due(c.frame, c.skip, c.every), c.due)
             << c.frame << " " << c.skip << " " << c.every;
 }
+
+TEST(GameTextureKeeper, AFailedTextureIsReportedOnceAndTheLoopGoesOn) {
+    static int fake;
+    SDL_Texture* const good = reinterpret_cast<SDL_Texture*>(&fake);
+    bool fail = true;
+    int created = 0, destroyed = 0;
+    auto create = [&](int w, int h) {
+        created++;
+        EXPECT_EQ(w * 224, h * 320);
+        return fail ? nullptr : good;
+    };
+    auto destroy = [&](SDL_Texture* t) { destroyed += t != nullptr; };
+    auto error = []() -> const char* { return "out of video memory"; };
+    FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    GameTexture g;
+    EXPECT_TRUE(g.ensure(2, create, destroy, error, log)); // fails: reported
+    EXPECT_EQ(g.texture, nullptr);
+    EXPECT_FALSE(g.ensure(2, create, destroy, error, log)); // same scale: not tried again
+    EXPECT_TRUE(g.ensure(3, create, destroy, error, log));  // fails again: not reported again
+    fail = false;
+    EXPECT_TRUE(g.ensure(1, create, destroy, error, log)); // works
+    EXPECT_EQ(g.texture, good);
+    EXPECT_TRUE(g.ensure(4, create, destroy, error, log)); // the old one is freed
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(created, 4);
+    std::rewind(log);
+    char text[512] = "";
+    size_t n = std::fread(text, 1, sizeof text - 1, log);
+    text[n] = 0;
+    std::fclose(log);
+    EXPECT_STREQ(text, "cannot create the game texture 640x448: out of video memory\n");
+}
