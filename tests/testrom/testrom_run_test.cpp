@@ -231,11 +231,13 @@ TEST_F(TestRomRun, JoystickHoldMovesTheSprite) {
 }
 
 TEST_F(TestRomRun, WindowedRunUnderVirtualX) {
-    // Under a virtual X server when there is one, else SDL's dummy video driver.
+    // Under a virtual X server when there is one, else SDL's dummy video driver. The X11 path
+    // goes through D-Bus and the GL driver, whose few start-up allocations stay until exit; leak
+    // checking is left to the other runs, which reach all of the program's own memory.
     std::string prefix = "SDL_AUDIODRIVER=dummy KZ_MENU_SHOT=shot.bmp";
     const std::string xvfb = QV_XVFB_RUN;
     if (!xvfb.empty() && xvfb.find("NOTFOUND") == std::string::npos)
-        prefix = "'" + xvfb + "' -a env SDL_VIDEODRIVER=x11 " + prefix;
+        prefix = "'" + xvfb + "' -a env SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 " + prefix;
     else
         prefix = "SDL_VIDEODRIVER=dummy " + prefix;
     std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\n";
