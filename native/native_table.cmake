@@ -30,7 +30,7 @@ foreach(line IN LISTS lines)
   endif()
   set(prev ${value})
   string(APPEND decls "int32_t Zq_${line}(native_mem_t* fm, native_regs_t* r);\n")
-  string(APPEND wrappers "static int32_t rts_Zq_${line}(native_mem_t* fm, native_regs_t* r) { return native_rts(Zq_${line}, fm, r); }\n")
+  string(APPEND wrappers "static int32_t rts_Zq_${line}(native_mem_t* fm, native_regs_t* r) { return kz_native_rts(Zq_${line}, fm, r); }\n")
   string(APPEND rows "    {0x${line}u, 0, rts_Zq_${line}, \"Zq 0x${line}\", {}},\n")
   math(EXPR count "${count} + 1")
 endforeach()
@@ -38,15 +38,6 @@ set(text "// clang-format off: generated from data/native_entries.txt by native/
 #include \"native/kz_native_table.h\"
 
 ${decls}
-// A routine that completes without having moved A7 has returned past its 4-byte return address,
-// as the RTS would leave the stack.
-static inline int32_t native_rts(native_routine_fn fn, native_mem_t* fm, native_regs_t* r) {
-    const uint32_t a7 = r->a[7];
-    const int32_t rc = fn(fm, r);
-    if (rc >= 0 && r->a[7] == a7) r->a[7] = a7 + 4;
-    return rc;
-}
-
 ${wrappers}
 extern const native_entry_t kz_native_table[] = {
 ${rows}};

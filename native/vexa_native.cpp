@@ -141,7 +141,6 @@ uint8_t* image_alloc() {
     return static_cast<uint8_t*>(grow(nullptr, RAM_IMAGE_SIZE));
 }
 
-
 uint8_t* pre_ram = nullptr;
 
 // The one pending verification.
@@ -561,6 +560,11 @@ void vexa_native_enable(vexa_machine_t* m, int verify) {
     nat_machine = m;
     g_verify = verify ? 1 : 0;
     g_fm = kz_native_fm();
+    if (V.active) verify_end();
+    // A second set-up (the tests make one per board) starts every count afresh.
+    for (std::atomic<uint64_t>* c :
+         {&gst.calls, &gst.bailouts, &gst.mmio_bailouts, &gst.verified, &gst.mismatches, &gst.native_cycles})
+        c->store(0, std::memory_order_relaxed);
     // The tables live to the end of the process; a second call starts them afresh.
     std::free(hook_idx);
     std::free(hook_bits);
@@ -580,7 +584,11 @@ void vexa_native_enable(vexa_machine_t* m, int verify) {
         gst.hooks.store(0, std::memory_order_relaxed);
         return;
     }
-    if (g_verify && !pre_ram) pre_ram = image_alloc();
+    std::free(pre_ram);
+    std::free(V.native_ram);
+    pre_ram = nullptr;
+    V.native_ram = nullptr;
+    if (g_verify) pre_ram = image_alloc();
 
     uint32_t hooks = 0;
     for (int i = 0; i < kz_native_count; i++) {

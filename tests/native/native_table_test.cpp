@@ -1,0 +1,196 @@
+// The real entry table (count, order, names, wrappers) and the profile reader and writer over it,
+// including the built-in profile.
+#include "native/kz_native_table.h"
+#include "native/vexa_native.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+int row_of(uint32_t addr) {
+    for (int i = 0; i < kz_native_count; i++)
+        if (kz_native_table[i].addr == addr) return i;
+    return -1;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string temp(const char* name) {
+    return ::testing::TempDir() + name;
+}
+
+// A machine record is only kept by the runtime for its bus; these tests never run the CPU.
+vexa_machine_t* machine() {
+    static char storage[1] = {0};
+    return reinterpret_cast<vexa_machine_t*>(storage);
+}
+
+} // namespace
+
+// Runs first in a process of its own under ctest: nothing is enabled yet.
+TEST(NativeTable, ReportAndProfileWithoutEnable) {
+    ASSERT_EQ(kz_native_entry_stats(0), nullptr);
+    char buf[512] = "";
+    FILE* f = fmemopen(buf, sizeof buf, "w");
+    vexa_native_report(f);
+    std::fclose(f);
+    EXPECT_STREQ(buf, "native: 0 hooks, 0 calls, 0 bailouts (0 after MMIO writes)\n");
+    const std::string path = temp("noenable.prof");
+    ASSERT_EQ(vexa_native_profile_save(path.c_str()), 0);
+    EXPECT_EQ(read_file(path), "# addr\tstatus\tavg_cycles\tverified\tmismatches\tname\n");
+    EXPECT_EQ(vexa_native_profile_load_string("00606A\tclean\t5\n"), 0) << "no records to write into";
+    kz_native_allow_unprofiled();
+}
+
+TEST(NativeTable, CountOrderNamesAndMasks) {
+    ASSERT_EQ(kz_native_count, 633);
+    EXPECT_EQ(kz_native_table[0].addr, 0x000464u);
+    EXPECT_STREQ(kz_native_table[0].name, "Zq 0x000464");
+    EXPECT_EQ(kz_native_table[632].addr, 0x0F4FB4u);
+    for (int i = 0; i < kz_native_count; i++) {
+        const native_entry_t& e = kz_native_table[i];
+        if (i) {
+            EXPECT_GT(e.addr, kz_native_table[i - 1].addr) << "row " << i;
+        }
+        EXPECT_LE(e.addr, NATIVE_PC_LIMIT);
+        char name[16];
+        std::snprintf(name, sizeof name, "Zq 0x%06X", e.addr);
+        EXPECT_STREQ(e.name, name) << "row " << i;
+        EXPECT_EQ(e.pc_only, 0);
+        for (uint32_t m : e.mask) EXPECT_EQ(m, 0u) << e.name;
+    }
+    // A few rows of each part of the game code.
+    for (uint32_t a : {0x0E9032u, 0x00A7A0u, 0x0AFED8u, 0x0B0402u, 0x0D9EF8u, 0x0ED962u})
+        EXPECT_GE(row_of(a), 0) << std::hex << a;
+}
+
+TEST(NativeTable, BailingWrapperLeavesA7) {
+    for (int i = 0; i < kz_native_count; i++) {
+        native_regs_t r{};
+        r.a[7] = 0x41FF00;
+        EXPECT_EQ(kz_native_table[i].fn(nullptr, &r), -1) << kz_native_table[i].name;
+        EXPECT_EQ(r.a[7], 0x41FF00u);
+    }
+}
+
+TEST(NativeTable, BuiltInProfile) {
+    int lines = 0;
+    for (const char* s = kz_native_profile_text; *s; s++) lines += *s == '\n';
+    EXPECT_EQ(lines, 173);
+    vexa_native_enable(machine(), 0);
+    EXPECT_EQ(vexa_native_profile_load_string(kz_native_profile_text), 173);
+    int runnable = 0, blocked = 0;
+    for (int i = 0; i < kz_native_count; i++) {
+        const native_entry_stats_t* s = kz_native_entry_stats(i);
+        if (!s->blocked && s->cost > 0) runnable++;
+        if (s->blocked) blocked++;
+    }
+    EXPECT_EQ(runnable, 169);
+    EXPECT_EQ(blocked, 4 + 460);
+    for (uint32_t a : {0x00E824u, 0x017AF8u, 0x01BA24u, 0x0ECBA2u}) {
+        EXPECT_TRUE(kz_native_entry_stats(row_of(a))->blocked) << std::hex << a;
+        EXPECT_EQ(kz_native_entry_stats(row_of(a))->cost, 0);
+    }
+    EXPECT_EQ(kz_native_entry_stats(row_of(0x000464))->cost, 22624);
+    EXPECT_EQ(kz_native_entry_stats(row_of(0x0E9170))->cost, 885104);
+    EXPECT_EQ(kz_native_entry_stats(row_of(0x0F4EF6))->cost, 34);
+    // Forcing unblocks every row, but only the profiled ones have a cost.
+    kz_native_allow_unprofiled();
+    runnable = 0;
+    for (int i = 0; i < kz_native_count; i++) {
+        const native_entry_stats_t* s = kz_native_entry_stats(i);
+        EXPECT_FALSE(s->blocked);
+        runnable += s->cost > 0;
+    }
+    EXPECT_EQ(runnable, 169);
+}
+
+TEST(NativeTable, ProfileLines) {
+    struct Case {
+        const char* text;
+        int matched;
+        int32_t cost;
+        int32_t blocked;
+        bool others_blocked;
+    } cases[] = {
+        {"00606A\tclean\t0\n", 1, 0, 0, true},
+        {"00606A\tfoo\t500\n", 1, 500, 0, true},
+        {"00606A\tdirty\t500\n", 1, 0, 1, true},
+        {"# only a comment\n#00606A\tclean\t5\n", 0, 0, 0, false},
+        {"606A\tclean\t7\textra fields\n", 1, 7, 0, true},
+        {"0x00606A\tclean\t8", 1, 8, 0, true},
+        {"00606B\tclean\t9\n", 0, 0, 0, false},          // no row there
+        {"00606A\tclean\t2147483648\n", 0, 0, 0, false}, // would turn negative
+        {"00606A\tclean\t4294967301\n", 0, 0, 0, false}, // would wrap to 5
+        {"00606A\tclean\t-5\n", 0, 0, 0, false},
+        {"00606A\tclean\t+5\n", 0, 0, 0, false},
+        {" 00606A\tclean\t5\n", 0, 0, 0, false},
+        {"00606A\t\tclean\t5\n", 0, 0, 0, false},
+        {"00606A clean 5\n", 0, 0, 0, false},
+        {"00606A\tclean\t\n", 0, 0, 0, false},
+        {"00606A\tsixteencharacter\t5\n", 0, 0, 0, false},
+        {"00606A\tclean\t99999999\n", 1, 99999999, 0, true}, // just below the cap
+        {"00606A\tclean\t100000000\n", 0, 0, 0, false},
+    };
+    const int r = row_of(0x00606A);
+    const int other = row_of(0x000464);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        vexa_native_enable(machine(), 0);
+        EXPECT_EQ(vexa_native_profile_load_string(c.text), c.matched);
+        EXPECT_EQ(kz_native_entry_stats(r)->cost, c.cost);
+        EXPECT_EQ(kz_native_entry_stats(r)->blocked, c.blocked);
+        EXPECT_EQ(kz_native_entry_stats(other)->blocked != 0, c.others_blocked);
+    }
+    // A dirty line keeps the cost a clean line gave; a clean line does not unblock.
+    vexa_native_enable(machine(), 0);
+    vexa_native_profile_load_string("00606A\tclean\t40\n00606A\tdirty\t1\n00606A\tclean\t41\n");
+    EXPECT_EQ(kz_native_entry_stats(r)->cost, 41);
+    EXPECT_EQ(kz_native_entry_stats(r)->blocked, 1);
+}
+
+TEST(NativeTable, ProfileFileLinesAndErrors) {
+    vexa_native_enable(machine(), 0);
+    EXPECT_EQ(vexa_native_profile_load(temp("missing/none.prof").c_str()), -1);
+    EXPECT_FALSE(kz_native_entry_stats(0)->blocked) << "nothing changed";
+    // A line longer than the reader's buffer is read in pieces; the piece that starts a line is
+    // still the line's fields.
+    const std::string path = temp("long.prof");
+    {
+        std::ofstream f(path);
+        f << "00606A\tclean\t12\t" << std::string(700, 'x') << "\n000464\tclean\t3\n";
+    }
+    EXPECT_EQ(vexa_native_profile_load(path.c_str()), 0);
+    EXPECT_EQ(kz_native_entry_stats(row_of(0x00606A))->cost, 12);
+    EXPECT_EQ(kz_native_entry_stats(row_of(0x000464))->cost, 3);
+    EXPECT_TRUE(kz_native_entry_stats(row_of(0x0004BA))->blocked);
+    EXPECT_EQ(vexa_native_profile_save(temp("missing/out.prof").c_str()), -1);
+#ifdef __linux__
+    // A write that fails after the open is reported too.
+    EXPECT_EQ(vexa_native_profile_save("/dev/full"), -1);
+#endif
+}
+
+TEST(NativeTable, Filters) {
+    const uint32_t only[] = {0x000464, 0x00606A, 0x0F4FB4, 0x123456};
+    const uint32_t skip[] = {0x00606A};
+    vexa_native_set_filter(only, 4, skip, 1);
+    vexa_native_enable(machine(), 0);
+    native_stats_t s;
+    vexa_native_stats(&s);
+    EXPECT_EQ(s.hooks, 2u) << "the skip list wins, addresses without a row install nothing";
+    vexa_native_set_filter(nullptr, 0, nullptr, 0);
+    vexa_native_enable(machine(), 0);
+    vexa_native_stats(&s);
+    EXPECT_EQ(s.hooks, 633u);
+}
