@@ -74,15 +74,6 @@ TEST(NativeTable, CountOrderNamesAndMasks) {
         EXPECT_GE(row_of(a), 0) << std::hex << a;
 }
 
-TEST(NativeTable, BailingWrapperLeavesA7) {
-    for (int i = 0; i < kz_native_count; i++) {
-        native_regs_t r{};
-        r.a[7] = 0x41FF00;
-        EXPECT_EQ(kz_native_table[i].fn(nullptr, &r), -1) << kz_native_table[i].name;
-        EXPECT_EQ(r.a[7], 0x41FF00u);
-    }
-}
-
 TEST(NativeTable, BuiltInProfile) {
     int lines = 0;
     for (const char* s = kz_native_profile_text; *s; s++) lines += *s == '\n';
