@@ -51,3 +51,20 @@ function(qv_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
   add_dependencies(bench ${name})
 endfunction()
+
+# qv_m68k_binary(<target> <source.s> <out.bin>): assembles 68020 source into a flat binary at build
+# time, behind a custom target of that name that tests depend on.
+function(qv_m68k_binary target src out)
+  find_program(QV_M68K_AS NAMES m68k-linux-gnu-as REQUIRED)
+  find_program(QV_M68K_OBJCOPY NAMES m68k-linux-gnu-objcopy REQUIRED)
+  get_filename_component(stem ${out} NAME_WE)
+  get_filename_component(dir ${out} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${QV_M68K_AS} -m68020 -o ${dir}/${stem}.o ${src}
+    COMMAND ${QV_M68K_OBJCOPY} -O binary ${dir}/${stem}.o ${out}
+    DEPENDS ${src}
+    COMMENT "Assembling ${stem}"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${out})
+endfunction()

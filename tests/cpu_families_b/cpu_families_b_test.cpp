@@ -3,6 +3,7 @@
 // program in flow_progs.s is one instruction, assembled at build time; each case runs it once.
 #include "cpu/m68kcpu.h"
 #include "tests/cpu/cpu_fixture.h"
+#include "tests/cpu/cpu_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -55,31 +56,8 @@ struct flow_case_t {
 const uint32_t k_nzvc = 0xF;
 
 // Program words by name, split at the 0x4AFC 0x4AFC markers.
-const std::map<std::string, std::vector<uint16_t>>& programs() {
-    static std::map<std::string, std::vector<uint16_t>> progs;
-    if (!progs.empty()) return progs;
-    FILE* f = std::fopen(QV_FLOW_PROGS_BIN, "rb");
-    if (!f) return progs;
-    std::vector<uint8_t> bytes;
-    int ch;
-    while ((ch = std::fgetc(f)) != EOF) bytes.push_back((uint8_t)ch);
-    std::fclose(f);
-    auto word = [&](size_t i) { return (uint16_t)(bytes[i] << 8 | bytes[i + 1]); };
-    size_t i = 0;
-    while (i + 4 <= bytes.size()) {
-        if (word(i) != 0x4AFC || word(i + 2) != 0x4AFC) return progs; // malformed
-        i += 4;
-        std::string name;
-        while (i < bytes.size() && bytes[i]) name += (char)bytes[i++];
-        i = (i + 2) & ~(size_t)1; // past the NUL, to the next word
-        std::vector<uint16_t> words;
-        while (i + 2 <= bytes.size() &&
-               !(i + 4 <= bytes.size() && word(i) == 0x4AFC && word(i + 2) == 0x4AFC)) {
-            words.push_back(word(i));
-            i += 2;
-        }
-        progs[name] = words;
-    }
+const cpu_test::program_map_t& programs() {
+    static const cpu_test::program_map_t progs = cpu_test::load_named_programs(QV_FLOW_PROGS_BIN);
     return progs;
 }
 
