@@ -37,3 +37,49 @@ inline int32_t line_a(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, ui
     return aline_call(fm, r, return_pc, sr_word, opcode & 0x7Fu,
                       ALINE_D0_LOW | ALINE_A0_PC | ALINE_RESTORE_SR, service);
 }
+
+// ---- The call-site forms of the game's code ---------------------------------------------------------
+// Each differs in the SR word it stacks, what it loads into D0 and A0, and what it restores; all
+// pass a bail of the service on at once, leaving the frame on the stack.
+
+// Service 0x23 (sprite-table registration) from the instruction whose second word is at `addr`:
+// SR 0x2700, D0 and A0 as they are, return PC = addr + 2; SR is not restored.
+int32_t linea_a023(native_mem_t* fm, native_regs_t* r, uint32_t addr);
+// Builds the frame of the A-line instruction before `return_pc` (its opcode at return_pc - 4) with
+// SR 0x2700, D0's low word the service number and A0 = return_pc, and pushes the epilogue; the
+// caller calls the service and then aline_leave(). Returns the frame pointer.
+uint32_t line_a_frame(native_mem_t* fm, native_regs_t* r, uint32_t return_pc);
+// Services 0x38 (line-RAM address) and 0x39 (line-RAM fill): the record's SR, D0 = the number,
+// A0 as it is; afterwards D0, A0 and A6 from the frame and A7 = `a7_after`.
+int32_t trap_a038(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t a7_after);
+int32_t trap_a039(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t a7_after);
+// A text-cell address through service 0x38: pushes the two words (w1 first, so w2 is the
+// service's first parameter) and leaves them for the caller to remove; D0 = 0x38, A0 = return_pc
+// when `a0_pc`, else as it is. Returns 0 and sets *cell to the D0 slot's value, which D0 also
+// holds; -1 on a bail.
+int32_t aline_text_cell(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t w1, uint32_t w2,
+                        uint16_t sr_word, bool a0_pc, uint32_t* cell);
+// Service 0x13 (end the running task): SR = the record's SR AND 0xFF10, D0's low word 0x13,
+// A0 = return_pc; the RTE restores SR.
+int32_t h_trap(native_mem_t* fm, native_regs_t* r, uint32_t return_pc);
+// Service 0x14 (random number): SR = the record's SR high byte with `sr_low`, D0's low word 0x14,
+// A0 = return_pc; SR restored.
+int32_t line_a_14(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint8_t sr_low);
+// Service 0x1F (deferred copy) with the record's SR and D0, A0 as they are.
+int32_t sLineA_a01f(native_mem_t* fm, native_regs_t* r, uint32_t return_pc);
+// Service 0x1F with SR 0x2700 and D0 = 0x1F (the form with the number in the whole register).
+int32_t line_a_a01f(native_mem_t* fm, native_regs_t* r, uint32_t return_pc);
+// Service 0x38 with SR 0x2004 and D0 = 0x38.
+int32_t line_a_a038(native_mem_t* fm, native_regs_t* r, uint32_t return_pc);
+// The generic form: D0's low word the number of the opcode at return_pc - 4, A0 = return_pc, the
+// given SR word; SR not restored.
+int32_t sLineA(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint16_t sr_word,
+               native_routine_fn service);
+// The generic form from the opcode's own address: SR 0x2700, D0's low word its number,
+// A0 = return PC = opcode + 4.
+int32_t sLineA_at(native_mem_t* fm, native_regs_t* r, uint32_t opcode_addr, native_routine_fn service);
+// Service 0x38 with the record's SR, D0's low word 0x38 and A0 as it is.
+int32_t line_a_038_low(native_mem_t* fm, native_regs_t* r, uint32_t return_pc);
+// Service 0x39 from the opcode at `opcode_addr`, SR 0x2700, D0's low word 0x39, A0 as it is; the
+// frame's return PC is rewritten to opcode + 4 before the restore, whatever the service left there.
+int32_t line_a_039_rewrite(native_mem_t* fm, native_regs_t* r, uint32_t opcode_addr);

@@ -46,6 +46,8 @@ int32_t zq_task_scan(native_mem_t* fm, native_regs_t* r, bool a5_ok) {
         const uint32_t flags = rd8(fm, record + TASK_FLAGS);
         if ((flags & (TASK_FLAG_USED | TASK_FLAG_SUSPENDED)) == TASK_FLAG_USED) {
             if (!(flags & TASK_FLAG_SLEEPING)) return resume(fm, r, record, n);
+            // With a foreign A5 only a record selected at once is handled; waking one is not.
+            if (!a5_ok) return -1;
             const uint32_t counter = (rd16(fm, record + TASK_COUNTER) - 1) & 0xFFFF;
             wr16(fm, record + TASK_COUNTER, counter);
             if (counter == 0) {

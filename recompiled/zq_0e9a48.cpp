@@ -6,7 +6,8 @@
 
 namespace {
 
-// Return address of the call of the coin routine (the instruction after its JSR).
+// Return address of the call of the coin routine: the instruction after a 6-byte JSR (xxx).L at
+// the routine's start. The value lies below the entry A7, so nothing reads it back.
 constexpr uint32_t COIN_CALL_RETURN = 0x0E9A4E;
 
 } // namespace

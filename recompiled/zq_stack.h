@@ -57,11 +57,88 @@ inline void zq_cc_bit(native_regs_t* r, bool was_set) {
     r->sr = static_cast<uint16_t>((r->sr & ~CC_Z) | (was_set ? 0 : CC_Z));
 }
 
-// MOVEM.L of a register list to -(A7) and back: `regs` lists the register numbers 0-7 (D0-D7) and
-// 8-15 (A0-A7) in ascending order, so the lowest one lies at the lowest address.
 inline uint32_t* zq_reg(native_regs_t* r, int n) {
     return n < 8 ? &r->d[n] : &r->a[n - 8];
 }
+
+// Signed reads: the value sign-extended to 32 bits, as MOVE.B/MOVE.W into an address register or
+// EXT would leave it.
+inline int32_t rd8s(native_mem_t* fm, uint32_t address) {
+    return static_cast<int8_t>(rd8(fm, address));
+}
+inline int32_t rd16s(native_mem_t* fm, uint32_t address) {
+    return static_cast<int16_t>(rd16(fm, address));
+}
+
+// Register lists of MOVEM, one bit per register: ZQ_D0 .. ZQ_D7, ZQ_A0 .. ZQ_A6, and ranges.
+enum : uint16_t {
+    ZQ_D0 = 1u << 0,
+    ZQ_D1 = 1u << 1,
+    ZQ_D2 = 1u << 2,
+    ZQ_D3 = 1u << 3,
+    ZQ_D4 = 1u << 4,
+    ZQ_D5 = 1u << 5,
+    ZQ_D6 = 1u << 6,
+    ZQ_D7 = 1u << 7,
+    ZQ_A0 = 1u << 8,
+    ZQ_A1 = 1u << 9,
+    ZQ_A2 = 1u << 10,
+    ZQ_A3 = 1u << 11,
+    ZQ_A4 = 1u << 12,
+    ZQ_A5 = 1u << 13,
+    ZQ_A6 = 1u << 14,
+};
+// ZQ_DN(0, 7) is D0-D7, ZQ_AN(0, 6) is A0-A6.
+constexpr uint16_t ZQ_DN(int from, int to) {
+    return static_cast<uint16_t>(((1u << (to + 1)) - 1) & ~((1u << from) - 1));
+}
+constexpr uint16_t ZQ_AN(int from, int to) {
+    return static_cast<uint16_t>(ZQ_DN(from, to) << 8);
+}
+
+// MOVEM.L <list>,-(A7): the lowest register lies at the lowest address. A7 itself is never in a
+// list the game pushes.
+inline void zq_save(native_mem_t* fm, native_regs_t* r, uint16_t list) {
+    int n = 0;
+    for (int i = 0; i < 15; i++) n += (list >> i) & 1;
+    r->a[7] -= 4 * n;
+    uint32_t at = r->a[7];
+    for (int i = 0; i < 15; i++)
+        if (list & (1u << i)) {
+            wr32(fm, at, *zq_reg(r, i));
+            at += 4;
+        }
+}
+// MOVEM.L (A7)+,<list>.
+inline void zq_restore(native_mem_t* fm, native_regs_t* r, uint16_t list) {
+    for (int i = 0; i < 15; i++)
+        if (list & (1u << i)) {
+            *zq_reg(r, i) = rd32(fm, r->a[7]);
+            r->a[7] += 4;
+        }
+}
+// MOVEM.W of the same lists: words are stored, and restored sign-extended to the whole register.
+inline void zq_save_w(native_mem_t* fm, native_regs_t* r, uint16_t list) {
+    int n = 0;
+    for (int i = 0; i < 15; i++) n += (list >> i) & 1;
+    r->a[7] -= 2 * n;
+    uint32_t at = r->a[7];
+    for (int i = 0; i < 15; i++)
+        if (list & (1u << i)) {
+            wr16(fm, at, *zq_reg(r, i));
+            at += 2;
+        }
+}
+inline void zq_restore_w(native_mem_t* fm, native_regs_t* r, uint16_t list) {
+    for (int i = 0; i < 15; i++)
+        if (list & (1u << i)) {
+            *zq_reg(r, i) = static_cast<uint32_t>(rd16s(fm, r->a[7]));
+            r->a[7] += 2;
+        }
+}
+
+// The older form of the same: `regs` lists the register numbers 0-7 (D0-D7) and 8-15 (A0-A7) in
+// ascending order, so the lowest one lies at the lowest address.
 template <int N> inline void zq_movem_push(native_mem_t* fm, native_regs_t* r, const int (&regs)[N]) {
     r->a[7] -= 4 * N;
     for (int i = 0; i < N; i++) wr32(fm, r->a[7] + 4 * i, *zq_reg(r, regs[i]));

@@ -139,8 +139,8 @@ int32_t stuck(native_mem_t*, native_regs_t*) {
     return 0;
 }
 
-template <native_routine_fn F> int32_t rts(native_mem_t* fm, native_regs_t* r) {
-    return kz_native_rts(F, fm, r);
+template <native_routine_fn F, uint32_t A> int32_t rts(native_mem_t* fm, native_regs_t* r) {
+    return kz_native_rts(F, A, fm, r);
 }
 
 constexpr uint32_t ALL = 0xFFFFFFFF;
@@ -148,10 +148,14 @@ constexpr uint32_t ALL = 0xFFFFFFFF;
 } // namespace
 
 extern const native_entry_t kz_native_table[] = {
-    {R_ROLL, 0, rts<roll>, "Zq 0x001000", {}},    {R_PORT, 0, rts<port>, "Zq 0x001100", {}},
-    {R_DONE_OK, 0, rts<ok>, "Zq 0x001200", {}},   {R_SLOT, 0, rts<slot>, "Zq 0x001300", {}},
-    {R_CONT, 0, rts<cont>, "Zq 0x001400", {}},    {R_COUNT, 0, rts<count>, "Zq 0x001500", {}},
-    {R_DIFF, 0, rts<diff>, "Zq 0x001600", {ALL}}, {R_STUCK, 0, rts<stuck>, "Zq 0x001700", {}},
+    {R_ROLL, 0, rts<roll, R_ROLL>, "Zq 0x001000", {}},
+    {R_PORT, 0, rts<port, R_PORT>, "Zq 0x001100", {}},
+    {R_DONE_OK, 0, rts<ok, R_DONE_OK>, "Zq 0x001200", {}},
+    {R_SLOT, 0, rts<slot, R_SLOT>, "Zq 0x001300", {}},
+    {R_CONT, 0, rts<cont, R_CONT>, "Zq 0x001400", {}},
+    {R_COUNT, 0, rts<count, R_COUNT>, "Zq 0x001500", {}},
+    {R_DIFF, 0, rts<diff, R_DIFF>, "Zq 0x001600", {ALL}},
+    {R_STUCK, 0, rts<stuck, R_STUCK>, "Zq 0x001700", {}},
 };
 extern const int kz_native_count = 8;
 

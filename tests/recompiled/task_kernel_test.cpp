@@ -106,15 +106,26 @@ TEST(TaskScheduler, StackAtItsLimitBails) {
 }
 
 TEST(TaskScheduler, OtherA5HandlesOnlyRecordZeroAtOnce) {
-    for (bool record0_ready : {true, false}) {
-        SCOPED_TRACE(record0_ready);
+    struct Case {
+        const char* name;
+        uint32_t n, flags, counter;
+        int32_t rc;
+    };
+    const Case cases[] = {
+        {"record 0 ready", 0, 0x80, 0, 0},
+        {"record 1 ready", 1, 0x80, 0, -1},
+        {"record 0 sleeping and waking now", 0, 0x82, 1, -1},
+        {"record 0 sleeping on", 0, 0x82, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Machine m;
         stack_table(m);
-        waiting_task(m, record0_ready ? 0 : 1, 0x80);
+        waiting_task(m, c.n, c.flags, c.counter);
         m.regs.a[5] = 0x408100;
         m.push_return();
-        EXPECT_EQ(m.run(Zq_0E95A8, 0x0E95A8), record0_ready ? 0 : -1);
-        if (record0_ready) {
+        EXPECT_EQ(m.run(Zq_0E95A8, 0x0E95A8), c.rc);
+        if (c.rc == 0) {
             EXPECT_EQ(m.regs.pc, RESUME);
         }
     }

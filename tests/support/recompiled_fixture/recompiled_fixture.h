@@ -33,6 +33,19 @@ struct port_write_t {
     bool operator==(const port_write_t& o) const { return address == o.address && value == o.value; }
 };
 
+// A stack argument of call(): its value and size in bytes (1 is pushed as a word, as the 68000
+// pushes bytes).
+struct arg_t {
+    uint32_t value;
+    int size;
+};
+inline arg_t W(uint32_t v) {
+    return {v, 2};
+}
+inline arg_t L(uint32_t v) {
+    return {v, 4};
+}
+
 // A run of RAM bytes a routine may change.
 struct ram_range_t {
     uint32_t address;
@@ -67,9 +80,46 @@ class Machine {
     // already): exception frame, saved A6, D0 and A0, the epilogue address. Sets A6 and returns it.
     uint32_t push_service_frame(uint32_t return_pc, uint16_t sr_word, uint32_t epilogue = 0x0EA2DA);
 
+    // Bulk loads of tables, from `address` up.
+    void rom_bytes(uint32_t address, std::initializer_list<uint32_t> v);
+    void rom_words(uint32_t address, std::initializer_list<uint32_t> v);
+    void rom_longs(uint32_t address, std::initializer_list<uint32_t> v);
+    void ram_bytes(uint32_t address, std::initializer_list<uint32_t> v);
+    void ram_words(uint32_t address, std::initializer_list<uint32_t> v);
+    void ram_longs(uint32_t address, std::initializer_list<uint32_t> v);
+
     // Calls the routine with regs.pc = entry. The register record, RAM and the port-write log are
     // recorded first so the checks below can compare.
     int32_t run(native_routine_fn fn, uint32_t entry);
+    // A subroutine call with stack arguments, listed as the routine sees them: the first one lies
+    // at entry A7 + 4, just above the return address (so it is pushed last).
+    int32_t call(native_routine_fn fn, uint32_t entry, std::initializer_list<arg_t> args = {});
+    // The same call made through the row of the real native entry table for `entry`, as the
+    // instruction hook makes it (the row's wrapper and its stack rule included).
+    int32_t call_wrapped(uint32_t entry, std::initializer_list<arg_t> args = {});
+    // An A-line service call: the parameters (first listed at the frame's A6 + 12), the exception
+    // frame and prologue, then the service routine. Returns its result; the service's answer is
+    // service_result().
+    int32_t call_service(native_routine_fn fn, uint32_t entry, std::initializer_list<arg_t> params = {},
+                         uint32_t return_pc = 0x0A2000, uint16_t sr_word = 0x2700);
+    // The saved-D0 slot of the last call_service() frame.
+    uint32_t service_result() const { return peek32(service_a6_ - 8); }
+    uint32_t service_a6() const { return service_a6_; }
+
+    // The routine returned to its caller: result 0, `pc` still the entry address and A7 past the
+    // return address (entry A7 + 4).
+    ::testing::AssertionResult returned() const;
+    // The longs just below the entry A7 hold the listed registers' entry values, lowest register
+    // lowest, as MOVEM.L <list>,-(A7) left them.
+    ::testing::AssertionResult saved_below(std::initializer_list<int> regs_saved) const;
+    // Condition codes: each letter of "XNZVC" in upper case must be set, in lower case clear;
+    // letters left out are not checked ("nZ": N clear, Z set).
+    ::testing::AssertionResult cc(const char* want) const;
+    // One register, or one RAM value, with the routine, the place and both values in the message.
+    ::testing::AssertionResult reg(int n, uint32_t want) const;
+    ::testing::AssertionResult ram8_is(uint32_t address, uint32_t want) const;
+    ::testing::AssertionResult ram16_is(uint32_t address, uint32_t want) const;
+    ::testing::AssertionResult ram32_is(uint32_t address, uint32_t want) const;
 
     // Every RAM byte that changed during run() lies in one of `allowed`; prints each one that does
     // not, with its old and new value.
@@ -84,8 +134,14 @@ class Machine {
     native_regs_t regs{};  // the record handed to the routine
     native_regs_t entry{}; // the record as it was at run()
 
+    // "Zq 0x0F42E6" of the last run, for messages.
+    const std::string& name() const { return name_; }
+
   private:
+    void push_args(std::initializer_list<arg_t> args);
     uint8_t* ram_byte(uint32_t address) const;
+    std::string name_;
+    uint32_t service_a6_ = 0;
     std::vector<uint8_t> snapshot() const;
     std::vector<uint8_t> before_;
     std::vector<port_write_t> ports_;
