@@ -1,9 +1,11 @@
-// Recompiled routine at 0x0EDE40, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Colour scaling: each channel of D3 times the level in D2's low word, over 256.
+#include "recompiled/gm_colour.h"
+#include "recompiled/zq.h"
 
-int32_t Zq_0EDE40(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+int32_t Zq_0EDE40(native_mem_t*, native_regs_t* r) {
+    r->d[1] = gm_scale_colour(r->d[3], r->d[2]);
+    // D0 is left holding the scaled R channel in its place.
+    r->d[0] = gm_scale_channel(r->d[3] >> 16, r->d[2]) << 16;
+    zq_rts(r);
+    return 0;
 }

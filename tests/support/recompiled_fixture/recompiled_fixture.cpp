@@ -159,7 +159,7 @@ void Machine::ram_longs(uint32_t address, std::initializer_list<uint32_t> v) {
     for (uint32_t x : v) ram32(address, x), address += 4;
 }
 
-void Machine::push_args(std::initializer_list<arg_t> args) {
+void Machine::push_args(const std::vector<arg_t>& args) {
     for (auto it = std::rbegin(args); it != std::rend(args); ++it) {
         if (it->size == 4)
             push32(it->value);
@@ -169,6 +169,10 @@ void Machine::push_args(std::initializer_list<arg_t> args) {
 }
 
 int32_t Machine::call(native_routine_fn fn, uint32_t entry_pc, std::initializer_list<arg_t> args) {
+    return call(fn, entry_pc, std::vector<arg_t>(args));
+}
+
+int32_t Machine::call(native_routine_fn fn, uint32_t entry_pc, const std::vector<arg_t>& args) {
     push_args(args);
     push_return();
     return run(fn, entry_pc);
@@ -185,7 +189,7 @@ int32_t Machine::call_wrapped(uint32_t entry_pc, std::initializer_list<arg_t> ar
 
 int32_t Machine::call_service(native_routine_fn fn, uint32_t entry_pc, std::initializer_list<arg_t> params,
                               uint32_t return_pc, uint16_t sr_word) {
-    push_args(params);
+    push_args(std::vector<arg_t>(params));
     service_a6_ = push_service_frame(return_pc, sr_word);
     return run(fn, entry_pc);
 }
@@ -272,6 +276,10 @@ int32_t Machine::run(native_routine_fn fn, uint32_t entry_pc) {
 }
 
 ::testing::AssertionResult Machine::changed_only(std::initializer_list<ram_range_t> allowed) const {
+    return changed_only(std::vector<ram_range_t>(allowed));
+}
+
+::testing::AssertionResult Machine::changed_only(const std::vector<ram_range_t>& allowed) const {
     const std::vector<uint8_t> after = snapshot();
     std::string bad;
     int shown = 0, count = 0;

@@ -94,6 +94,7 @@ class Machine {
     // A subroutine call with stack arguments, listed as the routine sees them: the first one lies
     // at entry A7 + 4, just above the return address (so it is pushed last).
     int32_t call(native_routine_fn fn, uint32_t entry, std::initializer_list<arg_t> args = {});
+    int32_t call(native_routine_fn fn, uint32_t entry, const std::vector<arg_t>& args);
     // The same call made through the row of the real native entry table for `entry`, as the
     // instruction hook makes it (the row's wrapper and its stack rule included).
     int32_t call_wrapped(uint32_t entry, std::initializer_list<arg_t> args = {});
@@ -124,6 +125,7 @@ class Machine {
     // Every RAM byte that changed during run() lies in one of `allowed`; prints each one that does
     // not, with its old and new value.
     ::testing::AssertionResult changed_only(std::initializer_list<ram_range_t> allowed) const;
+    ::testing::AssertionResult changed_only(const std::vector<ram_range_t>& allowed) const;
     // The registers listed hold their values from before run().
     ::testing::AssertionResult kept(std::initializer_list<int> regs_kept) const;
     // The port writes of run(), in order.
@@ -138,7 +140,7 @@ class Machine {
     const std::string& name() const { return name_; }
 
   private:
-    void push_args(std::initializer_list<arg_t> args);
+    void push_args(const std::vector<arg_t>& args);
     uint8_t* ram_byte(uint32_t address) const;
     std::string name_;
     uint32_t service_a6_ = 0;
