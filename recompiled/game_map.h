@@ -8,6 +8,19 @@
 // A5 holds the game's globals base from start-up on.
 constexpr uint32_t GM_A5 = 0x408000;
 
+// The game addresses its globals as d16(A5): a signed 16-bit displacement reaches
+// 0x400000-0x40FFFF. gm_a5_offset(0x404D9D) == -0x3263 names the same byte as A5-0x3263.
+constexpr int32_t gm_a5_offset(uint32_t addr) {
+    return static_cast<int32_t>(addr - GM_A5);
+}
+constexpr bool gm_a5_reachable(uint32_t addr) {
+    return addr >= GM_A5 - 0x8000u && addr <= GM_A5 + 0x7FFFu;
+}
+// The address of d16(A5); the displacement is taken as the instruction's signed word.
+constexpr uint32_t gm_a5_addr(int32_t disp) {
+    return GM_A5 + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(disp)));
+}
+
 // The main-CPU map as the game uses it.
 constexpr uint32_t GM_ROM_BASE = 0x000000;
 constexpr uint32_t GM_ROM_END = 0x200000;
@@ -35,6 +48,11 @@ constexpr uint32_t SPR_FACING = 3; // byte
 constexpr uint32_t SPR_SPRITE = 4; // word: bits 13-15 definition table, 0-12 entry
 constexpr uint32_t SPR_X = 6;      // long, 16.16
 constexpr uint32_t SPR_Y = 10;     // long, 16.16
+// Most code reads only the integer word of a position.
+constexpr uint32_t SPR_X_INT = 6;
+constexpr uint32_t SPR_X_FRAC = 8;
+constexpr uint32_t SPR_Y_INT = 10;
+constexpr uint32_t SPR_Y_FRAC = 12;
 constexpr uint32_t SPR_COLOUR = 14;
 constexpr uint32_t SPR_TABLE_BYTE = 15;
 constexpr uint32_t SPR_ATTR = 16;  // word: zoom
@@ -50,43 +68,89 @@ constexpr uint8_t SPR_FLAG_FRAME_FLAG = 0x01;
 // The sprite list takes a record when both of these are set.
 constexpr uint8_t SPR_FLAGS_DRAWN = SPR_FLAG_LIVE | SPR_FLAG_VISIBLE;
 
+// The record's flags byte as the sprite list tests it: live and visible.
+constexpr bool gm_drawn(uint8_t flags) {
+    return (flags & SPR_FLAGS_DRAWN) == SPR_FLAGS_DRAWN;
+}
+
+// The object mover's result bits in misc; the low nibble is cleared before each move test.
+constexpr uint8_t SPR_MISC_STOPPED_V = 0x01;
+constexpr uint8_t SPR_MISC_STOPPED_H = 0x02;
+constexpr uint8_t SPR_MISC_STOPPED_RIGHT = 0x04;
+constexpr uint8_t SPR_MISC_STOPPED_LEFT = 0x08;
+constexpr uint8_t SPR_MISC_MOVE_RESULT = 0x0F;
+
 constexpr uint8_t SPR_STATUS_SCRIPT_END = 0x80;
 constexpr uint8_t SPR_STATUS_NO_MOVE_TEST = 0x40;
 constexpr uint8_t SPR_STATUS_CEILING = 0x01;
 constexpr uint8_t SPR_STATUS_LANDED = 0x02;
+// Cleared before each move test.
+constexpr uint8_t SPR_STATUS_MOVE_RESULT = SPR_STATUS_CEILING | SPR_STATUS_LANDED;
 constexpr uint8_t SPR_FACING_DIRECTION = 0x01;
 constexpr uint8_t SPR_FACING_HIT = 0x10;
 constexpr uint8_t SPR_FACING_WRAPPED = 0x20;
 constexpr uint8_t SPR_FACING_NO_WRAP = 0x40;
 
 // Animation frame words: bit 15 mirrored (negate first), bit 14 the frame flag, the rest the code.
+// The code is the negated value with only bit 14 cleared, so 0x8000 (its own negation) keeps bit 15.
 constexpr uint16_t GM_FRAME_MIRRORED = 0x8000;
 constexpr uint16_t GM_FRAME_FLAG = 0x4000;
-constexpr uint16_t GM_FRAME_CODE_MASK = 0x3FFF;
+constexpr uint16_t GM_FRAME_CODE_MASK = static_cast<uint16_t>(~GM_FRAME_FLAG);
+constexpr uint16_t GM_FRAME_END = 0; // ends the script
+
+struct gm_frame_t {
+    uint8_t flags; // SPR_FLAG_FRAME_MIRRORED and SPR_FLAG_FRAME_FLAG as the frame sets them
+    uint16_t code; // the sprite word
+};
+constexpr gm_frame_t gm_frame_decode(uint16_t word) {
+    const bool mirrored = (word & GM_FRAME_MIRRORED) != 0;
+    const uint16_t v = mirrored ? static_cast<uint16_t>(0u - word) : word;
+    const uint8_t flags = static_cast<uint8_t>((mirrored ? SPR_FLAG_FRAME_MIRRORED : 0) |
+                                               ((v & GM_FRAME_FLAG) ? SPR_FLAG_FRAME_FLAG : 0));
+    return {flags, static_cast<uint16_t>(v & GM_FRAME_CODE_MASK)};
+}
+// The bits of flags an animation step replaces with the frame's.
+constexpr uint8_t SPR_FLAGS_OF_FRAME = SPR_FLAG_FRAME_MIRRORED | SPR_FLAG_FRAME_FLAG;
 
 // display_record_t: a sprite header and 12 bytes of the owner's.
 constexpr uint32_t DISPLAY_RECORD_SIZE = 32;
 
 // object_t (64 bytes).
-constexpr uint32_t OBJ_MOVE_KIND = 22;    // word
-constexpr uint32_t OBJ_HITBOX = 24;       // byte
-constexpr uint32_t OBJ_POS2_X = 26;       // long
-constexpr uint32_t OBJ_POS2_Y = 30;       // long
+constexpr uint32_t OBJ_MOVE_KIND = 22; // word
+constexpr uint32_t OBJ_HITBOX = 24;    // byte
+constexpr uint32_t OBJ_POS2_X = 26;    // long
+constexpr uint32_t OBJ_POS2_Y = 30;    // long
+constexpr uint32_t OBJ_POS2_X_INT = 26;
+constexpr uint32_t OBJ_POS2_X_FRAC = 28;
+constexpr uint32_t OBJ_POS2_Y_INT = 30;
+constexpr uint32_t OBJ_POS2_Y_FRAC = 32;
 constexpr uint32_t OBJ_EFFECT_CODE = 34;  // word
 constexpr uint32_t OBJ_EFFECT_KIND = 36;  // byte
 constexpr uint32_t OBJ_EFFECT_FLAGS = 37; // byte
 constexpr uint32_t OBJ_EFFECT_TIMER = 38; // word
-constexpr uint32_t OBJ_PARENT = 48;       // long
-constexpr uint32_t OBJ_SCRIPT = 56;       // long
-constexpr uint32_t OBJ_FRAME_DELAY = 60;  // signed word
-constexpr uint32_t OBJ_FRAME_INDEX = 62;  // signed word
+constexpr uint8_t OBJ_EFFECT_FLAG_ANIMATE = 0x08;
+constexpr uint8_t OBJ_EFFECT_FLAG_ONE_SHOT = 0x01;
+constexpr uint8_t OBJ_EFFECT_HITBOX = 0x17; // in both +24 and +25 of a new effect
+constexpr uint32_t OBJ_PARENT = 48;         // long
+constexpr uint32_t OBJ_SCRIPT = 56;         // long
+constexpr uint32_t OBJ_FRAME_DELAY = 60;    // signed word
+constexpr uint32_t OBJ_FRAME_INDEX = 62;    // signed word
 constexpr uint32_t OBJECT_SIZE = 64;
+// Status-panel objects use these in place of the effect and script fields.
+constexpr uint32_t OBJ_PANEL_TIMER = 28;  // word
+constexpr uint32_t OBJ_PANEL_SCRIPT = 30; // long
+constexpr uint32_t OBJ_PANEL_INDEX = 34;  // word
+constexpr uint32_t OBJ_PANEL_DELAY = 36;  // word
 
 // actor_t (128 bytes).
-constexpr uint32_t ACT_MOVE_KIND = 22;        // word
-constexpr uint32_t ACT_HITBOX = 24;           // byte
-constexpr uint32_t ACT_TARGET_POS_X = 26;     // long
-constexpr uint32_t ACT_TARGET_POS_Y = 30;     // long
+constexpr uint32_t ACT_MOVE_KIND = 22;    // word
+constexpr uint32_t ACT_HITBOX = 24;       // byte
+constexpr uint32_t ACT_TARGET_POS_X = 26; // long
+constexpr uint32_t ACT_TARGET_POS_Y = 30; // long
+constexpr uint32_t ACT_TARGET_POS_X_INT = 26;
+constexpr uint32_t ACT_TARGET_POS_X_FRAC = 28;
+constexpr uint32_t ACT_TARGET_POS_Y_INT = 30;
+constexpr uint32_t ACT_TARGET_POS_Y_FRAC = 32;
 constexpr uint32_t ACT_ANIM_TABLE = 34;       // long
 constexpr uint32_t ACT_ANIM_SCRIPT = 38;      // long
 constexpr uint32_t ACT_ANIM_CURSOR = 42;      // long
@@ -103,6 +167,7 @@ constexpr uint32_t ACT_PERIOD = 120;          // 2 words
 constexpr uint32_t ACT_PLAYER_INDEX = 122;    // word (players)
 constexpr uint32_t ACT_TARGET = 124;          // long
 constexpr uint32_t ACTOR_SIZE = 128;
+constexpr uint32_t ACT_BEHAVIOUR_COUNT = 5; // behaviour numbers 0-4
 
 // display_cell_t (10 bytes).
 constexpr uint32_t CELL_IMAGE = 0;
@@ -135,6 +200,112 @@ constexpr uint32_t GM_PLAYER_COUNT = 4;
 constexpr uint32_t GM_PANEL_TABLE = 0x404B48;
 constexpr uint32_t GM_PANEL_COUNT = 16;
 
+// Records by index; the pools are ranges of these indexes.
+constexpr uint32_t gm_display_record(uint32_t index) {
+    return GM_DISPLAY_TABLE + index * DISPLAY_RECORD_SIZE;
+}
+constexpr uint32_t gm_panel_record(uint32_t index) {
+    return GM_PANEL_TABLE + index * DISPLAY_RECORD_SIZE;
+}
+constexpr uint32_t gm_object(uint32_t index) {
+    return GM_OBJECT_TABLE + index * OBJECT_SIZE;
+}
+constexpr uint32_t gm_actor(uint32_t index) {
+    return GM_ACTOR_TABLE + index * ACTOR_SIZE;
+}
+constexpr uint32_t GM_PLORB_FIRST = 0;
+constexpr uint32_t GM_SHOT_FIRST = 24;
+constexpr uint32_t GM_EFFECT_FIRST = 68;
+constexpr uint32_t GM_SPECIAL_FIRST = 140;
+constexpr uint32_t GM_PLAYER_FIRST = 16; // actor index of player 1
+
+// Display records the game uses by address.
+constexpr uint32_t GM_DISPLAY_RECORD_4 = 0x400EC8;
+constexpr uint32_t GM_DISPLAY_RECORD_48 = 0x401448;
+constexpr uint32_t GM_DISPLAY_RECORD_49 = 0x401468;
+
+// ---- Tables in the game ROM ------------------------------------------------------------------------
+// The sprite-definition pointer list at 0x0EECBC is GM_ROM_SPRITE_DEF_TABLES of gm_sprite_list.h.
+
+constexpr uint32_t GM_ROM_HITBOX_TABLE = 0x016B72;      // the collision test's boxes by hit-box index
+constexpr uint32_t GM_ROM_MOVER_JUMP_TABLE = 0x015114;  // the object mover's cases by move_kind
+constexpr uint32_t GM_ROM_CLASS_SPEED_TABLE = 0x01BCE0; // by enemy class (and speed_class)
+constexpr uint32_t GM_ROM_CLASS_METHOD_TABLE = 0x0426DE;
+constexpr uint32_t GM_ROM_SOUND_TABLE = 0x0E8000;        // sound entry table: long per sound code
+constexpr uint32_t GM_ROM_SOUND_LIMIT = 0x0E8340;        // signed word: the highest valid sound code
+constexpr uint32_t GM_ROM_INPUT_CHANNEL_INIT = 0x0EDD74; // 80 bytes: the four input records' start values
+constexpr uint32_t GM_ROM_INPUT_CHANNEL_INIT_SIZE = 80;
+constexpr uint32_t GM_ROM_REGION_WORD = 0x0FFFFE; // last word of the program ROM: regional variants
+
+// An optional RAM copy of the sound entry table, used when its tag is present.
+constexpr uint32_t GM_SOUND_COPY_TAG = 0x418000; // the four bytes "KORV"
+constexpr uint32_t GM_SOUND_COPY_TAG_VALUE = 0x4B4F5256;
+constexpr uint32_t GM_SOUND_COPY_LETTER = 0x418004; // the byte 'O'
+constexpr uint8_t GM_SOUND_COPY_LETTER_VALUE = 'O';
+constexpr uint32_t GM_SOUND_COPY_TABLE = 0x418008;
+
+// ---- Code sets the routines pass to each other -----------------------------------------------------
+
+// Sound codes: 139 passes every mute gate; player 2's sound is player 1's plus 32.
+constexpr uint16_t GM_SOUND_CODE_ALWAYS = 139;
+constexpr uint16_t GM_SOUND_CODE_PLAYER_STEP = 32;
+constexpr uint16_t GM_MUSIC_NONE = 0xFFFF;
+
+// Command bytes of sound_cmd_t and the total length (length byte included) the game gives each.
+constexpr uint8_t GM_SOUND_CMD_START = 0x81;     // 03 81 ch
+constexpr uint8_t GM_SOUND_CMD_RELEASE = 0x82;   // 03 82 ch
+constexpr uint8_t GM_SOUND_CMD_STOP = 0x86;      // 04 86 ch p
+constexpr uint8_t GM_SOUND_CMD_SECOND = 0x88;    // 04 88 ch q
+constexpr uint8_t GM_SOUND_CMD_MUSIC_END = 0x89; // 07 89 ch p1 p2 p3 00
+constexpr uint8_t GM_SOUND_CMD_PARAM = 0x8C;     // 06 8C ch n 04 v
+constexpr uint8_t GM_SOUND_CMD_GRID_A = 0x8D;    // 06 8D row col p q
+constexpr uint8_t GM_SOUND_CMD_GRID_B = 0x8E;    // 06 8E row col p q
+constexpr uint8_t GM_SOUND_CMD_GRID = 0x8F;      // 05 8F row col v
+// 0 for a byte the game never sends.
+constexpr uint32_t gm_sound_cmd_length(uint8_t cmd) {
+    switch (cmd) {
+        case GM_SOUND_CMD_START:
+        case GM_SOUND_CMD_RELEASE: return 3;
+        case GM_SOUND_CMD_STOP:
+        case GM_SOUND_CMD_SECOND: return 4;
+        case GM_SOUND_CMD_GRID: return 5;
+        case GM_SOUND_CMD_PARAM:
+        case GM_SOUND_CMD_GRID_A:
+        case GM_SOUND_CMD_GRID_B: return 6;
+        case GM_SOUND_CMD_MUSIC_END: return 7;
+        default: return 0;
+    }
+}
+
+// Bytes queued in serial_ring; every message ends with GM_SERIAL_END.
+constexpr uint8_t GM_SERIAL_COIN = 0xE4;
+constexpr uint8_t GM_SERIAL_SERVICE_CREDIT = 0xE5;
+constexpr uint8_t GM_SERIAL_MESSAGE_A = 0xA0; // + n
+constexpr uint8_t GM_SERIAL_MESSAGE_B = 0xA8; // + n
+constexpr uint8_t GM_SERIAL_GAME_OVER = 0xB8; // + player
+constexpr uint8_t GM_SERIAL_FLUSH = 0xE1;
+constexpr uint8_t GM_SERIAL_LINE_RESET = 0xE0;
+constexpr uint8_t GM_SERIAL_END = 0xFF;
+
+// The HUD number routine's cases 0-10 (above 10 it bails); effect codes the allocator takes.
+constexpr uint32_t GM_HUD_NUMBER_CASE_MAX = 10;
+constexpr uint32_t GM_EFFECT_CODE_LIMIT = 333; // codes below this
+
+// ---- Stage map --------------------------------------------------------------------------------------
+
+// A zero cell is solid, a nonzero cell open. Screen row r and column c (8-pixel units) address the
+// cell at GM_STAGE_MAP_ORIGIN + 36r + c; stage_map itself covers rows 2-27 and columns 2-37.
+constexpr uint32_t GM_STAGE_MAP_ROW_BYTES = 36;
+constexpr uint32_t GM_STAGE_MAP_ROWS = 26;
+constexpr uint32_t GM_STAGE_MAP_ORIGIN = 0x4074DE;
+constexpr uint32_t GM_STAGE_MAP_FIRST_ROW = 2;
+constexpr uint32_t GM_STAGE_MAP_LAST_ROW = 27;
+constexpr uint32_t GM_STAGE_MAP_FIRST_COLUMN = 2;
+constexpr uint32_t GM_STAGE_MAP_LAST_COLUMN = 37;
+constexpr uint32_t gm_stage_cell(uint32_t row, uint32_t column) {
+    return GM_STAGE_MAP_ORIGIN + GM_STAGE_MAP_ROW_BYTES * row + column;
+}
+
 // ---- Shared variables ------------------------------------------------------------------------------
 constexpr uint32_t GM_SCREEN_FLIP = 0x400000;  // word: 0xFFFF when the picture is drawn flipped, 0 otherwise
 constexpr uint32_t GM_CURRENT_TASK = 0x400018; // long: address of the running task's task_t record
@@ -157,6 +328,10 @@ constexpr uint32_t GM_DEFERRED_COPY_TABLE =
 constexpr uint32_t GM_TIMER_TABLE = 0x4006A4;   // 8 x timer_slot_t: timer slots
 constexpr uint32_t GM_INPUT_CHANNEL = 0x4006E4; // 4 x input_channel_t: four 20-byte input records initialised
                                                 // at start-up from 80 bytes of ROM at 0x0EDD74
+constexpr uint32_t GM_INPUT_CHANNEL_SIZE = 20;
+constexpr uint32_t GM_INPUT_CHANNEL_COUNT = 4;
+constexpr uint32_t GM_INPUT_PLAYER_1 = 0x4006E4;
+constexpr uint32_t GM_INPUT_PLAYER_2 = 0x4006F8;
 constexpr uint32_t GM_SPRITE_TABLE_REGISTRY =
     0x400764; // 8 x sprite_table_desc_t: descriptors of the sprite tables registered by A-line service 0x23
 constexpr uint32_t GM_SOUND_TABLE_PTR = 0x400CB8; // long: address of the sound entry table
@@ -167,15 +342,31 @@ constexpr uint32_t GM_SOUND_PENDING = 0x400CC0; // 128 bytes, one per channel 0-
                                                 // Zq_0F42E6 stores there the channel byte of a sound entry
 constexpr uint32_t GM_SOUND_CMD = 0x400D40;     // sound_cmd_t: build buffer of one sound command
 constexpr uint32_t GM_SERIAL_RING = 0x400D54;   // 128 bytes: serial output byte ring
+constexpr uint32_t GM_SERIAL_RING_SIZE = 128;
+constexpr uint32_t GM_SERIAL_WRITE_INDEX = 0x400DD6; // word
+constexpr uint32_t GM_SERIAL_READ_INDEX = 0x400DD8;  // word
 constexpr uint32_t GM_SERIAL_DIGITS =
     0x400DDA; // bytes: decimal digit buffer filled by the number-to-digits routine for serial messages
-constexpr uint32_t GM_SOUND_CHANNEL_GRID = 0x400E08; // 32 words: 4 x 8 grid of channel words, element
+constexpr uint32_t GM_SOUND_CHANNEL_GRID = 0x400E08; // 32 words: 4 x 8 grid of channel words
+constexpr uint32_t GM_SOUND_GRID_VALUE = 0x400DE8;   // 32 bytes: the value to send per element
+// Grid element e = 8 * (row - 1) + column, rows 1-4 and columns 1-8.
+constexpr uint32_t gm_sound_grid_element(uint32_t row, uint32_t column) {
+    return 8 * (row - 1) + column;
+}
+constexpr uint32_t gm_sound_grid_word(uint32_t element) {
+    return GM_SOUND_CHANNEL_GRID - 2 + 2 * element;
+}
+constexpr uint32_t gm_sound_grid_value(uint32_t element) {
+    return GM_SOUND_GRID_VALUE - 1 + element;
+}
 constexpr uint32_t GM_LAST_SOUND = 0x404D4C;   // word: last sound code passed to the muting sound wrappers
 constexpr uint32_t GM_JOIN_REQUEST = 0x404D6C; // 2 bytes: per-player join flags
 constexpr uint32_t GM_PLAYER_STATE = 0x404D80; // 4 bytes: per-player state byte
 constexpr uint32_t GM_GAME_VARIANT =
     0x404D8E; // word: bit 0 selects the alternate stage maps and is stored with each high-score entry
-constexpr uint32_t GM_GAME_MODE = 0x404D95;          // byte: 2 while a game is being played
+constexpr uint32_t GM_GAME_MODE = 0x404D95; // byte: 2 while a game is being played
+constexpr uint8_t GM_GAME_MODE_PLAYING = 2;
+constexpr uint8_t GM_PLAYER_IN_PLAY = 2;             // player_state
 constexpr uint32_t GM_CREDIT_BLINK_TIMER = 0x404D96; // byte: set to 120 when credits change
 constexpr uint32_t GM_JOIN_ENABLE = 0x404D9D;        // byte: nonzero while players may join
 constexpr uint32_t GM_XORSHIFT_STATE = 0x407506;     // long: state of the xorshift random generator
