@@ -35,8 +35,7 @@ int32_t end_tree(native_mem_t* fm, native_regs_t* r, int depth) {
                        ALINE_D0_LOW | ALINE_A0_PC | ALINE_RESTORE_SR, Zq_0E96A2) < 0)
             return -1;
         r->a[7] += 2;
-        static constexpr int kept[] = {1, 2}; // D1, D2
-        zq_movem_push(fm, r, kept);
+        zq_save(fm, r, ZQ_D1 | ZQ_D2);
         for (uint32_t i = 0; i < TASK_COUNT; i++) {
             zq_set_low16(&r->d[1], i);
             if (rd8(fm, GM_TASK_TABLE + TASK_SIZE * i + TASK_OWNER) != (r->d[0] & 0xFF)) continue;
@@ -49,7 +48,7 @@ int32_t end_tree(native_mem_t* fm, native_regs_t* r, int depth) {
             aline_leave(fm, r, ALINE_RESTORE_SR);
             r->a[7] += 2;
         }
-        zq_movem_pop(fm, r, kept);
+        zq_restore(fm, r, ZQ_D1 | ZQ_D2);
     }
     r->d[1] = zq_pop32(fm, r);
     zq_rts(r);

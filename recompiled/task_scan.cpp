@@ -19,8 +19,7 @@ int32_t resume(native_mem_t* fm, native_regs_t* r, uint32_t record, uint32_t n) 
     // A saved stack pointer at or below the slot's limit: the task overran its stack.
     if (rd32(fm, GM_TASK_STACK_TABLE + 4 + 4 * n) >= sp) return -1;
     r->a[7] = sp;
-    static constexpr int context[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14}; // D1-D7, A1-A6
-    zq_movem_pop(fm, r, context);
+    zq_restore(fm, r, ZQ_DN(1, 7) | ZQ_AN(1, 6));
     r->pc = zq_pop32(fm, r);
     return 0;
 }

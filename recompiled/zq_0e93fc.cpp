@@ -1,14 +1,15 @@
 // Kernel heap, service svc_alloc: first fit in the address-ordered block list. The parameter is the
 // request in bytes; the saved D0 slot gets the data address, or -1 when the block does not fit.
 #include "recompiled/game_map.h"
+#include "recompiled/zq_args.h"
 #include "recompiled/zq_routines.h"
 #include "recompiled/zq_stack.h"
 
 int32_t Zq_0E93FC(native_mem_t* fm, native_regs_t* r) {
-    static constexpr int kept[] = {1, 9, 10}; // D1, A1, A2
-    zq_movem_push(fm, r, kept);
-    const uint32_t frame = r->a[6];
-    const uint32_t request = rd32(fm, frame + ALINE_PARAM);
+    constexpr uint16_t kept = ZQ_D1 | ZQ_A1 | ZQ_A2;
+    zq_save(fm, r, kept);
+    const ZqArgs frame(fm, r->a[6]);
+    const uint32_t request = frame.l(ALINE_PARAM);
     // The size field keeps the request cut to a multiple of 16 plus the header and 16 spare bytes;
     // the fit tests use the request itself, as the game does.
     const uint32_t size_field = (request & 0xFFFFF0u) + 32;
@@ -41,8 +42,8 @@ int32_t Zq_0E93FC(native_mem_t* fm, native_regs_t* r) {
         result = e + HEAP_HEADER_SIZE;
         break;
     }
-    wr32(fm, frame + ALINE_SAVED_D0, result);
-    zq_movem_pop(fm, r, kept);
+    frame.set_l(ALINE_SAVED_D0, result);
+    zq_restore(fm, r, kept);
     r->a[0] = d;
     zq_rts(r);
     return 0;

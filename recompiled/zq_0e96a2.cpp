@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kept[] = {7, 8}; // D7, A0 around each step
+constexpr uint16_t kept = ZQ_D7 | ZQ_A0; // around each step
 
 void clear_slot_owner(native_mem_t* fm, uint32_t slot) {
     wr8(fm, slot, 0);
@@ -31,21 +31,21 @@ int32_t Zq_0E96A2(native_mem_t* fm, native_regs_t* r) {
     }
     const uint32_t id_byte = id & 0xFF;
 
-    zq_movem_push(fm, r, kept);
+    zq_save(fm, r, kept);
     for (uint32_t n = 0; n < DEFERRED_COPY_COUNT; n++) {
         const uint32_t slot = GM_DEFERRED_COPY_TABLE + DEFERRED_COPY_SIZE * n;
         if (rd8(fm, slot + DEFERRED_COPY_OWNER) == id_byte) clear_slot_owner(fm, slot);
     }
-    zq_movem_pop(fm, r, kept);
+    zq_restore(fm, r, kept);
 
-    zq_movem_push(fm, r, kept);
+    zq_save(fm, r, kept);
     for (uint32_t n = 0; n < TIMER_SLOT_COUNT; n++) {
         const uint32_t slot = GM_TIMER_TABLE + TIMER_SLOT_SIZE * n;
         if (rd8(fm, slot + TIMER_SLOT_OWNER) != id_byte) clear_slot_owner(fm, slot);
     }
-    zq_movem_pop(fm, r, kept);
+    zq_restore(fm, r, kept);
 
-    zq_movem_push(fm, r, kept);
+    zq_save(fm, r, kept);
     uint32_t h = GM_HEAP_BASE;
     for (int step = 0;; step++) {
         if (step == ZQ_WALK_LIMIT) return -1; // a cycle in the list: corrupt RAM
@@ -53,7 +53,7 @@ int32_t Zq_0E96A2(native_mem_t* fm, native_regs_t* r) {
         h = rd32(fm, h + HEAP_NEXT);
         if (h == 0) break;
     }
-    zq_movem_pop(fm, r, kept);
+    zq_restore(fm, r, kept);
 
     zq_set_low16(&r->d[0], id << 4);
     const uint32_t flags_at = GM_TASK_TABLE + static_cast<uint32_t>(static_cast<int16_t>(id << 4));

@@ -6,8 +6,7 @@
 #include "recompiled/zq_stack.h"
 
 int32_t Zq_0E9716(native_mem_t* fm, native_regs_t* r) {
-    static constexpr int context[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14}; // D1-D7, A1-A6
-    zq_movem_push(fm, r, context);
+    zq_save(fm, r, ZQ_DN(1, 7) | ZQ_AN(1, 6));
     const uint32_t record = rd32(fm, GM_CURRENT_TASK);
     r->a[0] = record;
     wr32(fm, record + TASK_SAVED_SP, r->a[7]);

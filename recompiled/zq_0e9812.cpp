@@ -2,6 +2,7 @@
 // and builds the new task's first context on its slot's stack so that the first resume returns
 // through the A-line epilogue into the entry address with SR 0x2000.
 #include "recompiled/game_map.h"
+#include "recompiled/zq_args.h"
 #include "recompiled/zq_routines.h"
 #include "recompiled/zq_stack.h"
 
@@ -19,12 +20,12 @@ bool task_free(native_mem_t* fm, uint32_t n) {
 } // namespace
 
 int32_t Zq_0E9812(native_mem_t* fm, native_regs_t* r) {
-    static constexpr int kept[] = {1, 2, 9}; // D1, D2, A1
-    zq_movem_push(fm, r, kept);
-    const uint32_t frame = r->a[6];
-    const uint32_t entry = rd32(fm, frame + ALINE_PARAM);
-    const uint32_t counter = rd16(fm, frame + ALINE_PARAM + 4);
-    const uint32_t request = rd16(fm, frame + ALINE_PARAM + 6);
+    constexpr uint16_t kept = ZQ_D1 | ZQ_D2 | ZQ_A1;
+    zq_save(fm, r, kept);
+    const ZqArgs frame(fm, r->a[6]);
+    const uint32_t entry = frame.l(ALINE_PARAM);
+    const uint32_t counter = frame.w(ALINE_PARAM + 4);
+    const uint32_t request = frame.w(ALINE_PARAM + 6);
 
     uint32_t n = 0;
     uint32_t result = 0;
@@ -62,19 +63,19 @@ int32_t Zq_0E9812(native_mem_t* fm, native_regs_t* r) {
             wr32(fm, at, *zq_reg(r, reg));
             at += 4;
         }
-        wr32(fm, top - 32, top - 16);                         // the new task's A6
-        wr32(fm, top - 28, rd32(fm, frame + ALINE_EPILOGUE)); // the service return address
-        wr32(fm, top - 24, rd32(fm, frame + ALINE_SAVED_D0));
-        wr32(fm, top - 20, rd32(fm, frame + ALINE_SAVED_A0));
-        wr32(fm, top - 16, rd32(fm, frame));
+        wr32(fm, top - 32, top - 16);                // the new task's A6
+        wr32(fm, top - 28, frame.l(ALINE_EPILOGUE)); // the service return address
+        wr32(fm, top - 24, frame.l(ALINE_SAVED_D0));
+        wr32(fm, top - 20, frame.l(ALINE_SAVED_A0));
+        wr32(fm, top - 16, frame.l(0));
         wr16(fm, top - 12, TASK_START_SR);
         wr32(fm, top - 10, entry);
         wr16(fm, top - 6, GM_ALINE_FORMAT_VECTOR);
         wr32(fm, top - 4, GM_TASK_EXIT);
         wr32(fm, record + TASK_SAVED_SP, top - TASK_INITIAL_CONTEXT);
     }
-    wr32(fm, frame + ALINE_SAVED_D0, result);
-    zq_movem_pop(fm, r, kept);
+    frame.set_l(ALINE_SAVED_D0, result);
+    zq_restore(fm, r, kept);
     r->d[0] = result;
     zq_cc_nz32(r, result);
     zq_rts(r);

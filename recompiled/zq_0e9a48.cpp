@@ -1,6 +1,7 @@
 // Per-frame bookkeeping: coins and credits, the frame counter and the hand-shake that takes up a
 // frame request from the tasks.
 #include "recompiled/game_map.h"
+#include "recompiled/zq_call.h"
 #include "recompiled/zq_routines.h"
 #include "recompiled/zq_stack.h"
 
@@ -13,8 +14,7 @@ constexpr uint32_t COIN_CALL_RETURN = 0x0E9A4E;
 } // namespace
 
 int32_t Zq_0E9A48(native_mem_t* fm, native_regs_t* r) {
-    zq_push32(fm, r, COIN_CALL_RETURN);
-    if (Zq_0ECF58(fm, r) < 0) return -1;
+    if (zq_call(fm, r, COIN_CALL_RETURN, Zq_0ECF58) < 0) return -1;
     wr16(fm, GM_FRAME_COUNTER, rd16(fm, GM_FRAME_COUNTER) + 1);
     if (rd8(fm, GM_FRAME_BUSY) == 0 && rd8(fm, GM_FRAME_REQUEST) != 0) {
         wr16(fm, GM_FRAME_DONE_COUNT, rd16(fm, GM_FRAME_DONE_COUNT) + 1);
