@@ -136,14 +136,3 @@ inline void zq_restore_w(native_mem_t* fm, native_regs_t* r, uint16_t list) {
             r->a[7] += 2;
         }
 }
-
-// The older form of the same: `regs` lists the register numbers 0-7 (D0-D7) and 8-15 (A0-A7) in
-// ascending order, so the lowest one lies at the lowest address.
-template <int N> inline void zq_movem_push(native_mem_t* fm, native_regs_t* r, const int (&regs)[N]) {
-    r->a[7] -= 4 * N;
-    for (int i = 0; i < N; i++) wr32(fm, r->a[7] + 4 * i, *zq_reg(r, regs[i]));
-}
-template <int N> inline void zq_movem_pop(native_mem_t* fm, native_regs_t* r, const int (&regs)[N]) {
-    for (int i = 0; i < N; i++) *zq_reg(r, regs[i]) = rd32(fm, r->a[7] + 4 * i);
-    r->a[7] += 4 * N;
-}
