@@ -773,6 +773,43 @@ TEST(FlowPrograms, EveryProgramHasACase) {
     }
 }
 
+// The 68LC040 and the SCC68070 fail the type tests of the 68EC020-and-later instructions (and
+// MOVEC's 68010-and-later test): each takes the illegal-instruction exception with its own
+// address stacked in a format-0 frame, at its type's cost; the 68EC020 runs the same words.
+TEST(FlowTypeGates, LcAndSccTypesTakeTheIllegalInstruction) {
+    struct gate_t {
+        unsigned type;
+        int cycles;
+    };
+    const gate_t gated[] = {{M68K_CPU_TYPE_68LC040, 20}, {M68K_CPU_TYPE_SCC68070, 38}};
+    const char* const progs[] = {"chk2_b", "chk_l", "trapeq", "trapne_w", "cas_w", "cas2_l", "movec_vbr_d1"};
+    for (const char* name : progs) {
+        auto it = programs().find(name);
+        ASSERT_NE(it, programs().end()) << name;
+        const std::vector<uint16_t>& words = it->second;
+        for (const gate_t& g : gated) {
+            SCOPED_TRACE(std::string(name) + " on type " + std::to_string(g.type));
+            // The 68LC040 keeps the previous type's address mask (none in a fresh record).
+            boot(g.type == M68K_CPU_TYPE_68LC040 ? (unsigned)M68K_CPU_TYPE_68040 : g.type);
+            m68k_set_cpu_type(g.type);
+            flatbus_load_words(k_prog, words.data(), words.size());
+            m68k_set_reg(M68K_REG_A0, 0x3000);
+            m68k_set_reg(M68K_REG_A1, 0x3100);
+            EXPECT_EQ(step(), g.cycles);
+            EXPECT_EQ(reg(M68K_REG_PC), handler(4));
+            EXPECT_EQ(reg(M68K_REG_A7), k_frame0);
+            EXPECT_EQ(flatbus_peek32(k_frame0 + 2), k_prog) << "the instruction's own address";
+            EXPECT_EQ(flatbus_peek16(k_frame0 + 6), 0x0010) << "format 0, vector 4";
+        }
+        boot(k_020);
+        flatbus_load_words(k_prog, words.data(), words.size());
+        m68k_set_reg(M68K_REG_A0, 0x3000);
+        m68k_set_reg(M68K_REG_A1, 0x3100);
+        step();
+        EXPECT_NE(reg(M68K_REG_PC), handler(4)) << name << " runs on the 68EC020";
+    }
+}
+
 // With M set, an interrupt on the 68EC020 pushes its frame on the master stack, a throwaway
 // frame on the interrupt stack, and leaves M clear.
 TEST(FlowInterrupt, MasterStackInterruptPushesThrowawayFrame) {
