@@ -37,10 +37,13 @@ def load_rules(path):
     family = getattr(mod, "FAMILY", name[len("rules_"):])
     rows = list(mod.rows())
     expected = dict(getattr(mod, "EXPECTED", {}))
+    # Every family states its row count, so a row lost from a rule file fails the build.
     total = getattr(mod, "EXPECTED_ROWS", None)
-    if total is not None and total != len(rows):
+    if total is None:
+        fail("%s: no EXPECTED_ROWS (the family's row count)" % path)
+    if total != len(rows):
         fail("%s: %d rows, the family has %d" % (path, len(rows), total))
-    expected["total"] = total or 0
+    expected["total"] = total
     return family, rows, expected
 
 

@@ -90,13 +90,15 @@ def rows():
               ILLEGAL_020 + "\n    uint32_t v = DY;\n    uint32_t u = ((v << 4) & 0x0F00) | (v & 0x0F);\n"
               "    uint32_t* r_dst = &DX;\n    *r_dst = (*r_dst & ~0xFFFFu) | ((u + m68ki_read_imm_16()) & 0xFFFF);")
     for name, mask, fixed, ay, ax in MM_FORMS:
-        # The byte at the higher address is the high byte of the unpacked word.
+        # The two unpacked bytes are a big-endian word, as the chip reads them: the byte read
+        # first (at the higher address) is the low byte.
         yield Row("pack_16_" + name, mask, 0x8148 | fixed, cyc(0, 0, 13),
-                  ILLEGAL_020 + "\n    uint32_t w = m68ki_read_8_fc(m68ki_ea_pd(%s, %d)) << 8;\n"
-                  "    w |= m68ki_read_8_fc(m68ki_ea_pd(%s, %d));\n    uint32_t s = w + m68ki_read_imm_16();\n"
+                  ILLEGAL_020 + "\n    uint32_t w = m68ki_read_8_fc(m68ki_ea_pd(%s, %d));\n"
+                  "    w |= m68ki_read_8_fc(m68ki_ea_pd(%s, %d)) << 8;\n    uint32_t s = w + m68ki_read_imm_16();\n"
                   "    m68ki_write_8_fc(m68ki_ea_pd(%s, %d), %s);" % (ay, step(ay), ay, step(ay), ax, step(ax), pack))
+        # UNPK writes the same big-endian word: the low byte first, at the higher address.
         yield Row("unpk_16_" + name, mask, 0x8188 | fixed, cyc(0, 0, 13),
                   ILLEGAL_020 + "\n    uint32_t b = m68ki_read_8_fc(m68ki_ea_pd(%s, %d));\n"
                   "    uint32_t s = (((b << 4) & 0x0F00) | (b & 0x0F)) + m68ki_read_imm_16();\n"
-                  "    m68ki_write_8_fc(m68ki_ea_pd(%s, %d), s >> 8);\n"
-                  "    m68ki_write_8_fc(m68ki_ea_pd(%s, %d), s);" % (ay, step(ay), ax, step(ax), ax, step(ax)))
+                  "    m68ki_write_8_fc(m68ki_ea_pd(%s, %d), s);\n"
+                  "    m68ki_write_8_fc(m68ki_ea_pd(%s, %d), s >> 8);" % (ay, step(ay), ax, step(ax), ax, step(ax)))

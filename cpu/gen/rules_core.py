@@ -5,6 +5,7 @@ from m68kea import MODES, cyc, modes, read_src
 from m68krow import Row
 
 FAMILY = "core"
+EXPECTED_ROWS = 20
 
 PRIV = "if (!m68ki_cpu.flag_s) {\n        m68ki_exception_privilege_violation();\n        return;\n    }\n    "
 

@@ -41,9 +41,9 @@ def chk2_body(m, size):
         ext = "(int32_t)m68ki_read_32_fc"
     else:
         sx = "MAKE_INT_%d" % size
-        # An address register's byte or word is compared zero-extended.
-        value = ("int32_t value = (word2 & 0x8000) ? (int32_t)(rn & %s) : (int32_t)%s(rn);"
-                 % ("0xFF" if size == 8 else "0xFFFF", sx))
+        # An address register is compared whole, against bounds sign-extended to 32 bits, as
+        # the chip does; a data register's low byte or word is compared sign-extended.
+        value = "int32_t value = (word2 & 0x8000) ? (int32_t)rn : (int32_t)%s(rn);" % sx
         ext = "(int32_t)%s(m68ki_read_%d_fc" % (sx, size)
     close = ")" if size != 32 else ""
     return ILLEGAL_UNLESS_020 + "\n    ".join([

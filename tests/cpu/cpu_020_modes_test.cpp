@@ -48,6 +48,22 @@ const mode_case_t k_cases[] = {
      {{M68K_REG_A2, 0x3007}},
      {},
      12},
+    {"68LC040 adds the brief index unscaled",
+     M68K_CPU_TYPE_68LC040,
+     {0x45F0, 0x1408},
+     {{M68K_REG_A0, 0x3000}, {M68K_REG_D1, 0x0001FFFF}},
+     {},
+     {{M68K_REG_A2, 0x3007}},
+     {},
+     -1},
+    {"SCC68070 adds the brief index unscaled",
+     M68K_CPU_TYPE_SCC68070,
+     {0x45F0, 0x1408},
+     {{M68K_REG_A0, 0x3000}, {M68K_REG_D1, 0x0001FFFF}},
+     {},
+     {{M68K_REG_A2, 0x3007}},
+     {},
+     -1},
     // lea (-2.w,za0,zd0.w),a1: base and index suppressed, word displacement, 2 extra cycles
     {"suppressed base and index",
      k_020,
@@ -73,6 +89,33 @@ const mode_case_t k_cases[] = {
      {{M68K_REG_A0, 0x3000}, {M68K_REG_D1, 0x10}},
      {{0x3004, 0x5000}, {0x5028, 0xCAFEF00D}},
      {{M68K_REG_D0, 0xCAFEF00D}, {M68K_REG_PC, k_prog + 8}},
+     {},
+     18},
+    // move.l ([4.w,a0],d1.l*2,0x10000.l),d0: a long outer displacement, read after bd
+    {"memory indirect post-indexed, long outer displacement",
+     k_020,
+     {0x2030, 0x1B27, 0x0004, 0x0001, 0x0000},
+     {{M68K_REG_A0, 0x3000}, {M68K_REG_D1, 0x10}},
+     {{0x3004, 0x5000}, {0x15020, 0xCAFEF00D}},
+     {{M68K_REG_D0, 0xCAFEF00D}, {M68K_REG_PC, k_prog + 10}},
+     {},
+     18},
+    // lea (0x100.w,a0,d1.w*4),a1 in the full format: the low word of D1 is -2
+    {"full format, negative word index",
+     k_020,
+     {0x43F0, 0x1520, 0x0100},
+     {{M68K_REG_A0, 0x3000}, {M68K_REG_D1, 0x0001FFFE}},
+     {},
+     {{M68K_REG_A1, 0x30F8}, {M68K_REG_PC, k_prog + 6}},
+     {},
+     11},
+    // move.l ([4.w,a0,d1.w],8.w),d0: a negative word index before the indirection
+    {"memory indirect pre-indexed, negative word index",
+     k_020,
+     {0x2030, 0x1122, 0x0004, 0x0008},
+     {{M68K_REG_A0, 0x3000}, {M68K_REG_D1, 0x7777FFFC}},
+     {{0x3000, 0x6000}, {0x6008, 0x87654321}},
+     {{M68K_REG_D0, 0x87654321}},
      {},
      18},
     // move.l ([4.w,a0,d1.l*2],8.w),d0
@@ -216,7 +259,10 @@ const mode_case_t k_cases[] = {
 TEST(Cpu020Modes, TableOfCases) {
     for (const mode_case_t& c : k_cases) {
         SCOPED_TRACE(c.name);
-        boot(c.type);
+        // The 68LC040 keeps the previous type's address mask (none in a fresh record): it is
+        // selected after the 68040, whose mask is the full one.
+        boot(c.type == M68K_CPU_TYPE_68LC040 ? (unsigned)M68K_CPU_TYPE_68040 : c.type);
+        m68k_set_cpu_type(c.type);
         for (size_t i = 0; i < c.code.size(); i++) flatbus_poke16(k_prog + 2 * (uint32_t)i, c.code[i]);
         for (auto& m : c.mem32_in) flatbus_poke32(m.first, m.second);
         for (auto& r : c.regs_in) m68k_set_reg(r.first, r.second);
@@ -236,6 +282,84 @@ TEST(Cpu020Modes, TableOfCases) {
             EXPECT_EQ(reg(M68K_REG_SR) & c.ccr_mask, c.ccr);
         }
     }
+}
+
+// The 68EC020 has 24 address lines: the mask is checked on the addresses the bus is called with,
+// since the flat test bus itself wraps at 24 bits and would hide a missing mask in the data.
+// The 68020 drives all 32, which shows the log sees what the interpreter sends.
+TEST(CpuAddressMask, TopByteNeverReachesTheBusOfThe68EC020) {
+    struct mask_case_t {
+        const char* name;
+        unsigned type;
+        std::vector<uint16_t> code;
+        uint32_t pc_high;                       // OR-ed into the start PC
+        std::vector<flatbus_access_t> accesses; // every bus call, fetches included
+    };
+    const uint32_t hi = 0xAB000000;
+    const mask_case_t cases[] = {
+        // move.l (a0),d0
+        {"data read", k_020, {0x2010}, 0, {{k_prog, 0x2010, 16, false}, {0x100000, 0x01020304, 32, false}}},
+        {"data read on the 68020",
+         M68K_CPU_TYPE_68020,
+         {0x2010},
+         0,
+         {{k_prog, 0x2010, 16, false}, {hi | 0x100000, 0x01020304, 32, false}}},
+        // move.w d1,(a0)
+        {"data write", k_020, {0x3081}, 0, {{k_prog, 0x3081, 16, false}, {0x100000, 0x5566, 16, true}}},
+        // move.w #0x1234,d0 run from PC 0xAB001000: opcode and immediate fetches
+        {"instruction fetch",
+         k_020,
+         {0x303C, 0x1234},
+         hi,
+         {{k_prog, 0x303C, 16, false}, {k_prog + 2, 0x1234, 16, false}}},
+        // move.l (0x0010,pc),d0 run from PC 0xAB001000: the PC-relative data read
+        {"PC-relative read",
+         k_020,
+         {0x203A, 0x000E},
+         hi,
+         {{k_prog, 0x203A, 16, false}, {k_prog + 2, 0x000E, 16, false}, {k_prog + 0x10, 0, 32, false}}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot(c.type);
+        flatbus_load_words(k_prog, c.code.data(), c.code.size());
+        flatbus_poke32(0x100000, 0x01020304);
+        m68k_set_reg(M68K_REG_A0, hi | 0x100000);
+        m68k_set_reg(M68K_REG_D1, 0x5566);
+        m68k_set_reg(M68K_REG_PC, c.pc_high | k_prog);
+        flatbus_log_clear();
+        flatbus_log_enable(true);
+        step();
+        flatbus_log_enable(false);
+        const std::vector<flatbus_access_t>& got = flatbus_log();
+        ASSERT_EQ(got.size(), c.accesses.size());
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(got[i].address, c.accesses[i].address) << std::hex << "access " << i;
+            EXPECT_EQ(got[i].value, c.accesses[i].value) << "access " << i;
+            EXPECT_EQ(got[i].size, c.accesses[i].size) << "access " << i;
+            EXPECT_EQ(got[i].write, c.accesses[i].write) << "access " << i;
+        }
+    }
+}
+
+// An exception with VBR and A7 above 24 bits: the vector read and the frame writes are masked.
+TEST(CpuAddressMask, ExceptionFrameAndVectorOfThe68EC020) {
+    boot(k_020, {0x4E40}); // trap #0
+    m68k_set_reg(M68K_REG_VBR, 0xAB000000);
+    m68k_set_reg(M68K_REG_A7, 0xCD000000 | k_ssp);
+    flatbus_log_clear();
+    flatbus_log_enable(true);
+    step();
+    flatbus_log_enable(false);
+    bool vector_read = false;
+    for (auto& a : flatbus_log()) {
+        EXPECT_EQ(a.address & 0xFF000000, 0u)
+            << std::hex << (a.write ? "write" : "read") << " at " << a.address;
+        vector_read |= !a.write && a.size == 32 && a.address == 32 * 4;
+    }
+    EXPECT_TRUE(vector_read) << "the TRAP #0 vector is read at 0x80";
+    EXPECT_EQ(reg(M68K_REG_PC), k_handlers + 32 * 4);
+    EXPECT_EQ(reg(M68K_REG_A7), (0xCD000000 | k_ssp) - 8) << "A7 keeps all 32 bits";
 }
 
 struct bus_case_t {

@@ -13,7 +13,7 @@
 
 namespace {
 
-// Rows per mask group when every family is present.
+// Rows per mask group of the complete table.
 constexpr unsigned k_group_rows[7] = {7, 18, 533, 2, 343, 593, 471};
 constexpr unsigned k_total_rows = 1967;
 // Every family's patterns, line by line, leave 9,924 words with no row.
@@ -39,10 +39,6 @@ std::map<m68ki_handler_fn, std::string> handler_names() {
     return names;
 }
 
-bool all_families_present() {
-    return m68k_opcode_handler_count == k_total_rows;
-}
-
 class CpuTable : public ::testing::Test {
   protected:
     void SetUp() override { m68k_init(); }
@@ -59,20 +55,15 @@ TEST_F(CpuTable, RowsComeInGroupOrderAndFitTheGroupTotals) {
         counts[g - 1]++;
     }
     EXPECT_EQ(n, m68k_opcode_handler_count);
-    for (int g = 0; g < 7; g++) {
-        EXPECT_LE(counts[g], k_group_rows[g]) << "group " << g + 1;
-        if (all_families_present()) {
-            EXPECT_EQ(counts[g], k_group_rows[g]) << "group " << g + 1;
-        }
-    }
+    EXPECT_EQ(n, k_total_rows) << "the table is complete: a row was lost or added";
+    for (int g = 0; g < 7; g++) EXPECT_EQ(counts[g], k_group_rows[g]) << "group " << g + 1;
 }
 
 TEST_F(CpuTable, FamiliesReachTheirStatedRowCounts) {
     for (unsigned f = 0; f < m68ki_family_count; f++) {
         const m68ki_family_rows_t& fam = m68ki_family_rows[f];
-        if (fam.expected_total) {
-            EXPECT_EQ(fam.total, fam.expected_total) << fam.family;
-        }
+        EXPECT_NE(fam.expected_total, 0u) << fam.family << " states no row count";
+        EXPECT_EQ(fam.total, fam.expected_total) << fam.family;
         for (int g = 0; g < 7; g++)
             if (fam.expected[g]) {
                 EXPECT_EQ(fam.rows[g], fam.expected[g]) << fam.family << " group " << g + 1;
@@ -102,13 +93,8 @@ TEST_F(CpuTable, UnmatchedAndLine1111Words) {
             line1111++;
     }
     EXPECT_STREQ(m68k_opcode_handler_names[1], "m68k_op_1111");
-    if (all_families_present()) {
-        EXPECT_EQ(unmatched, k_unmatched_words);
-        EXPECT_EQ(line1111, k_line1111_default_words);
-    } else {
-        EXPECT_GE(unmatched, k_unmatched_words);
-        EXPECT_GE(line1111, k_line1111_default_words);
-    }
+    EXPECT_EQ(unmatched, k_unmatched_words);
+    EXPECT_EQ(line1111, k_line1111_default_words);
 }
 
 TEST_F(CpuTable, DispatchOfOverlappingWords) {
@@ -127,11 +113,7 @@ TEST_F(CpuTable, DispatchOfOverlappingWords) {
         {0x7000, "m68k_op_moveq_32"},       {0x1EDF, "m68k_op_move_8_pi7_pi7"},
         {0x46FC, "m68k_op_move_16_tos_i"},  {0x4E73, "m68k_op_rte_32"},
     };
-    std::set<std::string> present;
-    for (unsigned i = 0; i < m68k_opcode_handler_count; i++) present.insert(m68k_opcode_handler_names[i]);
-    present.insert("m68k_op_illegal");
     for (auto& c : cases) {
-        if (!present.count(c.handler)) continue; // that family has not landed yet
         m68ki_handler_fn h = m68ki_instruction_jump_table[c.word];
         std::string got = h == m68k_op_illegal ? "m68k_op_illegal" : names[h];
         EXPECT_EQ(got, c.handler) << std::hex << c.word;
@@ -140,10 +122,8 @@ TEST_F(CpuTable, DispatchOfOverlappingWords) {
         EXPECT_EQ(m68ki_cycles[k][0x4AFC], 4);
         EXPECT_EQ(m68ki_cycles[k][0x4AFB], 0);
     }
-    if (present.count("m68k_op_moveq_32")) {
-        const uint8_t moveq[5] = {4, 4, 2, 2, 2};
-        for (int k = 0; k < M68KI_CYCLE_COLUMNS; k++) EXPECT_EQ(m68ki_cycles[k][0x7E80], moveq[k]);
-    }
+    const uint8_t moveq[5] = {4, 4, 2, 2, 2};
+    for (int k = 0; k < M68KI_CYCLE_COLUMNS; k++) EXPECT_EQ(m68ki_cycles[k][0x7E80], moveq[k]);
 }
 
 TEST_F(CpuTable, BuildIsRepeatableAndInitBuildsOnce) {

@@ -35,6 +35,10 @@
     bfset (%a0){#7:#2}
     case bfchg_mem_five
     bfchg (%a0){#3:#30}
+    case bfins_mem_five
+    bfins %d1,(%a0){#4:#32}
+    case bfins_mem_five_narrow
+    bfins %d1,(%a0){#7:#28}
     case bfextu_mem_long
     bfextu (%a0){#0:#8},%d1
     case bfextu_mem_five
@@ -143,6 +147,9 @@
     unpk %d0,%d1,#0x3030
     case unpk_mem
     unpk -(%a0),-(%a1),#0x3030
+    case unpk_pack_mem
+    unpk -(%a0),-(%a1),#0x3030
+    pack -(%a3),-(%a2),#0xcfd0
     case pack_mem_a7
     pack -(%a7),-(%a7),#0
     case abcd_reg

@@ -19,6 +19,7 @@ using namespace cpu_test;
 namespace {
 
 constexpr unsigned k_000 = M68K_CPU_TYPE_68000;
+constexpr unsigned k_010 = M68K_CPU_TYPE_68010;
 constexpr unsigned k_020 = M68K_CPU_TYPE_68EC020;
 constexpr unsigned k_030 = M68K_CPU_TYPE_68030;
 constexpr unsigned k_040 = M68K_CPU_TYPE_68040;
@@ -210,7 +211,8 @@ const flow_case_t k_cases[] = {
      22,
      0x1,
      0x5},
-    {"CMP2.B takes An's low byte zero-extended",
+    // An address register is compared with all 32 bits against sign-extended bounds.
+    {"CMP2.B of A0 = 0xF5 is above the bounds -16..16",
      "cmp2_b_an",
      k_020,
      {{M68K_REG_A0, 0xF5}, {M68K_REG_A1, 0x3000}},
@@ -219,6 +221,56 @@ const flow_case_t k_cases[] = {
      {},
      22,
      0x1,
+     0x5},
+    {"CMP2.B of A0 = -11 is inside the bounds -16..16",
+     "cmp2_b_an",
+     k_020,
+     {{M68K_REG_A0, 0xFFFFFFF5}, {M68K_REG_A1, 0x3000}},
+     {{0x3000, 0xF0, 8}, {0x3001, 0x10, 8}},
+     {{M68K_REG_PC, k_prog + 4}},
+     {},
+     22,
+     0x0,
+     0x5},
+    {"CMP2.W of A0 = 0xFFFF8000 equals the lower bound -32768",
+     "cmp2_w_an",
+     k_020,
+     {{M68K_REG_A0, 0xFFFF8000}, {M68K_REG_A1, 0x3000}, {M68K_REG_SR, 0x2701}},
+     {{0x3000, 0x8000, 16}, {0x3002, 0x7FFF, 16}},
+     {{M68K_REG_PC, k_prog + 4}},
+     {},
+     22,
+     0x4,
+     0x5},
+    {"CMP2.W of D0 = 0x00018000 takes the low word, -32768",
+     "cmp2_w_dn",
+     k_020,
+     {{M68K_REG_D0, 0x00018000}, {M68K_REG_A1, 0x3000}, {M68K_REG_SR, 0x2701}},
+     {{0x3000, 0x8000, 16}, {0x3002, 0x7FFF, 16}},
+     {{M68K_REG_PC, k_prog + 4}},
+     {},
+     22,
+     0x4,
+     0x5},
+    {"CHK2.W of A0 = 0x00010000 is above 32767 and traps",
+     "chk2_w_an",
+     k_020,
+     {{M68K_REG_A0, 0x00010000}, {M68K_REG_A1, 0x3000}},
+     {{0x3000, 0x0000, 16}, {0x3002, 0x7FFF, 16}},
+     {{M68K_REG_PC, handler(6)}, {M68K_REG_A7, k_frame2}},
+     {{k_frame2 + 6, 0x2018, 16}, {k_frame2 + 8, k_prog, 32}},
+     40,
+     0x1,
+     0x5},
+    {"CHK2.L of A0 inside its bounds does not trap",
+     "chk2_l_an",
+     k_020,
+     {{M68K_REG_A0, 0x80000000}, {M68K_REG_A1, 0x3000}},
+     {{0x3000, 0x80000000, 32}, {0x3004, 0x7FFFFFFF, 32}},
+     {{M68K_REG_PC, k_prog + 4}},
+     {},
+     22,
+     0x4,
      0x5},
     {"CMP2.W with PC-relative bounds: the lower bound sets Z",
      "cmp2_w_pcdi",
@@ -248,6 +300,47 @@ const flow_case_t k_cases[] = {
      {{M68K_REG_PC, handler(4)}},
      {},
      34},
+    {"TRAPV with V set stacks a format-2 frame on the 68EC020",
+     "trapv",
+     k_020,
+     {{M68K_REG_SR, 0x2702}},
+     {},
+     {{M68K_REG_PC, handler(7)}, {M68K_REG_A7, k_frame2}},
+     {{k_frame2, 0x2702, 16},
+      {k_frame2 + 2, k_prog + 2, 32},
+      {k_frame2 + 6, 0x201C, 16},
+      {k_frame2 + 8, k_prog, 32}},
+     20},
+    {"TRAPV with V clear does nothing",
+     "trapv",
+     k_020,
+     {{M68K_REG_SR, 0x2700}},
+     {},
+     {{M68K_REG_PC, k_prog + 2}, {M68K_REG_A7, k_ssp}},
+     {},
+     4},
+    {"TRAPV with V set on the 68000 stacks the short frame",
+     "trapv",
+     k_000,
+     {{M68K_REG_SR, 0x2702}},
+     {},
+     {{M68K_REG_PC, handler(7)}, {M68K_REG_A7, k_ssp - 6}},
+     {{k_ssp - 6, 0x2702, 16}, {k_ssp - 4, k_prog + 2, 32}},
+     34},
+    // User mode with M set: the exception goes to the master stack, and USP is saved.
+    {"TRAP #0 in user mode with M set pushes on the master stack",
+     "trap_0",
+     k_020,
+     {{M68K_REG_SR, 0x1000}, {M68K_REG_A7, k_usp}, {M68K_REG_ISP, k_ssp}, {M68K_REG_MSP, 0x7000}},
+     {},
+     {{M68K_REG_PC, handler(32)},
+      {M68K_REG_A7, 0x7000 - 8},
+      {M68K_REG_MSP, 0x7000 - 8},
+      {M68K_REG_ISP, k_ssp},
+      {M68K_REG_USP, k_usp},
+      {M68K_REG_SR, 0x3000}},
+     {{0x7000 - 8, 0x1000, 16}, {0x7000 - 6, k_prog + 2, 32}, {0x7000 - 2, 0x0080, 16}},
+     20},
     {"TRAPNE.W with Z clear stacks a format-2 frame",
      "trapne_w",
      k_020,
@@ -315,6 +408,53 @@ const flow_case_t k_cases[] = {
      {},
      {{M68K_REG_PC, k_prog + 4}, {M68K_REG_D1, 0x55}},
      {}},
+    {"MOVEC D1,SFC keeps three bits",
+     "movec_d1_sfc",
+     k_020,
+     {{M68K_REG_D1, 0xFFFFFFFD}},
+     {},
+     {{M68K_REG_SFC, 5}},
+     {},
+     12},
+    {"MOVEC DFC,D2",
+     "movec_dfc_d2",
+     k_020,
+     {{M68K_REG_DFC, 6}, {M68K_REG_D2, 0xFFFFFFFF}},
+     {},
+     {{M68K_REG_D2, 6}},
+     {},
+     6},
+    {"MOVEC D1,CAAR keeps all 32 bits",
+     "movec_d1_caar",
+     k_020,
+     {{M68K_REG_D1, 0x12345678}},
+     {},
+     {{M68K_REG_CAAR, 0x12345678}},
+     {},
+     12},
+    {"MOVEC of CAAR on the 68010 is an illegal instruction",
+     "movec_d1_caar",
+     k_010,
+     {{M68K_REG_D1, 0x12345678}},
+     {},
+     {{M68K_REG_CAAR, 0}, {M68K_REG_PC, handler(4)}},
+     {}},
+    {"MOVEC USP,A0 reads the user stack pointer",
+     "movec_usp_a0",
+     k_020,
+     {{M68K_REG_USP, 0x6100}},
+     {},
+     {{M68K_REG_A0, 0x6100}, {M68K_REG_A7, k_ssp}},
+     {},
+     6},
+    {"MOVEC D1,USP writes the user stack pointer, not A7",
+     "movec_d1_usp",
+     k_020,
+     {{M68K_REG_D1, 0x6200}},
+     {},
+     {{M68K_REG_USP, 0x6200}, {M68K_REG_A7, k_ssp}},
+     {},
+     12},
     {"MOVEC MSP,A7 with M clear copies the master stack pointer",
      "movec_msp_a7",
      k_020,
@@ -630,6 +770,43 @@ TEST(FlowPrograms, EveryProgramHasACase) {
         bool used = false;
         for (auto& c : k_cases) used |= p.first == c.prog;
         EXPECT_TRUE(used) << "program " << p.first << " has no case";
+    }
+}
+
+// The 68LC040 and the SCC68070 fail the type tests of the 68EC020-and-later instructions (and
+// MOVEC's 68010-and-later test): each takes the illegal-instruction exception with its own
+// address stacked in a format-0 frame, at its type's cost; the 68EC020 runs the same words.
+TEST(FlowTypeGates, LcAndSccTypesTakeTheIllegalInstruction) {
+    struct gate_t {
+        unsigned type;
+        int cycles;
+    };
+    const gate_t gated[] = {{M68K_CPU_TYPE_68LC040, 20}, {M68K_CPU_TYPE_SCC68070, 38}};
+    const char* const progs[] = {"chk2_b", "chk_l", "trapeq", "trapne_w", "cas_w", "cas2_l", "movec_vbr_d1"};
+    for (const char* name : progs) {
+        auto it = programs().find(name);
+        ASSERT_NE(it, programs().end()) << name;
+        const std::vector<uint16_t>& words = it->second;
+        for (const gate_t& g : gated) {
+            SCOPED_TRACE(std::string(name) + " on type " + std::to_string(g.type));
+            // The 68LC040 keeps the previous type's address mask (none in a fresh record).
+            boot(g.type == M68K_CPU_TYPE_68LC040 ? (unsigned)M68K_CPU_TYPE_68040 : g.type);
+            m68k_set_cpu_type(g.type);
+            flatbus_load_words(k_prog, words.data(), words.size());
+            m68k_set_reg(M68K_REG_A0, 0x3000);
+            m68k_set_reg(M68K_REG_A1, 0x3100);
+            EXPECT_EQ(step(), g.cycles);
+            EXPECT_EQ(reg(M68K_REG_PC), handler(4));
+            EXPECT_EQ(reg(M68K_REG_A7), k_frame0);
+            EXPECT_EQ(flatbus_peek32(k_frame0 + 2), k_prog) << "the instruction's own address";
+            EXPECT_EQ(flatbus_peek16(k_frame0 + 6), 0x0010) << "format 0, vector 4";
+        }
+        boot(k_020);
+        flatbus_load_words(k_prog, words.data(), words.size());
+        m68k_set_reg(M68K_REG_A0, 0x3000);
+        m68k_set_reg(M68K_REG_A1, 0x3100);
+        step();
+        EXPECT_NE(reg(M68K_REG_PC), handler(4)) << name << " runs on the 68EC020";
     }
 }
 

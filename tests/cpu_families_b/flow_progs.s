@@ -26,6 +26,18 @@
     cmp2.b (%a0),%d0
     case cmp2_b_an
     cmp2.b (%a1),%a0
+    case cmp2_w_an
+    cmp2.w (%a1),%a0
+    case cmp2_w_dn
+    cmp2.w (%a1),%d0
+    case chk2_w_an
+    chk2.w (%a1),%a0
+    case chk2_l_an
+    chk2.l (%a1),%a0
+    case trapv
+    trapv
+    case trap_0
+    trap #0
     case cmp2_w_pcdi
     cmp2.w bounds_w(%pc),%d0
     rts
@@ -48,6 +60,16 @@ bounds_w:
     movec %d1,%cacr
     case movec_code3
     .short 0x4e7b,0x1003
+    case movec_d1_sfc
+    movec %d1,%sfc
+    case movec_dfc_d2
+    movec %dfc,%d2
+    case movec_d1_caar
+    movec %d1,%caar
+    case movec_usp_a0
+    movec %usp,%a0
+    case movec_d1_usp
+    movec %d1,%usp
     case movec_msp_a7
     movec %msp,%a7
     case movec_d1_isp

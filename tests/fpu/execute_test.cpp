@@ -45,8 +45,8 @@ const std::initializer_list<uint16_t> k_program = {
 TEST(FpuExecute, ProgramOn68040) {
     boot(M68K_CPU_TYPE_68040, k_program);
     m68k_execute(1);
-    if (m68k_get_reg(nullptr, M68K_REG_PC) == k_line1111 + 11 * 4)
-        GTEST_SKIP() << "the interpreter's opcode table does not route the FPU words yet";
+    ASSERT_EQ(m68k_get_reg(nullptr, M68K_REG_PC), k_prog + 8)
+        << "FMOVE.L #3,FP0 did not run: the 68040 took line 1111, so the FPU words are not routed";
     for (int i = 0; i < 5; i++) m68k_execute(1); // FADD, FMOVE, FCMP, FBEQ, MOVEQ #2
     EXPECT_EQ(m68k_get_reg(nullptr, M68K_REG_D0), 7u);
     EXPECT_EQ(m68k_get_reg(nullptr, M68K_REG_D1), 0u);

@@ -1,12 +1,13 @@
 // Conformance runner: runs the single-instruction 68000 test files of a folder on CPU type 1 and
-// compares registers and memory with the recorded results; cycle differences are reported apart.
+// compares registers, memory and cycles with the recorded results.
 //
-//   m68k_vectors [-v] [--all] [folder]
+//   m68k_vectors [-v] [folder]
 //
-// One line per instruction group, then "N passed, M failed" (skipped cases counted apart). A
-// group whose opcode words all reach a table row is covered and must pass; groups that reach the
-// table's default handler are listed as not yet covered. With --all every group must pass.
-// Exit status: 0 all covered groups pass, 1 a failure, 77 the folder is missing.
+// One line per instruction group, then "N passed, M failed" (skipped cases counted apart). Every
+// group must reach table rows with all its opcode words and pass. A case in a deviation class is
+// compared with the bits its class names left out; a cycle difference must be one that a cycle
+// rule explains. The first failures of each group are printed (all of them with -v).
+// Exit status: 0 everything passes, 1 a failure, 77 the folder is missing.
 #include "cpu/m68kcpu.h"
 #include "cpu/m68kops.h"
 #include "support/flatbus/flatbus.h"
@@ -140,8 +141,8 @@ struct cycle_diff_t {
 };
 
 struct group_result_t {
-    unsigned passed = 0, failed = 0, skipped = 0, cycle_diffs = 0;
-    std::map<std::string, unsigned> skipped_by;
+    unsigned passed = 0, failed = 0, skipped = 0, masked = 0, cycle_diffs = 0;
+    std::map<std::string, unsigned> skipped_by, masked_by;
     std::map<std::string, cycle_diff_t> cycles_by_handler;
 };
 
@@ -153,8 +154,13 @@ std::string handler_name(uint16_t word) {
     return it == g_names.end() ? std::string("m68k_op_illegal") : it->second;
 }
 
-// Runs one case; returns an empty string on a match, else what differed.
-std::string run_case(const vector_case_t& c, int* cycles_out) {
+bool masked_byte(const vector_mask_t& m, uint32_t addr) {
+    return std::find(m.mem.begin(), m.mem.end(), addr & FLATBUS_MASK) != m.mem.end();
+}
+
+// Runs one case; returns an empty string on a match, else what differed. Bits and bytes that
+// the mask names are not compared.
+std::string run_case(const vector_case_t& c, const vector_mask_t& mask, int* cycles_out) {
     for (auto& b : c.init_mem) flatbus_poke8(b.addr, b.value);
     set_state(c.init);
     flatbus_log_clear();
@@ -166,7 +172,7 @@ std::string run_case(const vector_case_t& c, int* cycles_out) {
     uint32_t got[k_regs];
     get_state(got);
     for (int i = 0; i < k_regs; i++)
-        if (got[i] != c.fin[i]) {
+        if ((got[i] ^ c.fin[i]) & ~mask.regs[i]) {
             std::snprintf(buf, sizeof(buf), " %s %08X (want %08X)", k_reg_names[i], got[i], c.fin[i]);
             diff += buf;
         }
@@ -174,12 +180,17 @@ std::string run_case(const vector_case_t& c, int* cycles_out) {
     for (auto& b : c.fin_mem) {
         listed.insert(b.addr & FLATBUS_MASK);
         uint8_t v = flatbus_peek8(b.addr);
-        if (v != b.value) {
+        if (v != b.value && !masked_byte(mask, b.addr)) {
             std::snprintf(buf, sizeof(buf), " [%06X] %02X (want %02X)", b.addr, v, b.value);
             diff += buf;
         }
     }
     for (auto& a : flatbus_log()) {
+        // The 68000 has 24 address lines: no bus call may carry the upper eight bits.
+        if (a.address & ~(uint32_t)FLATBUS_MASK) {
+            std::snprintf(buf, sizeof(buf), " bus address %08X beyond 24 bits", a.address);
+            diff += buf;
+        }
         if (!a.write) continue;
         for (uint32_t k = 0; k < a.size / 8u; k++)
             if (!listed.count((a.address + k) & FLATBUS_MASK)) {
@@ -208,14 +219,15 @@ std::vector<vector_cycle_rule_t>& vector_cycle_rules() {
 }
 
 int main(int argc, char** argv) {
-    bool verbose = false, all = false;
+    bool verbose = false;
     std::string dir = M68K_VECTORS_DEFAULT_DIR;
     for (int i = 1; i < argc; i++) {
         if (!std::strcmp(argv[i], "-v"))
             verbose = true;
-        else if (!std::strcmp(argv[i], "--all"))
-            all = true;
-        else
+        else if (argv[i][0] == '-') {
+            std::printf("m68k_vectors: unknown option %s (usage: m68k_vectors [-v] [folder])\n", argv[i]);
+            return 1;
+        } else
             dir = argv[i];
     }
     struct stat st;
@@ -246,53 +258,83 @@ int main(int argc, char** argv) {
     for (unsigned i = 0; i < m68k_opcode_handler_count; i++)
         g_names[m68k_opcode_handler_table[i].opcode_handler] = m68k_opcode_handler_names[i];
 
-    unsigned total_pass = 0, total_fail = 0, total_skip = 0, uncovered_cases = 0, unexplained_cycles = 0;
-    bool required_failed = false;
+    unsigned total_pass = 0, total_fail = 0, total_skip = 0, total_masked = 0;
+    unsigned unreadable = 0, uncovered_groups = 0, unexplained_cycles = 0;
     for (auto& file : files) {
         std::vector<vector_case_t> cases;
-        if (!load_file(dir + "/" + file, cases) || cases.empty()) continue;
         std::string group = file.substr(0, file.size() - 4);
-        bool covered = true;
+        if (!load_file(dir + "/" + file, cases) || cases.empty()) {
+            std::printf("%-16s FAILED: no test cases could be read from %s/%s\n", group.c_str(), dir.c_str(),
+                        file.c_str());
+            unreadable++;
+            continue;
+        }
+        std::set<uint16_t> unrouted;
         for (auto& c : cases)
             if (m68ki_instruction_jump_table[c.opcode] == m68k_op_illegal && c.opcode != 0x4AFC)
-                covered = false;
+                unrouted.insert(c.opcode);
         group_result_t g;
         unsigned shown = 0;
         for (auto& c : cases) {
-            const vector_deviation_t* dev = nullptr;
-            for (auto& d : vector_deviations())
-                if (d.applies(group, c)) dev = &d;
-            if (dev) {
+            vector_mask_t mask;
+            bool skip = false;
+            std::vector<const char*> classes;
+            for (auto& d : vector_deviations()) {
+                if (!d.applies(group, c)) continue;
+                classes.push_back(d.name);
+                if (d.mask)
+                    d.mask(group, c, mask);
+                else
+                    skip = true;
+            }
+            if (skip) {
                 g.skipped++;
-                g.skipped_by[dev->name]++;
+                for (auto* n : classes) g.skipped_by[n]++;
                 continue;
             }
+            for (auto* n : classes) g.masked_by[n]++;
+            if (!classes.empty()) g.masked++;
             int cycles = 0;
-            std::string diff = run_case(c, &cycles);
-            if (diff.empty()) {
-                g.passed++;
-            } else {
-                g.failed++;
-                if (verbose && covered && shown++ < 5)
-                    std::printf("  %s [%s]:%s\n", c.title.c_str(), handler_name(c.opcode).c_str(),
-                                diff.c_str());
-            }
+            std::string diff = run_case(c, mask, &cycles);
+            bool cycles_ok = true;
             if (cycles != c.cycles) {
                 g.cycle_diffs++;
-                cycle_diff_t& cd = g.cycles_by_handler[handler_name(c.opcode)];
+                std::string h = handler_name(c.opcode);
+                cycle_diff_t& cd = g.cycles_by_handler[h];
                 if (!cd.count++) {
                     cd.ours = cycles;
                     cd.real = c.cycles;
                 }
+                cycles_ok = cycle_rule_for(h) != nullptr;
+            }
+            if (diff.empty() && cycles_ok) {
+                g.passed++;
+                continue;
+            }
+            g.failed++;
+            if (!cycles_ok) {
+                char buf[64];
+                std::snprintf(buf, sizeof(buf), " cycles %d (want %d)", cycles, c.cycles);
+                diff += buf;
+            }
+            if (verbose || shown++ < 3) {
+                std::string in;
+                for (auto* n : classes) in += std::string(in.empty() ? " (masked: " : ", ") + n;
+                if (!in.empty()) in += ")";
+                std::printf("  %s [%s]%s:%s\n", c.title.c_str(), handler_name(c.opcode).c_str(), in.c_str(),
+                            diff.c_str());
             }
         }
         std::string extra;
+        for (auto& s : g.masked_by)
+            extra += ", " + std::to_string(s.second) + " with bits masked (" + s.first + ")";
         for (auto& s : g.skipped_by) extra += ", " + std::to_string(s.second) + " skipped (" + s.first + ")";
-        if (!covered && !all) {
-            std::printf("%-16s not yet covered: %u cases (%u would pass)\n", group.c_str(),
-                        g.passed + g.failed, g.passed);
-            uncovered_cases += g.passed + g.failed + g.skipped;
-            continue;
+        if (!unrouted.empty()) {
+            char buf[80];
+            std::snprintf(buf, sizeof(buf), "; NOT COVERED: %zu opcode words reach no table row, e.g. %04X",
+                          unrouted.size(), (unsigned)*unrouted.begin());
+            extra += buf;
+            uncovered_groups++;
         }
         std::printf("%-16s %u passed, %u failed%s; cycles differ in %u\n", group.c_str(), g.passed, g.failed,
                     extra.c_str(), g.cycle_diffs);
@@ -305,15 +347,20 @@ int main(int argc, char** argv) {
         total_pass += g.passed;
         total_fail += g.failed;
         total_skip += g.skipped;
-        if (g.failed) required_failed = true;
+        total_masked += g.masked;
     }
-    std::printf("deviation classes skipped:\n");
-    for (auto& d : vector_deviations()) std::printf("  %s: %s\n", d.name, d.reason);
-    if (uncovered_cases) std::printf("%u cases in groups not yet covered\n", uncovered_cases);
+    std::printf("deviation classes:\n");
+    for (auto& d : vector_deviations())
+        std::printf("  %s (%s): %s\n", d.name, d.mask ? "bits masked" : "skipped", d.reason);
     std::printf("cycle rules where this system differs from the chip:\n");
     for (auto& r : vector_cycle_rules()) std::printf("  %s\n", r.rule);
     if (unexplained_cycles)
         std::printf("%u handlers with unexplained cycle differences\n", unexplained_cycles);
-    std::printf("%u passed, %u failed (%u skipped)\n", total_pass, total_fail, total_skip);
-    return required_failed ? 1 : 0;
+    if (uncovered_groups)
+        std::printf("%u groups with opcode words that reach no table row\n", uncovered_groups);
+    if (unreadable) std::printf("%u test files without readable cases\n", unreadable);
+    std::printf("%u passed, %u failed (%u compared with bits masked, %u skipped)\n", total_pass, total_fail,
+                total_masked, total_skip);
+    bool ok = !total_fail && !unexplained_cycles && !uncovered_groups && !unreadable;
+    return ok ? 0 : 1;
 }

@@ -150,18 +150,28 @@ bool non_decimal_result(const std::string& g, const vector_case_t& c) {
     return chip != (int)r.res;
 }
 
+// The result byte of a non-decimal operand, and the flags that follow from it.
+void result_and_flags(const std::string& g, const vector_case_t& c, vector_mask_t& m) {
+    bcd_result_t r = ours(g, c);
+    if (r.dst_reg >= 0)
+        m.regs[r.dst_reg] |= 0xFF;
+    else
+        m.mem.push_back(r.dst_addr & 0xFFFFFF);
+    m.regs[k_vector_sr] |= k_vector_x | k_vector_n | k_vector_z | k_vector_v | k_vector_c;
+}
+
 const vector_rules_registrar_t k_rules(
     {
         {"BCD V flag",
          "V after ABCD, SBCD and NBCD is bit 7 of the uncorrected low-digit sum ANDed with the result; the "
          "chip "
          "computes it otherwise",
-         v_differs},
+         v_differs, vector_mask_ccr<k_vector_v>},
         {"BCD non-decimal digits",
          "digits above 9 go through this system's decimal correction, which the chip applies otherwise",
-         non_decimal_result},
+         non_decimal_result, result_and_flags},
         {"NBCD zero N", "NBCD that leaves its operand unchanged (0 - 0 - X = 0) sets N; the chip clears it",
-         nbcd_zero_n},
+         nbcd_zero_n, vector_mask_ccr<k_vector_n>},
     },
     {});
 

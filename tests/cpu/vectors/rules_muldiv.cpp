@@ -14,7 +14,8 @@ const vector_rules_registrar_t k_rules(
              // unchanged initial flags.
              return (g == "DIVU" || g == "DIVS") && !c.address_error && (c.fin[17] & 2) &&
                     ((c.fin[17] ^ c.init[17]) & 0xD);
-         }},
+         },
+         vector_mask_ccr<k_vector_n | k_vector_z | k_vector_c>},
     },
     {
         {"m68k_op_divu_16_d m68k_op_divu_16_ai m68k_op_divu_16_pi m68k_op_divu_16_pd m68k_op_divu_16_di "

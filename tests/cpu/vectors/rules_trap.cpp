@@ -28,7 +28,7 @@ bool chk_n_without_trap(const std::string& g, const vector_case_t& c) {
 const vector_rules_registrar_t k_rules(
     {
         {"CHK N without a trap", "CHK that does not trap leaves N as it was; the chip clears it",
-         chk_n_without_trap},
+         chk_n_without_trap, vector_mask_ccr<k_vector_n>},
     },
     {
         {"m68k_op_chk_16_d m68k_op_chk_16_ai m68k_op_chk_16_pi m68k_op_chk_16_pd m68k_op_chk_16_di "
