@@ -133,7 +133,7 @@ TEST(SoundRequest, GatesAndLimit) {
         m.distinct_registers();
         ASSERT_EQ(m.call(Zq_0F42E6, 0x0F42E6, {W(c.code)}), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.kept({D0, D1, D2, D3, A0, A1, A2, A3, A6}));
+        EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
         EXPECT_TRUE(m.saved_below({D0, D1, D2, A0, A1, A2}));
         EXPECT_TRUE(m.changed_only({{m.entry.a[7] - REQUEST_STACK, REQUEST_STACK}}));
         // Type 4 sends nothing, but a request that passed still publishes the position.
@@ -184,7 +184,7 @@ TEST(SoundRequest, EntryTypes) {
         m.distinct_registers();
         ASSERT_EQ(m.call(Zq_0F42E6, 0x0F42E6, {W(7)}), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.kept({D0, D1, D2, D3, A0, A1, A2, A3}));
+        EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
         std::vector<port_write_t> want;
         uint32_t p = c.position;
         for (const auto& cmd : c.commands) {
