@@ -1,9 +1,6 @@
-// Recompiled routine at 0x0F4C84, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Serial message of the second kind: 0xA8 + n, the number as two packed-BCD bytes, 0xFF.
+#include "recompiled/gm_serial.h"
 
 int32_t Zq_0F4C84(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    return ser_message(fm, r, 0x0F4C84, SER_MSG_SECOND_KIND);
 }
