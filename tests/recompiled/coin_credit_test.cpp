@@ -418,19 +418,29 @@ TEST(CoinInsertion, PublicForm) {
     struct Case {
         const char* name;
         uint8_t now, released, timer, hook;
-        int32_t rc;
+        uint16_t units, credits;
+        int32_t rc; // once the serial queue is native
+        uint16_t units_after, credits_after;
+        uint32_t d0, d4, trace; // trace: the long the game's code leaves below A7
     };
     const Case cases[] = {
-        {"no coin", 0xFF, 0x00, 0, 0, 0},
-        {"no coin, credit hook on: D0 gets the credits", 0xFF, 0x00, 0, 1, 0},
-        {"a coin queues its serial report (not native yet)", 0xFF, 0x20, 0, 0, -1},
-        {"a jammed switch", 0xDF, 0x00, 30, 0, -1},
+        {"no coin", 0xFF, 0x00, 0, 0, 1, 7, 0, 1, 7, 0xD0D0D0D0, 0x44440000, 0x0ED40A},
+        {"no coin, credit hook on: D0 gets the credits", 0xFF, 0x00, 0, 1, 1, 7, 0, 1, 7, 0xD0D00007,
+         0x44440000, 0x0ED45A},
+        {"a coin short of a credit", 0xFF, 0x20, 0, 1, 0, 7, 0, 1, 7, 0xD0D00007, 0x44440000, 0x0ED45A},
+        {"the coin that completes a credit", 0xFF, 0x20, 0, 1, 1, 8, 0, 0, 9, 0xD0D0D0D0, 0x44444444,
+         0x0ED44A},
+        {"a credit beyond 9 is cut to 9", 0xFF, 0x20, 0, 0, 1, 9, 0, 0, 9, 0xD0D0D0D0, 0x44444444, 0x0ED44A},
+        {"a jammed switch", 0xDF, 0x00, 30, 0, 0, 7, -1, 0, 0, 0, 0, 0},
     };
+    const bool serial = callee_native(Zq_0F4F8A, 0x0F4F8A);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
         m.ram8(GM_CREDIT_HOOK_FLAG, c.hook);
-        m.ram16(GM_CREDIT_WORK, 7);
+        m.ram16(GM_CREDIT_WORK, c.credits);
+        m.ram_words(GM_COIN_RATE_B, {2, 1});
+        m.ram16(GM_COIN_UNITS_B, c.units);
         m.ram8(slot(1) + COIN_SLOT_TIMER, c.timer);
         m.regs.a[0] = slot(1);
         m.regs.d[0] = 0xD0D0D0D0;
@@ -442,19 +452,46 @@ TEST(CoinInsertion, PublicForm) {
         m.regs.a[3] = GM_CREDITED_TIMER + 2;
         m.regs.a[4] = GM_COIN_UNITS_B;
         const int32_t rc = m.call(Zq_0ED406, 0x0ED406);
-        ASSERT_EQ(rc, c.rc);
-        const uint32_t e = m.entry.a[7];
-        if (rc < 0) {
-            if (c.released) {
-                EXPECT_TRUE(m.ram8_is(slot(1) + COIN_SLOT_PULSES, 1)); // reached the queue call
-            }
+        if (c.released && !serial) {
+            EXPECT_EQ(rc, -1) << "the serial queue is a stub";
+            EXPECT_TRUE(m.ram8_is(slot(1) + COIN_SLOT_PULSES, 1)); // reached the queue call
             continue;
         }
+        ASSERT_EQ(rc, c.rc);
+        if (rc < 0) continue;
+        const uint32_t e = m.entry.a[7];
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.reg(D4, 0x44440000));
-        EXPECT_TRUE(m.reg(D0, c.hook ? 0xD0D00007 : 0xD0D0D0D0));
-        EXPECT_TRUE(m.ram32_is(e - 4, c.hook ? 0x0ED45A : 0x0ED40A));
-        EXPECT_TRUE(m.changed_only({{slot(1) + COIN_SLOT_TIMER, 1}, {e - 4, 4}}));
+        // After a coin D0's upper word is the serial queue's answer.
+        if (c.released) {
+            if (c.trace == 0x0ED45A) {
+                EXPECT_EQ(m.regs.d[0] & 0xFFFF, c.d0 & 0xFFFF);
+            }
+        } else {
+            EXPECT_TRUE(m.reg(D0, c.d0));
+        }
+        EXPECT_TRUE(m.reg(D4, c.d4));
+        EXPECT_TRUE(m.ram32_is(e - 4, c.trace));
+        EXPECT_TRUE(m.ram16_is(GM_COIN_UNITS_B, c.units_after));
+        EXPECT_TRUE(m.ram16_is(GM_CREDIT_WORK, c.credits_after));
+        if (!c.released) {
+            EXPECT_TRUE(m.changed_only({{slot(1) + COIN_SLOT_TIMER, 1}, {e - 4, 4}}));
+            continue;
+        }
+        const bool credited = c.units_after == 0;
+        EXPECT_TRUE(m.ram8_is(slot(1) + COIN_SLOT_PULSES, 1));
+        EXPECT_TRUE(m.ram8_is(GM_COIN_SOUND_PENDING, 1));
+        EXPECT_TRUE(m.ram16_is(GM_COIN_TOTAL, 1));
+        EXPECT_TRUE(m.ram16_is(GM_CREDITED_TIMER + 2, credited ? 240 : 0));
+        EXPECT_TRUE(m.ram8_is(GM_SERIAL_RING, 0xE4));
+        EXPECT_TRUE(m.ram8_is(GM_SERIAL_RING + 1, 0xFF));
+        EXPECT_TRUE(m.changed_only({{slot(1) + COIN_SLOT_PULSES, 1},
+                                    {GM_COIN_SOUND_PENDING, 1},
+                                    {GM_COIN_TOTAL, 2},
+                                    {GM_COIN_UNITS_B, 2},
+                                    {GM_CREDIT_WORK, 2},
+                                    {GM_CREDITED_TIMER + 2, 2},
+                                    {GM_SERIAL_RING, 0x88},
+                                    {e - 12, 12}}));
     }
 }
 
@@ -490,31 +527,38 @@ TEST(CoinSound, Phases) {
     struct Case {
         const char* name;
         uint8_t pending, phase, inhibit;
-        int32_t rc;
+        bool sound;
         uint8_t pending_after, phase_after;
     };
     const Case cases[] = {
-        {"nothing pending resets the phase", 0, 3, 0, 0, 0, 0},
-        {"pending counts the phase up", 2, 3, 0, 0, 2, 4},
-        {"the fifth frame requests sound 139 (not native yet)", 2, 4, 0, -1, 1, 0},
-        {"inhibited: the coin is taken off without a sound", 2, 4, 1, 0, 1, 0},
+        {"nothing pending resets the phase", 0, 3, 0, false, 0, 0},
+        {"pending counts the phase up", 2, 3, 0, false, 2, 4},
+        {"the fifth frame requests sound 139", 2, 4, 0, true, 1, 0},
+        {"inhibited: the coin is taken off without a sound", 2, 4, 1, false, 1, 0},
     };
+    const bool request = callee_native(Zq_0F42E6, 0x0F42E6);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
         m.ram8(GM_COIN_SOUND_PENDING, c.pending);
         m.ram8(GM_COIN_SOUND_PHASE, c.phase);
         m.ram8(GM_COIN_INHIBIT, c.inhibit);
-        ASSERT_EQ(m.call(Zq_0ED54C, 0x0ED54C), c.rc);
+        const int32_t rc = m.call(Zq_0ED54C, 0x0ED54C);
+        ASSERT_EQ(rc, c.sound && !request ? -1 : 0) << "a bail of the sound request is passed on";
         EXPECT_TRUE(m.ram8_is(GM_COIN_SOUND_PENDING, c.pending_after));
         EXPECT_TRUE(m.ram8_is(GM_COIN_SOUND_PHASE, c.phase_after));
-        if (c.rc < 0) {
+        const uint32_t e = m.entry.a[7];
+        if (c.sound) {
             EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 139));
-            EXPECT_TRUE(m.ram16_is(m.entry.a[7] - 2, 139)); // the request's code word
-            continue;
+            EXPECT_TRUE(m.ram16_is(e - 2, 139)); // the request's code word
         }
+        if (rc < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.changed_only({{GM_COIN_SOUND_PENDING, 2}}));
+        if (c.sound) {
+            EXPECT_TRUE(m.changed_only({{GM_COIN_SOUND_PENDING, 2}, {GM_LAST_SOUND, 2}, {e - 6, 6}}));
+        } else {
+            EXPECT_TRUE(m.changed_only({{GM_COIN_SOUND_PENDING, 2}}));
+        }
     }
 }
 

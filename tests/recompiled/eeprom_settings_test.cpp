@@ -246,6 +246,7 @@ TEST(BootSettings, ChecksAndDerivedSettings) {
         uint32_t rate_b;   // long at rate B
         uint32_t unit_ptr; // coin_unit_ptr_b
         uint16_t price;    // credit_price
+        uint32_t rate_d = 0xAAAABBBB, unit_ptr_d = 0x11111111;
     };
     boot_image_t flipped;
     flipped.settings = 0x0000;
@@ -265,13 +266,21 @@ TEST(BootSettings, ChecksAndDerivedSettings) {
     bad_id.wrong = 9;
     bad_header.wrong = 19;
     const Case cases[] = {
-        {"valid image, own rate for slot 2", {}, true, 0, 0x0002BB03, GM_COIN_UNITS_B, 0x0707},
-        {"settings bit 15 clear flips the screen", flipped, true, 0xFFFF, 0x0002BB03, GM_COIN_UNITS_B,
-         0x0707},
-        {"region 2, coin bits 4: slot 2 counts apart", region2_bits4, true, 0, 0x0001BB02, GM_COIN_UNITS_B,
-         0},
-        {"region 2, other coin bits: slot 2 counts into slot 1", region2_bits3, true, 0, 0x0001BB02,
-         GM_COIN_UNITS, 0},
+        {"valid image, own rate for slot 2",
+         {},
+         true,
+         0,
+         0x0002BB03,
+         GM_COIN_UNITS_B,
+         0x0707,
+         0x0004BB05,
+         GM_COIN_UNITS_D},
+        {"settings bit 15 clear flips the screen", flipped, true, 0xFFFF, 0x0002BB03, GM_COIN_UNITS_B, 0x0707,
+         0x0004BB05, GM_COIN_UNITS_D},
+        {"region 2, coin bits 4: slots 2 and 4 count apart", region2_bits4, true, 0, 0x0001BB02,
+         GM_COIN_UNITS_B, 0, 0x0003BB04, GM_COIN_UNITS_D},
+        {"region 2, other coin bits: slots 2 and 4 count into slots 1 and 3", region2_bits3, true, 0,
+         0x0001BB02, GM_COIN_UNITS, 0, 0x0003BB04, GM_COIN_UNITS_C},
         {"a sum of 1 fails the checksum", sum_one, false, 0, 0xAAAABBBB, 0x11111111, 0x0707},
         {"a blank chip fails the tag", blank, false, 0, 0xAAAABBBB, 0x11111111, 0x0707},
         {"tag", bad_tag, false, 0, 0xAAAABBBB, 0x11111111, 0x0707},
@@ -279,14 +288,22 @@ TEST(BootSettings, ChecksAndDerivedSettings) {
         {"identification long", bad_id, false, 0, 0xAAAABBBB, 0x11111111, 0x0707},
         {"header word", bad_header, false, 0, 0xAAAABBBB, 0x11111111, 0x0707},
     };
+    bool settings_native;
+    {
+        Machine scratch;
+        settings_native = scratch.call(Zq_0F4624, 0x0F4624, {W(1), W(2), W(3), W(4)}) == 0;
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
         boot_setup(m, c.image);
         m.regs.a[6] = 0x0A6A6A6;
-        // Every path bails: the checks on a failure, the sound setting bytes' routine (not native
-        // yet) after them.
-        ASSERT_EQ(m.call(Zq_0E90AE, 0x0E90AE), -1);
+        m.regs.a[2] = 0x2A2A2A2A;
+        // A failed check bails; a passing image bails too while the sound setting bytes' routine
+        // is not native.
+        const int32_t rc = m.call(Zq_0E90AE, 0x0E90AE);
+        const bool completes = c.passes && settings_native;
+        ASSERT_EQ(rc, completes ? 0 : -1);
         const uint32_t e = m.entry.a[7];
         EXPECT_TRUE(m.ram16_is(GM_SCREEN_FLIP, c.flip));
         for (uint32_t n = 0; n < 64; n++)
@@ -297,17 +314,27 @@ TEST(BootSettings, ChecksAndDerivedSettings) {
         EXPECT_TRUE(m.ram32_is(GM_COIN_RATE_B, c.rate_b));
         EXPECT_TRUE(m.ram32_is(GM_COIN_UNIT_PTR_B, c.unit_ptr));
         EXPECT_TRUE(m.ram16_is(GM_CREDIT_PRICE, c.price));
-        // Slots 3 and 4 come after the sound setting bytes.
-        EXPECT_TRUE(m.ram32_is(GM_COIN_RATE_C, 0xAAAABBBB));
-        EXPECT_TRUE(m.ram32_is(GM_COIN_UNIT_PTR_D, 0x11111111));
         if (c.passes) {
-            for (uint32_t i = 0; i < 4; i++) EXPECT_TRUE(m.ram16_is(e - 8 - 2 * i, 0x05)); // byte 14 AND 0x3F
+            for (uint32_t i = 0; i < 4; i++) {
+                EXPECT_TRUE(m.ram16_is(e - 8 - 2 * i, 0x05)); // byte 14 AND 0x3F
+            }
+        }
+        // Slots 3 and 4 come after the sound setting bytes.
+        EXPECT_TRUE(m.ram32_is(GM_COIN_RATE_C, completes ? 0x0003BB04 : 0xAAAABBBB));
+        EXPECT_TRUE(m.ram32_is(GM_COIN_RATE_D, completes ? c.rate_d : 0xAAAABBBB));
+        EXPECT_TRUE(m.ram32_is(GM_COIN_UNIT_PTR_D, completes ? c.unit_ptr_d : 0x11111111));
+        if (completes) {
+            EXPECT_TRUE(m.returned());
+            EXPECT_TRUE(m.reg(A2, 0x4001B8));
+            EXPECT_TRUE(m.kept({A6}));
+        }
+        if (c.passes) {
             EXPECT_TRUE(m.changed_only({{GM_SCREEN_FLIP, 2},
                                         {GM_EEPROM_IMAGE, 128},
                                         {GM_EEPROM_PORT_SHADOW, 1},
-                                        {GM_COIN_UNIT_PTR_B, 4},
+                                        {GM_COIN_UNIT_PTR_B, 8},
                                         {GM_CREDIT_PRICE, 2},
-                                        {GM_COIN_RATE_A, 8},
+                                        {GM_COIN_RATE_A, 16},
                                         {e - 32, 32}}));
         } else {
             EXPECT_TRUE(m.changed_only(
