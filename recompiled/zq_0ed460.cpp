@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0ED460, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The credit hook of the coin insertion: an empty routine the game calls with the credits in D0.
+#include "recompiled/zq.h"
 
 int32_t Zq_0ED460(native_mem_t* fm, native_regs_t* r) {
     (void)fm;
-    (void)r;
-    return -1;
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,10 @@
-// Recompiled routine at 0x0ED670, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Locks all four coin slots in the port shadows; the ports follow at the next coin sampling.
+#include "recompiled/gm_coins.h"
+#include "recompiled/zq.h"
 
 int32_t Zq_0ED670(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    wr8(fm, GM_COIN_PORT_A, rd8(fm, GM_COIN_PORT_A) & ~COIN_OUT_LOCKS);
+    wr8(fm, GM_COIN_PORT_B, rd8(fm, GM_COIN_PORT_B) & ~COIN_OUT_LOCKS);
+    zq_rts(r);
+    return 0;
 }

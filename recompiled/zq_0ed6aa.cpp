@@ -1,9 +1,9 @@
-// Recompiled routine at 0x0ED6AA, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Lets the lockout follow the credits again.
+#include "recompiled/gm_coins.h"
+#include "recompiled/zq.h"
 
 int32_t Zq_0ED6AA(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    wr8(fm, GM_COIN_LOCK_FLAG, 0);
+    zq_rts(r);
+    return 0;
 }
