@@ -474,7 +474,8 @@ TEST(InterruptEntry, LowerMaskOnlyOnceEnabled) {
 TEST(PerFrameService, CoinRoutineBailIsPassedOn) {
     Machine m;
     m.push_return();
-    EXPECT_EQ(Zq_0ECF58(m.fm, &m.regs), -1) << "the coin routine became native: test the main path here";
+    // A bare board reads as the test switch held, which the coin routine leaves to the interpreter.
+    EXPECT_EQ(Zq_0ECF58(m.fm, &m.regs), -1);
     m.regs = native_regs_t{};
     m.regs.a[5] = A5_BASE;
     m.regs.a[7] = STACK_TOP - 4;
