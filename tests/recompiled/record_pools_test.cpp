@@ -86,6 +86,8 @@ TEST(CollisionTest, OverlapOfTwoHitBoxes) {
         {"B frame flag reaches further down", {0x84, 100, 100}, {0x85, 100, 75}, 1},
         {"B without frame flag does not", {0x84, 100, 100}, {0x84, 100, 75}, 0},
         {"mirror and frame flag of B only", {0x80, 100, 100}, {0x87, 92, 75}, 1},
+        {"B keeps its own x pair beside a mirrored A", {0x86, 100, 100}, {0x84, 94, 100}, 1},
+        {"B keeps its own y pair beside a flagged A", {0x85, 100, 100}, {0x84, 100, 110}, 1},
         // Word differences wrap: 0xFFFC and 0x0004 are 8 pixels apart, not 65,528.
         {"x wraps round 0", {0x84, 0xFFFC, 100}, {0x84, 0x0004, 100}, 1},
         {"x wraps round 0x8000", {0x84, 0x7FF8, 100}, {0x84, 0x8000, 100}, 1},
