@@ -278,16 +278,7 @@ TEST(RecordHeadClear, FirstLongAndByte15OfEveryListedRecord) {
             allowed.push_back({rec, 4});
             allowed.push_back({rec + 15, 1});
         }
-        // changed_only takes a fixed list: check each changed byte against the records' ranges.
-        size_t outside = 0;
-        for (uint32_t a = 0x401900; a < 0x404900; a++) {
-            if (m.peek8(a) == 0xCD) continue;
-            bool ok = false;
-            for (const ram_range_t& r : allowed) ok = ok || a - r.address < r.length;
-            outside += !ok;
-        }
-        EXPECT_EQ(outside, 0u);
-        EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 20, 20}, {0x401900, 0x3000}}));
+        EXPECT_TRUE(m.changed_only(allowed));
     }
 }
 
@@ -467,11 +458,9 @@ TEST(PlorbStateReset, LivePlorbsGetState5) {
             for (uint32_t l : c.live) live = live || l == i;
             EXPECT_TRUE(m.ram8_is(GM_PLORB_POOL + OBJECT_SIZE * i + PLORB_STATE, live ? 5 : 2)) << i;
         }
-        // Bytes changed are those just checked and the saves.
-        EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 8, 8},
-                                    {GM_PLORB_POOL + OBJECT_SIZE * 0 + PLORB_STATE, 1},
-                                    {GM_PLORB_POOL + OBJECT_SIZE * 5 + PLORB_STATE, 1},
-                                    {GM_PLORB_POOL + OBJECT_SIZE * 23 + PLORB_STATE, 1}}));
+        std::vector<ram_range_t> allowed = {{m.entry.a[7] - 8, 8}};
+        for (uint32_t i : c.live) allowed.push_back({GM_PLORB_POOL + OBJECT_SIZE * i + PLORB_STATE, 1});
+        EXPECT_TRUE(m.changed_only(allowed));
     }
 }
 
