@@ -113,9 +113,11 @@ TEST(CollisionTest, OverlapOfTwoHitBoxes) {
 }
 
 TEST(CollisionTest, HitBoxIndexAndTableRow) {
-    // The hit-box byte indexes the table as an unsigned byte; the table row pops the return address.
+    // The hit-box byte indexes the table as an unsigned byte: 0x81 names a point box here, and the
+    // large box 127 entries below the table would make the first pair overlap. Through the table row,
+    // which pops the return address.
     Machine m;
-    m.rom_words(HITBOX_TABLE + HITBOX_ENTRY_SIZE * 0x81, {0, 0, 0, 0, 0, 0, 0, 0}); // a point box
+    m.rom_words(HITBOX_TABLE + HITBOX_ENTRY_SIZE * 0x81, {0, 0, 0, 0, 0, 0, 0, 0});
     m.rom_words(HITBOX_TABLE - HITBOX_ENTRY_SIZE * 0x7F, {0xFFF0, 16, 0xFFF0, 16, 0xFFF0, 16, 0xFFF0, 16});
     sprite(m, REC_A, 0x84, 100, 100, 0x81);
     sprite(m, REC_B, 0x84, 105, 100, 0x81);
