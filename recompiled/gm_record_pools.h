@@ -1,0 +1,43 @@
+// The collision test's hit-box table, the record pools' allocation and clears, and the effect pool's
+// allocator: the ROM layouts and record values these routines use beyond the shared map. The names
+// keep clear of the shared map's GM_ and OBJ_ families, which may grow the same entries.
+#pragma once
+
+#include <cstdint>
+
+// ---- Hit boxes -------------------------------------------------------------------------------------
+
+// ROM table indexed by a record's hit-box byte: eight signed words per entry, pixel offsets from the
+// record's integer position.
+constexpr uint32_t HITBOX_TABLE = 0x016B72;
+constexpr uint32_t HITBOX_ENTRY_SIZE = 16;
+constexpr uint32_t HITBOX_X = 0;          // left, right: not drawn mirrored
+constexpr uint32_t HITBOX_X_MIRRORED = 4; // left, right: flags bit 1 set
+constexpr uint32_t HITBOX_Y = 8;          // top, bottom: frame flag clear
+constexpr uint32_t HITBOX_Y_FLAGGED = 12; // top, bottom: flags bit 0 set
+
+// ---- Pool allocation and clears --------------------------------------------------------------------
+
+// An allocator hands a record out with bytes 0-3 and 15 cleared and the rest kept from its last use.
+constexpr uint32_t POOL_CLEARED_HEAD = 4;
+// Entries of a record-head clear list: first record, signed stride word, count word; the list ends
+// at an entry whose first-record long is 0.
+constexpr uint32_t CLEAR_LIST_FIRST = 0;
+constexpr uint32_t CLEAR_LIST_STRIDE = 4;
+constexpr uint32_t CLEAR_LIST_COUNT = 6;
+constexpr uint32_t CLEAR_LIST_ENTRY_SIZE = 8;
+
+// ---- Effect pool -----------------------------------------------------------------------------------
+
+// Effect codes at or above this (signed) are refused by the allocator.
+constexpr int32_t EFFECT_CODE_LIMIT = 333;
+constexpr uint32_t EFFECT_COUNTER_MASK = 0x7F;
+// A new effect's depth is the advanced counter less this, so -768 to -641.
+constexpr uint32_t EFFECT_DEPTH_BASE = 768;
+constexpr uint8_t EFFECT_NEW_FLAGS = 0x88; // live, zoomed
+constexpr uint8_t EFFECT_NEW_STATUS = 0x40;
+constexpr uint8_t EFFECT_HITBOX = 0x17; // in both hit-box bytes
+
+// object_t of the plorb pool: the plorb's state byte, and the state the plorb state reset sets.
+constexpr uint32_t PLORB_STATE = 43;
+constexpr uint8_t PLORB_STATE_RESET = 5;
