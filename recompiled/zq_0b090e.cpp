@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0B090E, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Previous-target test: a switch is requested when the last chosen player has left play.
+#include "recompiled/gm_target.h"
 
 int32_t Zq_0B090E(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    gm_target_previous_test(fm, r);
+    zq_rts(r);
+    return 0;
 }

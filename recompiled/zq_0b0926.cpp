@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0B0926, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Target choice: the player that the enemies and the boss aim at next.
+#include "recompiled/gm_target.h"
 
 int32_t Zq_0B0926(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    gm_target_choice(fm, r);
+    zq_rts(r);
+    return 0;
 }

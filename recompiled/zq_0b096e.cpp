@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0B096E, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Targetable bits: which players are in play and may be aimed at.
+#include "recompiled/gm_target.h"
 
 int32_t Zq_0B096E(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    gm_target_bits(fm, r);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,9 @@
-// Recompiled routine at 0x0B2B3E, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Rank counter set to its start value.
+#include "recompiled/gm_rank.h"
+#include "recompiled/zq.h"
 
 int32_t Zq_0B2B3E(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    wr16(fm, GM_RANK_COUNTER, GM_RANK_START_COUNTER);
+    zq_rts(r);
+    return 0;
 }

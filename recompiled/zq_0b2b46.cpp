@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0B2B46, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Rank counter cleared.
+#include "recompiled/zq.h"
 
 int32_t Zq_0B2B46(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    wr16(fm, GM_RANK_COUNTER, 0);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,11 @@
-// Recompiled routine at 0x0B2B4C, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Rank counter counted up, to at most 31.
+#include "recompiled/gm_rank.h"
+#include "recompiled/zq.h"
 
 int32_t Zq_0B2B4C(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    uint32_t v = (rd16(fm, GM_RANK_COUNTER) + 1) & 0xFFFF;
+    if (static_cast<int16_t>(v) >= 32) v = GM_RANK_COUNTER_TOP;
+    wr16(fm, GM_RANK_COUNTER, v);
+    zq_rts(r);
+    return 0;
 }
