@@ -329,3 +329,24 @@ TEST(AsyncRender, AStopWithAPendingJobRendersNothing) {
     EXPECT_FALSE(render.take(frame, &scale));
     EXPECT_TRUE(render.front_buffer.empty());
 }
+
+TEST(AsyncRender, AFailedRenderLeavesNoFrame) {
+    // A machine without graphics regions: the board video refuses every job.
+    std::unique_ptr<vexa_machine_t> m(new vexa_machine_t());
+    AsyncRender render(m.get());
+    for (bool hd : {false, true}) {
+        ASSERT_TRUE(render.post(2, hd, [](RenderSnapshot&) {}));
+        for (int i = 0; i < 20000; i++) {
+            std::lock_guard<std::mutex> lock(render.mutex);
+            if (!render.busy) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::vector<uint32_t> frame;
+        int scale = 0;
+        EXPECT_FALSE(render.take(frame, &scale)) << "hd " << hd;
+        std::lock_guard<std::mutex> lock(render.mutex);
+        EXPECT_FALSE(render.busy) << "the next job may be posted";
+        EXPECT_TRUE(render.front_buffer.empty());
+    }
+    EXPECT_EQ(render.failed_renders, 2u);
+}
