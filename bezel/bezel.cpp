@@ -56,8 +56,13 @@ void BezelRenderer::ensure_textures(BezelCanvas& canvas, int pw, int ph, bool co
     }
     if (pw <= 0 || ph <= 0) return;
     const bool same_key = pw == tex_w && ph == tex_h && controls == tex_controls && status == tex_status;
-    // A texture that failed for this key is not retried every frame; a new key tries again.
-    if (same_key && ((left_tex && right_tex) || tex_failed)) return;
+    if (same_key && left_tex && right_tex) return;
+    // A texture that failed for this key is tried again about a second later; a new key tries at
+    // once.
+    if (same_key && tex_retry_in > 0) {
+        tex_retry_in--;
+        return;
+    }
 
     tex_w = pw;
     tex_h = ph;
@@ -84,7 +89,7 @@ void BezelRenderer::ensure_textures(BezelCanvas& canvas, int pw, int ph, bool co
             bake_side_art(px, pw, ph, s.left);
         s.tex = canvas.create_texture(px.data(), pw, ph);
     }
-    tex_failed = !left_tex || !right_tex;
+    tex_retry_in = (!left_tex || !right_tex) ? TEXTURE_RETRY_FRAMES : 0;
 }
 
 void BezelRenderer::render(SDL_Renderer* renderer, int w, int h, const SDL_FRect& game,
@@ -123,7 +128,7 @@ void BezelRenderer::release(BezelCanvas& canvas) {
     canvas.destroy_texture(right_tex);
     left_tex = right_tex = nullptr;
     tex_w = tex_h = 0;
-    tex_failed = false;
+    tex_retry_in = 0;
     art_loaded = false;
     left_art.clear();
     left_art.shrink_to_fit();

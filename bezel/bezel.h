@@ -97,6 +97,8 @@ class BezelRenderer {
     bool tex_controls = false;
     bool tex_status = false;
     bool art_loaded = false;
-    // A texture that could not be created for the current key; not retried until the key changes.
-    bool tex_failed = false;
+    // Frames to wait before a texture that could not be created for the current key is tried
+    // again (0: no failure pending). Baking both panels costs too much to repeat on every frame.
+    int tex_retry_in = 0;
+    static constexpr int TEXTURE_RETRY_FRAMES = 60;
 };

@@ -1,16 +1,13 @@
 // The 93C46 serial EEPROM: its serial protocol, programming busy time and the "eeprom.nv" file.
 #include "board/eeprom93c46.h"
 
+#include "board/file_replace.h"
 #include "board/vexa.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#if defined(__unix__)
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -150,8 +147,8 @@ uint32_t kz_eeprom_advance(eeprom93c46_t* e, uint64_t ns) {
 int kz_eeprom_load_file(eeprom93c46_t* e, const char* path) {
     FILE* f = path ? fopen(path, "rb") : nullptr;
     if (!f) return -1;
-    // One byte more than an image holds tells a longer file from an exact one.
-    uint8_t buf[EEPROM_FILE_BYTES + 1];
+    // A longer file is read for its first image; what follows it is not the chip's.
+    uint8_t buf[EEPROM_FILE_BYTES];
     size_t n = fread(buf, 1, sizeof buf, f);
     bool bad = ferror(f) != 0;
     fclose(f);
@@ -170,18 +167,8 @@ int kz_eeprom_save_file(const eeprom93c46_t* e, const char* path) {
     }
     // The old file is replaced only by a complete new one: a full disk or a failing write leaves
     // the settings the player had.
-    std::string tmp = std::string(path) + ".tmp";
-    FILE* f = fopen(tmp.c_str(), "wb");
-    if (!f) return -1;
-    bool ok = fwrite(buf, 1, sizeof buf, f) == sizeof buf;
-    ok = fflush(f) == 0 && ok;
-#if defined(__unix__)
-    ok = ok && fsync(fileno(f)) == 0;
-#endif
-    ok = fclose(f) == 0 && ok;
-    ok = ok && rename(tmp.c_str(), path) == 0;
-    if (!ok) remove(tmp.c_str());
-    return ok ? 0 : -1;
+    int error = 0;
+    return kz_replace_file(path, buf, sizeof buf, &error);
 }
 
 int vexa_eeprom_load(vexa_machine_t* m, const char* path) {

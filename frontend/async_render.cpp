@@ -76,17 +76,25 @@ void AsyncRender::run() {
                           snap.pivot,
                           snap.vctrl};
         const uint64_t t0 = sdl3::ticks_ns();
+        int rc;
         if (job_hd) {
-            vexav_render(&view, scratch.data(), 1);
-            kz_hd_upscale(scratch.data(), VEXAV_WIDTH, VEXAV_HEIGHT, back.data(), s, back.size());
+            rc = vexav_render(&view, scratch.data(), 1);
+            if (rc == 0)
+                rc = kz_hd_upscale(scratch.data(), VEXAV_WIDTH, VEXAV_HEIGHT, back.data(), s, back.size());
         } else {
-            vexav_render(&view, back.data(), s);
+            rc = vexav_render(&view, back.data(), s);
         }
         const uint64_t t1 = sdl3::ticks_ns();
         std::lock_guard<std::mutex> lock(mutex);
+        busy = false;
+        // A frame that failed is not handed on: the window keeps the last good picture and the next
+        // job tries again.
+        if (rc != 0) {
+            failed_renders++;
+            continue;
+        }
         out_scale = s;
         back.swap(front_buffer);
-        busy = false;
         ready = true;
         render_ms = double(t1 - t0) / 1e6;
     }

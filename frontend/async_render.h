@@ -62,6 +62,7 @@ class AsyncRender {
     int scale = 1;
     int out_scale = 1;
     double render_ms = 0;
+    uint64_t failed_renders = 0; // jobs whose render or upscale failed; they leave no frame
     std::vector<uint32_t> front_buffer;
     std::thread worker;
 

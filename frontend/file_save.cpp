@@ -1,7 +1,8 @@
 // Safe file replacement.
 #include "frontend/file_save.h"
 
-#include <cerrno>
+#include "board/file_replace.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -17,24 +18,9 @@ int qv_save_file(const char* path, const void* data, size_t size, char* err, siz
         std::snprintf(err, err_size, "file name too long");
         return -1;
     }
-    FILE* f = std::fopen(tmp, "wb");
-    if (!f) {
-        std::snprintf(err, err_size, "%s", std::strerror(errno));
-        return -1;
-    }
-    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    int saved = ok ? 0 : errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && std::rename(tmp, path) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        std::remove(tmp);
-        std::snprintf(err, err_size, "%s", saved ? std::strerror(saved) : "write failed");
+    int error = 0;
+    if (kz_replace_file(path, data, size, &error) != 0) {
+        std::snprintf(err, err_size, "%s", error ? std::strerror(error) : "write failed");
         return -1;
     }
     return 0;

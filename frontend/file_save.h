@@ -1,5 +1,5 @@
-// Replacing a file safely: write a temporary file beside it, check every write and the close,
-// then rename it over the old one.
+// Replacing a file safely: write a temporary file beside it (beside a symbolic link's target),
+// check every write and the close, then rename it over the old one, keeping its permissions.
 #pragma once
 
 #include <cstddef>

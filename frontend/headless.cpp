@@ -62,6 +62,31 @@ void qv_fill_view(const vexa_machine_t* m, const uint8_t* spr, vexav_view_t* v) 
     v->vctrl = m->vctrl;
 }
 
+int qv_write_picture(const vexav_view_t* view, int scale, const char* path) {
+    const size_t pixels = size_t(VEXAV_WIDTH * scale) * size_t(VEXAV_HEIGHT * scale);
+    std::vector<uint32_t> frame(pixels, 0);
+    // A picture that could not be rendered is not written: a black file would pass for the game's.
+    if (vexav_render(view, frame.data(), scale) != 0) {
+        std::fprintf(stderr, "render %s: the picture could not be rendered at scale %d; nothing written\n",
+                     path, scale);
+        return 1;
+    }
+    FILE* out = std::fopen(path, "wb");
+    if (!out) {
+        std::perror("open output");
+        return -1;
+    }
+    bool ok = qv_write_ppm(out, frame.data(), VEXAV_WIDTH * scale, VEXAV_HEIGHT * scale);
+    int err = ok ? 0 : errno;
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok) return 0;
+    std::fprintf(stderr, "write output %s: %s\n", path, err ? std::strerror(err) : "write failed");
+    return 1;
+}
+
 int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions& h,
                     const NativeOptions& native) {
     const int scale = h.scale;
@@ -135,28 +160,14 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
         std::fprintf(stderr, "render x%d: %d frames, avg %.2f ms, max %.2f ms\n", scale, bench_count,
                      bench_sum / bench_count, bench_max);
 
-    std::vector<uint32_t> frame(pixels, 0);
     vexav_view_t view;
     qv_fill_view(m, sh->lagged(lag), &view);
-    vexav_render(&view, frame.data(), scale);
-
-    FILE* out = std::fopen(h.ppm.c_str(), "wb");
-    if (!out) {
-        std::perror("open output");
+    const int picture = qv_write_picture(&view, scale, h.ppm.c_str());
+    if (picture < 0) {
         vexa_free(m); // the sound board's worker must not outlive the board
         return 1;
     }
-    bool ok = qv_write_ppm(out, frame.data(), VEXAV_WIDTH * scale, VEXAV_HEIGHT * scale);
-    int err = ok ? 0 : errno;
-    if (std::fclose(out) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        std::fprintf(stderr, "write output %s: %s\n", h.ppm.c_str(),
-                     err ? std::strerror(err) : "write failed");
-        status = 1;
-    }
+    status |= picture;
 
     if (native.report) vexa_native_report(stdout);
     if (native.has_profile_out) vexa_native_profile_save(native.profile_out.c_str());

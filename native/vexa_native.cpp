@@ -137,6 +137,13 @@ void ram_unpack(const uint8_t* image) {
     }
 }
 
+// Zeroed memory from the runtime's allocator.
+void* zeroed(size_t bytes) {
+    void* p = grow(nullptr, bytes);
+    if (p) std::memset(p, 0, bytes);
+    return p;
+}
+
 uint8_t* image_alloc() {
     return static_cast<uint8_t*>(grow(nullptr, RAM_IMAGE_SIZE));
 }
@@ -557,10 +564,12 @@ void vexa_native_set_filter(const uint32_t* only, int only_count, const uint32_t
 }
 
 void vexa_native_enable(vexa_machine_t* m, int verify) {
+    // A verification still pending belongs to the machine of the last set-up: its write hook is
+    // cleared there before the runtime moves to the new one.
+    if (V.active) verify_end();
     nat_machine = m;
     g_verify = verify ? 1 : 0;
     g_fm = kz_native_fm();
-    if (V.active) verify_end();
     // A second set-up (the tests make one per board) starts every count afresh.
     for (std::atomic<uint64_t>* c :
          {&gst.calls, &gst.bailouts, &gst.mmio_bailouts, &gst.verified, &gst.mismatches, &gst.native_cycles})
@@ -569,10 +578,9 @@ void vexa_native_enable(vexa_machine_t* m, int verify) {
     std::free(hook_idx);
     std::free(hook_bits);
     std::free(est);
-    hook_idx = static_cast<uint16_t*>(std::calloc(HOOK_WORDS, sizeof(uint16_t)));
-    hook_bits = static_cast<uint8_t*>(std::calloc(HOOK_BIT_BYTES, 1));
-    est = static_cast<native_entry_stats_t*>(
-        std::calloc(size_t(kz_native_count), sizeof(native_entry_stats_t)));
+    hook_idx = static_cast<uint16_t*>(zeroed(HOOK_WORDS * sizeof(uint16_t)));
+    hook_bits = static_cast<uint8_t*>(zeroed(HOOK_BIT_BYTES));
+    est = static_cast<native_entry_stats_t*>(zeroed(size_t(kz_native_count) * sizeof(native_entry_stats_t)));
     if (!hook_idx || !hook_bits || !est) {
         std::fprintf(stderr, "native: out of memory for the hook tables; recompiled code stays off\n");
         std::free(hook_idx);
@@ -582,6 +590,8 @@ void vexa_native_enable(vexa_machine_t* m, int verify) {
         hook_bits = nullptr;
         est = nullptr;
         gst.hooks.store(0, std::memory_order_relaxed);
+        // The hook of an earlier set-up would read the tables just freed.
+        m68k_set_instr_hook_callback(nullptr);
         return;
     }
     std::free(pre_ram);

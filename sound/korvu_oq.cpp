@@ -91,19 +91,22 @@ oq_board_t* oq_create(const uint8_t* rom, const uint8_t* samples) {
     return b;
 }
 
+void oq_stop_worker(oq_board_t* b) {
+    if (!b->worker_running) return;
+    pthread_mutex_lock(&b->lock);
+    b->worker_stop.exchange(1);
+    pthread_cond_signal(&b->cv_work);
+    pthread_mutex_unlock(&b->lock);
+    pthread_join(b->worker, nullptr);
+    b->worker_running = 0;
+    pthread_cond_destroy(&b->cv_drained);
+    pthread_cond_destroy(&b->cv_work);
+    pthread_mutex_destroy(&b->lock);
+}
+
 void oq_destroy(oq_board_t* b) {
     if (!b) return;
-    if (b->worker_running) {
-        pthread_mutex_lock(&b->lock);
-        b->worker_stop.exchange(1);
-        pthread_cond_signal(&b->cv_work);
-        pthread_mutex_unlock(&b->lock);
-        pthread_join(b->worker, nullptr);
-        b->worker_running = 0;
-        pthread_cond_destroy(&b->cv_drained);
-        pthread_cond_destroy(&b->cv_work);
-        pthread_mutex_destroy(&b->lock);
-    }
+    oq_stop_worker(b);
     delete[] b->saved_ctx;
     delete[] b->cpu_ctx;
     delete b;

@@ -96,5 +96,8 @@ void dsp_commit(oq_board_t* board, dsp_cmd_t* cmd);
 void dsp_apply(oq_board_t* board, const dsp_cmd_t* cmd);
 void dsp_drain(oq_board_t* board);
 void* dsp_worker(void* board);
+// Stops the DSP worker after it has applied every queued command, and joins it; later commands
+// are applied inline. Does nothing without a worker.
+void oq_stop_worker(oq_board_t* board);
 // Volume controller gain for an attenuation step (0-64) when enabled.
 double oq_volume_gain(int attenuation);

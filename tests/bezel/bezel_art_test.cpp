@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -152,6 +154,73 @@ TEST(BezelArt, DrawnArtIsDeterministicOpaqueAndThemedPerSide) {
     // on the left panel; its rim (not its middle) carries most of the colour.
     Px centre = at(a, 160, 88, 244);
     EXPECT_GT(centre.g, at(bg, 160, 88, 244).g);
+}
+
+// The drawn art over a given background, written out from its description: the glow, then the
+// sixteen spheres with their rims and highlights, each blend rounding to the nearest level.
+std::vector<uint32_t> described_drawn_art(std::vector<uint32_t> v, int pw, int ph, bool left) {
+    const float k[3] = {left ? 56.0f : 64.0f, left ? 225.0f : 170.0f, left ? 155.0f : 250.0f};
+    const float phase = left ? 0.3f : 1.7f;
+    auto blend = [](uint32_t& c, const float* to, float a) {
+        uint32_t o = 0xFF000000u;
+        for (int ch = 0; ch < 3; ch++) {
+            const int sh = 16 - 8 * ch;
+            const float was = float(c >> sh & 0xFF);
+            const int n = std::clamp(int(was * (1 - a) + to[ch] * a + 0.5f), 0, 255);
+            o |= uint32_t(n) << sh;
+        }
+        c = o;
+    };
+    const float white[3] = {245, 255, 255};
+    for (int y = 0; y < ph; y++)
+        for (int x = 0; x < pw; x++) {
+            const float a = std::max(0.0f, 1 - std::fabs(float(x) / float(pw - 1) - 0.5f) * 1.9f) *
+                            std::max(0.0f, 1 - std::fabs(float(y) / float(ph - 1) - 0.58f) * 1.8f) * 0.16f;
+            if (a > 0.005f) blend(v[size_t(y) * size_t(pw) + size_t(x)], k, a);
+        }
+    for (int i = 0; i < 16; i++) {
+        const float r = (0.065f + 0.018f * float(i % 5)) * float(pw);
+        const int cy = int((0.34f + 0.041f * float(i) + 0.018f * std::sin(1.9f * float(i))) * float(ph));
+        const int cx = int((0.48f + 0.25f * std::sin(2.4f * float(i) + phase)) * float(pw));
+        for (int y = 0; y < ph; y++)
+            for (int x = 0; x < pw; x++) {
+                const float dx = float(x - cx), dy = float(y - cy);
+                const float q = (dx * dx + dy * dy) / (r * r);
+                if (q > 1) continue;
+                uint32_t& c = v[size_t(y) * size_t(pw) + size_t(x)];
+                blend(c, k, std::clamp((0.62f * std::pow(std::sqrt(q), 2.8f) + 0.08f) * 0.65f, 0.0f, 1.0f));
+                const float hx = dx / r + 0.36f, hy = dy / r + 0.36f;
+                const float g = 1 - 3.4f * std::sqrt(hx * hx + hy * hy);
+                if (g > 0) blend(c, white, std::min(1.0f, 0.85f * g * g));
+            }
+    }
+    return v;
+}
+
+TEST(BezelArt, DrawnArtFollowsItsDescriptionAwayFromTheTrim) {
+    for (bool left : {true, false}) {
+        for (int pw : {160, 237}) {
+            const int ph = 720;
+            std::vector<uint32_t> art, bg;
+            bake_drawn_art(art, pw, ph, left);
+            fill_cabinet_chassis(bg, pw, ph, left);
+            const std::vector<uint32_t> want = described_drawn_art(bg, pw, ph, left);
+            // The trim and its glow sit along the inner edge (the right side of the left panel),
+            // the outer edge darkening along the other three.
+            const int x0 = left ? 12 : 48, x1 = left ? pw - 48 : pw - 12;
+            int wrong = 0;
+            for (int y = 12; y < ph - 12; y++)
+                for (int x = x0; x < x1; x++) {
+                    const size_t i = size_t(y) * size_t(pw) + size_t(x);
+                    if (art[i] == want[i]) continue;
+                    if (wrong++ < 5)
+                        ADD_FAILURE()
+                            << (left ? "left " : "right ") << pw << " wide: pixel " << x << "," << y << " is "
+                            << str(at(art, pw, x, y)) << ", described " << str(at(want, pw, x, y));
+                }
+            EXPECT_EQ(wrong, 0) << (left ? "left " : "right ") << pw;
+        }
+    }
 }
 
 } // namespace

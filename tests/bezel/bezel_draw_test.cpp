@@ -438,7 +438,7 @@ TEST(BezelRender, FrameOrderAndTextureCache) {
     EXPECT_FALSE(br.art_loaded);
 }
 
-TEST(BezelRender, FailedTextureIsRememberedForItsKey) {
+TEST(BezelRender, FailedTextureIsTriedAgainOnALaterFrame) {
     BezelRenderer br;
     GameTelemetry t;
     BezelConfig cfg;
@@ -449,13 +449,22 @@ TEST(BezelRender, FailedTextureIsRememberedForItsKey) {
     EXPECT_EQ(c.count(CanvasOp::Create), 2);
     EXPECT_EQ(c.count(CanvasOp::Texture), 0);
     EXPECT_EQ(c.fills(10, 13, 18, 255).size(), 2u) << "the background shows instead";
-    for (int i = 0; i < 3; i++) br.render(c, 1280, 720, game, t, cfg, 0);
+    for (int i = 0; i < BezelRenderer::TEXTURE_RETRY_FRAMES; i++) br.render(c, 1280, 720, game, t, cfg, 0);
     EXPECT_EQ(c.count(CanvasOp::Create), 2) << "not rebuilt every frame";
-    // A new size tries again, and succeeds now.
+    // A later frame tries again: still failing, then succeeding.
+    br.render(c, 1280, 720, game, t, cfg, 0);
+    EXPECT_EQ(c.count(CanvasOp::Create), 4);
     c.fail_create = false;
+    for (int i = 0; i <= BezelRenderer::TEXTURE_RETRY_FRAMES; i++) br.render(c, 1280, 720, game, t, cfg, 0);
+    EXPECT_EQ(c.count(CanvasOp::Create), 6);
+    EXPECT_TRUE(br.left_tex && br.right_tex) << "the same size recovers without a resize";
+    EXPECT_EQ(c.count(CanvasOp::Texture), 2) << "drawn from the frame it was made";
+    br.render(c, 1280, 720, game, t, cfg, 0);
+    EXPECT_EQ(c.count(CanvasOp::Create), 6) << "built once";
+    // A new size builds at once.
     game = br.compute_game_rect(1920, 1080, cfg);
     br.render(c, 1920, 1080, game, t, cfg, 0);
-    EXPECT_EQ(c.count(CanvasOp::Create), 4);
+    EXPECT_EQ(c.count(CanvasOp::Create), 8);
     EXPECT_TRUE(br.left_tex && br.right_tex);
     br.release(c);
     EXPECT_EQ(c.live_textures, 0);

@@ -202,6 +202,31 @@ TEST(BoardFrame, NativeCyclesAreBookedWithTheirSlice) {
     on_instruction = nullptr;
 }
 
+TEST(BoardFrame, NativeCyclesShortenWhatTheInterpreterRuns) {
+    // The same budget with and without a 300-cycle routine: the interpreter runs 300 cycles less of
+    // its loop when the routine stands in, so fewer instructions by 300 over the cycles each takes.
+    int counts[2] = {};
+    int64_t totals[2] = {};
+    for (int with_native = 0; with_native < 2; with_native++) {
+        Board b(nop_program());
+        vexa_machine_t* m = b.m;
+        int& calls = counts[with_native];
+        watch({});
+        on_instruction = [&](uint32_t) {
+            if (calls++ == 10 && with_native) {
+                m->native_cycles_pending += 300;
+                m68k_modify_timeslice(-300);
+            }
+        };
+        run_cycles(m, 5000);
+        totals[with_native] = m->total_cycles;
+        on_instruction = nullptr;
+    }
+    EXPECT_NEAR(totals[0], totals[1], 16) << "both runs book the whole budget";
+    const double per_instruction = double(totals[0]) / counts[0];
+    EXPECT_NEAR(counts[0] - counts[1], 300 / per_instruction, 5) << counts[0] << " and " << counts[1];
+}
+
 TEST(BoardFrame, WatchdogFiresAfterItsPeriodAndAKickDelaysIt) {
     Board b(stop_program());
     vexa_machine_t* m = b.m;

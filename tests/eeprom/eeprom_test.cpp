@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -355,6 +356,56 @@ TEST(EepromFile, LoadsLowByteFirstAndSaveReproducesTheFile) {
     EXPECT_FALSE(std::filesystem::exists(out + ".tmp"));
 }
 
+TEST(EepromFile, LongerFileIsReadForItsFirst128Bytes) {
+    for (size_t size : {129u, 200u, 4096u}) {
+        SCOPED_TRACE(size);
+        const std::string path = temp_dir() + "/long" + std::to_string(size) + ".nv";
+        const std::vector<uint8_t> img = pattern(size);
+        write_file(path, img);
+        auto m = machine();
+        ASSERT_EQ(vexa_eeprom_load(m.get(), path.c_str()), 0);
+        EXPECT_EQ(m->eeprom.data[0], img[0] | img[1] << 8);
+        EXPECT_EQ(m->eeprom.data[63], img[126] | img[127] << 8);
+        const std::string out = temp_dir() + "/long-saved.nv";
+        ASSERT_EQ(vexa_eeprom_save(m.get(), out.c_str()), 0);
+        EXPECT_EQ(read_file(out), std::vector<uint8_t>(img.begin(), img.begin() + 128));
+    }
+}
+
+TEST(EepromFile, SaveThroughALinkKeepsTheLinkAndThePermissions) {
+    namespace fs = std::filesystem;
+    const std::string dir = temp_dir() + "/linked";
+    fs::create_directories(dir + "/store");
+    const std::string target = dir + "/store/eeprom.nv";
+    write_file(target, pattern(128));
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    // A relative link, followed from the folder that holds it, through a second link.
+    fs::create_symlink("store/eeprom.nv", dir + "/middle.nv");
+    fs::create_symlink(dir + "/middle.nv", dir + "/eeprom.nv");
+    auto m = machine();
+    m->eeprom.data[0] = 0x1234;
+    ASSERT_EQ(vexa_eeprom_save(m.get(), (dir + "/eeprom.nv").c_str()), 0);
+    EXPECT_TRUE(fs::is_symlink(dir + "/eeprom.nv"));
+    EXPECT_TRUE(fs::is_symlink(dir + "/middle.nv"));
+    const std::vector<uint8_t> got = read_file(target);
+    ASSERT_EQ(got.size(), 128u);
+    EXPECT_EQ(got[0], 0x34);
+    EXPECT_EQ(got[1], 0x12);
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_FALSE(fs::exists(target + ".tmp"));
+    // A link to a file not yet there creates the file at the link's target.
+    fs::create_symlink("store/fresh.nv", dir + "/fresh.nv");
+    ASSERT_EQ(vexa_eeprom_save(m.get(), (dir + "/fresh.nv").c_str()), 0);
+    EXPECT_TRUE(fs::is_symlink(dir + "/fresh.nv"));
+    EXPECT_EQ(read_file(dir + "/store/fresh.nv").size(), 128u);
+    // Links that go round in circles are refused.
+    fs::create_symlink("loop-b.nv", dir + "/loop-a.nv");
+    fs::create_symlink("loop-a.nv", dir + "/loop-b.nv");
+    EXPECT_EQ(vexa_eeprom_save(m.get(), (dir + "/loop-a.nv").c_str()), -1);
+}
+
 TEST(EepromFile, BadFilesLeaveTheWordsAsTheyWere) {
     struct Case {
         const char* what;
@@ -376,16 +427,6 @@ TEST(EepromFile, BadFilesLeaveTheWordsAsTheyWere) {
          [] {
              write_file(temp_dir() + "/short1.nv", pattern(127));
              return temp_dir() + "/short1.nv";
-         }},
-        {"129 bytes",
-         [] {
-             write_file(temp_dir() + "/long1.nv", pattern(129));
-             return temp_dir() + "/long1.nv";
-         }},
-        {"200 bytes",
-         [] {
-             write_file(temp_dir() + "/long.nv", pattern(200));
-             return temp_dir() + "/long.nv";
          }},
         {"a folder",
          [] {

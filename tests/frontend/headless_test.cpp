@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -193,6 +195,27 @@ TEST_F(Program, RendererList) {
     EXPECT_FALSE(fs::exists(dir / "x.bmp"));
 }
 
+// The pixels of a bottom-up 24- or 32-bit BMP, top row first, as 0xRRGGBB; empty when the file is
+// no such picture.
+std::vector<uint32_t> bmp_pixels(const std::string& bmp) {
+    if (bmp.size() < 54 || bmp.substr(0, 2) != "BM") return {};
+    const uint32_t at = le32(bmp, 10), w = le32(bmp, 18), h = le32(bmp, 22);
+    const uint32_t bpp = uint8_t(bmp[28]) | uint8_t(bmp[29]) << 8;
+    if ((bpp != 24 && bpp != 32) || w > 8192 || h > 8192) return {};
+    const size_t row = (size_t(w) * bpp / 8 + 3) / 4 * 4;
+    if (bmp.size() < at + row * h) return {};
+    std::vector<uint32_t> px;
+    for (uint32_t y = 0; y < h; y++) {
+        const size_t line = at + row * (h - 1 - y);
+        for (uint32_t x = 0; x < w; x++) {
+            const size_t p = line + size_t(x) * bpp / 8;
+            px.push_back(uint32_t(uint8_t(bmp[p + 2])) << 16 | uint32_t(uint8_t(bmp[p + 1])) << 8 |
+                         uint8_t(bmp[p]));
+        }
+    }
+    return px;
+}
+
 TEST_F(Program, BezelPreview) {
     RunResult a = run(dir, "SDL_VIDEODRIVER=dummy", "--bezel-preview a.bmp");
     ASSERT_EQ(a.status, 0) << a.err;
@@ -206,7 +229,18 @@ TEST_F(Program, BezelPreview) {
     RunResult again = run(dir, "SDL_VIDEODRIVER=dummy", "--bezel-preview c.bmp");
     ASSERT_EQ(again.status, 0);
     EXPECT_EQ(slurp(dir / "c.bmp"), bmp) << "two previews with the same arguments are identical";
-    // The picture is not blank: the cleared background shows outside the game rectangle.
+    // The picture is not blank: panel art, trim and status strip give it many colours.
+    const std::vector<uint32_t> plain = bmp_pixels(bmp);
+    ASSERT_EQ(plain.size(), 1280u * 720u);
+    EXPECT_GT(std::set<uint32_t>(plain.begin(), plain.end()).size(), 100u);
+    // The menu is drawn over the middle of the same picture.
+    const std::string menu_bmp = slurp(dir / "b.bmp");
+    const std::vector<uint32_t> menu = bmp_pixels(menu_bmp);
+    ASSERT_EQ(menu.size(), plain.size());
+    size_t middle_changed = 0;
+    for (size_t y = 0; y < 720; y++)
+        for (size_t x = 400; x < 880; x++) middle_changed += menu[y * 1280 + x] != plain[y * 1280 + x];
+    EXPECT_GT(middle_changed, 20000u) << "the menu shows in the --with-menu picture";
     EXPECT_FALSE(fs::exists(dir / "settings.ini"));
     RunResult last = run(dir, "SDL_VIDEODRIVER=dummy", "--bezel-preview");
     EXPECT_EQ(last.status, 1) << "a trailing --bezel-preview starts normally and finds no ROM set";

@@ -120,3 +120,40 @@ TEST(AudioGain, BoostIsAPowerRatioInFloatingPoint) {
     for (const Case& c : cases)
         EXPECT_NEAR(qv_audio_gain(c.volume, c.boost), c.gain, 1e-4f) << c.volume << " % " << c.boost << " dB";
 }
+
+#include "frontend/headless.h"
+#include "video/vexa_video.h"
+
+#include <filesystem>
+#include <vector>
+
+TEST(HeadlessPicture, AFailedRenderWritesNothingAndFails) {
+    const std::string dir = ::testing::TempDir();
+    std::vector<uint8_t> mem(0x20000, 0);
+    uint32_t vctrl[8] = {};
+    const uint8_t* p = mem.data();
+    const vexav_view_t whole = {p, p, p, p, p, p, p, p, p, p, p, vctrl};
+    struct Case {
+        const char* what;
+        vexav_view_t view;
+        int rc;
+    };
+    vexav_view_t no_pivot = whole;
+    no_pivot.pivot = nullptr;
+    const Case cases[] = {{"a whole view", whole, 0}, {"a view without pivot RAM", no_pivot, 1}};
+    for (const Case& c : cases) {
+        const std::string path = dir + "/picture.ppm";
+        std::filesystem::remove(path);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(qv_write_picture(&c.view, 2, path.c_str()), c.rc) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.rc == 0) {
+            EXPECT_EQ(err, "") << c.what;
+            EXPECT_EQ(std::filesystem::file_size(path), 15u + 640u * 448u * 3u) << c.what;
+        } else {
+            EXPECT_EQ(err,
+                      "render " + path + ": the picture could not be rendered at scale 2; nothing written\n");
+            EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
+        }
+    }
+}

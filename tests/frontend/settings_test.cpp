@@ -193,6 +193,24 @@ TEST(Settings, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(slurp(file), s.to_text());
 }
 
+TEST(Settings, SaveThroughALinkKeepsTheLinkAndThePermissions) {
+    TempDir dir;
+    fs::create_directory(dir.path / "config");
+    const fs::path target = dir.path / "config" / "settings.ini";
+    spit(target, "old\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("config/settings.ini", dir.path / "settings.ini");
+    Settings s;
+    s.volume = 37;
+    char err[256] = "";
+    ASSERT_EQ(s.save((dir.path / "settings.ini").c_str(), err, sizeof err), 0) << err;
+    EXPECT_TRUE(fs::is_symlink(dir.path / "settings.ini"));
+    EXPECT_EQ(slurp(target), s.to_text());
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+}
+
 TEST(Settings, HugeFileIsReadOnlyAsFarAsItsStart) {
     TempDir dir;
     fs::path file = dir.path / "settings.ini";

@@ -35,12 +35,40 @@ const std::string& idle_set() {
     return path;
 }
 
+// A program that idles with interrupts open and counts frames in the red of palette entry 0 (the
+// background colour) with its level-2 handler.
+const std::string& counting_set() {
+    static std::string path = [] {
+        std::vector<uint8_t> program(0x1000, 0);
+        auto l = [&](uint32_t at, uint32_t v) {
+            for (int i = 0; i < 4; i++) program[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+        };
+        auto w = [&](uint32_t at, std::vector<uint16_t> words) {
+            for (uint16_t x : words) {
+                program[at++] = uint8_t(x >> 8);
+                program[at++] = uint8_t(x);
+            }
+        };
+        l(0, 0x420000);
+        l(4, 0x400);
+        for (uint32_t v = 2; v < 256; v++) l(4 * v, 0x700);
+        l(4 * 26, 0x500);                           // autovector of level 2
+        l(4 * 27, 0x600);                           // autovector of level 3
+        w(0x400, {0x46FC, 0x2000, 0x60FE});         // MOVE #$2000,SR; BRA.S *
+        w(0x500, {0x5239, 0x0044, 0x0001, 0x4E73}); // ADDQ.B #1,($440001).L; RTE
+        w(0x600, {0x4E73});                         // RTE
+        w(0x700, {0x60FE});                         // BRA.S *
+        return romset_fixture::write_program_set(program, "counting.zip");
+    }();
+    return path;
+}
+
 struct Board {
     std::unique_ptr<vexa_machine_t> m{new vexa_machine_t()};
     std::unique_ptr<SpriteHistory> sprites{new SpriteHistory()};
-    Board() {
+    explicit Board(const std::string& set = idle_set()) {
         char err[256] = "";
-        EXPECT_EQ(vexa_init(m.get(), idle_set().c_str(), err, sizeof err), 0) << err;
+        EXPECT_EQ(vexa_init(m.get(), set.c_str(), err, sizeof err), 0) << err;
     }
     ~Board() { vexa_free(m.get()); }
 };
@@ -219,7 +247,7 @@ TEST(EmuThread, HoldsClearTheirBitsOnTheirFrames) {
     }
 }
 
-TEST(EmuThread, RunsWholeFramesOfTheClockAndPostsTheNewest) {
+TEST(EmuThread, RunsWholeFramesOfTheClockAndLeavesAFrame) {
     Board b;
     EmuShared sh;
     AsyncRender render(b.m.get());
@@ -243,6 +271,44 @@ TEST(EmuThread, RunsWholeFramesOfTheClockAndPostsTheNewest) {
     ASSERT_TRUE(wait_frame(render, frame, &scale));
     EXPECT_EQ(scale, 1);
     EXPECT_EQ(frame.size(), size_t(320 * 224));
+}
+
+namespace {
+bool render_idle(AsyncRender& r) {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return !r.busy;
+}
+void wait_render_idle(AsyncRender& r) {
+    for (int i = 0; i < 20000 && !render_idle(r); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+TEST(EmuThread, EachPostCarriesTheStateOfTheFrameJustRun) {
+    Board b(counting_set());
+    EmuShared sh;
+    AsyncRender render(b.m.get());
+    int64_t last_frames = 0;
+    int checked = 0;
+    // At every sleep the render thread is let finish, so each frame's post finds it idle.
+    run_emu(b, sh, render, 300 * MS, [&](FakeClock&, EmuShared& s) {
+        wait_render_idle(render);
+        const int64_t frames = s.frames_done.load();
+        if (frames == last_frames) return;
+        last_frames = frames;
+        std::lock_guard<std::mutex> lock(render.mutex);
+        EXPECT_EQ(render.snapshot.pal[1], b.m->pal[1]) << "after frame " << frames;
+        checked++;
+    });
+    EXPECT_GE(checked, 15);
+    EXPECT_EQ(b.m->pal[1], uint8_t(b.m->frame)) << "the handler counts every frame";
+    // The frame left for the main loop is the newest: its background has the newest count.
+    wait_render_idle(render);
+    std::vector<uint32_t> frame;
+    int scale = 0;
+    ASSERT_TRUE(render.take(frame, &scale));
+    EXPECT_EQ(frame[0] >> 24, b.m->pal[1]);
+    EXPECT_FALSE(render.take(frame, &scale)) << "one finished frame, taken once";
 }
 
 TEST(EmuThread, AStallRunsAtMostFiveFrames) {
@@ -328,4 +394,25 @@ TEST(AsyncRender, AStopWithAPendingJobRendersNothing) {
     int scale = 0;
     EXPECT_FALSE(render.take(frame, &scale));
     EXPECT_TRUE(render.front_buffer.empty());
+}
+
+TEST(AsyncRender, AFailedRenderLeavesNoFrame) {
+    // A machine without graphics regions: the board video refuses every job.
+    std::unique_ptr<vexa_machine_t> m(new vexa_machine_t());
+    AsyncRender render(m.get());
+    for (bool hd : {false, true}) {
+        ASSERT_TRUE(render.post(2, hd, [](RenderSnapshot&) {}));
+        for (int i = 0; i < 20000; i++) {
+            std::lock_guard<std::mutex> lock(render.mutex);
+            if (!render.busy) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::vector<uint32_t> frame;
+        int scale = 0;
+        EXPECT_FALSE(render.take(frame, &scale)) << "hd " << hd;
+        std::lock_guard<std::mutex> lock(render.mutex);
+        EXPECT_FALSE(render.busy) << "the next job may be posted";
+        EXPECT_TRUE(render.front_buffer.empty());
+    }
+    EXPECT_EQ(render.failed_renders, 2u);
 }

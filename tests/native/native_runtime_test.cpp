@@ -5,6 +5,7 @@
 #include "cpu/m68kcpu.h"
 #include "native/kz_native_table.h"
 #include "native/vexa_native.h"
+#include "native/vexamem_shim.h"
 #include "sound/korvu_oq.h"
 #include "support/romset_fixture/romset_fixture.h"
 
@@ -31,6 +32,8 @@ constexpr uint32_t R_CONT = 0x1400;
 constexpr uint32_t R_COUNT = 0x1500;
 constexpr uint32_t R_DIFF = 0x1600;
 constexpr uint32_t R_STUCK = 0x1700;
+constexpr uint32_t R_POKE = 0x1800;
+constexpr uint32_t R_BIG = 0x1900;
 constexpr uint32_t CALL_LOOP = 0x0800; // calls R_COUNT for ever
 constexpr uint32_t CALL_RET = CALL_LOOP + 10;
 constexpr uint32_t STACK = 0x41FF00;
@@ -80,6 +83,8 @@ std::string program_zip() {
     r.org(R_COUNT).addq_b_abs(0x400200).move_b_abs(0x10, PORT + 0x10).pop4().bra(CALL_RET);
     r.org(R_DIFF).move_b_abs(0xAA, 0x400300).pop4().bra(DONE);
     r.org(R_STUCK).w(0x4E71).w(0x60FC); // NOP, BRA.S R_STUCK
+    r.org(R_POKE).pop4().bra(DONE);
+    r.org(R_BIG).pop4().bra(DONE);
     r.org(CALL_LOOP).push_l(CALL_RET).bra(R_COUNT);
     r.org(CALL_RET).bra(CALL_LOOP);
     path = romset_fixture::write_program_set(r.b, "native_prog.zip");
@@ -103,7 +108,10 @@ int32_t port(native_mem_t* fm, native_regs_t*) {
     return -1;
 }
 
-int32_t ok(native_mem_t*, native_regs_t* r) {
+uint32_t eeprom_advance_seen = 0;
+
+int32_t ok(native_mem_t* fm, native_regs_t* r) {
+    eeprom_advance_seen = vexa_eeprom_advance(fm, 10);
     r->d[0] = 0xC0DE; // the 68000 code loads 0x1234
     r->sr = 0x2300;   // mask 3, every condition code clear
     return 0;
@@ -139,6 +147,22 @@ int32_t stuck(native_mem_t*, native_regs_t*) {
     return 0;
 }
 
+// RAM bytes the native run writes and the 68000 code (a bare return) does not.
+std::vector<uint32_t> pokes;
+int32_t poke(native_mem_t* fm, native_regs_t*) {
+    for (uint32_t a : pokes) wr8(fm, a, 0xEE);
+    return 0;
+}
+
+// More RAM writes than the journal's first capacity, then a bail.
+constexpr uint32_t BIG_BASE = 0x401000;
+constexpr uint32_t BIG_WRITES = 5000;
+int32_t big(native_mem_t* fm, native_regs_t*) {
+    for (uint32_t i = 0; i < BIG_WRITES; i++) wr8(fm, BIG_BASE + i, 0xFF);
+    wr8(fm, BIG_BASE, 0x00);
+    return -1;
+}
+
 template <native_routine_fn F, uint32_t A> int32_t rts(native_mem_t* fm, native_regs_t* r) {
     return kz_native_rts(F, A, fm, r);
 }
@@ -156,8 +180,10 @@ extern const native_entry_t kz_native_table[] = {
     {R_COUNT, 0, rts<count, R_COUNT>, "Zq 0x001500", {}},
     {R_DIFF, 0, rts<diff, R_DIFF>, "Zq 0x001600", {ALL}},
     {R_STUCK, 0, rts<stuck, R_STUCK>, "Zq 0x001700", {}},
+    {R_POKE, 0, rts<poke, R_POKE>, "Zq 0x001800", {}},
+    {R_BIG, 0, rts<big, R_BIG>, "Zq 0x001900", {}},
 };
-extern const int kz_native_count = 8;
+extern const int kz_native_count = 10;
 
 namespace {
 
@@ -165,7 +191,8 @@ const char* const PROFILE = "001000\tclean\t100\n"
                             "001100\tclean\t100\n"
                             "001200\tclean\t250\n"
                             "001300\tclean\t100\n"
-                            "001400\tclean\t100\n";
+                            "001400\tclean\t100\n"
+                            "001900\tclean\t100\n";
 
 int row_of(uint32_t a) {
     for (int i = 0; i < kz_native_count; i++)
@@ -197,7 +224,7 @@ struct Machine {
         vexa_native_set_filter(nullptr, 0, nullptr, 0);
         vexa_native_enable(m, verify);
         if (!verify) {
-            EXPECT_EQ(vexa_native_profile_load_string(PROFILE), 5);
+            EXPECT_EQ(vexa_native_profile_load_string(PROFILE), 6);
         }
     }
     ~Machine() {
@@ -246,7 +273,7 @@ TEST(NativeHook, PortWritesOfABailingCallAreCounted) {
     EXPECT_EQ(stats_of(R_PORT).mmio_bailouts, 1u);
     native_stats_t t;
     vexa_native_stats(&t);
-    EXPECT_EQ(t.hooks, 8u);
+    EXPECT_EQ(t.hooks, 10u);
     EXPECT_EQ(t.calls, 1u);
     EXPECT_EQ(t.bailouts, 1u);
     EXPECT_EQ(t.mmio_bailouts, 1u);
@@ -365,9 +392,10 @@ TEST(NativeVerify, MismatchIsReportedWithItsDifferences) {
     FILE* out = fmemopen(buf, sizeof buf, "w");
     vexa_native_report(out);
     std::fclose(out);
-    EXPECT_NE(std::string(buf).find("native: 8 hooks, 1 calls, 0 bailouts (0 after MMIO writes), 1 verified, "
-                                    "1 mismatches"),
-              std::string::npos)
+    EXPECT_NE(
+        std::string(buf).find("native: 10 hooks, 1 calls, 0 bailouts (0 after MMIO writes), 1 verified, "
+                              "1 mismatches"),
+        std::string::npos)
         << buf;
     char row_line[128];
     std::snprintf(row_line, sizeof row_line,
@@ -408,8 +436,8 @@ void* no_memory(void*, size_t) {
 } // namespace
 
 TEST(NativeVerify, SampleWithoutImagesRunsInterpreted) {
-    kz_native_set_allocator(no_memory);
     Machine b(1);
+    kz_native_set_allocator(no_memory);
     b.call(R_DONE_OK);
     run_cycles(b.m, 50);
     kz_native_set_allocator(nullptr);
@@ -429,4 +457,205 @@ TEST(NativeHookDeath, JournalThatCannotGrowStopsTheRun) {
             run_cycles(b.m, 200);
         },
         testing::ExitedWithCode(1), "out of memory for the RAM journal");
+}
+
+TEST(NativeAccessors, BytesComposeBigEndianAtAnyAlignment) {
+    Machine b(0);
+    for (uint32_t i = 0; i < 6; i++) b.m->wram[0x401 + i] = uint8_t(0x11 * (i + 1));
+    EXPECT_EQ(kz_nb_rd16(0x400401), 0x1122u);
+    EXPECT_EQ(kz_nb_rd32(0x400401), 0x11223344u);
+    EXPECT_EQ(kz_nb_rd32(0x400403), 0x33445566u);
+    kz_nb_wr32(0x400501, 0xA1B2C3D4);
+    EXPECT_EQ(b.m->wram[0x500], 0x00);
+    EXPECT_EQ(b.m->wram[0x501], 0xA1);
+    EXPECT_EQ(b.m->wram[0x504], 0xD4);
+    kz_nb_wr16(0x400601, 0xBEEF);
+    EXPECT_EQ(b.m->wram[0x601], 0xBE);
+    EXPECT_EQ(b.m->wram[0x602], 0xEF);
+}
+
+namespace {
+std::vector<std::pair<uint32_t, uint8_t>> bus_writes;
+void record_bus_write(uint32_t a, uint8_t v) {
+    bus_writes.push_back({a, v});
+}
+} // namespace
+
+TEST(NativeAccessors, LongAcrossTheEndOfProgramRomSendsOnlyItsUpperBytesToTheBus) {
+    Machine b(0);
+    const uint32_t rom_before = kz_nb_rd16(0x1FFFFE);
+    bus_writes.clear();
+    b.m->write_hook = record_bus_write;
+    kz_nb_wr32(0x1FFFFE, 0x11223344);
+    b.m->write_hook = nullptr;
+    EXPECT_EQ(kz_nb_rd16(0x1FFFFE), rom_before) << "program ROM is never written";
+    const std::vector<std::pair<uint32_t, uint8_t>> want = {{0x200000, 0x33}, {0x200001, 0x44}};
+    EXPECT_EQ(bus_writes, want);
+}
+
+TEST(NativeAccessors, UpperHalfOfTheWorkRamWindowMirrorsTheLower) {
+    Machine b(0);
+    const struct {
+        uint32_t addr;
+        size_t offset;
+    } cases[] = {
+        {0x400010, 0x10}, {0x420010, 0x10}, {0x41FFFF, 0x1FFFF}, {0x43FFFF, 0x1FFFF}, {0xFF420020, 0x20}};
+    uint8_t v = 0x40;
+    for (const auto& c : cases) {
+        kz_nb_wr8(c.addr, ++v);
+        EXPECT_EQ(b.m->wram[c.offset], v) << std::hex << c.addr;
+        EXPECT_EQ(kz_nb_rd8(c.addr ^ 0x20000), v) << "the other half reads it, " << std::hex << c.addr;
+        native_mem_t* fm = kz_native_fm();
+        EXPECT_EQ(vexa_ptr(fm, c.addr), &b.m->wram[c.offset]) << std::hex << c.addr;
+    }
+}
+
+TEST(NativeAccessors, PointerOutsideRamIsOnePrivateCell) {
+    Machine b(0);
+    native_mem_t* fm = kz_native_fm();
+    EXPECT_EQ(vexa_ptr(fm, 0x600002), &b.m->spr[2]);
+    EXPECT_EQ(vexa_ptr(fm, 0x630000), &b.m->pivot[0]);
+    uint8_t* const cell = vexa_ptr(fm, 0x001000);
+    ASSERT_NE(cell, nullptr);
+    for (uint32_t a : {0x1FFFFFu, 0x4A0000u, 0xC00000u, 0x800000u}) {
+        EXPECT_EQ(vexa_ptr(fm, a), cell) << std::hex << a;
+    }
+    const uint8_t* const lo = reinterpret_cast<const uint8_t*>(b.m);
+    EXPECT_FALSE(cell >= lo && cell < lo + sizeof(vexa_machine_t)) << "never a byte of the machine";
+}
+
+TEST(NativeAccessors, EepromEntriesAdvanceTheBusyTimeAndReadDataOut) {
+    {
+        Machine b(0);
+        native_mem_t* fm = kz_native_fm();
+        b.m->eeprom.busy_ns = 1000;
+        EXPECT_EQ(vexa_eeprom_advance(fm, 300), 700u);
+        EXPECT_EQ(vexa_eeprom_advance(fm, 5000), 0u) << "no wrap-around";
+        // Selected, the data-out line is the ready/busy status.
+        b.m->eeprom.state = 1;
+        b.m->eeprom.busy_ns = 50;
+        EXPECT_EQ(vexa_eeprom_do(fm), 0u);
+        b.m->eeprom.busy_ns = 0;
+        EXPECT_EQ(vexa_eeprom_do(fm), 1u);
+        b.m->eeprom.state = 0;
+        eeprom_advance_seen = 99;
+        b.call(R_DONE_OK);
+        run_cycles(b.m, 50);
+        EXPECT_EQ(stats_of(R_DONE_OK).calls, 1u);
+        EXPECT_EQ(eeprom_advance_seen, 0u) << "a ready chip has no busy time left";
+    }
+    // During the native run of a verification the entry does nothing and answers nonzero.
+    Machine v(1);
+    eeprom_advance_seen = 0;
+    v.call(R_DONE_OK);
+    run_cycles(v.m, 50);
+    EXPECT_EQ(stats_of(R_DONE_OK).calls, 1u);
+    EXPECT_NE(eeprom_advance_seen, 0u);
+}
+
+TEST(NativeHook, JournalGrownPastItsFirstCapacityRollsEveryByteBack) {
+    Machine b(0);
+    for (uint32_t i = 0; i < BIG_WRITES; i++) b.m->wram[BIG_BASE - VEXA_WRAM_BASE + i] = uint8_t(i * 7 + 1);
+    for (int round = 0; round < 2; round++) {
+        b.call(R_BIG);
+        run_cycles(b.m, 200);
+        for (uint32_t i = 0; i < BIG_WRITES; i++)
+            ASSERT_EQ(b.m->wram[BIG_BASE - VEXA_WRAM_BASE + i], uint8_t(i * 7 + 1))
+                << "round " << round << ", byte " << std::hex << BIG_BASE + i;
+    }
+    EXPECT_EQ(stats_of(R_BIG).bailouts, 2u);
+}
+
+TEST(NativeVerify, StackWindowAndByteCountInTheMismatchText) {
+    const std::string head = "VERIFY MISMATCH 001800 Zq 0x001800 (call 1, frame 0):";
+    const struct {
+        const char* what;
+        std::vector<uint32_t> pokes;
+        std::string text; // empty: clean
+    } cases[] = {
+        {"window edges",
+         {STACK - 257, STACK - 256, STACK + 7, STACK + 8},
+         " wram[41fdff] interp=00 native=ee; wram[41ff08] interp=00 native=ee;"},
+        {"inside the window only", {STACK - 256, STACK - 1, STACK + 4, STACK + 7}, ""},
+        {"six bytes",
+         {0x400400, 0x400401, 0x400402, 0x400403, 0x400404, 0x400405},
+         " wram[400400] interp=00 native=ee; wram[400401] interp=00 native=ee; wram[400402] interp=00 "
+         "native=ee; wram[400403] interp=00 native=ee; wram[400404] interp=00 native=ee; wram[400405] "
+         "interp=00 native=ee;"},
+        {"seven bytes",
+         {0x400400, 0x400401, 0x400402, 0x400403, 0x400404, 0x400405, 0x630010},
+         " wram[400400] interp=00 native=ee; wram[400401] interp=00 native=ee; wram[400402] interp=00 "
+         "native=ee; wram[400403] interp=00 native=ee; wram[400404] interp=00 native=ee; wram[400405] "
+         "interp=00 native=ee; (+1 more bytes)"},
+    };
+    for (const auto& c : cases) {
+        Machine b(1);
+        for (uint32_t a : c.pokes) {
+            if (uint8_t* p = vexa_ram_ptr(b.m, a)) *p = 0;
+        }
+        pokes = c.pokes;
+        b.call(R_POKE);
+        testing::internal::CaptureStderr();
+        run_cycles(b.m, 200);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(vexa_native_verify_pending()) << c.what;
+        EXPECT_EQ(stats_of(R_POKE).verified, 1u) << c.what;
+        EXPECT_EQ(stats_of(R_POKE).mismatches, c.text.empty() ? 0u : 1u) << c.what;
+        EXPECT_EQ(err, c.text.empty() ? "" : head + c.text + "\n") << c.what;
+    }
+    pokes.clear();
+}
+
+TEST(NativeVerify, FourthMismatchOfARowIsCountedSilently) {
+    Machine b(1);
+    pokes = {0x400400};
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 5; i++) {
+        b.call(R_POKE);
+        run_cycles(b.m, 200);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    pokes.clear();
+    std::string want;
+    for (int call = 1; call <= 3; call++)
+        want += "VERIFY MISMATCH 001800 Zq 0x001800 (call " + std::to_string(call) +
+                ", frame 0): wram[400400] interp=00 native=ee;\n";
+    EXPECT_EQ(err, want);
+    EXPECT_EQ(stats_of(R_POKE).mismatches, 5u);
+    native_stats_t t;
+    vexa_native_stats(&t);
+    EXPECT_EQ(t.mismatches, 5u);
+}
+
+TEST(NativeEnable, SecondSetUpEndsThePendingVerificationOnItsOwnMachine) {
+    Machine b(1);
+    b.call(R_STUCK);
+    run_cycles(b.m, 10);
+    ASSERT_TRUE(vexa_native_verify_pending());
+    ASSERT_EQ(b.m->write_hook, imm_hook);
+    auto other = std::make_unique<vexa_machine_t>();
+    other->write_hook = record_bus_write;
+    vexa_native_enable(other.get(), 0);
+    EXPECT_FALSE(vexa_native_verify_pending());
+    EXPECT_EQ(b.m->write_hook, nullptr) << "the old machine no longer logs for a verification";
+    EXPECT_EQ(other->write_hook, record_bus_write) << "the new machine's own hook is kept";
+    vexa_native_enable(b.m, 1);
+}
+
+TEST(NativeEnable, SecondSetUpWithoutMemoryLeavesNoHookBehind) {
+    Machine b(0);
+    kz_native_set_allocator(no_memory);
+    testing::internal::CaptureStderr();
+    vexa_native_enable(b.m, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    kz_native_set_allocator(nullptr);
+    EXPECT_EQ(err, "native: out of memory for the hook tables; recompiled code stays off\n");
+    native_stats_t t;
+    vexa_native_stats(&t);
+    EXPECT_EQ(t.hooks, 0u);
+    EXPECT_EQ(kz_native_entry_stats(0), nullptr);
+    m68k_set_reg(M68K_REG_D0, 0);
+    b.call(R_DONE_OK);
+    run_cycles(b.m, 100);
+    EXPECT_EQ(b.reg(M68K_REG_D0), 0x1234u) << "the interpreter runs every routine";
 }

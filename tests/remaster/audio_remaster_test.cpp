@@ -310,3 +310,162 @@ TEST(AudioRemaster, NonFiniteGainNeverPoisonsTheChain) {
 }
 
 } // namespace
+
+namespace {
+
+// The chain as its description reads, in double precision and written out step by step, so that
+// each of its constants is checked against the processed output of the real one.
+struct ReferenceChain {
+    struct Section {
+        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
+        double step(double x) {
+            const double y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+    // The coefficients are designed in single precision, as the chain designs them: near DC the
+    // low shelf's response is that sensitive to them.
+    static Section make(float b0, float b1, float b2, float a0, float a1, float a2) {
+        return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
+    }
+    static float w0(float freq) { return 6.2831855f * freq / 48000.0f; }
+    // Cookbook sections at 48 kHz.
+    static Section shelf(bool high, float freq, float db, float q) {
+        const float a = powf(10.0f, db / 40), w = w0(freq), c = cosf(w);
+        const float k = 2 * sqrtf(a) * (sinf(w) / (2 * q));
+        if (!high)
+            return make(a * ((a + 1) - (a - 1) * c + k), 2 * a * ((a - 1) - (a + 1) * c),
+                        a * ((a + 1) - (a - 1) * c - k), (a + 1) + (a - 1) * c + k,
+                        -2 * ((a - 1) + (a + 1) * c), (a + 1) + (a - 1) * c - k);
+        return make(a * ((a + 1) + (a - 1) * c + k), -2 * a * ((a - 1) + (a + 1) * c),
+                    a * ((a + 1) + (a - 1) * c - k), (a + 1) - (a - 1) * c + k, 2 * ((a - 1) - (a + 1) * c),
+                    (a + 1) - (a - 1) * c - k);
+    }
+    static Section peak(float freq, float db, float q) {
+        const float a = powf(10.0f, db / 40), w = w0(freq), c = cosf(w);
+        const float al = sinf(w) / (2 * q);
+        return make(1 + al * a, -2 * c, 1 - al * a, 1 + al / a, -2 * c, 1 - al / a);
+    }
+    static Section highpass(float freq, float q) {
+        const float w = w0(freq), c = cosf(w), al = sinf(w) / (2 * q);
+        return make((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + al, -2 * c, 1 - al);
+    }
+    struct Delay {
+        std::vector<double> buf;
+        size_t at = 0;
+        double store = 0;
+        explicit Delay(size_t n) : buf(n, 0.0) {}
+        double comb(double in) {
+            const double o = buf[at];
+            store = o * (1 - 0.32) + store * 0.32;
+            buf[at] = in + store * 0.74;
+            at = (at + 1) % buf.size();
+            return o;
+        }
+        double allpass(double v) {
+            const double b = buf[at];
+            buf[at] = v + b * 0.5;
+            at = (at + 1) % buf.size();
+            return b - v;
+        }
+    };
+
+    Section eq[2][3], exciter[2], side_hp = highpass(150, 0.707);
+    double dc_in[2] = {}, dc_out[2] = {}, env = 0, mix = 0;
+    std::vector<Delay> combs, allpasses;
+    ReferenceChain() {
+        for (int c = 0; c < 2; c++) {
+            eq[c][0] = shelf(false, 85, 3.5, 0.72);
+            eq[c][1] = peak(480, -1.2, 0.85);
+            eq[c][2] = shelf(true, 6200, 4.2, 0.7);
+            exciter[c] = highpass(3600, 0.707);
+        }
+        for (size_t n : {1217, 1361, 1493, 1619, 1246, 1390, 1522, 1648}) combs.emplace_back(n);
+        for (size_t n : {241, 521, 260, 540}) allpasses.emplace_back(n);
+    }
+    static int limit(double v) {
+        const double knee = 27851.951, range = 4915.049;
+        if (std::fabs(v) > knee)
+            v = std::copysign(knee + range * std::tanh((std::fabs(v) - knee) / range), v);
+        return int(std::nearbyint(v));
+    }
+    void frame(int16_t* s) {
+        mix = std::min(1.0, mix + 1.0 / 960);
+        const double x[2] = {s[0] / 32768.0, s[1] / 32768.0};
+        double e[2];
+        for (int c = 0; c < 2; c++) {
+            double y = x[c] - dc_in[c] + 0.996 * dc_out[c];
+            dc_in[c] = x[c];
+            dc_out[c] = y;
+            for (Section& q : eq[c]) y = q.step(y);
+            e[c] = y + 0.14 * std::tanh(2.2 * exciter[c].step(y));
+        }
+        const double mid = (e[0] + e[1]) * 0.5, side = (e[0] - e[1]) * 0.5;
+        const double hs = side_hp.step(side);
+        const double wide = (side - hs) * 0.85 + hs * 1.38;
+        const double l = mid + wide, r = mid - wide;
+        const double in = (l + r) * 0.25;
+        double wl = 0, wr = 0;
+        for (int i = 0; i < 4; i++) wl += combs[size_t(i)].comb(in);
+        for (int i = 4; i < 8; i++) wr += combs[size_t(i)].comb(in);
+        wl = allpasses[1].allpass(allpasses[0].allpass(wl * 0.25));
+        wr = allpasses[3].allpass(allpasses[2].allpass(wr * 0.25));
+        const double out_l = l + 0.14 * wl, out_r = r + 0.14 * wr;
+        const double pk = std::max(std::fabs(out_l), std::fabs(out_r));
+        env += (pk - env) * (1 - std::exp(-1 / ((pk > env ? 0.008 : 0.12) * 48000)));
+        const double g = env > 0.35 ? 1.08 * std::pow(env / 0.35, -0.52) : 1.08;
+        s[0] = int16_t(limit((mix * g * out_l + (1 - mix) * x[0]) * 32768));
+        s[1] = int16_t(limit((mix * g * out_r + (1 - mix) * x[1]) * 32768));
+    }
+};
+
+} // namespace
+
+TEST(AudioRemaster, ProcessedOutputFollowsTheChainsDescription) {
+    constexpr double TAU = 2 * M_PI;
+    struct Case {
+        const char* what;
+        // Left and right input at frame n.
+        double (*left)(int n);
+        double (*right)(int n);
+    };
+    const Case cases[] = {
+        // Highs for the exciter and the high shelf, a wide stereo image, peaks above the
+        // compressor's threshold.
+        {"loud wide tones",
+         [](int n) {
+             return 13000 * std::sin(TAU * 5000 * n / 48000) + 7000 * std::sin(TAU * 120 * n / 48000);
+         },
+         [](int n) {
+             return 9000 * std::sin(TAU * 700 * n / 48000) - 5000 * std::sin(TAU * 9000 * n / 48000);
+         }},
+        // Below the threshold: the make-up gain alone, and the reverb's tail after a burst.
+        {"quiet burst", [](int n) { return n < 1500 ? 4000 * std::sin(TAU * 300 * n / 48000) : 0.0; },
+         [](int n) { return n < 1500 ? 3000 * std::sin(TAU * 2500 * n / 48000) : 0.0; }},
+        // Opposite steps: the DC blocker's decay and a side signal with no highs.
+        {"opposite steps", [](int) { return 9000.0; }, [](int) { return -9000.0; }},
+    };
+    // The real chain runs in single precision: a few units of the last place apart at most.
+    constexpr int FRAMES = 4800;
+    for (const Case& c : cases) {
+        std::vector<int16_t> got(2 * FRAMES), want(2 * FRAMES);
+        for (int n = 0; n < FRAMES; n++) {
+            got[2 * size_t(n)] = want[2 * size_t(n)] = int16_t(std::lrint(c.left(n)));
+            got[2 * size_t(n) + 1] = want[2 * size_t(n) + 1] = int16_t(std::lrint(c.right(n)));
+        }
+        auto chain = std::make_unique<AudioRemaster>(48000);
+        for (int at = 0; at < FRAMES; at += 800) chain->process(&got[2 * size_t(at)], 800, true, 1.0f);
+        ReferenceChain ref;
+        for (int n = 0; n < FRAMES; n++) ref.frame(&want[2 * size_t(n)]);
+        int worst = 0;
+        size_t worst_at = 0;
+        for (size_t i = 0; i < got.size(); i++) {
+            const int d = std::abs(got[i] - want[i]);
+            if (d > worst) worst = d, worst_at = i;
+        }
+        EXPECT_LE(worst, 3) << c.what << ": frame " << worst_at / 2 << (worst_at % 2 ? " right" : " left")
+                            << " is " << got[worst_at] << ", described " << want[worst_at];
+    }
+}

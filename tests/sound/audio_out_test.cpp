@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sched.h>
 #include <vector>
 
 #include "sound/es5510_asm.h"
@@ -36,6 +37,21 @@ struct Audio {
         for (int r = 1; r <= 6; r++) es(r, uint16_t(value));
         es(15, uint16_t(v));
         es(0, uint16_t(0x0C08 | pair << 8)); // low-pass filters, looping, running
+    }
+    // Voice 0 plays a looping ramp on pair 0, so that every sample command differs from the last.
+    void ramp_voice() {
+        t.samples.ramp(0, 0x1000, 0x800, -12000, 13);
+        es(15, 0);
+        es(1, 0x300);
+        es(2, 0x0020);
+        es(3, 0);
+        es(4, 0x002F);
+        es(5, 0xFFE0);
+        es(10, 0x0020);
+        es(11, 0);
+        es(6, 0x8000);
+        es(7, 0xF000);
+        es(0, 0x0408);
     }
     void host(int reg, uint8_t b) { t.wr8(0x260001 + 2 * uint32_t(reg), b); }
     void dsp_program(const std::vector<Ins>& code) {
@@ -308,22 +324,63 @@ TEST(AudioWorker, EnvironmentChoosesTheWorker) {
     oq_destroy(nullptr);
 }
 
-TEST(AudioWorker, DestroyAppliesWhatIsQueuedAndJoins) {
-    for (int round = 0; round < 20; round++) {
-        Audio a(true);
-        a.dc_voice(0, 0, 0x1000);
-        oq_run(a.t.b, 3000 + 1000 * round); // leaves a few commands in the ring
+// Sound-CPU cycles of one ES5505 sample.
+constexpr int CYCLES_PER_SAMPLE = 512;
+
+// Waits until the worker sleeps on its condition variable; only a signal wakes it from there.
+void wait_idle(oq_board_t* b) {
+    while (!b->worker_idle.load()) sched_yield();
+}
+
+std::vector<int16_t> ring_frames(const oq_board_t* b) {
+    std::vector<int16_t> v;
+    for (uint32_t k = 0; k < b->ring_count; k++) {
+        const uint32_t slot = (b->ring_read + k) & (OQ_AUDIO_RING - 1);
+        v.push_back(b->audio_ring[2 * slot]);
+        v.push_back(b->audio_ring[2 * slot + 1]);
     }
+    return v;
+}
+
+TEST(AudioWorker, StopAppliesWhatIsQueuedAndJoins) {
+    Audio inline_run(false), a(true);
+    for (Audio* x : {&inline_run, &a}) {
+        x->ramp_voice();
+        oq_run(x->t.b, 40 * CYCLES_PER_SAMPLE);
+    }
+    oq_audio_pending(a.t.b);
+    wait_idle(a.t.b);
+    // Fewer commands than wake an idle worker: they wait in the ring until the stop.
+    for (Audio* x : {&inline_run, &a}) oq_run(x->t.b, 20 * CYCLES_PER_SAMPLE);
+    const uint32_t waiting = a.t.b->cmd_write.load() - a.t.b->cmd_read.load();
+    ASSERT_GE(waiting, 19u);
+    ASSERT_LT(waiting, 64u);
+    oq_stop_worker(a.t.b);
+    EXPECT_EQ(a.t.b->worker_running, 0);
+    EXPECT_EQ(a.t.b->cmd_read.load(), a.t.b->cmd_write.load()) << "every queued command applied";
+    oq_audio_pending(inline_run.t.b);
+    EXPECT_EQ(ring_frames(a.t.b), ring_frames(inline_run.t.b));
+    // Stopped, the board goes on inline and is destroyed without a worker.
+    oq_run(a.t.b, 10 * CYCLES_PER_SAMPLE);
+    EXPECT_EQ(a.t.b->cmd_read.load(), a.t.b->cmd_write.load());
 }
 
 TEST(AudioWorker, FullCommandRingMakesTheProducerWait) {
-    Audio a(true);
-    a.dc_voice(0, 0, 0x4000);
+    Audio inline_run(false), a(true);
+    for (Audio* x : {&inline_run, &a}) x->ramp_voice();
+    oq_audio_pending(a.t.b);
+    wait_idle(a.t.b);
+    // Told it is busy, the sleeping worker is not woken by commits: only a full ring wakes it, so
+    // a producer that did not wait for a free slot would overwrite commands not yet applied.
+    a.t.b->worker_idle.exchange(0);
     // 20,000 samples in one call: more than the command ring holds.
-    oq_run(a.t.b, int(uint64_t(20000) * SOUND_CPU_HZ / 29761));
-    EXPECT_EQ(a.t.b->cmd_write.load() - a.t.b->cmd_read.load() <= OQ_DSP_RING, true);
-    const int frames = oq_audio_pending(a.t.b);
-    EXPECT_NEAR(frames, 20000 * 48000 / 29761, 2);
+    for (Audio* x : {&inline_run, &a}) oq_run(x->t.b, 20000 * CYCLES_PER_SAMPLE);
+    EXPECT_LE(a.t.b->cmd_write.load() - a.t.b->cmd_read.load(), OQ_DSP_RING);
+    const std::vector<int16_t> want = inline_run.render_all();
+    const std::vector<int16_t> got = a.render_all();
+    EXPECT_NEAR(double(got.size() / 2), 20000.0 * CYCLES_PER_SAMPLE * 48000 / SOUND_CPU_HZ, 2);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); i++) ASSERT_EQ(got[i], want[i]) << "sample " << i;
 }
 
 } // namespace

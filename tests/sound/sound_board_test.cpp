@@ -98,6 +98,14 @@ TEST(SoundBoard, ReleaseRunsTheProgramFromTheResetVectorAndKeepsTheMainCpu) {
     EXPECT_GE(t.b->cpu_cycles, 6000u);
     oq_run(t.b, 1000);
     EXPECT_EQ(w.reset_fetches, 1);
+    // Release written again while the CPU runs, as the game does: nothing changes, the overshoot
+    // is kept and no reset is pulsed.
+    t.b->cpu_cycles = t.b->target_cycles + 5;
+    oq_set_reset(t.b, 0);
+    EXPECT_EQ(t.b->cpu_cycles, t.b->target_cycles + 5);
+    EXPECT_EQ(t.b->reset_pending, 0);
+    oq_run(t.b, 1000);
+    EXPECT_EQ(w.reset_fetches, 1);
     // A hold after an overshoot puts the CPU's time back to the target; the next release pulses.
     t.b->cpu_cycles = t.b->target_cycles + 7;
     oq_set_reset(t.b, 1);

@@ -87,8 +87,14 @@ TEST(HdCornerRule, Cases) {
         {"E equal to F", X, X, Y, Y, Y, Y, Y, Y, Y, Y, Y, Y, 0, 0},
         {"E equal to H", X, Y, X, Y, Y, Y, Y, Y, Y, Y, Y, Y, 0, 0},
         {"checkerboard: equal sums do not blend", X, Y, Y, X, Y, Y, X, X, X, X, Y, Y, 0, 0},
-        {"alpha-only difference is not equality", grey(9), grey(9) & ~0xFFu, grey(9) & ~0xFFu, grey(9),
-         grey(9), grey(9), grey(9), grey(9), grey(9), grey(9), grey(9), grey(9), 0, 0},
+        // Pixels that differ only in alpha are at distance 0 but unequal: F is not E, and G is
+        // neither E nor D, so the corner blends towards F along H.
+        {"alpha-only difference is not equality in the first and last tests", grey(0), grey(0) & ~0xFFu,
+         grey(100), grey(100), grey(100), grey(0), grey(0) & ~0xFFu, grey(0) & ~0xFFu, grey(100), grey(100),
+         grey(100), grey(0), 2, grey(0) & ~0xFFu},
+        // C equal to E but for alpha does not give type 1 at once.
+        {"alpha-only difference is not equality to C", grey(0), grey(100), grey(100), grey(100), grey(0),
+         grey(0), grey(0) & ~0xFFu, grey(60), grey(100), grey(100), grey(100), grey(100), 2, grey(100)},
         {"px is H when nearer, along H", grey(0), grey(100), grey(90), grey(100), grey(0), grey(0), grey(100),
          grey(100), grey(100), grey(100), grey(100), grey(100), 2, grey(90)},
         {"E equal to C gives type 1 at once", grey(0), grey(100), grey(100), grey(100), grey(0), grey(0),

@@ -228,14 +228,17 @@ inline void video_busy_frame(VideoFixture& f, int sprites = 600, bool flip = fal
     }
     f.sprite_end(i);
 
-    f.standard_lines(0x0123);
-    f.pf_enable(0, 2);
-    f.pf_enable(1, 4, 1);
-    f.pf_enable(2, 6);
-    f.pf_enable(3, 9, 2);
-    f.sprites_enable(0xA853, 0xDF);
-    f.line_set(LT_SPRITE_CTL, 1, 0, 0x2000 | 12);
-    f.line_set(LT_MISC, 1, 0, 0x3A1F);
+    // The latched state goes on the first line drawn: line index 0, or 255 with screen flip,
+    // which draws the line indexes from 255 down.
+    const int first = flip ? 255 : 0;
+    f.standard_lines(0x0123, first);
+    f.pf_enable(0, 2, 0, first);
+    f.pf_enable(1, 4, 1, first);
+    f.pf_enable(2, 6, 0, first);
+    f.pf_enable(3, 9, 2, first);
+    f.sprites_enable(0xA853, 0xDF, first);
+    f.line_set(LT_SPRITE_CTL, 1, first, 0x2000 | 12);
+    f.line_set(LT_MISC, 1, first, 0x3A1F);
     for (int l = 0; l < 256; ++l) {
         int wave = (l * 37) % 64;
         f.line_set(LT_ROWSCROLL, l & 3, l, static_cast<uint16_t>(wave * 3));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 struct FrameCase {
@@ -22,7 +24,7 @@ TEST(VideoFrame, Checksums) {
         {"scene_flipped", true, 1, true, 0x04e38d7835c2cf6aull},        // mirrored maps and sprites
         {"busy", false, 1, false, 0x109c10f8ee258bc7ull},               // all paths
         {"busy_scale2", false, 2, false, 0x8cc480a25b2bd9a5ull},        // all paths, scale 2
-        {"busy_scale3_flipped", false, 3, true, 0x283d83314b2ca325ull}, // flipped, scale 3
+        {"busy_scale3_flipped", false, 3, true, 0x834ec208024baffbull}, // flipped, scale 3
     };
     for (const FrameCase& c : cases) {
         VideoFixture f;
@@ -32,6 +34,9 @@ TEST(VideoFrame, Checksums) {
             video_busy_frame(f, 600, c.flip);
         VideoFrame fr = video_render(f, c.scale);
         ASSERT_EQ(fr.rc, 0) << c.name;
+        // A frame of one flat colour would checksum just as stably: every one shows many colours.
+        std::set<uint32_t> colours(fr.px.begin(), fr.px.end());
+        EXPECT_GT(colours.size(), 50u) << c.name;
         uint64_t got = video_checksum(fr);
         if (got != c.want) {
             std::string pic = std::string("video_frame_") + c.name + ".ppm";

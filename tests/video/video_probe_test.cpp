@@ -426,6 +426,116 @@ std::vector<ProbeCase> cases() {
                      f.line_set(LT_MISC, 3, 155, 0x0300);
                  },
                  {{0, 123, video_pc(BG)}, {0, 124, video_pc(0x300)}}});
+    // Levels 3, 2, 5, 0 as above. Mode 2 takes its factor from alpha[a], mode 1 from alpha[a + 2].
+    t.push_back(
+        {"blend mode 2 weighs the top by the first level of its pair",
+         1,
+         [](VideoFixture& f) {
+             base(f);
+             f.line_set(LT_MISC, 1, 0, 0xFADC);
+             for (int r = 0; r < 32; ++r)
+                 for (int c = 0; c < 64; ++c) f.pf_map(0, c, r, c >= 10 ? 0x0205 : 0x0005, 1);
+             fill_pf(f, 1, 7, 1);
+             f.pf_enable(0, 3);
+             f.pf_enable(1, 7, 2);
+         },
+         {{16, 16, mixed(pfc(7, 1), 3, pfc(5, 1), 5)}, {250, 16, mixed(pfc(7, 1), 3, pfc(5, 1), 0)}}});
+    t.push_back({"a priority-0 layer under a blended top sets the under colour to entry 0",
+                 1,
+                 [](VideoFixture& f) {
+                     base(f);
+                     f.line_set(LT_MISC, 1, 0, 0xFADC);
+                     fill_pf(f, 0, 5, 1);
+                     fill_pf(f, 1, 7, 1);
+                     f.pf_enable(0, 0);
+                     f.pf_enable(1, 7, 1);
+                 },
+                 {{40, 40, mixed(pfc(7, 1), 5, 0, 3)}}});
+    t.push_back({"a layer below the under priority leaves the under colour alone",
+                 1,
+                 [](VideoFixture& f) {
+                     base(f);
+                     f.line_set(LT_MISC, 1, 0, 0xFADC);
+                     fill_pf(f, 0, 3, 1);
+                     fill_pf(f, 1, 5, 1);
+                     fill_pf(f, 2, 7, 1);
+                     f.pf_enable(0, 4);
+                     f.pf_enable(1, 6);
+                     f.pf_enable(2, 9, 1);
+                 },
+                 // pf 2 is the top (level 5); pf 1 the under (level 3, as the top is mode 1); pf 0,
+                 // priority 4 below the under's 6, changes nothing
+                 {{40, 40, mixed(pfc(7, 1), 5, pfc(5, 1), 3)}}});
+    t.push_back({"playfield 2's y offset adds whole lines to the map row and wraps at 512",
+                 1,
+                 [](VideoFixture& f) {
+                     base(f);
+                     for (int r = 0; r < 32; ++r)
+                         for (int c = 0; c < 64; ++c) f.pf_map(2, c, r, static_cast<uint16_t>(r + 1), 1);
+                     f.pf_enable(2, 5);
+                     f.line_set(LT_CLIP_HIGH, 2, 0, 0x01F0); // 496: map row 31 on output line 0
+                 },
+                 {{10, 0, video_pc(pfc(32, 1))},
+                  {10, 15, video_pc(pfc(32, 1))},
+                  {10, 16, video_pc(pfc(1, 1))},
+                  {10, 40, video_pc(pfc(2, 1))}}});
+    t.push_back({"screen flip mirrors a playfield within its 1024 x 512 map",
+                 1,
+                 [](VideoFixture& f) {
+                     base(f);
+                     for (int r = 0; r < 32; ++r)
+                         for (int c = 0; c < 64; ++c)
+                             f.pf_map(0, c, r, static_cast<uint16_t>(c + 64 * (r % 8)), 2);
+                     f.standard_lines(BG, 255);
+                     f.pf_enable(0, 5, 0, 255);
+                     f.sprite(0, {0, 0, 0, 0x8000, 0, 0x2000, 0, 0});
+                     f.sprite_end(1);
+                 },
+                 // output (x, y) samples map pixel (1023 - x, 511 - y); tile 2's pixel is its column
+                 // + 1, and pixel 16 (column 15) needs attribute bit 10
+                 {{0, 0, video_pc(BG)},
+                  {1, 0, video_pc(pfc(63 + 64 * 7, 15))},
+                  {20, 40, video_pc(pfc(62 + 64 * 5, 12))},
+                  {319, 223, video_pc(pfc(44 + 64 * 2, 1))}}});
+    t.push_back({"screen flip mirrors the pivot layer within 512 x 512",
+                 1,
+                 [](VideoFixture& f) {
+                     base(f);
+                     f.text_cell(56, 54, 0x0405);
+                     for (int y = 0; y < 8; ++y)
+                         for (int x = 0; x < 8; ++x) VideoFixture::cell_pixel(f.chr, 5, x, y, x + 1);
+                     f.standard_lines(BG, 255);
+                     f.line_set(LT_SPRITE_CTL, 1, 255, 0x2000 | 9);
+                     f.sprite(0, {0, 0, 0, 0x8000, 0, 0x2000, 0, 0});
+                     f.sprite_end(1);
+                 },
+                 // Flipped, the offsets are H - 12 = 29 and L = 31: output (x, y) on raster line
+                 // 31 + y samples sx = NOT (x + 29 + 46) = 436 - x and sy = (62 + y) XOR 0x1FF =
+                 // 449 - y, so cell (row 56, column 54) covers x 0-4, y 0-1, drawn right to left
+                 {{0, 0, video_pc(37)}, {4, 1, video_pc(33)}, {5, 0, video_pc(BG)}, {0, 2, video_pc(BG)}}});
+    t.push_back({"pivot mosaic of 4 repeats columns in blocks tied to (x + 114) mod 432",
+                 1,
+                 [](VideoFixture& f) {
+                     base(f);
+                     f.text_cell(0, 0, 0x0405);
+                     f.text_cell(0, 63, 0x0406);
+                     for (int y = 0; y < 8; ++y)
+                         for (int x = 0; x < 8; ++x) {
+                             VideoFixture::cell_pixel(f.chr, 5, x, y, x + 1);
+                             VideoFixture::cell_pixel(f.chr, 6, x, y, 9);
+                         }
+                     f.line_set(LT_SPRITE_CTL, 1, 0, 0x2000 | 9);
+                     f.line_set(LT_MISC, 2, 0, 0x02C0); // pivot mosaic, size 16 - 12
+                 },
+                 // x' = x - (x + 114) mod 4: columns 0-1 sample -2 (pivot column 510), 2-5 sample
+                 // 2, 6-9 sample 6, 10 samples 10 (an empty cell)
+                 {{0, 0, video_pc(41)},
+                  {1, 0, video_pc(41)},
+                  {2, 0, video_pc(35)},
+                  {5, 0, video_pc(35)},
+                  {6, 0, video_pc(39)},
+                  {9, 0, video_pc(39)},
+                  {10, 0, video_pc(BG)}}});
     return t;
 }
 
