@@ -16,7 +16,6 @@ constexpr uint32_t GM_VCTRL_FIFTH_X = 0x660018; // word: x scroll of the fifth l
 constexpr uint32_t GM_VCTRL_FIFTH_Y = 0x66001A; // word: y scroll of the fifth layer
 constexpr uint32_t GM_SCROLL_LAYERS = 4;        // scroll_x/y entries 0-3; entry 4 is the fifth layer
 constexpr uint32_t GM_SCROLL_ZOOMED_LAYER = 3;  // takes zoom_scroll_offset during play
-constexpr uint32_t GM_GAME_MODE_PLAYING = 2;
 
 // ---- Deferred copies (deferred_copy_t, 16 bytes) -------------------------------------------------------
 
