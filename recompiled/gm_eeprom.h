@@ -42,7 +42,6 @@ constexpr uint8_t EEPROM_SOUND_SETTING_MASK = 0x3F;
 // ---- Game ROM ---------------------------------------------------------------------------------------
 constexpr uint32_t GM_ROM_EEPROM_TAG = 0x0EC920;
 constexpr uint32_t GM_ROM_EEPROM_ID_LONG = 0x0EC926;
-constexpr uint32_t GM_ROM_REGION_WORD = 0x0FFFFE;
 constexpr uint32_t GM_ROM_HEADER_LONG = 0x000338;
 // The region whose coin rates are shared between slot pairs and whose start costs one credit.
 constexpr uint16_t GM_REGION_SHARED_RATES = 2;
