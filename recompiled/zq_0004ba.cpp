@@ -45,7 +45,7 @@ int32_t Zq_0004BA(native_mem_t* fm, native_regs_t* r) {
     r->a[0] = GM_INPUT_CHANNEL + GS_INPUT_CHANNEL_BYTES;
     r->a[1] = GS_INPUT_CHANNEL_IMAGE + GS_INPUT_CHANNEL_BYTES;
     zq_set_low16(&r->d[1], 0xFFFF);
-    zq_cc_put(r, CC_N | CC_Z, zq_cc_nz_of<8>(last));
+    zq_tst<8>(r, last);
 
     if (service(fm, r, CLEAR_TEXT_RETURN, 0x02, Zq_0EEA46) < 0) return -1;
     if (service(fm, r, CLEAR_TIMERS_RETURN, 0x1C, not_recompiled) < 0) return -1;

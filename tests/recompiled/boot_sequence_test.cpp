@@ -219,3 +219,96 @@ TEST(BootList, Cases) {
 }
 
 } // namespace
+
+namespace {
+
+int32_t line_blocks_boot(native_mem_t* fm, native_regs_t* r) {
+    return gb_line_blocks(fm, r, true);
+}
+int32_t line_blocks_scene(native_mem_t* fm, native_regs_t* r) {
+    return gb_line_blocks(fm, r, false);
+}
+int32_t line_program(native_mem_t* fm, native_regs_t* r) {
+    return gb_line_program(fm, r, GB_LINE_PROGRAM, GB_LINE_PROGRAM_RETURN);
+}
+int32_t sprite_banks(native_mem_t* fm, native_regs_t* r) {
+    return gb_sprite_banks(fm, r);
+}
+
+// The line-RAM services are not recompiled here yet: the pieces that call them stop at their
+// first call, which shows the block fill before it and the frame it builds.
+TEST(BootLineRam, FirstBlockAndItsFillCallInBothForms) {
+    struct Case {
+        const char* name;
+        native_routine_fn fn;
+        uint16_t sr;
+        uint32_t d0, return_pc;
+    };
+    const Case cases[] = {{"boot form", line_blocks_boot, 0x2700, 0x77770039, GB_LINE_FILL_FIRST_OPCODE + 4},
+                          {"scene form", line_blocks_scene, 0x2004, 0x39, GB_LINE_FILL_FIRST_OPCODE + 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.rom_words(GB_LINE_BLOCKS, {3, 0x1230});
+        m.rom16(GB_LINE_SECTION_BITS + 6, 0x4000);
+        m.regs.d[0] = 0x77770000;
+        m.regs.sr = 0x2004;
+        ASSERT_EQ(m.run(c.fn, 0x0E907E), -1);
+        for (uint32_t i = 0; i < 256; i++) ASSERT_EQ(m.peek16(GM_LINE_RAM + 2 * i), 0x523Fu) << i;
+        EXPECT_EQ(m.peek16(GM_LINE_RAM + 512), 0u);
+        const uint32_t a6 = m.regs.a[6];
+        EXPECT_EQ(m.peek16(a6 + 12), 1u);  // count
+        EXPECT_EQ(m.peek16(a6 + 14), 0u);  // position
+        EXPECT_EQ(m.peek16(a6 + 16), 15u); // value
+        EXPECT_EQ(m.peek16(a6 + 18), 3u);  // section
+        EXPECT_EQ(m.peek16(a6 + ALINE_SR), c.sr);
+        EXPECT_EQ(m.peek32(a6 + ALINE_RETURN_PC), c.return_pc);
+        EXPECT_EQ(m.peek32(a6 + ALINE_SAVED_D0), 0x7777FFFFu);
+        EXPECT_EQ(m.regs.d[0], c.d0);
+    }
+}
+
+TEST(BootLineRam, ProgramAsksForEachSectionAddress) {
+    Machine m;
+    m.rom_words(GB_LINE_PROGRAM, {0x02, 0x05, 0x8001, 0xFFFF});
+    m.rom16(GB_LINE_ADDRESS_RETURN - 4, 0xA038);
+    m.regs.sr = 0x2700;
+    m.regs.d[0] = 0x11110000;
+    ASSERT_EQ(m.run(line_program, 0x0E907E), -1);
+    const uint32_t a6 = m.regs.a[6];
+    EXPECT_EQ(m.peek32(a6 + 12), 0x0205u); // the section word, row word 0 first
+    EXPECT_EQ(m.peek32(a6 + ALINE_RETURN_PC), GB_LINE_ADDRESS_RETURN);
+    EXPECT_EQ(m.peek16(a6 + ALINE_SR), 0x2708u); // N of the value 0x8001
+    EXPECT_EQ(m.regs.d[0], 0x11110038u);
+    // Above: the registers kept, the program's own frame and the list address.
+    // The inner frame (12 bytes), the long (4), D1, D2 and A1 (12), the epilogue (4), D0 and A0 (8).
+    const uint32_t outer = a6 + 40;
+    EXPECT_EQ(m.peek32(outer - 12), GM_ALINE_EPILOGUE);
+    EXPECT_EQ(m.peek32(outer + ALINE_RETURN_PC), GB_LINE_PROGRAM_RETURN);
+    EXPECT_EQ(m.peek32(outer + 12), GB_LINE_PROGRAM);
+}
+
+TEST(BootSprites, BanksClearedAndTemplatesCopiedBeforeTheControlWord) {
+    for (bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "flipped" : "normal");
+        Machine m;
+        m.ram16(GM_SCREEN_FLIP, flipped ? 1 : 0);
+        for (uint32_t i = 0; i < 12; i++) {
+            m.rom32(GB_SPRITE_BANKS + 4 * i, 0x11000000 + i);
+            m.rom32(GB_SPRITE_BANKS_FLIPPED + 4 * i, 0x22000000 + i);
+        }
+        m.ram16(GM_SPRITE_RAM + 0x8000 - 2, 0xFFFF);
+        m.ram16(GM_SPRITE_RAM + 0x10000 - 2, 0xFFFF);
+        ASSERT_EQ(m.run(sprite_banks, 0x0E921C), -1);
+        const uint32_t first = flipped ? 0x22000000 : 0x11000000;
+        EXPECT_EQ(m.peek32(GM_SPRITE_RAM), first);
+        EXPECT_EQ(m.peek32(GM_SPRITE_RAM + 44), first + 11);
+        EXPECT_EQ(m.peek32(GB_SPRITE_BANK_1 + 44), first + 11);
+        EXPECT_EQ(m.peek32(GB_SPRITE_BANK_1 + 48), 0u);
+        EXPECT_EQ(m.peek16(GM_SPRITE_RAM + 0x8000 - 2), 0u);
+        EXPECT_EQ(m.peek16(GM_SPRITE_RAM + 0x10000 - 2), 0u);
+        EXPECT_EQ(m.peek32(m.regs.a[7]), GB_SPRITE_CONTROL_RETURN);
+    }
+}
+
+} // namespace
