@@ -13,8 +13,8 @@ constexpr uint32_t CLEAR_LAYERS_RETURN = 0x0004DE;
 constexpr uint32_t CLEAR_AREAS_RETURN = 0x0004E8;
 constexpr uint32_t SET_PARAM_RETURN = 0x0004F2;
 
-// The timer, deferred-copy, layer and area clears have no recompiled form in this program yet:
-// reaching one hands the routine to the interpreter.
+// The timer and deferred-copy clears have no recompiled form in this program yet: reaching one
+// hands the routine to the interpreter.
 int32_t not_recompiled(native_mem_t* fm, native_regs_t* r) {
     (void)fm;
     (void)r;
@@ -51,9 +51,9 @@ int32_t Zq_0004BA(native_mem_t* fm, native_regs_t* r) {
     if (service(fm, r, CLEAR_TIMERS_RETURN, 0x1C, not_recompiled) < 0) return -1;
     if (service(fm, r, CLEAR_COPIES_RETURN, 0x1D, not_recompiled) < 0) return -1;
     zq_push16(fm, r, 15);
-    if (service(fm, r, CLEAR_LAYERS_RETURN, 0x0B, not_recompiled) < 0) return -1;
+    if (service(fm, r, CLEAR_LAYERS_RETURN, 0x0B, Zq_0EEBBA) < 0) return -1;
     wr16(fm, r->a[7], 15);
-    if (service(fm, r, CLEAR_AREAS_RETURN, 0x20, not_recompiled) < 0) return -1;
+    if (service(fm, r, CLEAR_AREAS_RETURN, 0x20, Zq_0EF08C) < 0) return -1;
     wr16(fm, r->a[7], 256);
     if (service(fm, r, SET_PARAM_RETURN, 0x40, Zq_0E9740) < 0) return -1;
     r->a[7] += 6;

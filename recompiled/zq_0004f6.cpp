@@ -12,14 +12,6 @@ constexpr uint32_t CURSOR_SERVICE_RETURN = 0x00062A;
 constexpr uint32_t PRINT_CALL_RETURN = 0x000638;
 constexpr uint32_t PRINT_SERVICE_RETURN = 0x000634;
 
-// The text-cursor service has no recompiled form in this program yet: reaching it hands the
-// work to the interpreter.
-int32_t not_recompiled(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
-}
-
 } // namespace
 
 int32_t Zq_0004F6_body(native_mem_t* fm, native_regs_t* r) {
@@ -30,7 +22,8 @@ int32_t Zq_0004F6_body(native_mem_t* fm, native_regs_t* r) {
     // Text row 13 with the cursor at its start.
     zq_push32(fm, r, CURSOR_CALL_RETURN);
     zq_push16(fm, r, 13);
-    if (sLineA(fm, r, CURSOR_SERVICE_RETURN, 0x2700, not_recompiled) < 0) return -1;
+    if (sLineA(fm, r, CURSOR_SERVICE_RETURN, 0x2700, Zq_0EE83C) < 0) return -1;
+    for (uint32_t i = 0; i < GS_TEXT_CELL_ROW; i += 4) wr32(fm, GM_TEXT_RAM + 13 * GS_TEXT_CELL_ROW + i, 0);
     zq_push16(fm, r, r->d[7]);
     // The print, with the words on the stack.
     zq_push32(fm, r, PRINT_CALL_RETURN);

@@ -2,6 +2,7 @@
 // choice of sound table, the palette copy, the scroll registers, and the block-copy frames the
 // fills hand to their service.
 #include "recompiled/gm_boot.h"
+#include "recompiled/gm_screen_text.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
@@ -171,11 +172,6 @@ TEST(BootFills, FramesHandedToTheBlockCopy) {
     }
 }
 
-TEST(BootFills, SpriteBanksStopAtTheControlWord) {
-    Machine m;
-    EXPECT_EQ(m.call(Zq_0E921C, 0x0E921C), -1); // the control-word routine is not recompiled here yet
-}
-
 TEST(BootList, Cases) {
     struct Case {
         const char* name;
@@ -231,64 +227,53 @@ int32_t line_blocks_scene(native_mem_t* fm, native_regs_t* r) {
 int32_t line_program(native_mem_t* fm, native_regs_t* r) {
     return gb_line_program(fm, r, GB_LINE_PROGRAM, GB_LINE_PROGRAM_RETURN);
 }
-int32_t sprite_banks(native_mem_t* fm, native_regs_t* r) {
-    return gb_sprite_banks(fm, r);
-}
 
-// The line-RAM services are not recompiled here yet: the pieces that call them stop at their
-// first call, which shows the block fill before it and the frame it builds.
-TEST(BootLineRam, FirstBlockAndItsFillCallInBothForms) {
-    struct Case {
-        const char* name;
-        native_routine_fn fn;
-        uint16_t sr;
-        uint32_t d0, return_pc;
-    };
-    const Case cases[] = {{"boot form", line_blocks_boot, 0x2700, 0x77770039, GB_LINE_FILL_FIRST_OPCODE + 4},
-                          {"scene form", line_blocks_scene, 0x2004, 0x39, GB_LINE_FILL_FIRST_OPCODE + 4}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+TEST(BootLineRam, BlocksAndTheirFillsInBothForms) {
+    for (bool boot : {true, false}) {
+        SCOPED_TRACE(boot ? "boot form" : "scene form");
         Machine m;
-        m.rom_words(GB_LINE_BLOCKS, {3, 0x1230});
-        m.rom16(GB_LINE_SECTION_BITS + 6, 0x4000);
+        for (uint32_t k = 0; k < 8; k++) m.rom_words(GB_LINE_BLOCKS + 4 * k, {k, 0x1230 + k});
+        m.rom16(GB_LINE_SECTION_BITS + 14, 0x4000);
         m.regs.d[0] = 0x77770000;
-        m.regs.sr = 0x2004;
-        ASSERT_EQ(m.run(c.fn, 0x0E907E), -1);
-        for (uint32_t i = 0; i < 256; i++) ASSERT_EQ(m.peek16(GM_LINE_RAM + 2 * i), 0x523Fu) << i;
-        EXPECT_EQ(m.peek16(GM_LINE_RAM + 512), 0u);
-        const uint32_t a6 = m.regs.a[6];
-        EXPECT_EQ(m.peek16(a6 + 12), 1u);  // count
-        EXPECT_EQ(m.peek16(a6 + 14), 0u);  // position
-        EXPECT_EQ(m.peek16(a6 + 16), 15u); // value
-        EXPECT_EQ(m.peek16(a6 + 18), 3u);  // section
-        EXPECT_EQ(m.peek16(a6 + ALINE_SR), c.sr);
-        EXPECT_EQ(m.peek32(a6 + ALINE_RETURN_PC), c.return_pc);
-        EXPECT_EQ(m.peek32(a6 + ALINE_SAVED_D0), 0x7777FFFFu);
-        EXPECT_EQ(m.regs.d[0], c.d0);
+        ASSERT_EQ(m.run(boot ? line_blocks_boot : line_blocks_scene, 0x0E907E), 0);
+        // G | H of each block (the low bits there are the fills' own).
+        EXPECT_EQ(m.peek16(GM_LINE_RAM + 500) & 0xFFF0, 0x1230u);
+        EXPECT_EQ(m.peek16(GM_LINE_RAM + 512 * 7 + 500) & 0xFFF0, 0x5230u);
+        EXPECT_TRUE(m.reg(D0, 0x7777FFFF));
+        EXPECT_TRUE(m.reg(A0, GB_LINE_PROGRAM));
+        EXPECT_TRUE(m.reg(A1, 0x621000));
+        EXPECT_TRUE(m.reg(A7, m.entry.a[7]));
+        EXPECT_TRUE(m.kept({A6}));
     }
 }
 
-TEST(BootLineRam, ProgramAsksForEachSectionAddress) {
-    Machine m;
-    m.rom_words(GB_LINE_PROGRAM, {0x02, 0x05, 0x8001, 0xFFFF});
-    m.rom16(GB_LINE_ADDRESS_RETURN - 4, 0xA038);
-    m.regs.sr = 0x2700;
-    m.regs.d[0] = 0x11110000;
-    ASSERT_EQ(m.run(line_program, 0x0E907E), -1);
-    const uint32_t a6 = m.regs.a[6];
-    EXPECT_EQ(m.peek32(a6 + 12), 0x0205u); // the section word, row word 0 first
-    EXPECT_EQ(m.peek32(a6 + ALINE_RETURN_PC), GB_LINE_ADDRESS_RETURN);
-    EXPECT_EQ(m.peek16(a6 + ALINE_SR), 0x2708u); // N of the value 0x8001
-    EXPECT_EQ(m.regs.d[0], 0x11110038u);
-    // Above: the registers kept, the program's own frame and the list address.
-    // The inner frame (12 bytes), the long (4), D1, D2 and A1 (12), the epilogue (4), D0 and A0 (8).
-    const uint32_t outer = a6 + 40;
-    EXPECT_EQ(m.peek32(outer - 12), GM_ALINE_EPILOGUE);
-    EXPECT_EQ(m.peek32(outer + ALINE_RETURN_PC), GB_LINE_PROGRAM_RETURN);
-    EXPECT_EQ(m.peek32(outer + 12), GB_LINE_PROGRAM);
+TEST(BootLineRam, ProgramFillsEachSectionAndEnds) {
+    for (bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "flipped" : "normal");
+        Machine m;
+        m.rom_words(GB_LINE_PROGRAM, {0x02, 0x05, 0x8001, 0xFFFF});
+        m.rom16(GB_LINE_ADDRESS_RETURN - 4, 0xA038);
+        m.ram16(GM_SCREEN_FLIP, flipped ? 0xFFFF : 0);
+        m.regs.sr = 0x2700;
+        m.regs.d[0] = 0x11110000;
+        m.regs.a[0] = 0xA0;
+        m.regs.a[6] = 0xA6;
+        m.regs.d[1] = 0xD1;
+        ASSERT_EQ(m.run(line_program, 0x0E907E), 0);
+        const uint32_t k = GM_LINE_ADDRESS_AREA + 0x2200 +
+                           rd16(m.fm, flipped ? GM_ROM_LINE_BASE_FLIPPED : GM_ROM_LINE_BASE_UNFLIPPED);
+        const uint32_t step = flipped ? 0u - 2 : 2u;
+        EXPECT_EQ(m.peek16(k), 0x8001u);
+        EXPECT_EQ(m.peek16(k + 223 * step), 0x8001u);
+        EXPECT_EQ(m.peek16(k + 224 * step), 0u);
+        EXPECT_EQ(m.peek16(k + 2048 + 223 * step), 0x8001u);
+        EXPECT_EQ(m.peek16(flipped ? GB_LINE_PROGRAM_END_FLIPPED : GB_LINE_PROGRAM_END), 0x0800u);
+        EXPECT_TRUE(m.kept({D0, D1, D2, A0, A1, A6, A7}));
+        EXPECT_TRUE(m.cc("Nz"));
+    }
 }
 
-TEST(BootSprites, BanksClearedAndTemplatesCopiedBeforeTheControlWord) {
+TEST(BootSprites, BanksPreparedByOrientation) {
     for (bool flipped : {false, true}) {
         SCOPED_TRACE(flipped ? "flipped" : "normal");
         Machine m;
@@ -297,17 +282,28 @@ TEST(BootSprites, BanksClearedAndTemplatesCopiedBeforeTheControlWord) {
             m.rom32(GB_SPRITE_BANKS + 4 * i, 0x11000000 + i);
             m.rom32(GB_SPRITE_BANKS_FLIPPED + 4 * i, 0x22000000 + i);
         }
+        for (uint32_t b = 0; b < 16; b++) m.rom8(GB_BLANK_SPRITE + b, 0xB0 + b);
         m.ram16(GM_SPRITE_RAM + 0x8000 - 2, 0xFFFF);
         m.ram16(GM_SPRITE_RAM + 0x10000 - 2, 0xFFFF);
-        ASSERT_EQ(m.run(sprite_banks, 0x0E921C), -1);
+        ASSERT_EQ(m.call(Zq_0E921C, 0x0E921C), 0);
+        EXPECT_TRUE(m.returned());
         const uint32_t first = flipped ? 0x22000000 : 0x11000000;
-        EXPECT_EQ(m.peek32(GM_SPRITE_RAM), first);
-        EXPECT_EQ(m.peek32(GM_SPRITE_RAM + 44), first + 11);
-        EXPECT_EQ(m.peek32(GB_SPRITE_BANK_1 + 44), first + 11);
-        EXPECT_EQ(m.peek32(GB_SPRITE_BANK_1 + 48), 0u);
-        EXPECT_EQ(m.peek16(GM_SPRITE_RAM + 0x8000 - 2), 0u);
-        EXPECT_EQ(m.peek16(GM_SPRITE_RAM + 0x10000 - 2), 0u);
-        EXPECT_EQ(m.peek32(m.regs.a[7]), GB_SPRITE_CONTROL_RETURN);
+        const uint32_t ctl = flipped ? 0x2100 : 0x0100;
+        for (uint32_t bank : {GM_SPRITE_RAM, GB_SPRITE_BANK_1}) {
+            EXPECT_EQ(m.peek32(bank), first);
+            EXPECT_EQ(m.peek16(bank + 0x2A), ctl);
+            EXPECT_EQ(m.peek32(bank + 44), first + 11);
+            EXPECT_EQ(m.peek8(bank + 0x30), 0xB0u);
+            EXPECT_EQ(m.peek8(bank + 0x30 + 16 * 45 + 15), 0xBFu);
+            EXPECT_EQ(m.peek8(bank + 0x30 + 16 * 46), 0u);
+            EXPECT_EQ(m.peek16(bank + 0x8000 - 2), 0u);
+        }
+        EXPECT_TRUE(m.ram16_is(GB_SPRITE_CONTROL_WORD, ctl));
+        EXPECT_TRUE(m.ram32_is(GB_SPRITE_LIST_END_0, 0x603420));
+        EXPECT_TRUE(m.ram32_is(GB_SPRITE_LIST_END_1, 0x60B420));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, GB_SPRITE_CONTROL_RETURN));
+        EXPECT_TRUE(
+            m.changed_only({{GM_SPRITE_RAM, 0x10000}, {GB_SPRITE_LIST_END_0, 10}, {m.entry.a[7] - 4, 4}}));
     }
 }
 

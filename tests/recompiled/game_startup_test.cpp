@@ -10,18 +10,19 @@ using namespace recfix;
 
 namespace {
 
-TEST(StartupTables, RegistrationFrameOfTheDisplayTable) {
+TEST(StartupTables, RegistrationTakesItsHeapBlockThenReachesTheBlockCopy) {
     Machine m;
-    // The registration service is not recompiled here yet: the first call bails with its frame
-    // and the three longs in place.
+    Record(m, GM_HEAP_BASE).l(HEAP_PREV, 0).l(HEAP_SIZE, 32).l(HEAP_NEXT, 0).l(HEAP_OWNER, 0);
+    // The block copy is not recompiled here yet: the first registration stops there, with its
+    // three longs and its frame in place and its heap block taken.
     ASSERT_EQ(m.call(Zq_000464, 0x000464), -1);
-    const uint32_t a6 = m.regs.a[6];
-    EXPECT_EQ(a6 + 12, m.entry.a[7] - 12);
-    EXPECT_EQ(m.peek32(a6 + 12), GM_TABLE_KIND_PRIORITY);
-    EXPECT_EQ(m.peek32(a6 + 16), 0x00200058u);
-    EXPECT_EQ(m.peek32(a6 + 20), GM_DISPLAY_TABLE);
-    EXPECT_EQ(m.peek32(a6 + ALINE_RETURN_PC), 0x000478u);
-    EXPECT_EQ(m.peek16(a6 + ALINE_SR), 0x2700u);
+    const uint32_t e = m.entry.a[7];
+    EXPECT_TRUE(m.ram32_is(e - 4, GM_DISPLAY_TABLE));
+    EXPECT_TRUE(m.ram32_is(e - 8, 0x00200058));
+    EXPECT_TRUE(m.ram32_is(e - 12, GM_TABLE_KIND_PRIORITY));
+    EXPECT_TRUE(m.ram16_is(e - 20, 0x2700));   // the registration frame's SR word
+    EXPECT_TRUE(m.ram32_is(e - 18, 0x000478)); // and its return PC
+    EXPECT_NE(m.peek32(GM_HEAP_BASE + HEAP_NEXT), 0u);
 }
 
 TEST(CreditsWatch, Cases) {
@@ -292,12 +293,13 @@ TEST(ConditionalDisplay, Cases) {
     }
 }
 
-TEST(SceneScreenSetup, LeftToTheInterpreterAndItsWorkUpToTheSections) {
+TEST(SceneScreenSetup, LeftToTheInterpreterAndItsWork) {
     {
         SCOPED_TRACE("the routine itself");
         Machine m;
         m.ram16(GM_GAME_VARIANT, 1);
         EXPECT_EQ(m.call(Zq_00374A, 0x00374A), -1);
+        EXPECT_TRUE(m.changed_only({}));
     }
     {
         SCOPED_TRACE("no game variant bails at once");
@@ -312,23 +314,34 @@ TEST(SceneScreenSetup, LeftToTheInterpreterAndItsWorkUpToTheSections) {
         EXPECT_EQ(m.call(Zq_00374A_body, 0x00374A), -1);
         EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, 0xFFFF));
     }
-    {
-        SCOPED_TRACE("demo sounds off: records, then the section address on a flipped screen");
+    for (bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "demo sounds off, flipped screen" : "demo sounds off");
         Machine m;
         m.ram16(GM_GAME_VARIANT, 1);
         m.ram8(GM_DEMO_SOUND_OFF, 0xFF);
-        m.ram16(GM_SCREEN_FLIP, 0xFFFF);
-        m.rom16(0x0064D2, 0x0123);
-        m.rom16(0x0064D4, 0x0456);
+        m.ram8(GM_SCREEN_RESET_FLAG, 1);
+        m.ram16(GM_SCREEN_FLIP, flipped ? 0xFFFF : 0);
+        m.rom16(0x0064D2, 3); // the row word of the flipped screen
+        m.rom16(0x0064D4, 5);
         m.rom16(GS_DISPLAY_LIST, 0);
-        EXPECT_EQ(m.call(Zq_00374A_body, 0x00374A), -1); // the line-RAM address service bails
-        EXPECT_FALSE(m.ram16_is(GM_MUSIC_REQUEST, 0xFFFF));
-        const uint32_t a6 = m.regs.a[6];
-        EXPECT_EQ(m.peek16(a6 + 12), 0x0123u); // the row word of the flipped screen
-        EXPECT_EQ(m.peek16(a6 + 14), 0x201u);
-        EXPECT_EQ(m.peek32(a6 + ALINE_RETURN_PC), 0x01C9A0u);
-        EXPECT_EQ(m.peek16(a6 + ALINE_SR), 0x2704u);
-        EXPECT_EQ(m.peek32(a6 + 16), 0x003776u);
+        m.regs.d[0] = 0x12340000;
+        ASSERT_EQ(m.call(Zq_00374A_body, 0x00374A), 0);
+        EXPECT_TRUE(m.reg(A7, m.entry.a[7] + 2));
+        EXPECT_TRUE(m.ram16_is(m.entry.a[7] + 2, 1));
+        EXPECT_TRUE(m.reg(D7, 1200));
+        EXPECT_TRUE(m.reg(D6, 0));
+        EXPECT_TRUE(
+            m.reg(D0, ((m.regs.a[1] - 448) & 0xFFFF0000u) | 0xFFFF)); // the second address, low word 0xFFFF
+        EXPECT_TRUE(m.ram8_is(GM_SCREEN_RESET_FLAG, 0));
+        const uint32_t s1 = m.regs.a[0] - 448, s2 = m.regs.a[1] - 448;
+        EXPECT_NE(s1, s2);
+        EXPECT_GE(s1, GM_LINE_RAM);
+        EXPECT_TRUE(m.ram16_is(s1, 0xBBBB));
+        EXPECT_TRUE(m.ram16_is(s1 + 446, 0xBBBB));
+        EXPECT_TRUE(m.ram16_is(s2, 0x01FF));
+        EXPECT_TRUE(m.ram16_is(s2 + 446, 0x01FF));
+        EXPECT_TRUE(
+            m.changed_only({{s1, 448}, {s2, 448}, {GM_SCREEN_RESET_FLAG, 1}, {m.entry.a[7] - 64, 68}}));
     }
 }
 
@@ -347,7 +360,7 @@ TEST(StartupSteps, EndTaskSixTreeGoesOnAfterTheCall) {
 
 TEST(StartupSteps, CleanUpAndStartStepBailWhereTheirServicesAreMissing) {
     {
-        SCOPED_TRACE("clean-up: task 1's tree ended, then the text clear bails");
+        SCOPED_TRACE("clean-up: task 1's tree ended and the text cleared, then the timer clear bails");
         Machine m;
         EXPECT_EQ(m.call(Zq_0004BA, 0x0004BA), -1);
     }
@@ -364,11 +377,17 @@ TEST(StartupSteps, CleanUpAndStartStepBailWhereTheirServicesAreMissing) {
         EXPECT_TRUE(m.ram8_is(GS_START_STAGE, 2));
     }
     {
-        SCOPED_TRACE("video set-up: the line-RAM address service bails");
+        SCOPED_TRACE("video set-up: sections, blocks and the line-RAM program, then section 0x200 bails");
         Machine m;
-        EXPECT_EQ(m.call(Zq_0012F4, 0x0012F4), -1);
+        m.rom16(0x0EE37A, 0xFFFF); // an empty line-RAM program
+        m.rom_words(0x0EE298 + 28, {7, 0x1237});
+        m.rom16(0x0EE170 + 14, 0x4000);
+        m.ram8(GM_SCREEN_RESET_FLAG, 1);
+        EXPECT_EQ(m.call(Zq_0012F4, 0x0012F4), -1); // the section-0x200 set-up is not recompiled here yet
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0012FA));
-        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x006500));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x006510));
+        EXPECT_TRUE(m.ram8_is(GM_SCREEN_RESET_FLAG, 0));
+        EXPECT_EQ(m.peek16(GM_LINE_RAM + 512 * 7 + 500) & 0xFFF0, 0x5230u); // G | H of block 7
     }
 }
 
