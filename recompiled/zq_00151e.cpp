@@ -1,9 +1,13 @@
-// Recompiled routine at 0x00151E, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Closes joining: each player with a join request gets the joined panel state.
+#include "recompiled/gm_startup.h"
 
 int32_t Zq_00151E(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    wr8(fm, GM_JOIN_ENABLE, 0);
+    for (uint32_t p = 0; p < 2; p++)
+        if (rd8(fm, GM_JOIN_REQUEST + p) != 0) {
+            wr8(fm, GM_JOIN_REQUEST + p, 0);
+            wr16(fm, GM_PANEL_STATE + 2 * p, 0x100);
+        }
+    zq_rts(r);
+    return 0;
 }

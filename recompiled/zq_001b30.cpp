@@ -1,9 +1,10 @@
-// Recompiled routine at 0x001B30, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Stage map expansion (stack: destination, source map): bordered rows, then the wall edges.
+#include "recompiled/gm_startup.h"
 
 int32_t Zq_001B30(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const ZqArgs a(fm, r);
+    gs_expand_map(fm, a.l(4), a.l(8));
+    gs_wall_edges(fm, a.l(4));
+    zq_rts(r);
+    return 0;
 }

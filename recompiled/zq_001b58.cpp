@@ -1,9 +1,9 @@
-// Recompiled routine at 0x001B58, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Stage map expansion step alone (stack: destination, source map).
+#include "recompiled/gm_startup.h"
 
 int32_t Zq_001B58(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const ZqArgs a(fm, r);
+    gs_expand_map(fm, a.l(4), a.l(8));
+    zq_rts(r);
+    return 0;
 }

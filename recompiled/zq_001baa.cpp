@@ -1,9 +1,9 @@
-// Recompiled routine at 0x001BAA, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Wall edge step alone on a bordered map (stack: the bordered map, as the expansion takes it).
+#include "recompiled/gm_startup.h"
 
 int32_t Zq_001BAA(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const ZqArgs a(fm, r);
+    gs_wall_edges(fm, a.l(4));
+    zq_rts(r);
+    return 0;
 }

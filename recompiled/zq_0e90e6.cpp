@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0E90E6, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Boot step: character RAM from the game ROM's character image.
+#include "recompiled/gm_boot.h"
 
 int32_t Zq_0E90E6(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    if (gb_char_copy(fm, r, GB_CHAR_COPY_RETURN) < 0) return -1;
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0E921C, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Boot step: sprite RAM cleared and both sprite banks prepared.
+#include "recompiled/gm_boot.h"
 
 int32_t Zq_0E921C(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    if (gb_sprite_banks(fm, r) < 0) return -1;
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,21 @@
-// Recompiled routine at 0x0E9224, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Re-initialisation of every video memory and register in one go, in the boot steps' order.
+#include "recompiled/gm_boot.h"
+
+namespace {
+constexpr uint32_t PIVOT_FILL_RETURN = 0x0E9262;
+}
 
 int32_t Zq_0E9224(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const uint32_t pc = r->pc;
+    if (gb_clear_video(fm, r) < 0) return -1;
+    gb_palette(fm, r);
+    if (gb_char_copy(fm, r, GB_CHAR_COPY_RETURN) < 0) return -1;
+    gb_scroll_setup(fm);
+    if (gb_line_blocks(fm, r, true) < 0) return -1;
+    if (gb_line_program(fm, r, GB_LINE_PROGRAM, GB_LINE_PROGRAM_RETURN) < 0) return -1;
+    if (gb_sprite_banks(fm, r) < 0) return -1;
+    if (gb_fill(fm, r, PIVOT_FILL_RETURN, GM_PIVOT_RAM, 0x1800) < 0) return -1;
+    r->pc = pc; // whatever the services left there
+    zq_rts(r);
+    return 0;
 }
