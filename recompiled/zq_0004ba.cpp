@@ -13,14 +13,6 @@ constexpr uint32_t CLEAR_LAYERS_RETURN = 0x0004DE;
 constexpr uint32_t CLEAR_AREAS_RETURN = 0x0004E8;
 constexpr uint32_t SET_PARAM_RETURN = 0x0004F2;
 
-// The timer and deferred-copy clears have no recompiled form in this program yet: reaching one
-// hands the routine to the interpreter.
-int32_t not_recompiled(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
-}
-
 int32_t service(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t number,
                 native_routine_fn fn) {
     return line_a(fm, r, return_pc, static_cast<uint16_t>(0xA000 | number),
@@ -48,8 +40,8 @@ int32_t Zq_0004BA(native_mem_t* fm, native_regs_t* r) {
     zq_tst<8>(r, last);
 
     if (service(fm, r, CLEAR_TEXT_RETURN, 0x02, Zq_0EEA46) < 0) return -1;
-    if (service(fm, r, CLEAR_TIMERS_RETURN, 0x1C, not_recompiled) < 0) return -1;
-    if (service(fm, r, CLEAR_COPIES_RETURN, 0x1D, not_recompiled) < 0) return -1;
+    if (service(fm, r, CLEAR_TIMERS_RETURN, 0x1C, Zq_0ED7D8) < 0) return -1;
+    if (service(fm, r, CLEAR_COPIES_RETURN, 0x1D, Zq_0ED838) < 0) return -1;
     zq_push16(fm, r, 15);
     if (service(fm, r, CLEAR_LAYERS_RETURN, 0x0B, Zq_0EEBBA) < 0) return -1;
     wr16(fm, r->a[7], 15);

@@ -134,41 +134,44 @@ TEST(BootScroll, PositionsClearedAndRegistersByOrientation) {
     }
 }
 
-// The block-copy service is not recompiled here yet: each fill bails with its frame built, which
-// shows the parameters the service would get.
-TEST(BootFills, FramesHandedToTheBlockCopy) {
+// Each fill runs through the block-copy service: the fill word (or the character image) lands from
+// the first to the last of its count + 1 words.
+TEST(BootFills, FillsThroughTheBlockCopy) {
     struct Case {
         const char* name;
         native_routine_fn fn;
-        uint32_t entry, return_pc, src, dst, count, src_stride;
+        uint32_t entry, src, dst, count, src_stride;
     };
     const Case cases[] = {
-        {"line RAM cleared", Zq_0E907E, 0x0E907E, 0x0E909A, GB_FILL_WORD, GM_LINE_RAM, 0x800, 0},
-        {"video registers", Zq_0E90B6, 0x0E90B6, 0x0E90D2, GB_FILL_WORD, GM_VIDEO_CTRL, 16, 0},
-        {"character image", Zq_0E90E6, 0x0E90E6, GB_CHAR_COPY_RETURN, GB_CHAR_IMAGE, GM_CHAR_RAM, 0x1000, 2},
-        {"work RAM", Zq_0E9170, 0x0E9170, 0x0E918C, GB_FILL_WORD, GM_WRAM_BASE, 0xC000, 0},
-        {"line RAM behind 0x621000", Zq_0E91EC, 0x0E91EC, 0x0E9210, GB_FILL_WORD, 0x621002, 0x1000, 0},
-        {"re-initialisation starts with sprite RAM", Zq_0E9224, 0x0E9224, 0x0E910A, GB_FILL_WORD,
-         GM_SPRITE_RAM, 0x8000, 0},
+        {"line RAM cleared", Zq_0E907E, 0x0E907E, GB_FILL_WORD, GM_LINE_RAM, 0x800, 0},
+        {"video registers", Zq_0E90B6, 0x0E90B6, GB_FILL_WORD, GM_VIDEO_CTRL, 16, 0},
+        {"character image", Zq_0E90E6, 0x0E90E6, GB_CHAR_IMAGE, GM_CHAR_RAM, 0x1000, 2},
+        {"work RAM", Zq_0E9170, 0x0E9170, GB_FILL_WORD, GM_WRAM_BASE, 0xC000, 0},
+        {"line RAM behind 0x621000", Zq_0E91EC, 0x0E91EC, GB_FILL_WORD, 0x621002, 0x1000, 0},
+        {"re-initialisation starts with sprite RAM", Zq_0E9224, 0x0E9224, GB_FILL_WORD, GM_SPRITE_RAM, 0x8000,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        m.regs.d[0] = 0x55550000;
-        ASSERT_EQ(m.call(c.fn, c.entry), -1);
-        const uint32_t a6 = m.regs.a[6];
-        EXPECT_EQ(a6 + 28, m.entry.a[7]);
-        EXPECT_EQ(m.peek16(a6 + 12), 2u); // words
-        EXPECT_EQ(m.peek16(a6 + 14), 2u); // destination stride
-        EXPECT_EQ(m.peek16(a6 + 16), c.src_stride);
-        EXPECT_EQ(m.peek16(a6 + 18), c.count);
-        EXPECT_EQ(m.peek32(a6 + 20), c.dst);
-        EXPECT_EQ(m.peek32(a6 + 24), c.src);
-        EXPECT_EQ(m.peek32(a6 + ALINE_RETURN_PC), c.return_pc);
-        EXPECT_EQ(m.peek16(a6 + ALINE_SR), 0x2700u);
-        EXPECT_EQ(m.peek32(a6 + ALINE_SAVED_D0), 0x55550000u);
-        EXPECT_EQ(m.regs.d[0], 0x5555001Bu);
-        EXPECT_EQ(m.regs.a[0], c.return_pc);
+        m.rom16(GB_FILL_WORD, 0x0000);
+        m.rom16(GB_LINE_PROGRAM, 0xFFFF); // an empty line-RAM program
+        m.rom16(c.src, c.src_stride ? 0x1234 : 0);
+        m.rom16(c.src + 2 * c.count, c.src_stride ? 0x5678 : 0);
+        // The line-RAM step writes its blocks over the cleared area right after the fill.
+        const bool ram = c.dst != GM_VIDEO_CTRL && c.entry != 0x0E907E;
+        if (ram) {
+            m.ram16(c.dst, 0xAAAA);
+            m.ram16(c.dst + 2 * c.count, 0xBBBB);
+        }
+        ASSERT_EQ(m.call(c.fn, c.entry), 0);
+        EXPECT_TRUE(m.returned());
+        if (ram) {
+            EXPECT_TRUE(m.ram16_is(c.dst, c.src_stride ? 0x1234 : 0));
+            EXPECT_TRUE(m.ram16_is(c.dst + 2 * c.count, c.src_stride ? 0x5678 : 0));
+        } else if (c.dst == GM_VIDEO_CTRL) {
+            EXPECT_FALSE(m.port_writes().empty());
+        }
     }
 }
 
@@ -184,7 +187,9 @@ TEST(BootList, Cases) {
         {"the port step, then the end", {0x0E9198, 0}, 0, 1 + 16 + 1},
         {"a foreign step bails before any write", {0x0E9198, 0x012345, 0}, -1, 0},
         {"no end within the bound", std::vector<uint32_t>(32, 0x0E9198), -1, 0},
-        {"the video clear step reaches the block copy", {0x0E90EE, 0}, -1, 1},
+        // The pivot fill's 32,769th word lands on the two unmapped bytes behind pivot RAM, as the
+        // game's count + 1 does: two port writes between the kicks.
+        {"the video clear step", {0x0E90EE, 0}, 0, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +207,10 @@ TEST(BootList, Cases) {
         const uint32_t end = GB_BOOT_LIST + 4 * static_cast<uint32_t>(c.list.size());
         EXPECT_TRUE(m.reg(D0, 0));
         EXPECT_TRUE(m.cc("nZ"));
-        if (c.list.size() > 1) {
+        if (c.list[0] == 0x0E90EE) {
+            EXPECT_TRUE(m.reg(A0, end));
+            EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 96, 96}, {GM_SPRITE_RAM, 0x40000}}));
+        } else if (c.list.size() > 1) {
             EXPECT_TRUE(m.reg(A0, end)); // popped back after each step
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, GB_BOOT_LIST + 4));
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, GB_BOOT_STEP_RETURN));

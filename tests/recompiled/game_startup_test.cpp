@@ -10,19 +10,38 @@ using namespace recfix;
 
 namespace {
 
-TEST(StartupTables, RegistrationTakesItsHeapBlockThenReachesTheBlockCopy) {
+TEST(StartupTables, RegistersTheFourRecordTablesThroughTheHeapAndTheBlockCopy) {
     Machine m;
     Record(m, GM_HEAP_BASE).l(HEAP_PREV, 0).l(HEAP_SIZE, 32).l(HEAP_NEXT, 0).l(HEAP_OWNER, 0);
-    // The block copy is not recompiled here yet: the first registration stops there, with its
-    // three longs and its frame in place and its heap block taken.
-    ASSERT_EQ(m.call(Zq_000464, 0x000464), -1);
+    ASSERT_EQ(m.call(Zq_000464, 0x000464), 0);
+    EXPECT_TRUE(m.returned());
+    struct Table {
+        uint32_t base, size, count;
+    };
+    const Table tables[] = {{GM_DISPLAY_TABLE, 32, 88},
+                            {GM_OBJECT_TABLE, 64, 160},
+                            {GM_ACTOR_TABLE, 128, 20},
+                            {GM_PANEL_TABLE, 32, 16}};
+    // Equal priorities keep the order of registration.
+    for (uint32_t i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        const uint32_t d = GM_SPRITE_TABLE_REGISTRY + 16 * i;
+        EXPECT_TRUE(m.ram8_is(d + 0, 0x80));
+        EXPECT_TRUE(m.ram8_is(d + 1, 2)); // kind
+        EXPECT_TRUE(m.ram16_is(d + 2, tables[i].size));
+        EXPECT_TRUE(m.ram16_is(d + 4, tables[i].count - 1));
+        EXPECT_TRUE(m.ram16_is(d + 6, 3)); // priority
+        EXPECT_TRUE(m.ram32_is(d + 8, tables[i].base));
+        EXPECT_TRUE(m.ram16_is(d + 12, 0)); // the search tag cleared again
+    }
+    EXPECT_TRUE(m.ram8_is(GM_SPRITE_TABLE_REGISTRY + 64, 0));
+    // The twelve longs stay below the stack as the 68000 code leaves them.
     const uint32_t e = m.entry.a[7];
     EXPECT_TRUE(m.ram32_is(e - 4, GM_DISPLAY_TABLE));
     EXPECT_TRUE(m.ram32_is(e - 8, 0x00200058));
     EXPECT_TRUE(m.ram32_is(e - 12, GM_TABLE_KIND_PRIORITY));
-    EXPECT_TRUE(m.ram16_is(e - 20, 0x2700));   // the registration frame's SR word
-    EXPECT_TRUE(m.ram32_is(e - 18, 0x000478)); // and its return PC
-    EXPECT_NE(m.peek32(GM_HEAP_BASE + HEAP_NEXT), 0u);
+    EXPECT_TRUE(m.ram32_is(e - 48, GM_TABLE_KIND_PRIORITY));
+    EXPECT_TRUE(m.ram32_is(e - 40, GM_PANEL_TABLE));
 }
 
 TEST(CreditsWatch, Cases) {
@@ -358,11 +377,23 @@ TEST(StartupSteps, EndTaskSixTreeGoesOnAfterTheCall) {
     EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 64, 64}}));
 }
 
-TEST(StartupSteps, CleanUpAndStartStepBailWhereTheirServicesAreMissing) {
+TEST(StartupSteps, CleanUpStartStepAndVideoSetUp) {
     {
-        SCOPED_TRACE("clean-up: task 1's tree ended and the text cleared, then the timer clear bails");
+        SCOPED_TRACE(
+            "clean-up: task 1's tree, input channels, text, timers, copies, layers, areas, parameter");
         Machine m;
-        EXPECT_EQ(m.call(Zq_0004BA, 0x0004BA), -1);
+        m.rom_longs(0x0EEAC4, {0x610000, 0x612000, 0x614000, 0x616000});
+        m.ram32(0x610000, 0x11111111);
+        m.ram32(GM_TIMER_TABLE, 0xFFFFFFFF);
+        m.ram32(GM_DEFERRED_COPY_TABLE, 0xFFFFFFFF);
+        m.ram32(GM_TEXT_RAM, 0x22222222);
+        ASSERT_EQ(m.call(Zq_0004BA, 0x0004BA), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram32_is(0x610000, 0));      // layers cleared
+        EXPECT_TRUE(m.ram32_is(GM_TEXT_RAM, 0));   // text cleared
+        EXPECT_TRUE(m.ram8_is(GM_TIMER_TABLE, 0)); // timers of other owners cleared
+        EXPECT_TRUE(m.ram8_is(GM_DEFERRED_COPY_TABLE, 0));
+        EXPECT_TRUE(m.ram16_is(GM_SET_PARAM_VALUE, 256));
     }
     {
         SCOPED_TRACE("start step: left to the interpreter");
@@ -371,10 +402,15 @@ TEST(StartupSteps, CleanUpAndStartStepBailWhereTheirServicesAreMissing) {
         EXPECT_TRUE(m.changed_only({}));
     }
     {
-        SCOPED_TRACE("start step's work: the coin lock is not recompiled here yet");
+        SCOPED_TRACE("start step's work, built for its own tests");
         Machine m;
-        EXPECT_EQ(m.call(Zq_0004F6_body, 0x0004F6), -1);
+        m.ram32(GM_TEXT_RAM + 13 * 128, 0x33333333);
+        m.ram32(GM_TEXT_RAM + 13 * 128 + 124, 0x44444444);
+        ASSERT_EQ(m.call(Zq_0004F6_body, 0x0004F6), 0);
         EXPECT_TRUE(m.ram8_is(GS_START_STAGE, 2));
+        EXPECT_TRUE(m.ram32_is(GM_TEXT_RAM + 13 * 128, 0));
+        EXPECT_TRUE(m.ram32_is(GM_TEXT_RAM + 13 * 128 + 124, 0));
+        EXPECT_TRUE(m.ram16_is(m.regs.a[7], 24)); // the word the hook could not hand back
     }
     {
         SCOPED_TRACE("video set-up: sections, blocks and the line-RAM program, then section 0x200 bails");

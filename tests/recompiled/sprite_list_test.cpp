@@ -412,10 +412,7 @@ TEST(SpriteRegistration, RegistersSortsAndAnswersTheNewDescriptor) {
     m.regs.a[5] = A5_BASE, m.regs.a[7] = STACK_TOP, m.regs.sr = SR_START;
     descriptor(m, 0, 1, 5, 0x401000, 64, 3);
     descriptor(m, 1, 1, 2, 0x402000, 32, 3);
-    const int32_t rc = m.call_service(Zq_0EF440, 0x0EF440, {L(0x00010003), W(48), W(10), L(0x404148)});
-    if (rc < 0) {
-        GTEST_SKIP() << "the block-copy service is not recompiled yet: registration bails with it";
-    }
+    ASSERT_EQ(m.call_service(Zq_0EF440, 0x0EF440, {L(0x00010003), W(48), W(10), L(0x404148)}), 0);
     // Sorted by priority: 2, 3 (the new one), 5.
     EXPECT_TRUE(m.ram16_is(GM_SPRITE_TABLE_REGISTRY + DESC_PRIORITY, 2));
     EXPECT_TRUE(m.ram16_is(GM_SPRITE_TABLE_REGISTRY + 16 + DESC_PRIORITY, 3));
