@@ -453,4 +453,112 @@ TEST(SoundParams, SentWhileTheChannelIsPending) {
     }
 }
 
+// ---- The request bodies called on their own: A0 at the entry's fields, A1 the ring, D1 the
+// position; they append without publishing.
+
+struct BodyMachine : SoundMachine {
+    BodyMachine(uint32_t position, uint32_t fields) {
+        regs.a[0] = fields;
+        regs.a[1] = GM_SHARED_RAM;
+        regs.d[1] = 0xABCD0000 | position;
+    }
+};
+
+TEST(SoundBodies, CommandCopy) {
+    struct Case {
+        const char* name;
+        uint32_t position;
+        std::vector<uint32_t> bytes; // count byte first
+        uint32_t end;
+    };
+    const Case cases[] = {
+        {"three bytes across the end of the ring", 0x3FE, {3, 0x04, 0x81, 0x07}, 0x001},
+        {"count 0 copies nothing", 0x010, {0}, 0x010},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BodyMachine m(c.position, ENTRIES);
+        for (uint32_t i = 0; i < c.bytes.size(); i++) m.rom8(ENTRIES + i, c.bytes[i]);
+        ASSERT_EQ(m.call(Zq_0F449E, 0x0F449E), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.reg(D1, 0xABCD0000 | c.end));
+        std::vector<uint32_t> payload(c.bytes.begin() + 1, c.bytes.end());
+        EXPECT_EQ(m.port_writes(), ring(c.position, {payload}));
+        EXPECT_TRUE(m.changed_only({}));
+    }
+}
+
+TEST(SoundBodies, GridElementSetUp) {
+    for (bool sounding : {false, true}) {
+        SCOPED_TRACE(sounding ? "sounding" : "idle");
+        BodyMachine m(0x3FA, ENTRIES + 1);
+        m.rom_bytes(ENTRIES + 1,
+                    {2, 0x21, 3, 0x31, 0x32, 0x55, 2}); // row 2, p2, column 3, set-up, value, duration
+        m.grid(2, 3, sounding ? 0x0100 : 0, 0x66);
+        ASSERT_EQ(m.call(Zq_0F440E, 0x0F440E), 0);
+        EXPECT_TRUE(m.returned());
+        std::vector<std::vector<uint32_t>> cmds;
+        if (sounding) cmds.push_back({5, 0x8F, 2, 3, 0x66});
+        cmds.push_back({6, 0x8D, 2, 3, 0x31, 0x32});
+        cmds.push_back({6, 0x8E, 2, 3, 0x55, 0x21});
+        std::vector<port_write_t> want;
+        uint32_t p = 0x3FA;
+        for (const auto& cmd : cmds) {
+            for (const port_write_t& w : ring(p, {cmd})) want.push_back(w);
+            p = (p + static_cast<uint32_t>(cmd.size())) & SND_RING_MASK;
+        }
+        EXPECT_EQ(m.port_writes(), want);
+        EXPECT_EQ(m.regs.d[1] & 0xFFFF, p);
+        const int32_t e = snd_grid_element(2, 3);
+        EXPECT_TRUE(m.ram16_is(snd_grid_word(e), 2 * SND_GRID_FRAMES_PER_UNIT));
+        EXPECT_TRUE(m.ram8_is(snd_grid_value(e), 0x55));
+        EXPECT_TRUE(m.changed_only(
+            {{m.entry.a[7] - 16, 16}, {GM_SOUND_CMD, 6}, {snd_grid_word(e), 2}, {snd_grid_value(e), 1}}));
+    }
+}
+
+TEST(SoundBodies, ChannelStopAndGridRelease) {
+    for (uint32_t b : {0u, 0x93u}) {
+        SCOPED_TRACE(b);
+        BodyMachine m(0x3FE, 0x401000);
+        m.ram8(0x401000, 0x85); // channel 5 (bit 7 is not part of the channel)
+        m.pending(5, b);
+        ASSERT_EQ(m.call(Zq_0F44F8, 0x0F44F8), 0);
+        EXPECT_TRUE(m.returned());
+        if (b == 0) {
+            EXPECT_TRUE(m.port_writes().empty());
+            EXPECT_TRUE(m.reg(D1, 0xABCD03FE));
+            continue;
+        }
+        std::vector<port_write_t> want = ring(0x3FE, {{4, 0x86, b, 0}});
+        for (const port_write_t& w : ring(0x002, {{3, 0x82, b}})) want.push_back(w);
+        EXPECT_EQ(m.port_writes(), want);
+        EXPECT_TRUE(m.reg(D1, 0xABCD0005));
+        EXPECT_TRUE(m.ram8_is(GM_SOUND_PENDING + 5, 0));
+    }
+    struct Case {
+        uint32_t word, value;
+        bool released;
+    };
+    const Case cases[] = {{0x0100, 0x44, true}, {0, 0x44, false}, {0x0100, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.word) + "/" + std::to_string(c.value));
+        BodyMachine m(0x020, 0x401000);
+        m.ram_bytes(0x401000, {4, 0xEE, 7}); // row 4, column 7
+        m.grid(4, 7, c.word, c.value);
+        ASSERT_EQ(m.call(Zq_0F4530, 0x0F4530), 0);
+        EXPECT_TRUE(m.returned());
+        const int32_t e = snd_grid_element(4, 7);
+        if (!c.released) {
+            EXPECT_TRUE(m.port_writes().empty());
+            EXPECT_TRUE(m.changed_only({}));
+            continue;
+        }
+        EXPECT_EQ(m.port_writes(), ring(0x020, {{5, 0x8F, 4, 7, 0x44}}));
+        EXPECT_TRUE(m.reg(D1, 0xABCD0025));
+        EXPECT_TRUE(m.ram16_is(snd_grid_word(e), 0));
+        EXPECT_TRUE(m.ram8_is(snd_grid_value(e), 0));
+    }
+}
+
 } // namespace

@@ -435,4 +435,37 @@ TEST(SpriteRegistration, AFailedAllocationBails) {
     EXPECT_EQ(m.call_service(Zq_0EF440, 0x0EF440, {L(0x00010003), W(48), W(10), L(0x404148)}), -1);
 }
 
+// ---- Position sum ---------------------------------------------------------------------------------
+
+TEST(PositionSum, WordsOfTwoRecordsAndTheFlagsOfTheSecondSum) {
+    struct Case {
+        uint32_t w8a, w8b, w10a, w10b, d0, d1;
+        const char* cc;
+    };
+    const Case cases[] = {
+        {0x0010, 0x0020, 0x0003, 0x0004, 0x0030, 0x0007, "xnzvc"},
+        {0xFFFF, 0x0002, 0x7FFF, 0x0001, 0x0001, 0x8000, "xNzVc"},
+        {0x0000, 0x0000, 0xFFFF, 0x0001, 0x0000, 0x0000, "XnZvC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cc);
+        Machine m;
+        constexpr uint32_t FRAME = 0x41E800, RA = 0x404148, RB = 0x4041C8;
+        m.ram32(FRAME + 8, RA);
+        m.ram32(FRAME - 10, RB);
+        Record(m, RA).w(8, c.w8a).w(10, c.w10a);
+        Record(m, RB).w(8, c.w8b).w(10, c.w10b);
+        m.regs.a[6] = FRAME;
+        m.regs.a[0] = 0xA0A0A0A0;
+        m.regs.d[0] = 0x12340000, m.regs.d[1] = 0x56780000;
+        ASSERT_EQ(m.call(Zq_0EC830, 0x0EC830), 0);
+        EXPECT_TRUE(m.reg(D0, 0x12340000 | c.d0));
+        EXPECT_TRUE(m.reg(D1, 0x56780000 | c.d1));
+        EXPECT_TRUE(m.cc(c.cc));
+        EXPECT_TRUE(m.kept({A0, A6}));
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.changed_only({}));
+    }
+}
+
 } // namespace
