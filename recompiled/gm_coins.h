@@ -3,6 +3,7 @@
 #pragma once
 
 #include "recompiled/game_map.h"
+#include "recompiled/zq.h"
 
 #include <cstdint>
 
@@ -85,3 +86,44 @@ constexpr uint8_t COIN_MODE_PER_SLOT = 4; // every slot has its own counter
 constexpr uint8_t SERIAL_CODE_COIN = 0xE4;
 constexpr uint8_t SERIAL_CODE_SERVICE = 0xE5;
 constexpr uint8_t SERIAL_CODE_END = 0xFF;
+
+// ---- The insertion of one coin, shared by the slot routine and the coin routine's own copy ----
+
+constexpr uint32_t GM_COIN_TIMER_CALL_RETURN = 0x0ED40A;
+constexpr uint32_t GM_COIN_QUEUE_CALL_RETURN_1 = 0x0ED41C;
+constexpr uint32_t GM_COIN_QUEUE_CALL_RETURN_2 = 0x0ED426;
+
+// MOVE.B #code,-(A7) and the call of the serial queue: the byte lies in the high half of the
+// pushed word.
+inline int32_t gm_coin_queue_serial(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint8_t code) {
+    r->a[7] -= 2;
+    wr8(fm, r->a[7], code);
+    if (zq_call(fm, r, return_pc, Zq_0F4F8A) < 0) return -1;
+    r->a[7] += 2;
+    return 0;
+}
+
+// The switch timer, then for a coin (the switch released this frame) a meter pulse, a coin sound,
+// the serial coin report and the count toward a credit, with credits given by the slot's rate up
+// to 9. Registers as the coin routine sets them for a slot (A0 the slot, D2 its bit, D3 the
+// released edges, A2 the rate, A4 the coin counter, A3 the credited timer). Returns 1 when the
+// count reached the rate and credits were given, 0 otherwise, -1 on a bail.
+inline int32_t gm_coin_insert(native_mem_t* fm, native_regs_t* r) {
+    if (zq_call(fm, r, GM_COIN_TIMER_CALL_RETURN, Zq_0ED4D6) < 0) return -1;
+    if (!((r->d[3] >> (r->d[2] & 31)) & 1)) return 0;
+    const uint32_t pulses = r->a[0] + COIN_SLOT_PULSES;
+    wr8(fm, pulses, rd8(fm, pulses) + 1);
+    wr8(fm, GM_COIN_SOUND_PENDING, rd8(fm, GM_COIN_SOUND_PENDING) + 1);
+    if (gm_coin_queue_serial(fm, r, GM_COIN_QUEUE_CALL_RETURN_1, SERIAL_CODE_COIN) < 0) return -1;
+    if (gm_coin_queue_serial(fm, r, GM_COIN_QUEUE_CALL_RETURN_2, SERIAL_CODE_END) < 0) return -1;
+    wr16(fm, GM_COIN_TOTAL, rd16(fm, GM_COIN_TOTAL) + 1);
+    const uint32_t units = (rd16(fm, r->a[4]) + 1) & 0xFFFF;
+    wr16(fm, r->a[4], units);
+    if (units != rd16(fm, r->a[2] + COIN_RATE_COINS)) return 0;
+    wr16(fm, r->a[4], 0);
+    const int32_t credits =
+        static_cast<int16_t>(rd16(fm, GM_CREDIT_WORK) + rd16(fm, r->a[2] + COIN_RATE_CREDITS));
+    wr16(fm, GM_CREDIT_WORK, credits > int32_t(COIN_CREDIT_MAX) ? COIN_CREDIT_MAX : uint32_t(credits));
+    wr16(fm, r->a[3], COIN_CREDITED_FRAMES);
+    return 1;
+}
