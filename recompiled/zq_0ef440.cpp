@@ -98,7 +98,7 @@ int32_t Zq_0EF440(native_mem_t* fm, native_regs_t* r) {
     zq_push16(fm, r, 1);
     zq_push16(fm, r, 1);
     if (sLineA_at(fm, r, COPY_SITE, Zq_0ED962) < 0) return -1;
-    r->a[7] += 14;
+    r->a[7] += 16;
     for (uint32_t k = 0; k < used; k++) {
         const uint32_t i = rd16(fm, order + 4 * k) & 7;
         const uint32_t from = copy + SPRITE_DESC_SIZE * i,

@@ -412,7 +412,11 @@ TEST(SpriteRegistration, RegistersSortsAndAnswersTheNewDescriptor) {
     m.regs.a[5] = A5_BASE, m.regs.a[7] = STACK_TOP, m.regs.sr = SR_START;
     descriptor(m, 0, 1, 5, 0x401000, 64, 3);
     descriptor(m, 1, 1, 2, 0x402000, 32, 3);
+    for (int i = 1; i < 8; i++) m.regs.d[i] = 0x1110u * i;
+    for (int i = 0; i < 3; i++) m.regs.a[i] = 0x5550u + i;
     ASSERT_EQ(m.call_service(Zq_0EF440, 0x0EF440, {L(0x00010003), W(48), W(10), L(0x404148)}), 0);
+    EXPECT_TRUE(m.kept({D1, D2, D3, D4, D5, D6, D7, A0, A1, A2}));
+    EXPECT_TRUE(m.returned());
     // Sorted by priority: 2, 3 (the new one), 5.
     EXPECT_TRUE(m.ram16_is(GM_SPRITE_TABLE_REGISTRY + DESC_PRIORITY, 2));
     EXPECT_TRUE(m.ram16_is(GM_SPRITE_TABLE_REGISTRY + 16 + DESC_PRIORITY, 3));
