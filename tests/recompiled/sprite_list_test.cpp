@@ -61,6 +61,7 @@ TEST(SpriteCollection, TakesLiveAndVisibleRecordsWithTheirDepth) {
     m.ram16(GM_SPRITE_LIST_COUNT, 3);
     m.regs.a[0] = GM_SPRITE_LIST + 12;
     ASSERT_EQ(m.call(Zq_0EEF92, 0x0EEF92), 0);
+    EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.ram32_is(GM_SPRITE_LIST + 12, (BASE - 0x408000) << 16 | 0x100));
     EXPECT_TRUE(m.ram32_is(GM_SPRITE_LIST + 16, (BASE + 3 * SIZE - 0x408000) << 16 | 0x103));
     EXPECT_TRUE(m.ram16_is(GM_SPRITE_LIST_COUNT, 5));
@@ -84,6 +85,7 @@ std::vector<uint32_t> sorted(const std::vector<int16_t>& keys, uint32_t kind) {
     m.ram16(GM_SPRITE_FREE_COUNT, 0);
     m.regs.a[0] = GM_SPRITE_LIST + 4 * uint32_t(keys.size());
     EXPECT_EQ(m.call(Zq_0EECCC, 0x0EECCC), 0);
+    EXPECT_TRUE(m.returned());
     std::vector<uint32_t> out;
     for (size_t i = 0; i < keys.size(); i++) out.push_back(m.peek32(GM_SPRITE_LIST + 4 * uint32_t(i)));
     return out;
@@ -239,6 +241,7 @@ TEST(SpriteWriter, SingleTilePartsFlipsZoomAndColours) {
         sprite_rom(m, {{SINGLE, 10, -4, 0x0005}, {SINGLE, -8, 6, 0x0130}});
         one_record(m, c.flags, c.colour, 100, 50, c.zoom);
         ASSERT_EQ(m.call(Zq_0EECCC, 0x0EECCC), 0);
+        EXPECT_TRUE(m.returned());
         EXPECT_EQ(entry(m, 0), c.first);
         EXPECT_EQ(entry(m, 1), c.second);
         EXPECT_TRUE(m.ram32_is(GM_SPRITE_WRITE_POS, BANK0_TOP + 6 - 32));
@@ -274,6 +277,7 @@ TEST(SpriteWriter, BlocksTakeTheirTileOrderFromTheFlips) {
         sprite_rom(m, {{BLOCK, 0, 0, uint16_t(c.part_attribute | 0x07)}});
         one_record(m, c.flags, 0, 16, 32);
         ASSERT_EQ(m.call(Zq_0EECCC, 0x0EECCC), 0);
+        EXPECT_TRUE(m.returned());
         // The block's four entries lie from the new write position - 6 upward.
         const uint32_t e0 = BANK0_TOP - 64;
         for (uint32_t k = 0; k < 4; k++) EXPECT_TRUE(m.ram16_is(e0 + 16 * k, c.tiles[k])) << k;
@@ -295,6 +299,7 @@ TEST(SpriteWriter, AFullBankDropsTheRest) {
     one_record(m, 0x84, 0, 0, 0);
     m.ram16(GM_SPRITE_FREE_COUNT, 3); // one for the single tile, then 4 wanted, 2 left
     ASSERT_EQ(m.call(Zq_0EECCC, 0x0EECCC), 0);
+    EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.ram16_is(GM_SPRITE_FREE_COUNT, 0xFFFE));
     EXPECT_TRUE(m.ram32_is(GM_SPRITE_WRITE_POS, BANK0_TOP + 6 - 16)); // the block was not written
     EXPECT_TRUE(m.ram16_is(BANK0_TOP - 16, 0x777));
@@ -322,6 +327,7 @@ TEST(SpriteFinish, BlanksWhatThePreviousFrameUsedBelow) {
         m.ram32(GM_SPRITE_BANK_LOW, c.old_low);
         m.ram16(GM_SCREEN_FLIP, 0xFFFF);
         ASSERT_EQ(m.call(Zq_0EF12A, 0x0EF12A), 0);
+        EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(GM_SPRITE_BANK_LOW, c.pos - 6));
         EXPECT_TRUE(m.ram16_is(c.pos - 14, 0)); // attribute word of the next lower entry
         const uint32_t next_lower = (BANK0_TOP + 6 - c.pos) / 16;
