@@ -1,0 +1,551 @@
+// Effects and objects made from things on the stage: the enemy clearing, the stage's effect set-up,
+// the methods a bursting special plorb runs (single objects, the linked chain, the homing shot), the
+// per-frame steps of two of those objects and the stage animation object.
+#include "recompiled/gm_plorb_effects.h"
+#include "recompiled/zq_routines.h"
+#include "support/recompiled_fixture/recompiled_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace recfix;
+
+namespace {
+
+constexpr int ALL_BUT_A7[] = {D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6};
+
+void distinct_registers(Machine& m) {
+    for (int i = 0; i < 8; i++) m.regs.d[i] = 0xD0D00000u + 0x1111u * static_cast<uint32_t>(i);
+    for (int i = 0; i < 7; i++)
+        if (i != 5) m.regs.a[i] = 0xA0A00000u + 0x1111u * static_cast<uint32_t>(i);
+}
+
+::testing::AssertionResult kept_except(const Machine& m, std::initializer_list<int> changed) {
+    for (int n : ALL_BUT_A7) {
+        if (std::find(changed.begin(), changed.end(), n) != changed.end()) continue;
+        ::testing::AssertionResult k = m.kept({n});
+        if (!k) return k;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+uint32_t effect(uint32_t i) {
+    return GM_EFFECT_POOL + OBJECT_SIZE * i;
+}
+uint32_t shot(uint32_t i) {
+    return GM_SHOT_POOL + OBJECT_SIZE * i;
+}
+// The record the shot-pool allocation examines last: the plorb pool's last record.
+constexpr uint32_t BELOW_SHOTS = GM_SHOT_POOL - OBJECT_SIZE;
+
+void fill_effect_pool(Machine& m) {
+    for (uint32_t i = 0; i < GM_EFFECT_COUNT; i++) m.ram8(effect(i), 0x80);
+}
+// Every record the shot-pool allocation examines is live but the `free` lowest ones counted from
+// the top (record 42 is handed out first).
+void shot_pool_with_free(Machine& m, uint32_t free) {
+    std::vector<uint32_t> order;
+    for (uint32_t i = 43; i-- > 0;) order.push_back(shot(i));
+    order.push_back(BELOW_SHOTS);
+    for (uint32_t k = 0; k < order.size(); k++) m.ram8(order[k], k < free ? 0 : 0x80);
+}
+
+// A sound request that bails: the code passes the limit and its entry has an unknown type.
+void sound_request_bails(Machine& m, uint32_t code) {
+    m.rom16(0x0E8340, 0x7FFF);
+    m.ram32(GM_SOUND_TABLE_PTR, 0x0C0000);
+    m.rom32(0x0C0000 + 4 * code, 0x0C1000);
+    m.rom8(0x0C1000, 5);
+}
+
+// ---- Enemy clearing --------------------------------------------------------------------------------
+
+void live_enemy(Machine& m, uint32_t i, uint32_t x, uint32_t y) {
+    Record(m, gm_actor(i))
+        .b(SPR_FLAGS, 0x84)
+        .b(SPR_MISC, 1)
+        .b(SPR_STATUS, 2)
+        .b(SPR_FACING, 3)
+        .w(SPR_X_INT, x)
+        .w(SPR_Y_INT, y);
+}
+
+TEST(EnemyClearing, LiveEnemiesLeaveAnEffectWhereTheyStood) {
+    Machine m;
+    distinct_registers(m);
+    live_enemy(m, 0, 40, 50);
+    live_enemy(m, 7, 60, 70);
+    live_enemy(m, 15, 80, 90);
+    m.ram8(gm_actor(3), 0x04); // visible but not live: left alone
+    ASSERT_EQ(m.call(Zq_0B0402, 0x0B0402, {W(123)}), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.saved_below({D6, D7, A2}));
+    EXPECT_TRUE(kept_except(m, {A3}));
+    EXPECT_TRUE(m.reg(A3, effect(2)));
+    EXPECT_TRUE(m.cc("c"));
+    for (uint32_t i : {0u, 7u, 15u}) EXPECT_TRUE(m.ram32_is(gm_actor(i), 0));
+    const uint32_t where[3][2] = {{40, 50}, {60, 70}, {80, 90}};
+    for (uint32_t k = 0; k < 3; k++) {
+        EXPECT_TRUE(m.ram16_is(effect(k) + OBJ_EFFECT_CODE, 123));
+        EXPECT_TRUE(m.ram16_is(effect(k) + SPR_X_INT, where[k][0]));
+        EXPECT_TRUE(m.ram16_is(effect(k) + SPR_Y_INT, where[k][1]));
+    }
+    EXPECT_TRUE(m.changed_only({{gm_actor(0), 4},
+                                {gm_actor(7), 4},
+                                {gm_actor(15), 4},
+                                {effect(0), 3 * OBJECT_SIZE},
+                                {GM_EFFECT_COUNTER, 2},
+                                {m.entry.a[7] - 64, 64}}));
+}
+
+TEST(EnemyClearing, NoLiveEnemyAndAFullEffectPool) {
+    {
+        SCOPED_TRACE("no live enemy");
+        Machine m;
+        distinct_registers(m);
+        m.regs.sr |= CC_C;
+        ASSERT_EQ(m.call(Zq_0B0402, 0x0B0402, {W(123)}), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(kept_except(m, {}));
+        EXPECT_TRUE(m.cc("C"));
+        EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 12, 12}}));
+    }
+    {
+        SCOPED_TRACE("full effect pool");
+        Machine m;
+        fill_effect_pool(m);
+        live_enemy(m, 2, 40, 50);
+        live_enemy(m, 9, 60, 70);
+        ASSERT_EQ(m.call(Zq_0B0402, 0x0B0402, {W(123)}), 0);
+        EXPECT_TRUE(m.ram32_is(gm_actor(2), 0));
+        EXPECT_TRUE(m.ram32_is(gm_actor(9), 0));
+        EXPECT_TRUE(m.reg(A3, 0));
+        EXPECT_TRUE(m.cc("C"));
+        EXPECT_TRUE(m.changed_only(
+            {{gm_actor(2), 4}, {gm_actor(9), 4}, {GM_EFFECT_COUNTER, 2}, {m.entry.a[7] - 64, 64}}));
+    }
+}
+
+// ---- Stage effect set-up ---------------------------------------------------------------------------
+
+constexpr uint32_t FADE_TABLE = 0x4002A4;
+
+// Five lists: list 4 with two cells of code 20, list 3 refused (code 400), list 2 empty, list 1 one
+// cell of code 21, list 0 one cell of code 22. The centre codes by selector, 30 + n (n < 7); 99 on the
+// special stage's alternative, which is also the word after the eighth centre code.
+void stage_lists(Machine& m) {
+    const uint32_t lists[5] = {0x0C2000, 0x0C2100, 0x0C2200, 0x0C2300, 0x0C2400};
+    for (uint32_t i = 0; i < 5; i++) m.rom32(0x0B0C56 + 4 * i, lists[i]);
+    m.rom_words(lists[4], {20, 3, 4, 0x1F, 0x20, 0x8000});
+    m.rom_words(lists[3], {400, 1, 1, 2, 2, 0x8000});
+    m.rom_words(lists[2], {23, 0xFFFF});
+    m.rom_words(lists[1], {21, 10, 11, 0x8000});
+    m.rom_words(lists[0], {22, 12, 13, 0x8000});
+    for (uint32_t n = 0; n < 7; n++) m.rom16(0x0B0C76 + 2 * n, 30 + n);
+    m.rom16(0x0B0C84, 99);
+}
+
+struct Made {
+    uint32_t code, x, y;
+};
+
+::testing::AssertionResult effects_are(const Machine& m, const std::vector<Made>& made) {
+    for (uint32_t k = 0; k < made.size(); k++) {
+        const uint32_t e = effect(k);
+        const uint32_t code = m.peek16(e + OBJ_EFFECT_CODE), x = m.peek16(e + SPR_X_INT),
+                       y = m.peek16(e + SPR_Y_INT);
+        if (code != made[k].code || x != made[k].x || y != made[k].y || !(m.peek8(e) & 0x80))
+            return ::testing::AssertionFailure()
+                   << "effect " << k << " is code " << code << " at (" << x << ", " << y << "), not "
+                   << made[k].code << " at (" << made[k].x << ", " << made[k].y << ")";
+    }
+    if (m.peek8(effect(static_cast<uint32_t>(made.size()))) & 0x80)
+        return ::testing::AssertionFailure() << "more than " << made.size() << " effects";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(StageEffects, ListsCentreLineAndPaletteEffectByArea) {
+    struct Case {
+        const char* name;
+        uint32_t area, alt, selector, rank_in, rank_out, mode;
+        bool palette;
+        uint32_t centre, y310, word44, source, fade_return;
+    };
+    const Case cases[] = {
+        {"area 11 in a game", 11, 0, 2, 28, 30, 2, true, 32, 156, 5, 0x0B0BD6, 0x0B0B06},
+        {"area 16 with the alternative", 16, 1, 0, 5, 8, 2, true, 99, 138, 4, 0x0B0B56, 0x0B0B38},
+        {"area 16 without it", 16, 0, 0x0E, 30, 30, 2, true, 36, 138, 4, 0x0B0B56, 0x0B0B38},
+        {"area 10 outside a game", 10, 1, 1, 28, 28, 0, false, 31, 0, 0, 0, 0},
+        {"area 17", 17, 0, 1, 3, 6, 2, false, 31, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        distinct_registers(m);
+        stage_lists(m);
+        m.ram16(GM_STAGE_AREA, c.area);
+        m.ram8(GM_STAGE_ALT_FLAG, c.alt);
+        m.ram16(0x40ECB2, c.selector);
+        m.ram16(GM_RANK_LEVEL, c.rank_in);
+        m.ram8(GM_GAME_MODE, c.mode);
+        m.ram8(GM_ITEM_COUNTER, 9);
+        m.ram16(GM_ITEM_TAKEN_FLAGS, 0xFFFF);
+        ASSERT_EQ(m.call(Zq_0B0A10, 0x0B0A10), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, A1}));
+        EXPECT_TRUE(kept_except(m, {A3}));
+        EXPECT_TRUE(m.ram16_is(GM_RANK_LEVEL, c.rank_out));
+        EXPECT_TRUE(m.ram8_is(GM_ITEM_COUNTER, 4));
+        EXPECT_TRUE(m.ram16_is(GM_ITEM_TAKEN_FLAGS, 0));
+        std::vector<Made> made = {{252, 160, 208}, {20, 24, 32},  {20, 0xF8, 0x100},
+                                  {21, 80, 88},    {22, 96, 104}, {c.centre, 160, 138}};
+        if (c.palette) made.push_back({310, 160, c.y310});
+        made.push_back({328, 0, 0});
+        EXPECT_TRUE(effects_are(m, made));
+        const uint32_t last = effect(static_cast<uint32_t>(made.size()) - 1);
+        EXPECT_TRUE(m.reg(A3, last));
+        EXPECT_TRUE(m.cc("c"));
+        std::vector<ram_range_t> allowed = {{GM_RANK_LEVEL, 2},
+                                            {GM_ITEM_COUNTER, 1},
+                                            {GM_ITEM_TAKEN_FLAGS, 2},
+                                            {GM_EFFECT_COUNTER, 2},
+                                            {effect(0), static_cast<uint32_t>(made.size()) * OBJECT_SIZE},
+                                            {m.entry.a[7] - 128, 128}};
+        if (c.palette) {
+            const uint32_t e = effect(6);
+            EXPECT_TRUE(m.ram16_is(e + SPR_DEPTH, 2000));
+            EXPECT_TRUE(m.ram8_is(e + SPR_COLOUR, 0xAA));
+            EXPECT_TRUE(m.ram16_is(e + 44, c.word44));
+            // The transfer queued for the next frame: 32 longs into the effect's palette.
+            EXPECT_TRUE(m.ram8_is(FADE_TABLE, 0xFF));
+            EXPECT_TRUE(m.ram8_is(FADE_TABLE + 3, 4));
+            EXPECT_TRUE(m.ram8_is(FADE_TABLE + 4, 4));
+            EXPECT_TRUE(m.ram8_is(FADE_TABLE + 5, 4));
+            EXPECT_TRUE(m.ram16_is(FADE_TABLE + 6, 32));
+            EXPECT_TRUE(m.ram32_is(FADE_TABLE + 8, c.source));
+            EXPECT_TRUE(m.ram32_is(FADE_TABLE + 12, 0x446A80));
+            allowed.push_back({FADE_TABLE, 16});
+        }
+        EXPECT_TRUE(m.changed_only(allowed));
+    }
+}
+
+TEST(StageEffects, AFullEffectPoolStillRequestsTheFixedEffects) {
+    Machine m;
+    stage_lists(m);
+    fill_effect_pool(m);
+    m.ram16(GM_STAGE_AREA, 12);
+    m.ram8(GM_ITEM_COUNTER, 9);
+    ASSERT_EQ(m.call(Zq_0B0A10, 0x0B0A10), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.ram8_is(GM_ITEM_COUNTER, 0));
+    // 252, the first cell of lists 4, 1 and 0, the centre effect, 310 and 328; list 3's code is refused
+    // before the counter moves.
+    EXPECT_TRUE(m.ram16_is(GM_EFFECT_COUNTER, 7));
+    EXPECT_TRUE(m.reg(A3, 0));
+    EXPECT_TRUE(m.cc("C"));
+    EXPECT_TRUE(m.changed_only({{GM_ITEM_COUNTER, 1}, {GM_EFFECT_COUNTER, 2}, {m.entry.a[7] - 128, 128}}));
+}
+
+// ---- Special-plorb methods -------------------------------------------------------------------------
+
+constexpr uint32_t PLORB = 0x401948 + 5 * OBJECT_SIZE;
+constexpr uint32_t DATA = 0x0C3000;
+constexpr uint32_t PIECES_BODY = 0x0B1A44, HEAD_BODY = 0x0B1AF2;
+
+// A plorb at (100.5, 60.25) facing right (bit 7) or left, and the method arguments as the class
+// method call leaves them: method word, y, x, data long, the plorb, the owner.
+void plorb(Machine& m, bool right) {
+    Record(m, PLORB)
+        .b(SPR_FLAGS, 0x84)
+        .b(SPR_FACING, right ? 0x80 : 0x00)
+        .l(SPR_X, 0x00648000)
+        .l(SPR_Y, 0x003C4000);
+}
+std::vector<arg_t> method_args(uint32_t method, uint32_t owner) {
+    return {W(method), L(0x003C4000), L(0x00648000), L(DATA), L(PLORB), W(owner)};
+}
+void method_table(Machine& m) {
+    m.rom_longs(0x0426DE + 8 * 15, {0x0C3100, PIECES_BODY, 0x0C3200, HEAD_BODY});
+}
+
+struct Method {
+    const char* name;
+    native_routine_fn fn;
+    uint32_t entry, counter;
+};
+const Method SINGLES[] = {
+    {"walking object", Zq_0B1138, 0x0B1138, 0x40EA72},
+    {"falling object", Zq_0B1234, 0x0B1234, 0x40EA75},
+    {"grid object", Zq_0B1BE8, 0x0B1BE8, 0x40EA73},
+    {"rolling object", Zq_0B1FC6, 0x0B1FC6, 0x40EA76},
+};
+
+TEST(PlorbMethods, AFullShotPoolCountsAndMakesNothing) {
+    const Method all[] = {SINGLES[0],
+                          SINGLES[1],
+                          SINGLES[2],
+                          SINGLES[3],
+                          {"chain", Zq_0B168C, 0x0B168C, 0x40EA74},
+                          {"homing shot", Zq_0B2276, 0x0B2276, 0}};
+    for (const Method& k : all) {
+        for (uint32_t before : {7u, 255u}) {
+            SCOPED_TRACE(std::string(k.name) + (before == 255 ? ", counter at 255" : ""));
+            Machine m;
+            distinct_registers(m);
+            plorb(m, true);
+            method_table(m);
+            shot_pool_with_free(m, 0);
+            m.ram8(GM_GAME_MODE, 2);
+            if (k.counter) m.ram8(k.counter, before);
+            ASSERT_EQ(m.call(k.fn, k.entry, method_args(0x0009, 1)), 0);
+            EXPECT_TRUE(m.returned());
+            EXPECT_TRUE(kept_except(m, {}));
+            EXPECT_TRUE(m.cc("C"));
+            std::vector<ram_range_t> allowed = {{m.entry.a[7] - 64, 64}};
+            if (k.counter) {
+                EXPECT_TRUE(m.ram8_is(k.counter, before == 255 ? 255 : before + 1));
+                allowed.push_back({k.counter, 1});
+            }
+            EXPECT_TRUE(m.changed_only(allowed));
+        }
+    }
+}
+
+TEST(PlorbMethods, SingleObjectsStopAtTheAnimationStep) {
+    // The animation step is not recompiled yet: each method bails there after its set-up.
+    for (const Method& k : SINGLES) {
+        SCOPED_TRACE(k.name);
+        Machine m;
+        plorb(m, false);
+        EXPECT_EQ(m.call(k.fn, k.entry, method_args(0x0009, 0)), -1);
+    }
+}
+
+TEST(PlorbMethods, OutsideAGameNothingIsCounted) {
+    Machine m;
+    plorb(m, true);
+    shot_pool_with_free(m, 0);
+    m.ram8(0x40EA72, 7);
+    ASSERT_EQ(m.call(Zq_0B1138, 0x0B1138, method_args(0x0009, 0)), 0);
+    EXPECT_TRUE(m.ram8_is(0x40EA72, 7));
+}
+
+// ---- The chain -------------------------------------------------------------------------------------
+
+struct ChainRecord {
+    uint32_t at;
+};
+
+TEST(PlorbChain, BaseTenPiecesAndAHeadEachFollowingTheOneBefore) {
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right ? "facing right" : "facing left");
+        Machine m;
+        distinct_registers(m);
+        plorb(m, right);
+        method_table(m);
+        m.ram8(GM_GAME_MODE, 2);
+        m.ram8(PFX_CHAIN_ID_COUNTER, 15);
+        m.ram8(GM_ROUND_PLAYER_BITS, 0x01);
+        m.ram16(GM_STAGE_NUMBER, 3);
+        m.ram16(GM_STAGE_NUMBER_PREV, 2);
+        ASSERT_EQ(m.call(Zq_0B168C, 0x0B168C, method_args(0x0007, 1)), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.saved_below({D0, D1, D3, D4, A0, A3}));
+        EXPECT_TRUE(kept_except(m, {}));
+        EXPECT_TRUE(m.cc("c"));
+        EXPECT_TRUE(m.ram8_is(0x40EA74, 1));
+        EXPECT_TRUE(m.ram8_is(GM_ROUND_PLAYER_BITS, 0x03));
+        EXPECT_TRUE(m.ram8_is(PFX_CHAIN_ID_COUNTER, 0));
+        EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 113));
+
+        // The base: shot record 42, on the grid below the plorb.
+        const uint32_t base = shot(42);
+        EXPECT_TRUE(m.ram8_is(base + SPR_FLAGS, right ? 0x8C : 0x8E));
+        EXPECT_TRUE(m.ram8_is(base + SPR_STATUS, 0x40));
+        EXPECT_TRUE(m.ram16_is(base + SPR_SPRITE, 0x449));
+        EXPECT_TRUE(m.ram32_is(base + SPR_X, 0x00640000)); // (100 AND 0xFFF8) OR 4
+        EXPECT_TRUE(m.ram32_is(base + SPR_Y, 0x003F0000));
+        EXPECT_TRUE(m.ram8_is(base + 44, 0));
+        EXPECT_TRUE(m.ram8_is(base + PFX_HIT_CLASS, 18));
+        EXPECT_TRUE(m.ram8_is(base + PFX_KIND, 7));
+        EXPECT_TRUE(m.ram8_is(base + PFX_OWNER, 1));
+        EXPECT_TRUE(m.ram16_is(base + 40, 1));
+        EXPECT_TRUE(m.ram16_is(base + 42, right ? 0x0000 : 0x0100));
+        EXPECT_TRUE(m.ram32_is(base + PFX_DATA, DATA));
+        EXPECT_TRUE(m.ram16_is(base + OBJ_HITBOX, 0x1717));
+
+        // Ten pieces from record 41 down, each behind the one before, then the head.
+        uint32_t parent = base;
+        for (uint32_t k = 0; k < 10; k++) {
+            SCOPED_TRACE("piece " + std::to_string(k));
+            const uint32_t p = shot(41 - k);
+            EXPECT_TRUE(m.ram32_is(p + PFX_LINK, parent));
+            EXPECT_TRUE(m.ram8_is(p + SPR_FLAGS, right ? 0x8C : 0x8E));
+            EXPECT_TRUE(m.ram8_is(p + SPR_STATUS, 0x40));
+            EXPECT_TRUE(m.ram8_is(p + SPR_FACING, 0x40));
+            EXPECT_TRUE(m.ram32_is(p + SPR_X, 0x00640000));
+            EXPECT_TRUE(m.ram32_is(p + SPR_Y, 0x003F0000));
+            EXPECT_TRUE(m.ram8_is(p + 44, 0));
+            EXPECT_TRUE(m.ram8_is(p + PFX_HIT_CLASS, k < 4 ? 18 : 0));
+            EXPECT_TRUE(m.ram32_is(p + PFX_DATA, 0x0C3100));
+            EXPECT_TRUE(m.ram8_is(p + PFX_KIND, 15));
+            EXPECT_TRUE(m.ram16_is(p + 40, 1));
+            EXPECT_TRUE(m.ram16_is(p + 42, 0));
+            parent = p;
+        }
+        const uint32_t head = shot(31);
+        EXPECT_TRUE(m.ram32_is(head + PFX_LINK, parent));
+        EXPECT_TRUE(m.ram16_is(head + SPR_SPRITE, 0x443));
+        EXPECT_TRUE(m.ram16_is(head + OBJ_HITBOX, 0));
+        EXPECT_TRUE(m.ram8_is(head + PFX_KIND, 0));
+        EXPECT_TRUE(m.ram32_is(head + PFX_DATA, 0x0C3200));
+        EXPECT_TRUE(m.ram8_is(head + SPR_FLAGS, right ? 0x8C : 0x8E));
+        EXPECT_TRUE(m.ram32_is(head + SPR_X, 0x00640000));
+        EXPECT_TRUE(m.ram8_is(shot(30), 0));
+        EXPECT_TRUE(m.changed_only({{shot(31), 12 * OBJECT_SIZE},
+                                    {0x40EA74, 1},
+                                    {GM_ROUND_PLAYER_BITS, 1},
+                                    {PFX_CHAIN_ID_COUNTER, 1},
+                                    {GM_LAST_SOUND, 2},
+                                    {m.entry.a[7] - 512, 512}}));
+    }
+}
+
+TEST(PlorbChain, FailedAllocationsLinkToTheLastRecordMade) {
+    Machine m;
+    plorb(m, true);
+    method_table(m);
+    shot_pool_with_free(m, 4); // the base and three pieces; the head finds nothing
+    ASSERT_EQ(m.call(Zq_0B168C, 0x0B168C, method_args(0x0007, 0)), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.cc("C"));
+    EXPECT_TRUE(m.ram32_is(shot(41) + PFX_LINK, shot(42)));
+    EXPECT_TRUE(m.ram32_is(shot(40) + PFX_LINK, shot(41)));
+    EXPECT_TRUE(m.ram32_is(shot(39) + PFX_LINK, shot(40)));
+    EXPECT_TRUE(m.ram8_is(shot(38), 0x80)); // untouched: it was live already
+    EXPECT_TRUE(m.ram8_is(GM_ROUND_PLAYER_BITS, 0x01));
+}
+
+TEST(PlorbChain, OncePerPlayerAndRound) {
+    Machine m;
+    distinct_registers(m);
+    plorb(m, true);
+    method_table(m);
+    m.ram8(GM_GAME_MODE, 2);
+    m.ram8(GM_ROUND_PLAYER_BITS, 0x02);
+    m.regs.sr |= CC_C;
+    ASSERT_EQ(m.call(Zq_0B168C, 0x0B168C, method_args(0x0007, 1)), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(kept_except(m, {}));
+    EXPECT_TRUE(m.cc("C"));
+    EXPECT_TRUE(m.changed_only({{0x40EA74, 1}, {m.entry.a[7] - 64, 64}}));
+}
+
+TEST(PlorbChain, Bails) {
+    {
+        SCOPED_TRACE("the piece row names another routine");
+        Machine m;
+        plorb(m, true);
+        method_table(m);
+        m.rom32(0x0426DE + 8 * 15 + 4, 0x0B1000);
+        EXPECT_EQ(m.call(Zq_0B168C, 0x0B168C, method_args(0x0007, 0)), -1);
+    }
+    {
+        SCOPED_TRACE("the head row names the pieces: endless nesting");
+        Machine m;
+        plorb(m, true);
+        method_table(m);
+        m.rom32(0x0426DE + 8 * 16 + 4, PIECES_BODY);
+        EXPECT_EQ(m.call(Zq_0B168C, 0x0B168C, method_args(0x0007, 0)), -1);
+    }
+    {
+        SCOPED_TRACE("the sound request bails");
+        Machine m;
+        plorb(m, true);
+        method_table(m);
+        sound_request_bails(m, 113);
+        EXPECT_EQ(m.call(Zq_0B168C, 0x0B168C, method_args(0x0007, 0)), -1);
+    }
+}
+
+// ---- The homing shot -------------------------------------------------------------------------------
+
+void target(Machine& m, uint32_t i, uint32_t behaviour) {
+    Record(m, gm_actor(i)).b(SPR_FLAGS, 0x84).w(ACT_BEHAVIOUR_NUMBER, behaviour);
+}
+
+TEST(HomingShot, LocksOntoTheFirstEnemyItsOwnerMayStillShootAt) {
+    struct Case {
+        const char* name;
+        bool right;
+        uint32_t owner;
+    };
+    const Case cases[] = {{"owner 0 facing right", true, 0}, {"owner 1 facing left", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        distinct_registers(m);
+        plorb(m, c.right);
+        m.ram32(GM_XORSHIFT_STATE, 0x12345678);
+        m.ram16(PFX_HOMING_SPRITE_COUNTER, 15);
+        m.rom16(0x0B239A, 0x0777);
+        m.rom_words(0x0B23BA, {120, 121});
+        const uint32_t counters = PFX_HOMING_COUNTERS + 16 * c.owner;
+        target(m, 0, 0); // no behaviour yet
+        target(m, 1, 3); // five shots already
+        m.ram8(counters + 1, 5);
+        m.ram8(gm_actor(2), 0); // not live
+        target(m, 3, 1);        // the target
+        target(m, 4, 1);
+        ASSERT_EQ(m.call(Zq_0B2276, 0x0B2276, method_args(0x000C, c.owner)), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.saved_below({D0, D1, A0, A3}));
+        EXPECT_TRUE(kept_except(m, {}));
+        EXPECT_TRUE(m.cc("c"));
+        const uint32_t o = shot(42);
+        EXPECT_TRUE(m.ram32_is(o + PFX_LINK, gm_actor(3)));
+        EXPECT_TRUE(m.ram16_is(o + PFX_STATE, 3));
+        EXPECT_TRUE(m.ram8_is(counters + 3, 1));
+        EXPECT_TRUE(m.ram8_is(o + PFX_HIT_CLASS, 56));
+        EXPECT_TRUE(m.ram8_is(o + PFX_OWNER, c.owner));
+        EXPECT_TRUE(m.ram8_is(o + PFX_KIND, 0x0C));
+        EXPECT_TRUE(m.ram16_is(o + SPR_SPRITE, 0x0777));
+        EXPECT_TRUE(m.ram16_is(PFX_HOMING_SPRITE_COUNTER, 0));
+        EXPECT_TRUE(m.ram8_is(o + SPR_FACING, c.right ? 0x40 : 0x41));
+        EXPECT_TRUE(m.ram32_is(o + SPR_X, 0x00648000));
+        EXPECT_TRUE(m.ram32_is(o + SPR_Y, 0x00444000));
+        EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 120 + c.owner));
+        EXPECT_TRUE(m.ram16_is(o + OBJ_HITBOX, 0x1212));
+        EXPECT_TRUE(m.ram16_is(o + SPR_DEPTH, 0xFE00));
+    }
+}
+
+TEST(HomingShot, WithoutATargetTheShotIsDroppedAfterItsSound) {
+    Machine m;
+    plorb(m, true);
+    m.rom_words(0x0B23BA, {120, 121});
+    target(m, 0, 0);
+    target(m, 5, 2);
+    m.ram8(PFX_HOMING_COUNTERS + 5, 5);
+    ASSERT_EQ(m.call(Zq_0B2276, 0x0B2276, method_args(0x000C, 0)), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.cc("c"));
+    EXPECT_TRUE(m.ram32_is(shot(42), 0));
+    EXPECT_TRUE(m.ram8_is(shot(42) + PFX_HIT_CLASS, 0));
+    EXPECT_TRUE(m.ram16_is(shot(42) + PFX_STATE, 0));
+    EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 120));
+    EXPECT_TRUE(m.ram16_is(PFX_HOMING_SPRITE_COUNTER, 1));
+    EXPECT_TRUE(m.ram8_is(PFX_HOMING_COUNTERS + 5, 5));
+}
+
+TEST(HomingShot, TheSoundRequestBails) {
+    Machine m;
+    plorb(m, true);
+    m.rom_words(0x0B23BA, {120, 121});
+    sound_request_bails(m, 120);
+    EXPECT_EQ(m.call(Zq_0B2276, 0x0B2276, method_args(0x000C, 0)), -1);
+}
+
+} // namespace
