@@ -548,4 +548,182 @@ TEST(HomingShot, TheSoundRequestBails) {
     EXPECT_EQ(m.call(Zq_0B2276, 0x0B2276, method_args(0x000C, 0)), -1);
 }
 
+// ---- Object steps ----------------------------------------------------------------------------------
+
+constexpr uint32_t OBJ = 0x401F48 + 10 * OBJECT_SIZE;
+
+Machine& with_object(Machine& m, uint32_t x, uint32_t y, uint8_t facing) {
+    Record(m, OBJ)
+        .b(SPR_FLAGS, 0x8C)
+        .b(SPR_FACING, facing)
+        .w(SPR_X_INT, x)
+        .w(SPR_Y_INT, y)
+        .b(PFX_HIT_CLASS, 9);
+    m.regs.a[6] = OBJ;
+    return m;
+}
+
+TEST(WalkingObjectStep, EndsWithoutTheAnimationStep) {
+    // The paths that end before the animation step; the others bail there until it is recompiled.
+    struct Case {
+        const char* name;
+        uint32_t x, area, prev;
+        int16_t pause;
+        uint8_t uses, last_hit;
+        bool removed, class_cleared;
+        uint32_t x_after;
+    };
+    const Case cases[] = {
+        // Moving (pause word negative) at 2.0 a frame: x 335 -> 337 leaves the screen.
+        {"walks off the right edge", 335, 3, 0, -1, 0, 0, true, true, 337},
+        // The pause ends: one step, then on the special stage the last use is gone.
+        {"special stage, no use left", 100, 16, 0, 0, 0, 0, true, false, 102},
+        // The pause ends off the special stage after a hard hit.
+        {"hard hit ends it", 100, 3, 0, 0, 1, 0x10, true, false, 102},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        with_object(m, c.x, 100, 0x40);
+        Record(m, OBJ)
+            .l(PFX_MOTION_C, 0x20000)
+            .w(PFX_MOTION_A, static_cast<uint16_t>(c.pause))
+            .b(PFX_LINK, c.uses)
+            .b(PFX_MOTION_B, c.last_hit);
+        m.ram16(GM_STAGE_AREA, c.area);
+        m.ram16(GM_STAGE_NUMBER_PREV, c.prev);
+        ASSERT_EQ(m.call(Zq_0B0EA4, 0x0B0EA4), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram32_is(OBJ, 0));
+        EXPECT_TRUE(m.ram16_is(OBJ + SPR_X_INT, c.x_after));
+        EXPECT_TRUE(m.ram8_is(OBJ + PFX_HIT_CLASS, c.class_cleared ? 0 : 9));
+        EXPECT_TRUE(m.reg(D0, c.area == 16 ? (0x20000u & 0xFFFF0000u) | c.prev : 0x20000u));
+    }
+}
+
+TEST(WalkingObjectStep, HitsCountAndPauseBeforeTheAnimationStep) {
+    for (uint8_t facing : {uint8_t(0x14), uint8_t(0x0C), uint8_t(0x1C)}) {
+        SCOPED_TRACE(facing);
+        Machine m;
+        with_object(m, 100, 100, facing);
+        m.ram8(GM_GAME_MODE, 2);
+        m.ram8(PFX_COUNTER_PAUSE_HIT, 255);
+        Record(m, OBJ).l(PFX_MOTION_C, 0x10000).w(PFX_MOTION_A, 0xFFFF);
+        EXPECT_EQ(m.call(Zq_0B0EA4, 0x0B0EA4), -1); // at the animation step
+        EXPECT_TRUE(m.ram8_is(PFX_COUNTER_PAUSE_HIT, 255));
+        EXPECT_TRUE(m.reg(A0, PFX_COUNTER_PAUSE_HIT));
+        // Bit 4 wins over bit 3.
+        EXPECT_TRUE(m.ram32_is(OBJ + OBJ_SCRIPT, facing & 0x10 ? 0x0B29C4 : 0x0B29B6));
+        EXPECT_TRUE(m.ram8_is(OBJ + PFX_HIT_CLASS, facing & 0x10 ? (9 & 0xC7) : (9 & 0xF8)));
+        EXPECT_TRUE(m.ram16_is(OBJ + PFX_MOTION_A, 24));
+        EXPECT_TRUE(m.ram16_is(OBJ + SPR_X_INT, 101));
+        EXPECT_TRUE(m.ram8_is(OBJ + PFX_MOTION_B, facing));
+        EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, facing & 0x10 ? 122 : 0));
+    }
+}
+
+TEST(WalkingObjectStep, TheSoundRequestBails) {
+    Machine m;
+    with_object(m, 100, 100, 0x10);
+    sound_request_bails(m, 122);
+    EXPECT_EQ(m.call(Zq_0B0EA4, 0x0B0EA4), -1);
+    EXPECT_TRUE(m.ram8_is(OBJ + PFX_HIT_CLASS, 9)); // the sound comes first
+}
+
+TEST(FallingObjectStep, VanishesOrFallsOffTheScreen) {
+    struct Case {
+        const char* name;
+        uint8_t facing, status, state;
+        uint32_t y, y_after;
+    };
+    const Case cases[] = {
+        {"hit during the animation: gone at its end", 0x10, 0x80, 0x00, 100, 100},
+        {"hit pending from before", 0x00, 0x80, 0x08, 100, 100},
+        {"falls past the bottom", 0x00, 0x00, 0x03, 239, 241},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        with_object(m, 100, c.y, c.facing);
+        Record(m, OBJ).b(SPR_STATUS, c.status).b(PFX_STATE, c.state).l(PFX_MOTION_C, 0x20000);
+        ASSERT_EQ(m.call(Zq_0B0FB2, 0x0B0FB2), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram32_is(OBJ, 0));
+        EXPECT_TRUE(m.ram8_is(OBJ + PFX_HIT_CLASS, 0));
+        EXPECT_TRUE(m.ram16_is(OBJ + SPR_Y_INT, c.y_after));
+        EXPECT_TRUE(m.ram8_is(OBJ + PFX_STATE, c.state & 0xF7));
+        EXPECT_TRUE(m.changed_only({{OBJ, 4},
+                                    {OBJ + SPR_Y, 4},
+                                    {OBJ + PFX_HIT_CLASS, 1},
+                                    {OBJ + PFX_STATE, 1},
+                                    {GM_LAST_SOUND, 2},
+                                    {m.entry.a[7] - 64, 64}}));
+    }
+}
+
+TEST(FallingObjectStep, AtTheEndOfItsAnimationItStartsToFall) {
+    Machine m;
+    with_object(m, 100, 100, 0x04);
+    Record(m, OBJ).b(SPR_STATUS, 0x80).l(PFX_MOTION_C, 0x20000);
+    m.ram8(GM_GAME_MODE, 2);
+    // Falling from now on, with the animation step skipped: the step ends after the fall.
+    ASSERT_EQ(m.call(Zq_0B0FB2, 0x0B0FB2), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.ram8_is(OBJ + PFX_STATE, 3));
+    EXPECT_TRUE(m.ram16_is(OBJ + SPR_Y_INT, 102));
+    EXPECT_TRUE(m.ram8_is(PFX_COUNTER_FALL_HIT, 1));
+    EXPECT_TRUE(m.reg(A0, PFX_COUNTER_FALL_HIT));
+    EXPECT_TRUE(m.reg(D0, 0x20000));
+}
+
+TEST(FallingObjectStep, ScreenEdges) {
+    // The screen test of both steps: 336 stays, 337 leaves; -16 stays, -17 leaves (unsigned).
+    struct Case {
+        uint32_t x, y;
+        bool leaves;
+    };
+    const Case cases[] = {{336, 100, false},   {337, 100, true},  {0xFFF0, 100, false},
+                          {0xFFEF, 100, true}, {100, 240, false}, {100, 241, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        Machine m;
+        with_object(m, c.x, c.y, 0);
+        Record(m, OBJ).b(PFX_STATE, 0x03).l(PFX_MOTION_C, 0);
+        ASSERT_EQ(m.call(Zq_0B0FB2, 0x0B0FB2), 0);
+        EXPECT_TRUE(m.ram32_is(OBJ, c.leaves ? 0 : 0x8C000000));
+    }
+}
+
+TEST(StageAnimationObject, AreaWithoutAScriptGivesTheRecordBack) {
+    for (uint32_t area : {0u, 5u}) {
+        SCOPED_TRACE(area);
+        Machine m;
+        distinct_registers(m);
+        m.ram16(GM_STAGE_AREA, area);
+        m.rom32(0x0B261E + 4 * 4, 0x0C4000); // area 5 has one; area 0 takes entry 31, which is 0
+        m.rom32(0x0B261E + 4 * 31, 0);
+        if (area == 5) {
+            EXPECT_EQ(m.call(Zq_0B259E, 0x0B259E, method_args(0x0011, 0)), -1); // at the animation step
+            continue;
+        }
+        ASSERT_EQ(m.call(Zq_0B259E, 0x0B259E, method_args(0x0011, 0)), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.saved_below({D0, D1, A0, A3}));
+        EXPECT_TRUE(kept_except(m, {}));
+        EXPECT_TRUE(m.cc("c"));
+        EXPECT_TRUE(m.ram32_is(shot(42), 0));
+        EXPECT_TRUE(m.changed_only({{shot(42), OBJECT_SIZE}, {m.entry.a[7] - 64, 64}}));
+    }
+    Machine full;
+    shot_pool_with_free(full, 0);
+    ASSERT_EQ(full.call(Zq_0B259E, 0x0B259E, method_args(0x0011, 0)), 0);
+    EXPECT_TRUE(full.cc("C"));
+}
+
+TEST(StageAnimationObject, TheStepRunsTheAnimationFirst) {
+    Machine m;
+    with_object(m, 160, 100, 0);
+    EXPECT_EQ(m.call(Zq_0B26A8, 0x0B26A8), -1);
+}
+
 } // namespace
