@@ -594,6 +594,19 @@ TEST(PlorbCapture, TheFirstFreeEnemyTouched) {
     }
 }
 
+TEST(PlorbCapture, TheCaughtAnimationStepBails) {
+    // Animation 7 that starts with an end marker of an unknown follow-up: the step bails, and so
+    // does the capture.
+    Machine m;
+    enemy_roms(m);
+    m.rom_words(SCRIPTS + 0x70, {0, 3});
+    m.rom_words(GM_ROM_HITBOX_TABLE + 16, {0xFFF8, 8, 0xFFF8, 8, 0xFFF8, 8, 0xFFF8, 8});
+    Record(m, PLORB).b(SPR_FLAGS, 0x84).w(SPR_X_INT, 0x100).w(SPR_Y_INT, 0x30).b(OBJ_HITBOX, 1);
+    live_enemy(m, 0);
+    Record(m, enemy(0)).w(SPR_X_INT, 0x100).b(OBJ_HITBOX, 1);
+    EXPECT_EQ(m.call(Zq_01BB92, 0x01BB92, {L(PLORB)}), -1);
+}
+
 TEST(EnemyVariantClear, TwentyFiveBytesAndTheCount) {
     Machine m;
     for (uint32_t a = 0x408328; a <= 0x408346; a++) m.ram8(a, 0xAA);
