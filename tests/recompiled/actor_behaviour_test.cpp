@@ -4,9 +4,12 @@
 // the facing toward the target.
 #include "recompiled/gm_behaviour.h"
 #include "recompiled/zq.h"
+#include "native/kz_native_table.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace recfix;
 
@@ -19,6 +22,12 @@ constexpr uint32_t SCRIPTS = 0x0A1000;
 constexpr uint32_t BEHAVIOURS = 0x0A2000;
 constexpr uint32_t CURVE_LIST = 0x0A4000;
 constexpr uint32_t KEEP = 0xDEADBEEF;
+
+const native_entry_t* table_row(uint32_t entry) {
+    for (int i = 0; i < kz_native_count; i++)
+        if (kz_native_table[i].addr == entry) return &kz_native_table[i];
+    return nullptr;
+}
 
 uint32_t script(uint32_t n) {
     return SCRIPTS + 0x40 * n;
@@ -450,6 +459,30 @@ TEST(FaceTarget, MirroredTowardATargetOnTheRight) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D1, A0, A6}));
         EXPECT_TRUE(m.changed_only({{ACTOR, 1}}));
+    }
+}
+
+// Through the rows of the native entry table, as the instruction hook calls them: each returns to
+// its caller with the stack it was given.
+TEST(ActorRoutines, TableRowsReturnToTheirCaller) {
+    struct Case {
+        uint32_t entry;
+        std::vector<arg_t> args;
+    };
+    const Case cases[] = {{0x01B308, {W(2), L(ACTOR)}}, {0x01B34E, {L(ACTOR)}},
+                          {0x01BE54, {W(1), L(ACTOR)}}, {0x01BEAC, {L(ACTOR)}},
+                          {0x01C132, {W(1), L(ACTOR)}}, {0x01D31A, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(hex(c.entry));
+        Machine m;
+        behaviour_roms(m, false);
+        actor(m, ACTOR);
+        Record(m, ACTOR).w(ACT_ANIM_DELAY, 3).w(ACT_BEHAVIOUR_NUMBER, 1).b(SPR_STATUS, SPR_STATUS_LANDED);
+        m.regs.a[0] = m.regs.a[6] = ACTOR;
+        const native_entry_t* row = table_row(c.entry);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(m.call(row->fn, c.entry, c.args), 0);
+        EXPECT_TRUE(m.returned());
     }
 }
 

@@ -4,6 +4,7 @@
 // restart, the capture by a plorb and the variant clear.
 #include "recompiled/gm_enemy_set.h"
 #include "recompiled/zq.h"
+#include "native/kz_native_table.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,12 @@ constexpr uint32_t KINDS = 0x0A5000; // per kind: the initialiser long, then fiv
 constexpr uint32_t LIST = 0x0A6000;
 constexpr uint32_t PLORB = 0x401948;
 constexpr uint32_t NOT_PLACED = 0xFFFF;
+
+const native_entry_t* table_row(uint32_t entry) {
+    for (int i = 0; i < kz_native_count; i++)
+        if (kz_native_table[i].addr == entry) return &kz_native_table[i];
+    return nullptr;
+}
 
 uint32_t enemy(uint32_t i) {
     return gm_actor(i);
@@ -620,6 +627,36 @@ TEST(EnemyVariantClear, TwentyFiveBytesAndTheCount) {
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.kept({D1, A6}));
     EXPECT_TRUE(m.changed_only({{GM_ENEMY_VARIANT_COUNT, 26}}));
+}
+
+// Through the rows of the native entry table, as the instruction hook calls them: each returns to
+// its caller with the stack it was given.
+TEST(EnemyRoutines, TableRowsReturnToTheirCaller) {
+    struct Case {
+        uint32_t entry;
+        std::vector<arg_t> args;
+    };
+    const Case cases[] = {{0x01B4F0, {L(LIST)}},  {0x01B6E0, {}}, {0x01B7D2, {}}, {0x01B926, {}},
+                          {0x01B984, {W(5)}},     {0x01BA24, {}}, {0x01BA64, {}}, {0x01BACE, {}},
+                          {0x01BB92, {L(PLORB)}}, {0x01BC5A, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(hex(c.entry));
+        Machine m;
+        enemy_roms(m);
+        state_cases(m);
+        m.rom_bytes(LIST, {0x10, 0x30, 0, 0, 0xFF, 0xFF});
+        m.ram16(GM_ESET_ROUND_FRAMES, 200);
+        m.ram16(GM_STAGE_NUMBER, 2);
+        live_enemy(m, 0);
+        live_enemy(m, 1);
+        Record(m, enemy(0)).w(GM_ESET_REST_Y, 0x40).b(SPR_MISC, GM_ESET_MISC_HELD);
+        m.regs.a[6] = enemy(0);
+        m.regs.a[4] = enemy(0) + ACT_FRAME_ROUTINE;
+        const native_entry_t* row = table_row(c.entry);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(m.call(row->fn, c.entry, c.args), 0);
+        EXPECT_TRUE(m.returned());
+    }
 }
 
 } // namespace
