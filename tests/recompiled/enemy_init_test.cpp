@@ -59,21 +59,37 @@ TEST(EnemyInit, AnEmptySlotFreesTheRecordOrBails) {
 }
 
 TEST(EnemyInit, StartValuesAndTheFirstBehaviour) {
-    // The set-behaviour routine belongs to the actor machinery; while it bails, each initialiser
-    // passes that on with everything before the call in place.
+    // Each kind's first behaviour comes from its behaviour table through set behaviour, which
+    // also starts the behaviour's animation.
+    constexpr uint32_t BEHAVIOURS = 0x0A2000;
     for (const Init& k : INITS) {
         SCOPED_TRACE(hex(k.entry));
         Machine m;
         period_tables(m);
+        for (uint32_t n = 0; n < ACT_BEHAVIOUR_COUNT; n++) {
+            m.rom32(BEHAVIOURS + 4 * n, 0x0A3000 + 0x10 * n);
+            m.rom16(0x01BE98 + 2 * n, 10 + n);
+            m.rom16(0x01BEA2 + 2 * n, 0xFFFF);
+        }
         m.ram8(GM_ENEMY_VARIANT + k.slot, 3);
         m.ram16(GM_ENEMY_DEPTH_COUNTER, 0x003F);
         m.ram8(GM_PERIOD_CURSOR_A, 20);
         m.ram8(GM_PERIOD_CURSOR_B, 4);
-        Record(m, ENEMY).b(SPR_FLAGS, 0x82).b(SPR_COLOUR, 9).w(SPR_ATTR, 7);
+        Record(m, ENEMY)
+            .b(SPR_FLAGS, 0x82)
+            .b(SPR_COLOUR, 9)
+            .w(SPR_ATTR, 7)
+            .l(ACT_BEHAVIOUR_TABLE, BEHAVIOURS);
         m.regs.a[6] = ENEMY;
-        EXPECT_EQ(m.call(k.fn, k.entry), -1) << "set behaviour landed: test the state after it here";
-        // The behaviour call's arguments: the record and the behaviour word.
-        EXPECT_TRUE(m.ram32_is(m.regs.a[7] + 6, ENEMY));
+        m.regs.d[0] = 0xD0, m.regs.d[1] = 0xD1;
+        ASSERT_EQ(m.call(k.fn, k.entry), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.kept({D0, D1, A6}));
+        const uint32_t n = m.peek16(ENEMY + ACT_BEHAVIOUR_NUMBER);
+        EXPECT_LT(n, ACT_BEHAVIOUR_COUNT);
+        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_BEHAVIOUR, 0x0A3000 + 0x10 * n));
+        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_FRAME_ROUTINE, 0x0A3000 + 0x10 * n));
+        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_ANIM_NUMBER, 10 + n));
         EXPECT_TRUE(m.ram8_is(ENEMY + ACT_KIND, 3));
         EXPECT_TRUE(m.ram16_is(ENEMY + SPR_SPRITE, 20));
         EXPECT_TRUE(m.ram16_is(ENEMY + SPR_ATTR, 0));
@@ -81,13 +97,12 @@ TEST(EnemyInit, StartValuesAndTheFirstBehaviour) {
         EXPECT_TRUE(m.ram16_is(ENEMY + SPR_DEPTH, 0x13F));
         EXPECT_TRUE(m.ram16_is(GM_ENEMY_DEPTH_COUNTER, 0x41));
         EXPECT_TRUE(m.ram16_is(ENEMY + ACT_HITBOX, k.hitbox));
-        if (k.entry != 0x0BEEE8) { // that kind's period step follows the behaviour call
-            // Entry 20 of table a leaves cursor 21; entry 4 of table b leaves 5.
-            EXPECT_TRUE(m.ram16_is(ENEMY + ACT_PERIOD_A, 0x114));
-            EXPECT_TRUE(m.ram16_is(ENEMY + ACT_PERIOD_B, 0x204));
-            EXPECT_TRUE(m.ram8_is(GM_PERIOD_CURSOR_A, 21));
-            EXPECT_TRUE(m.ram8_is(GM_PERIOD_CURSOR_B, 5));
-        }
+        // Entry 20 of table a leaves cursor 21; entry 4 of table b leaves 5 (for every kind, the
+        // one whose period step follows the behaviour call too).
+        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_PERIOD_A, 0x114));
+        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_PERIOD_B, 0x204));
+        EXPECT_TRUE(m.ram8_is(GM_PERIOD_CURSOR_A, 21));
+        EXPECT_TRUE(m.ram8_is(GM_PERIOD_CURSOR_B, 5));
     }
 }
 
