@@ -1,0 +1,122 @@
+// Rounds: the starting stage, the round start and its counters, the round bonus items, the round
+// clear check and the freeze timer. Variables, ROM tables and the small pieces several of these
+// routines share.
+#pragma once
+
+#include "recompiled/zq.h"
+
+#include <cstdint>
+
+// ---- Round flow variables ---------------------------------------------------------------------------
+constexpr uint32_t GM_ROUNDS_START_SELECT = 0x404D8C; // word: low 3 bits the starting-stage index
+constexpr uint32_t GM_ROUNDS_START_INDEX = 0x4081DE;  // word
+constexpr uint32_t GM_ROUNDS_ROUND_DATA = 0x408154;   // long: the current stage record
+constexpr uint32_t GM_ROUNDS_ROUND_FRAMES = 0x4081E4; // word
+constexpr uint32_t GM_ROUNDS_ROUND_START_COUNT = 0x40EA6A;
+constexpr uint32_t GM_ROUNDS_ROUND_OVER = 0x4081F6;   // byte
+constexpr uint32_t GM_ROUNDS_ENEMIES_GONE = 0x4081F7; // byte
+constexpr uint32_t GM_ROUNDS_ROUND_CLEAR = 0x4081F8;  // byte
+constexpr uint32_t GM_ROUNDS_ENEMY_HOLD = 0x4081F9;   // byte
+constexpr uint32_t GM_ROUNDS_ENEMY_STALL = 0x4081FD;  // byte
+constexpr uint32_t GM_ROUNDS_CLEAR_COUNT = 0x40818C;  // word
+constexpr uint32_t GM_ROUNDS_PLAYER_BLINK = 0x40826E; // 4 bytes
+constexpr uint32_t GM_ROUNDS_PLORB_COUNT = 0x40835A;  // word
+constexpr uint32_t GM_ROUNDS_PLORB_RING_INDEX = 0x40836C;
+constexpr uint32_t GM_ROUNDS_PLORB_RING = 0x40835C; // 4 longs
+constexpr uint32_t GM_ROUNDS_SHOT_KEEP = 0x408203;  // byte
+constexpr uint32_t GM_ROUNDS_SPECIAL_SHOTS = 0x408282;
+constexpr uint32_t GM_ROUNDS_SHOT_STOCK = 0x40829A;
+constexpr uint32_t GM_ROUNDS_SPECIAL_ARMED = 0x408208;
+constexpr uint32_t GM_ROUNDS_SPECIAL_CODE = 0x408209;
+constexpr uint32_t GM_ROUNDS_ROUND_TIMER = 0x4081B4;  // word
+constexpr uint32_t GM_ROUNDS_PLAYER_TIMER = 0x4081B8; // word per player, 4 bytes apart
+constexpr uint32_t GM_ROUNDS_FREEZE_TIMER = 0x4081B0;
+constexpr uint32_t GM_ROUNDS_FREEZE_PREV = 0x4081AE;
+constexpr uint32_t GM_ROUNDS_PLAYER_CHARACTER = 110; // word of a player's actor_t
+constexpr uint32_t GM_ROUNDS_STAGE_AREA_PLAYER_TIMERS = 21;
+constexpr uint32_t GM_ROUNDS_PANEL_TIME = 1800;
+
+// ROM tables of the round flow.
+constexpr uint32_t GM_ROUNDS_ROM_START_OVERRIDE = 0x00BA40;
+constexpr uint32_t GM_ROUNDS_ROM_START_TABLE = 0x00BA1E;
+constexpr uint32_t GM_ROUNDS_ROM_PARAMS_0 = 0x00B32E; // music word, then six words
+constexpr uint32_t GM_ROUNDS_ROM_PARAMS_1 = 0x00B33C;
+constexpr uint32_t GM_ROUNDS_ROM_CLEAR_LIST = 0x00B2C4;
+constexpr uint32_t GM_ROUNDS_ROM_SPECIAL_TABLE = 0x0AA2D8;
+constexpr uint32_t GM_ROUNDS_SPECIAL_ROW = 6;
+constexpr uint32_t GM_ROUNDS_OVERRIDE_AREA = 16;
+constexpr uint32_t GM_ROUNDS_OVERRIDE_STAGE = 1;
+constexpr uint32_t GM_ROUNDS_SPECIAL_SHOTS_GIVEN = 16;
+
+// Actor fields of the enemies read here.
+constexpr uint32_t GM_ROUNDS_ACT_START_BEHAVIOUR = 84; // word
+constexpr uint32_t GM_ROUNDS_ACT_HIT_KIND = 88;        // word
+constexpr uint32_t GM_ROUNDS_HIT_FROZEN = 4;
+
+// ---- Round bonus items -------------------------------------------------------------------------------
+constexpr uint32_t GM_ROUNDS_BONUS_ITEM_CLOCK = 0x4081A4; // long
+constexpr uint32_t GM_ROUNDS_PREV_CLOCK = 0x4081A6;       // its low word
+constexpr uint32_t GM_ROUNDS_BONUS_CELLS = 0x40EA48;      // long
+constexpr uint32_t GM_ROUNDS_BONUS_ITEM_CODE = 0x40ECA8;  // word
+constexpr uint32_t GM_ROUNDS_CLEAR_BONUS_INDEX = 0x40ECAA;
+constexpr uint32_t GM_ROUNDS_BONUS_CODE = 0x40EA50;    // word
+constexpr uint32_t GM_ROUNDS_END_BITS = 0x40EA61;      // byte
+constexpr uint32_t GM_ROUNDS_BONUS_RANDOM = 0x40EA63;  // byte
+constexpr uint32_t GM_ROUNDS_HURRY_TIMER = 0x40ECF0;   // signed byte
+constexpr uint32_t GM_ROUNDS_FLASH_TIMER = 0x40ECF1;   // signed byte
+constexpr uint32_t GM_ROUNDS_SIGNAL_ENABLE = 0x40EA64; // byte
+constexpr uint32_t GM_ROUNDS_COUNTERS = 0x40EA68;      // base of the condition counters
+constexpr uint32_t GM_ROUNDS_ROUND_STARTS_ANY = 0x40EA6C;
+constexpr uint32_t GM_ROUNDS_START_EFFECT = 0x40ECE3;
+constexpr uint32_t GM_ROUNDS_IN_PLAY_BITS = 0x40EA2F;
+constexpr uint32_t GM_ROUNDS_PLAYER_PTR = 0x40EA30; // 2 longs
+constexpr uint32_t GM_ROUNDS_PLAYER_PAIR = 0x40EA38;
+constexpr uint32_t GM_ROUNDS_PAIR_SWAP = 0x40EA40;
+constexpr uint32_t GM_ROUNDS_IN_PLAY_PREV = 0x40EA41;
+constexpr uint32_t GM_ROUNDS_PAIR_TIMER = 0x40EA42;
+constexpr int32_t GM_ROUNDS_PAIR_PERIOD = 600;
+constexpr uint8_t GM_ROUNDS_END_CLEARED = 0x01;
+constexpr uint8_t GM_ROUNDS_END_SIGNAL = 0x02;
+constexpr uint32_t GM_ROUNDS_BONUS_LAST_AREA = 20; // areas above this have no timed items
+constexpr uint32_t GM_ROUNDS_ITEM_TIME = 120;
+constexpr uint32_t GM_ROUNDS_ITEM_TIME_HURRY = 29;
+constexpr uint32_t GM_ROUNDS_CODE_TIME = 420;
+constexpr uint32_t GM_ROUNDS_CODE_TIME_HURRY = 30;
+constexpr uint32_t GM_ROUNDS_CODE_MIN_TIMER = 60;
+constexpr uint32_t GM_ROUNDS_CLEAR_TIME = 1800; // the previous round's count that gives entry 0
+
+constexpr uint32_t GM_ROUNDS_ROM_STAGE_RECORD_NUMBER = 0x046A9E;
+constexpr uint32_t GM_ROUNDS_ROM_STAGE_RECORDS = 0x046D68;
+constexpr uint32_t GM_ROUNDS_STAGE_RECORD_SIZE = 18;
+constexpr uint32_t GM_ROUNDS_STAGE_RECORD_CELLS = 12;
+constexpr uint32_t GM_ROUNDS_ROM_TIMED_CODES = 0x0AB958;
+constexpr uint32_t GM_ROUNDS_ROM_RANDOM_CODES = 0x0AB9A8;
+constexpr uint32_t GM_ROUNDS_ROM_SELECT_CODES = 0x0AB9C0;
+constexpr uint32_t GM_ROUNDS_ROM_CONDITIONS = 0x0A9518;
+constexpr uint32_t GM_ROUNDS_CONDITION_SIZE = 16;
+constexpr uint32_t GM_ROUNDS_CONDITION_COUNT = 61;
+constexpr uint32_t GM_ROUNDS_ROM_START_ITEM_LISTS = 0x0A9BA4;
+constexpr uint32_t GM_ROUNDS_ROM_START_ITEM_CODES = 0x0A9D8E;
+constexpr uint32_t GM_ROUNDS_ROM_START_EFFECTS = 0x0AF960;
+constexpr uint32_t GM_ROUNDS_ROM_CODE_STEPS = 0x0AF9AE;
+
+// The bonus signal: its sound and the palette entry it lights.
+constexpr uint32_t GM_ROUNDS_SIGNAL_SOUND = 120;
+constexpr uint32_t GM_ROUNDS_SIGNAL_PALETTE = 0x443F84;
+
+// The demo-sound gate of every sound and music request of the round code.
+inline bool rounds_sound_gate(native_mem_t* fm) {
+    return rd8(fm, GM_DEMO_SOUND_OFF) == 0 || rd8(fm, GM_GAME_MODE) == GM_GAME_MODE_PLAYING;
+}
+
+// The effect allocator's call: the code, x and y words pushed (y on top), the 6 bytes removed
+// afterwards; the allocator's carry is the result.
+inline int32_t rounds_spawn(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code, uint32_t x,
+                            uint32_t y) {
+    zq_push16(fm, r, code);
+    zq_push16(fm, r, x);
+    zq_push16(fm, r, y);
+    if (zq_call(fm, r, return_pc, Zq_0AFC24) < 0) return -1;
+    r->a[7] += 6;
+    return 0;
+}
