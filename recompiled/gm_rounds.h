@@ -120,3 +120,62 @@ inline int32_t rounds_spawn(native_mem_t* fm, native_regs_t* r, uint32_t return_
     r->a[7] += 6;
     return 0;
 }
+
+// The round start's clears of the bonus state.
+constexpr uint32_t GM_ROUNDS_BONUS_OBJECT_FLAG = 0x40ECE6; // byte
+constexpr uint32_t GM_ROUNDS_ITEMS_OFF = 0x40ECE4;         // byte
+constexpr uint32_t GM_ROUNDS_BONUS_BYTE_60 = 0x40EA60;     // byte
+constexpr uint32_t GM_ROUNDS_BONUS_OBJECT_A = 0x40EC9C;    // long
+constexpr uint32_t GM_ROUNDS_BONUS_OBJECT_B = 0x40ECA0;    // long
+constexpr uint32_t GM_ROUNDS_ITEM_LISTS = 0x40ED0C;        // 8 longs cleared on a repeated stage
+constexpr uint32_t GM_ROUNDS_ITEM_LISTS_LONGS = 8;
+constexpr uint32_t GM_ROUNDS_TWO_STAGE_A = 0x408206; // byte
+constexpr uint32_t GM_ROUNDS_TWO_STAGE_B = 0x40EA66; // byte
+constexpr uint32_t GM_ROUNDS_TWO_STAGE_CODE = 251;
+constexpr uint32_t GM_ROUNDS_ITEM_TABLE = 0x0AAA60; // 8-byte entries: word +6 the item type
+constexpr uint32_t GM_ROUNDS_ITEM_TYPE = 6;
+constexpr uint32_t GM_ROUNDS_ITEM_TYPE_FIRST = 8;
+
+// The 68000 routines of the round start run as steps: a return address pushed, the work, the
+// return address dropped.
+inline void rounds_step_enter(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
+    zq_push32(fm, r, return_pc);
+}
+inline void rounds_step_leave(native_regs_t* r) {
+    r->a[7] += 4;
+}
+
+// ---- Round timers, scene animation and stage title ---------------------------------------------------
+constexpr uint32_t GM_ROUNDS_BONUS_OBJECT = 0x40ECE6; // byte: a bonus object is out
+constexpr uint32_t GM_ROUNDS_TITLE_CELLS = 0x405074;  // display cells, 10 bytes each
+constexpr uint32_t GM_ROUNDS_TITLE_TENS = 0x405088;
+constexpr uint32_t GM_ROUNDS_TITLE_UNITS = 0x405092;
+constexpr uint32_t GM_ROUNDS_TITLE_LINE = 0x4050D8;     // 32 cells
+constexpr uint32_t GM_ROUNDS_TITLE_ITEMS = 0x405218;    // 3 cells
+constexpr uint32_t GM_ROUNDS_ITEM_HISTORY = 0x408160;   // 3 bytes
+constexpr uint32_t GM_ROUNDS_RECORD_TITLE = 16;         // word of a stage record: its title line
+constexpr uint32_t GM_ROUNDS_ROM_AREA_NAMES = 0x00EF04; // per area: word name index, word stage base
+constexpr uint32_t GM_ROUNDS_ROM_NAME_IMAGES = 0x00EE74;
+constexpr uint32_t GM_ROUNDS_ROM_DIGIT_IMAGES = 0x00EEE0;
+constexpr uint32_t GM_ROUNDS_BLANK_IMAGE = 0x065860;
+constexpr uint32_t GM_ROUNDS_ROM_LINE_SWITCH = 0x00EF80;
+constexpr uint32_t GM_ROUNDS_ROM_ITEMS_SWITCH = 0x00EF82;
+constexpr uint32_t GM_ROUNDS_ROM_TITLE_TEXTS = 0x04796E; // 32 character bytes per line
+constexpr uint32_t GM_ROUNDS_ROM_CHAR_IMAGES = 0x09E48C;
+constexpr uint32_t GM_ROUNDS_ROM_ITEM_IMAGES = 0x00EF5C;
+constexpr uint32_t GM_ROUNDS_TITLE_LINE_CELLS = 32;
+constexpr uint32_t GM_ROUNDS_TITLE_ITEM_CELLS = 3;
+constexpr uint32_t GM_ROUNDS_ROM_ROW_WORD = 0x0064D4; // line-RAM row word, by screen_flip (signed)
+constexpr uint32_t GM_ROUNDS_WAVE_SCROLL = 0x40A296;  // long: scroll accumulator
+constexpr uint32_t GM_ROUNDS_WAVE_LINE = 0x40A29A;    // long: line-RAM address
+constexpr uint32_t GM_ROUNDS_WAVE_SCENE = 0x04AB12;   // the one scene routine recompiled
+constexpr uint32_t GM_ROUNDS_LAYER_ROW = 10;
+constexpr uint32_t GM_ROUNDS_LAYER_ROWS = 4;
+constexpr uint32_t GM_ROUNDS_LAYER_TICK = 4;
+constexpr uint32_t GM_ROUNDS_LAYER_DURATION = 6;
+constexpr uint32_t GM_ROUNDS_LAYER_INDEX = 8;
+
+// The line-RAM row word of the screen's orientation.
+inline uint32_t rounds_row_word(native_mem_t* fm) {
+    return rd16(fm, GM_ROUNDS_ROM_ROW_WORD + static_cast<uint32_t>(2 * rd16s(fm, GM_SCREEN_FLIP)));
+}

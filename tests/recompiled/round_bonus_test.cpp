@@ -332,4 +332,272 @@ TEST(FreezeTimer, ResumeSkipsEnemiesNotFrozenOrMarked) {
     EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 22, 0x01B8D0));
 }
 
+TEST(TimedItemCode, ByThePreviousCount) {
+    struct Case {
+        uint32_t count, entry, d1;
+    };
+    const Case cases[] = {{0, 30, 0},     {1799, 0, 1}, {1800, 0, 0},
+                          {0xFFFF, 0, 0}, {1740, 1, 0}, {1000, 13, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        Machine m;
+        for (uint32_t i = 0; i < 31; i++) m.rom16(GM_ROUNDS_ROM_TIMED_CODES + 2 * i, 100 + i);
+        m.ram16(GM_ROUNDS_PREV_CLOCK, c.count);
+        m.ram32(GM_ROUNDS_BONUS_ITEM_CODE, 0x12345678);
+        m.ram8(GM_ROUNDS_END_BITS, 0xFF);
+        ASSERT_EQ(m.call(Zq_0AB8F4, 0x0AB8F4), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_ITEM_CODE, 100 + c.entry));
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_CLEAR_BONUS_INDEX, 0));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, 0xFE));
+        EXPECT_TRUE(m.reg(D0, c.entry));
+        EXPECT_TRUE(m.reg(D1, c.d1));
+        EXPECT_TRUE(m.reg(A1, GM_ROUNDS_ROM_TIMED_CODES));
+        EXPECT_TRUE(m.changed_only({{GM_ROUNDS_BONUS_ITEM_CODE, 4}, {GM_ROUNDS_END_BITS, 1}}));
+    }
+    for (uint32_t flag : {GM_BONUS_SELECT_FLAG, uint32_t(GM_ROUNDS_BONUS_RANDOM)}) {
+        SCOPED_TRACE("random draw");
+        Machine m;
+        m.ram8(flag, 1);
+        EXPECT_EQ(m.call(Zq_0AB8F4, 0x0AB8F4), -1);
+    }
+}
+
+TEST(BonusCells, FromTheStageRecord) {
+    Machine m;
+    m.ram16(GM_STAGE_AREA, 3);
+    m.ram16(GM_STAGE_NUMBER, 2);
+    // (3 - 1) * 16 + 2 - 1 = 33: record number 5.
+    m.rom16(GM_ROUNDS_ROM_STAGE_RECORD_NUMBER + 66, 5);
+    m.rom32(GM_ROUNDS_ROM_STAGE_RECORDS + 5 * 18 + 12, 0x00123456);
+    m.rom16(GM_ROUNDS_ROM_TIMED_CODES + 60, 77);
+    ASSERT_EQ(m.call(Zq_0A999E, 0x0A999E), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.ram32_is(GM_ROUNDS_BONUS_CELLS, 0x00123456));
+    EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_ITEM_CODE, 77));
+    EXPECT_TRUE(m.reg(D2, 5 * 18 + 12));
+    EXPECT_TRUE(m.reg(A0, GM_ROUNDS_ROM_STAGE_RECORDS + 5 * 18 + 12));
+    EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0A99DE));
+    Machine b;
+    b.ram8(GM_ROUNDS_BONUS_RANDOM, 1);
+    EXPECT_EQ(b.call(Zq_0A999E, 0x0A999E), -1); // the timed code's random draw bails
+}
+
+// A condition entry: code, counter offset, size byte, flags byte, four thresholds.
+void condition(Machine& m, uint32_t c, uint32_t code, uint32_t offset, uint32_t size, uint32_t flags,
+               uint32_t threshold) {
+    const uint32_t e = GM_ROUNDS_ROM_CONDITIONS + 16 * c;
+    m.rom_words(e, {code, offset});
+    m.rom_bytes(e + 4, {size, flags});
+    m.rom_words(e + 8, {threshold, threshold, threshold, threshold});
+}
+
+TEST(BonusCondition, Cases) {
+    struct Case {
+        const char* name;
+        uint32_t size, flags, counter, threshold;
+        bool met;
+        uint32_t bits_after;
+    };
+    const Case cases[] = {
+        {"word below", 2, 0x80, 0x0102, 0x0103, false, 0},
+        {"word equal", 2, 0x00, 0x0103, 0x0103, true, 0},
+        {"byte counter, signal flag", 1, 0x80, 0x0503, 5, true, 2},
+        {"byte counter below", 5, 0x80, 0x0403, 5, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        condition(m, 3, 222, 0x10, c.size, c.flags, c.threshold);
+        m.rom16(GM_ROUNDS_ROM_CONDITIONS + 16 * 3 + 8 + 2, 0xFFFF); // another column
+        m.ram16(GM_ROUNDS_COUNTERS + 0x10, c.counter);
+        m.regs.a[6] = GM_ROUNDS_ROM_CONDITIONS;
+        m.regs.a[4] = GM_ROUNDS_ROM_CONDITIONS + 8;
+        m.regs.d[5] = 0x55550030;
+        ASSERT_EQ(m.call(Zq_0A9DA0, 0x0A9DA0), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.cc(c.met ? "C" : "c"));
+        EXPECT_TRUE(m.reg(A3, GM_ROUNDS_COUNTERS));
+        EXPECT_TRUE(m.reg(D1, 0x10));
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_CODE, c.met ? 222 : 0));
+        const bool byte = (c.size & 3) == 1;
+        const uint32_t left = c.met ? (byte ? c.counter & 0xFF : 0) : c.counter;
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_COUNTERS + 0x10, left));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, c.bits_after));
+    }
+}
+
+TEST(TwoStages, Cases) {
+    struct Case {
+        const char* name;
+        uint32_t area, a, b, stage, prev;
+        bool met;
+    };
+    const Case cases[] = {
+        {"two on", 4, 0, 0, 3, 5, true},
+        {"one on", 4, 0, 0, 3, 4, false},
+        {"byte b set, a clear", 4, 0, 1, 3, 5, false},
+        {"both set", 4, 1, 1, 3, 5, true},
+        {"area above 20", 21, 0, 0, 3, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.ram16(GM_STAGE_AREA, c.area);
+        m.ram8(GM_ROUNDS_TWO_STAGE_A, c.a);
+        m.ram8(GM_ROUNDS_TWO_STAGE_B, c.b);
+        m.ram16(GM_STAGE_NUMBER, c.stage);
+        m.ram16(GM_STAGE_NUMBER_PREV, c.prev);
+        m.regs.d[0] = 0xFFFFFFFF;
+        ASSERT_EQ(m.call(Zq_0A9DF8, 0x0A9DF8), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.cc(c.met ? "C" : "c"));
+        EXPECT_TRUE(m.reg(D0, 0xFFFF0000));
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_CODE, c.met ? 251 : 0));
+    }
+}
+
+// The second part of the round start: stage (5, 3); cells record with the round-start item at
+// column 6, row 7; the start-item list of area 5 names item code 0x55 for stage 3.
+void bonus_start(Machine& m) {
+    m.ram16(GM_STAGE_AREA, 5);
+    m.ram16(GM_STAGE_NUMBER, 3);
+    m.ram16(GM_STAGE_NUMBER_PREV, 2);
+    m.ram32(GM_ROUNDS_BONUS_CELLS, CELLS);
+    m.ram_bytes(CELLS, {1, 1, 2, 2, 6, 7});
+    m.rom32(GM_ROUNDS_ROM_START_ITEM_LISTS + 20, 0x0F0000);
+    m.rom16(0x0F0000 + 4, 0x1233);
+    m.rom16(GM_ROUNDS_ROM_START_ITEM_CODES + 6, 0x55);
+    // Every condition out of reach but number 7.
+    for (uint32_t c = 0; c < 61; c++) condition(m, c, 300 + c, 0x20, 2, 0, 0xFFFF);
+    condition(m, 7, 307, 0x20, 2, 0x80, 3);
+    m.ram16(GM_ROUNDS_COUNTERS + 0x20, 3);
+}
+
+TEST(BonusRoundStart, ConditionMetAndTheStartItem) {
+    Machine m;
+    bonus_start(m);
+    m.ram8(GM_ROUNDS_END_BITS, 0xFF);
+    m.ram8(GM_ROUNDS_ITEMS_OFF, 1);
+    m.ram32(GM_ROUNDS_BONUS_OBJECT_B, 0x12345678);
+    m.ram16(GM_ROUNDS_BONUS_ITEM_CODE, 40); // the first part's work stays
+    m.ram16(GM_ROUNDS_ROUND_STARTS_ANY, 0xFFFE);
+    ASSERT_EQ(m.call(Zq_0A99E0, 0x0A99E0), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.ram16_is(GM_ROUNDS_ROUND_STARTS_ANY, 0xFFFF));
+    EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_CODE, 307));
+    EXPECT_TRUE(m.ram16_is(GM_ROUNDS_COUNTERS + 0x20, 0));
+    EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, 0x0E)); // kept bits 2-3, the signal bit raised
+    EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ITEMS_OFF, 0));
+    EXPECT_TRUE(m.ram32_is(GM_ROUNDS_BONUS_OBJECT_B, 0));
+    EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_ITEM_CODE, 40));
+    EXPECT_TRUE(m.reg(D6, 7));
+    EXPECT_TRUE(m.reg(D7, 53));
+    EXPECT_TRUE(m.reg(D5, 0x55));
+    EXPECT_TRUE(m.reg(A1, 0x0F0000));
+    const uint32_t effect = gm_object(GM_EFFECT_FIRST);
+    EXPECT_TRUE(m.ram16_is(effect + OBJ_EFFECT_CODE, 0x55));
+    EXPECT_TRUE(m.ram16_is(effect + SPR_X_INT, 48));
+    EXPECT_TRUE(m.ram16_is(effect + SPR_Y_INT, 56));
+}
+
+TEST(BonusRoundStart, Paths) {
+    struct Case {
+        const char* name;
+        uint32_t area, stage, prev, start_effect;
+        int result;
+        uint32_t bonus_code;
+        bool item, lists_cleared;
+    };
+    const Case cases[] = {
+        {"second stage of area 5: the game's", 5, 2, 2, 0, -1, 0, false, false},
+        {"first stage of area 18: the game's", 18, 1, 0, 0, -1, 0, false, false},
+        {"two stages on", 5, 3, 5, 0, 0, 251, true, false},
+        {"repeated stage: lists cleared, no item", 5, 3, 3, 0, 0, 0, false, true},
+        {"area above 20: lists cleared", 22, 3, 1, 0, 0, 0, false, true},
+        {"no condition met: the item all the same", 5, 3, 2, 0, 0, 0, true, false},
+        {"round-start effect", 5, 3, 3, 2, 0, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        bonus_start(m);
+        m.ram16(GM_ROUNDS_COUNTERS + 0x20, 0); // condition 7 not met
+        m.ram16(GM_STAGE_AREA, c.area);
+        m.ram16(GM_STAGE_NUMBER, c.stage);
+        m.ram16(GM_STAGE_NUMBER_PREV, c.prev);
+        m.rom32(GM_ROUNDS_ROM_START_ITEM_LISTS + 4 * (c.area & 31), 0x0F0000);
+        m.ram8(GM_ROUNDS_START_EFFECT, 0xF8 | c.start_effect);
+        m.rom16(GM_ROUNDS_ROM_START_EFFECTS + 4, 0x66);
+        m.ram32(GM_ROUNDS_ITEM_LISTS + 28, 0x11111111);
+        ASSERT_EQ(m.call(Zq_0A99E0, 0x0A99E0), c.result);
+        if (c.result < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_CODE, c.bonus_code));
+        EXPECT_TRUE(m.ram32_is(GM_ROUNDS_ITEM_LISTS + 28, c.lists_cleared ? 0 : 0x11111111));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_START_EFFECT, 0));
+        const uint32_t first = gm_object(GM_EFFECT_FIRST), second = gm_object(GM_EFFECT_FIRST + 1);
+        const uint32_t want_first = c.item ? 0x55 : (c.start_effect ? 0x66 : 0);
+        EXPECT_TRUE(m.ram16_is(first + OBJ_EFFECT_CODE, want_first));
+        EXPECT_TRUE(m.ram16_is(second + OBJ_EFFECT_CODE, c.item && c.start_effect ? 0x66 : 0));
+        if (!c.item && !c.lists_cleared) {
+            EXPECT_TRUE(m.reg(D6, 61));
+        }
+    }
+}
+
+TEST(SideMarker, BothSides) {
+    for (uint32_t n : {0u, 1u, 0xFFFEu}) {
+        SCOPED_TRACE(n);
+        Machine m;
+        m.ram8(GM_ROUNDS_END_BITS, 0x30);
+        m.regs.d[0] = 0xD0;
+        m.regs.d[1] = 0xD1;
+        ASSERT_EQ(m.call(Zq_0AA290, 0x0AA290, {W(n)}), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.saved_below({D0, D1}));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, (n & 1) ? 0x90 : 0x60));
+    }
+}
+
+TEST(BonusCodeStep, Cases) {
+    constexpr uint32_t TYPE_NONE = 9, TYPE_RAISED = 10, TYPE_MAP = 11, TYPE_ODD = 12;
+    struct Case {
+        const char* name;
+        uint32_t code, type;
+        int result;
+    };
+    const Case cases[] = {{"no bonus code", 0, TYPE_RAISED, 0},
+                          {"step that does nothing", 5, TYPE_NONE, 0},
+                          {"raised playfield", 5, TYPE_RAISED, 0},
+                          {"tile-map step: the game's", 5, TYPE_MAP, -1},
+                          {"unknown step", 5, TYPE_ODD, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.ram16(GM_ROUNDS_BONUS_CODE, c.code);
+        m.rom16(GM_ROUNDS_ITEM_TABLE + 8 * 5 + 6, c.type);
+        m.rom_longs(GM_ROUNDS_ROM_CODE_STEPS + 4, {0x0AF9AC, 0x0AFB3C, 0x0AFB0E, 0x0AF000});
+        m.ram32(0x616000, 0x11111111);
+        m.ram32(0x617FFC, 0x22222222);
+        m.ram32(GM_SCROLL_X + 12, 0x33333333);
+        m.ram32(GM_SCROLL_Y + 12, 0x44444444);
+        m.regs.d[0] = 0xAAAA0000;
+        ASSERT_EQ(m.call(Zq_0AF998, 0x0AF998), c.result);
+        if (c.result < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.reg(D0, 0xAAAA0000 | c.code));
+        if (c.code == 0 || c.type == TYPE_NONE) {
+            EXPECT_TRUE(m.changed_only({}));
+            continue;
+        }
+        EXPECT_TRUE(m.reg(D1, TYPE_RAISED - 8));
+        EXPECT_TRUE(m.ram32_is(0x616000, 0));
+        EXPECT_TRUE(m.ram32_is(0x617FFC, 0));
+        EXPECT_TRUE(m.ram32_is(GM_SCROLL_X + 12, 0));
+        EXPECT_TRUE(m.ram32_is(GM_SCROLL_Y + 12, 0xFF000000));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0AFB42));
+    }
+}
+
 } // namespace
