@@ -179,3 +179,118 @@ constexpr uint32_t GM_ROUNDS_LAYER_INDEX = 8;
 inline uint32_t rounds_row_word(native_mem_t* fm) {
     return rd16(fm, GM_ROUNDS_ROM_ROW_WORD + static_cast<uint32_t>(2 * rd16s(fm, GM_SCREEN_FLIP)));
 }
+
+// ---- Screen and scene set-up -------------------------------------------------------------------------
+constexpr uint32_t GM_ROUNDS_COUNTDOWN_FRAMES = 0x408198; // word
+constexpr uint32_t GM_ROUNDS_COUNTDOWN_AUX = 0x40819A;    // word
+constexpr uint32_t GM_ROUNDS_SCREEN_ALT = 0x40ECED;       // byte
+constexpr uint32_t GM_ROUNDS_HUD_ENABLED = 0x4081FA;      // byte
+constexpr uint32_t GM_ROUNDS_GAME_TICK = 0x400002;        // word
+constexpr uint32_t GM_ROUNDS_SECTION_PIXELS = 224;        // words of a line-RAM section row span
+constexpr uint32_t GM_ROUNDS_LINE_PROGRAM_RETURN = 0x01C76C;
+constexpr uint32_t GM_ROUNDS_LINE_PROGRAM_OPCODE = 0x01C768;
+constexpr uint32_t GM_ROUNDS_ADDRESS_RETURN = 0x0EE0F6;
+constexpr uint32_t GM_ROUNDS_ADDRESS_OPCODE = 0x0EE0F2;
+constexpr uint32_t GM_ROUNDS_SVC_LINE_RAM_ADDRESS = 0x38;
+// A line-RAM program past this many entries has lost its end.
+constexpr int GM_ROUNDS_PROGRAM_ENTRIES_MAX = 1024;
+
+// Line-RAM section reset, the 68000 subroutine of the countdown screen and the screen reset:
+// section 0x201 filled with 0xFFFF and section 0x202 kept to its top bits.
+inline int32_t rounds_section_reset(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
+    constexpr uint32_t FIRST_RETURN = 0x01C950, SECOND_RETURN = 0x01C96C;
+    zq_push32(fm, r, return_pc);
+    zq_set_low16(&r->d[0], rounds_row_word(fm));
+    uint32_t s1 = 0, s2 = 0;
+    if (aline_text_cell(fm, r, FIRST_RETURN, 0x0201, r->d[0], r->sr, false, &s1) < 0) return -1;
+    r->a[7] += 4;
+    zq_set_low16(&r->d[0], rounds_row_word(fm));
+    if (aline_text_cell(fm, r, SECOND_RETURN, 0x0202, r->d[0], r->sr, false, &s2) < 0) return -1;
+    r->a[7] += 4;
+    for (uint32_t k = 0; k < GM_ROUNDS_SECTION_PIXELS; k++) {
+        wr16(fm, s1 + 2 * k, 0xFFFF);
+        wr16(fm, s2 + 2 * k, rd16(fm, s2 + 2 * k) & 0xFE00);
+    }
+    r->a[0] = s1 + 2 * GM_ROUNDS_SECTION_PIXELS;
+    r->a[1] = s2 + 2 * GM_ROUNDS_SECTION_PIXELS;
+    zq_set_low16(&r->d[1], 0xFFFF);
+    wr8(fm, GM_SCREEN_RESET_FLAG, 0);
+    r->a[7] += 4;
+    return 0;
+}
+
+// The line-RAM program subroutine of the scene set-ups: the list pointer pushed, the subroutine
+// called with `return_pc`, and A-line service 0x3A run on the list (its body compiled in): every
+// (first, second, value) entry fills two spans of the section the address service gives, and the
+// mark word follows. The caller drops the list argument.
+inline int32_t rounds_line_program(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t list) {
+    zq_push32(fm, r, list);
+    zq_push32(fm, r, return_pc);
+    zq_push32(fm, r, r->a[0]);
+    r->a[0] = list;
+    zq_push32(fm, r, list);
+    const uint32_t frame = aline_enter(fm, r, GM_ROUNDS_LINE_PROGRAM_RETURN, r->sr);
+    zq_set_low16(&r->d[0], rd16(fm, GM_ROUNDS_LINE_PROGRAM_OPCODE) & GM_ALINE_NUMBER_MASK);
+    r->a[0] = GM_ROUNDS_LINE_PROGRAM_RETURN;
+    aline_push_epilogue(fm, r);
+    constexpr uint16_t kept = ZQ_D1 | ZQ_D2 | ZQ_A1;
+    zq_save(fm, r, kept);
+    const bool flipped = rd16(fm, GM_SCREEN_FLIP) != 0;
+    uint32_t entry = rd32(fm, frame + ALINE_PARAM);
+    for (int n = 0;; n++, entry += 6) {
+        if (n == GM_ROUNDS_PROGRAM_ENTRIES_MAX) return -1;
+        const uint32_t h = rd16(fm, entry), l = rd16(fm, entry + 2), v = rd16(fm, entry + 4);
+        if (h & 0x8000) break;
+        const uint32_t word = ((h << 8) | l) & 0xFFFF;
+        zq_push32(fm, r, word);
+        const uint16_t sr = static_cast<uint16_t>((r->sr & ~CC_NZVC) | zq_cc_nz_of<16>(word));
+        if (aline_call(fm, r, GM_ROUNDS_ADDRESS_RETURN, sr,
+                       rd16(fm, GM_ROUNDS_ADDRESS_OPCODE) & GM_ALINE_NUMBER_MASK,
+                       ALINE_D0_LOW | ALINE_A0_PC | ALINE_RESTORE_SR, Zq_0EE180) < 0)
+            return -1;
+        r->a[7] += 4;
+        const uint32_t step = flipped ? 0xFFFFFFFEu : 2u;
+        uint32_t at = r->d[0];
+        for (uint32_t i = 0; i < GM_ROUNDS_SECTION_PIXELS; i++, at += step) {
+            wr16(fm, at, v);
+            wr16(fm, at + 2048, v);
+        }
+        r->a[0] = at;
+    }
+    zq_restore(fm, r, kept);
+    aline_leave(fm, r, 0);
+    r->a[7] += 4; // the service parameter
+    wr16(fm, flipped ? 0x6261C2 : 0x626000, 0x0800);
+    r->a[0] = zq_pop32(fm, r);
+    r->a[7] += 4; // the subroutine's return
+    return 0;
+}
+
+// A whole-palette or 16-colour transfer through A-line service 0x1F: source, destination, the
+// colour count and the three factor words 4, 4, 4 pushed; the 16 bytes are left for the caller.
+// D0 is the service's result (0, or -1 when no fade slot was free).
+inline int32_t rounds_palette_copy(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint16_t sr,
+                                   uint32_t source, uint32_t destination, uint32_t colours) {
+    zq_push32(fm, r, source);
+    zq_push32(fm, r, destination);
+    zq_push16(fm, r, colours);
+    for (int i = 0; i < 3; i++) zq_push16(fm, r, 4);
+    return sLineA(fm, r, return_pc, sr, Zq_0ED85C);
+}
+constexpr uint32_t GM_ROUNDS_PALETTE_ARGS = 16;
+
+constexpr uint16_t GM_ROUNDS_SCENE_SAVED = ZQ_DN(0, 7) | ZQ_AN(0, 4) | ZQ_A6;
+
+// Playfields 2 and 3 through their clear routines, playfield 4 by the local clear (D0/A0 saved).
+inline int32_t rounds_playfield_clears(native_mem_t* fm, native_regs_t* r, uint32_t return_2,
+                                       uint32_t return_3, uint32_t return_4) {
+    if (zq_call(fm, r, return_2, Zq_01B3FE) < 0) return -1;
+    if (zq_call(fm, r, return_3, Zq_01B40A) < 0) return -1;
+    zq_push32(fm, r, return_4);
+    zq_save(fm, r, ZQ_D0 | ZQ_A0);
+    for (uint32_t i = 0; i < 0x2000; i += 4) wr32(fm, 0x616000 + i, 0);
+    zq_restore(fm, r, ZQ_D0 | ZQ_A0);
+    r->a[7] += 4;
+    return 0;
+}
+constexpr uint32_t GM_ROUNDS_MAP_SELECT = 0x4080FE; // word: bit 0 the second buffer pair
