@@ -1,9 +1,80 @@
-// Recompiled routine at 0x01D484, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Freeze timer: on its first frame the moving enemies are stopped (hit kind 4) under the freeze
+// tune; on its last frame, or when it was cleared from outside, they resume their start behaviour and
+// the stage tune comes back while the round timer runs.
+#include "recompiled/gm_rounds.h"
+
+namespace {
+constexpr uint32_t STOP_RETURN = 0x01B888;
+constexpr uint32_t RESUME_RETURN = 0x01B8D0;
+constexpr uint32_t FREEZE_TUNE = 146;
+
+// Stop (flag 1) or resume (flag 0) the live enemies not marked in facing bit 7.
+int32_t each(native_mem_t* fm, native_regs_t* r, bool stop, uint32_t return_pc) {
+    zq_save(fm, r, ZQ_D0 | ZQ_D1 | ZQ_A6);
+    for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
+        const uint32_t e = gm_actor(i);
+        r->a[6] = e;
+        if (!(rd8(fm, e + SPR_FLAGS) & SPR_FLAG_LIVE) || (rd8(fm, e + SPR_FACING) & 0x80)) continue;
+        const uint32_t number = rd16(fm, e + ACT_BEHAVIOUR_NUMBER);
+        uint32_t next;
+        if (stop) {
+            if (number == 0) continue;
+            wr16(fm, e + GM_ROUNDS_ACT_HIT_KIND, GM_ROUNDS_HIT_FROZEN);
+            next = 0;
+        } else {
+            if (number != 0 || rd16(fm, e + GM_ROUNDS_ACT_HIT_KIND) != GM_ROUNDS_HIT_FROZEN) continue;
+            next = rd16(fm, e + GM_ROUNDS_ACT_START_BEHAVIOUR);
+        }
+        zq_push32(fm, r, e);
+        zq_push16(fm, r, next);
+        if (zq_call(fm, r, return_pc, Zq_01BE54) < 0) return -1;
+        r->a[7] += 6;
+    }
+    zq_restore(fm, r, ZQ_D0 | ZQ_D1 | ZQ_A6);
+    return 0;
+}
+
+// The music change request of a tune, through the demo-sound gate. Where the game makes this
+// request is not known to this code, so the call is left to the interpreter: a passed gate bails.
+int32_t request_tune(native_mem_t* fm, uint32_t tune) {
+    (void)tune;
+    if (rounds_sound_gate(fm)) return -1;
+    return 0;
+}
+
+int32_t resume(native_mem_t* fm, native_regs_t* r) {
+    if (each(fm, r, false, RESUME_RETURN) < 0) return -1;
+    if (rd16(fm, GM_ROUNDS_ROUND_TIMER) == 0) return 0;
+    const uint32_t tune = rd16(fm, GM_STAGE_TUNE);
+    zq_set_low16(&r->d[0], tune);
+    if (tune == rd16(fm, GM_MUSIC_CURRENT)) return 0;
+    return request_tune(fm, tune);
+}
+} // namespace
 
 int32_t Zq_01D484(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const uint32_t t = rd16(fm, GM_ROUNDS_FREEZE_TIMER);
+    const uint32_t f = rd16(fm, GM_ROUNDS_FREEZE_PREV);
+    zq_set_low16(&r->d[0], f);
+    if (t != 0) {
+        const uint32_t left = (t - 1) & 0xFFFF;
+        wr16(fm, GM_ROUNDS_FREEZE_TIMER, left);
+        wr16(fm, GM_ROUNDS_FREEZE_PREV, left);
+        zq_set_low16(&r->d[1], left);
+        if (f == 0) {
+            // A freeze of one frame stops nothing.
+            if (t != 1) {
+                if (request_tune(fm, FREEZE_TUNE) < 0) return -1;
+                if (each(fm, r, true, STOP_RETURN) < 0) return -1;
+            }
+        } else if (t == 1 && resume(fm, r) < 0) {
+            return -1;
+        }
+    } else {
+        zq_set_low16(&r->d[1], 0);
+        wr16(fm, GM_ROUNDS_FREEZE_PREV, 0);
+        if (f != 0 && resume(fm, r) < 0) return -1;
+    }
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,13 @@
-// Recompiled routine at 0x0AA290, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Side marker: player n's marker bit set and its pending bit cleared in the round end bits.
+#include "recompiled/gm_rounds.h"
 
 int32_t Zq_0AA290(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const ZqArgs a(fm, r);
+    zq_save(fm, r, ZQ_D0 | ZQ_D1);
+    const uint32_t n = a.w(4) & 1;
+    const uint32_t bits = rd8(fm, GM_ROUNDS_END_BITS);
+    wr8(fm, GM_ROUNDS_END_BITS, (bits | (1u << (6 + n))) & ~(1u << (4 + n)));
+    zq_restore(fm, r, ZQ_D0 | ZQ_D1);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,38 @@
-// Recompiled routine at 0x0AF998, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Bonus-code step: some bonus codes change the playfield when they are earned (playfield 4 cleared
+// and scrolled, a tile map drawn), chosen by the item type of the code.
+#include "recompiled/gm_rounds.h"
+
+namespace {
+constexpr uint32_t STEP_RAISED = 0x0AFB3C;
+constexpr uint32_t STEP_NONE = 0x0AF9AC;
+constexpr uint32_t RAISED_CLEAR_RETURN = 0x0AFB42;
+constexpr uint32_t PLAYFIELD_4 = 0x616000;
+constexpr uint32_t PLAYFIELD_AREA = 0x2000;
+constexpr uint32_t SCROLL_RAISED = 0xFF000000; // integer part -256
+} // namespace
 
 int32_t Zq_0AF998(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const uint32_t code = rd16(fm, GM_ROUNDS_BONUS_CODE);
+    zq_set_low16(&r->d[0], code);
+    if (code != 0) {
+        const uint32_t type = rd16(fm, GM_ROUNDS_ITEM_TABLE + 8 * code + GM_ROUNDS_ITEM_TYPE);
+        zq_set_low16(&r->d[1], type - GM_ROUNDS_ITEM_TYPE_FIRST);
+        const uint32_t index = static_cast<uint32_t>(static_cast<int16_t>(r->d[1] & 0xFFFF));
+        const uint32_t step = rd32(fm, GM_ROUNDS_ROM_CODE_STEPS + 4 * index);
+        // The map step draws through the tile-map copy, which is not recompiled: it is left to
+        // the game's code, as is any step this code does not know.
+        if (step == STEP_RAISED) {
+            rounds_step_enter(fm, r, RAISED_CLEAR_RETURN);
+            zq_save(fm, r, ZQ_D0 | ZQ_A0);
+            for (uint32_t i = 0; i < PLAYFIELD_AREA; i += 4) wr32(fm, PLAYFIELD_4 + i, 0);
+            zq_restore(fm, r, ZQ_D0 | ZQ_A0);
+            rounds_step_leave(r);
+            wr32(fm, GM_SCROLL_X + 12, 0);
+            wr32(fm, GM_SCROLL_Y + 12, SCROLL_RAISED);
+        } else if (step != STEP_NONE) {
+            return -1;
+        }
+    }
+    zq_rts(r);
+    return 0;
 }

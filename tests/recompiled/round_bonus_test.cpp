@@ -1,0 +1,603 @@
+// Round bonus items, player pointers, the round clear check, the freeze timer and the round frame
+// counter: their tables on the bare machine.
+#include "recompiled/gm_rounds.h"
+#include "recompiled/zq.h"
+#include "support/recompiled_fixture/recompiled_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace recfix;
+
+namespace {
+
+constexpr uint32_t P1 = 0x404948, P2 = 0x4049C8;
+
+TEST(RoundFrames, CountsWhileTaskSixIsFree) {
+    struct Case {
+        const char* name;
+        uint32_t flags, frames, after;
+    };
+    const Case cases[] = {{"task free", 0x00, 5, 6}, {"task in use", 0x80, 5, 5}, {"wraps", 0x00, 0xFFFF, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.ram32(GM_TASK_TABLE + 6 * TASK_SIZE, (c.flags << 24) | 0x030007);
+        m.ram16(GM_ROUNDS_ROUND_FRAMES, c.frames);
+        m.regs.sr = 0x271F;
+        m.regs.a[0] = 0x1234;
+        ASSERT_EQ(m.call(Zq_00F008, 0x00F008), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_ROUND_FRAMES, c.after));
+        EXPECT_TRUE(m.reg(D0, (c.flags << 24) | 0x030007));
+        EXPECT_TRUE(m.reg(A0, 0x1234));
+        EXPECT_EQ(m.regs.sr, 0x2710);
+        // The service frame stays below the stack, the stacked PC at the call's return.
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x00F010));
+        EXPECT_TRUE(m.ram16_is(m.entry.a[7] - 2, 6));
+        EXPECT_TRUE(m.changed_only({{GM_ROUNDS_ROUND_FRAMES, 2}, {m.entry.a[7] - 32, 32}}));
+    }
+}
+
+TEST(PlayerPointers, Cases) {
+    struct Case {
+        const char* name;
+        uint32_t s0, s1, bits, prev, timer, swap;
+        uint32_t ptr0, ptr1, bits_after, timer_after, swap_after;
+        bool swapped;
+    };
+    const Case cases[] = {
+        {"both, unchanged", 2, 2, 0xF3, 0xF3, 5, 0, P1, P2, 0xF3, 6, 0, false},
+        {"only player 2", 0, 2, 0x03, 0x02, 5, 0, P2, P2, 0x02, 6, 0, false},
+        {"only player 1", 2, 0, 0x01, 0x01, 5, 1, P1, P1, 0x01, 6, 1, false},
+        {"600th call swaps", 2, 2, 0x03, 0x03, 599, 0, P1, P2, 0x03, 0, 1, true},
+        {"a player leaves: at once", 2, 0, 0x03, 0x03, 7, 1, P1, P1, 0x01, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.ram8(GM_PLAYER_STATE, c.s0);
+        m.ram8(GM_PLAYER_STATE + 1, c.s1);
+        m.ram8(GM_ROUNDS_IN_PLAY_BITS, c.bits);
+        m.ram8(GM_ROUNDS_IN_PLAY_PREV, c.prev);
+        m.ram16(GM_ROUNDS_PAIR_TIMER, c.timer);
+        m.ram8(GM_ROUNDS_PAIR_SWAP, c.swap);
+        m.ram32(GM_ROUNDS_PLAYER_PAIR, 0x11111111);
+        m.ram32(GM_ROUNDS_PLAYER_PAIR + 4, 0x22222222);
+        m.regs.d[0] = 0xD0D0D0D0;
+        m.regs.a[3] = 0xA3A3A3A3;
+        ASSERT_EQ(m.call(Zq_0A7760, 0x0A7760), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.saved_below({D0, A3}));
+        EXPECT_TRUE(m.kept({D0, A3}));
+        EXPECT_TRUE(m.ram32_is(GM_ROUNDS_PLAYER_PTR, c.ptr0));
+        EXPECT_TRUE(m.ram32_is(GM_ROUNDS_PLAYER_PTR + 4, c.ptr1));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_IN_PLAY_BITS, c.bits_after));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_IN_PLAY_PREV, c.bits_after));
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_PAIR_TIMER, c.timer_after));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_PAIR_SWAP, c.swap_after));
+        const uint32_t first = c.swapped ? (c.swap_after ? c.ptr0 : c.ptr1) : 0x11111111;
+        const uint32_t second = c.swapped ? (c.swap_after ? c.ptr1 : c.ptr0) : 0x22222222;
+        EXPECT_TRUE(m.ram32_is(GM_ROUNDS_PLAYER_PAIR, first));
+        EXPECT_TRUE(m.ram32_is(GM_ROUNDS_PLAYER_PAIR + 4, second));
+        EXPECT_TRUE(m.changed_only({{GM_ROUNDS_IN_PLAY_BITS, 1 + 8 + 8 + 4}, {m.entry.a[7] - 8, 8}}));
+    }
+}
+
+// A bonus-cell record in work RAM: the timed item's cell (3, 4), the bonus code's cell (10, 12).
+constexpr uint32_t CELLS = 0x40F000;
+
+void timed_stage(Machine& m, uint32_t clock) {
+    m.ram16(GM_STAGE_AREA, 5);
+    m.ram32(GM_ROUNDS_BONUS_ITEM_CLOCK, clock);
+    m.ram32(GM_ROUNDS_BONUS_CELLS, CELLS);
+    m.ram_bytes(CELLS, {3, 4, 10, 12});
+    m.ram16(GM_ROUNDS_BONUS_ITEM_CODE, 40);
+    m.ram16(GM_ROUNDS_BONUS_CODE, 41);
+    m.ram16(GM_ROUNDS_ROUND_TIMER, 60);
+    m.ram8(GM_GAME_MODE, GM_GAME_MODE_PLAYING);
+}
+
+TEST(TimedSpawns, Cases) {
+    struct Case {
+        const char* name;
+        uint32_t clock, hurry, area, random, bits, mode, timer, item_code;
+        int spawned; // 0 none, 1 the timed item, 2 the bonus code
+    };
+    const Case cases[] = {
+        {"item at 120", 120, 0, 5, 0, 0, 2, 60, 40, 1},
+        {"no item code", 120, 0, 5, 0, 0, 2, 60, 0, 0},
+        {"item at 29 in a hurry", 29, 3, 5, 0, 0, 2, 60, 40, 1},
+        {"120 in a hurry: nothing", 120, 3, 5, 0, 0, 2, 60, 40, 0},
+        {"code at 420", 420, 0, 5, 0, 0, 2, 60, 40, 2},
+        {"code at 30 in a hurry", 30, 1, 5, 0, 0, 2, 60, 40, 2},
+        {"code outside a game", 420, 0, 5, 0, 0, 1, 60, 40, 0},
+        {"round timer below 60", 420, 0, 5, 0, 0, 2, 59, 40, 0},
+        {"area above 20", 120, 0, 21, 0, 0, 2, 60, 40, 0},
+        {"random draw: off", 120, 0, 5, 1, 0, 2, 60, 40, 0},
+        {"round cleared", 120, 0, 5, 0, 1, 2, 60, 40, 0},
+        {"another frame", 121, 0, 5, 0, 0, 2, 60, 40, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        timed_stage(m, c.clock);
+        m.ram8(GM_ROUNDS_HURRY_TIMER, c.hurry);
+        m.ram16(GM_STAGE_AREA, c.area);
+        m.ram8(GM_ROUNDS_BONUS_RANDOM, c.random);
+        m.ram8(GM_ROUNDS_END_BITS, c.bits);
+        m.ram8(GM_GAME_MODE, c.mode);
+        m.ram16(GM_ROUNDS_ROUND_TIMER, c.timer);
+        m.ram16(GM_ROUNDS_BONUS_ITEM_CODE, c.item_code);
+        ASSERT_EQ(m.call(Zq_0A98E8, 0x0A98E8), 0);
+        EXPECT_TRUE(m.returned());
+        const uint32_t effect = gm_object(GM_EFFECT_FIRST);
+        if (c.spawned == 0) {
+            EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 64, 64}}));
+            continue;
+        }
+        const uint32_t pair = CELLS + (c.spawned == 1 ? 0 : 2);
+        EXPECT_TRUE(m.ram16_is(effect + OBJ_EFFECT_CODE, c.spawned == 1 ? 40 : 41));
+        EXPECT_TRUE(m.ram16_is(effect + SPR_X_INT, 8 * m.peek8(pair)));
+        EXPECT_TRUE(m.ram16_is(effect + SPR_Y_INT, 8 * m.peek8(pair + 1)));
+        EXPECT_TRUE(m.reg(A1, pair));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 10, c.spawned == 1 ? 0x0A993C : 0x0A9998));
+    }
+}
+
+TEST(TimedSpawns, FullPoolIsNotRetried) {
+    Machine m;
+    timed_stage(m, 120);
+    for (uint32_t i = 0; i < GM_EFFECT_COUNT; i++) m.ram8(gm_object(GM_EFFECT_FIRST + i), 0x80);
+    ASSERT_EQ(m.call(Zq_0A98E8, 0x0A98E8), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.cc("C"));
+}
+
+TEST(BonusSignal, Cases) {
+    struct Case {
+        const char* name;
+        uint32_t enable, bits, hurry, flash;
+        int result;
+        uint32_t hurry_after, flash_after;
+    };
+    const Case cases[] = {
+        {"signal due: bail before anything", 1, 0x02, 5, 5, -1, 5, 5},
+        {"enabled, nothing pending", 1, 0xFD, 5, 0, 0, 4, 0xFF},
+        {"pending but not enabled", 0, 0x02, 0, 0xFF, 0, 0xFF, 0xFF},
+        {"both counted", 0, 0, 0x7F, 1, 0, 0x7E, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.ram8(GM_ROUNDS_SIGNAL_ENABLE, c.enable);
+        m.ram8(GM_ROUNDS_END_BITS, c.bits);
+        m.ram8(GM_ROUNDS_HURRY_TIMER, c.hurry);
+        m.ram8(GM_ROUNDS_FLASH_TIMER, c.flash);
+        ASSERT_EQ(m.call(Zq_0A9B02, 0x0A9B02), c.result);
+        EXPECT_TRUE(m.port_writes().empty());
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_HURRY_TIMER, c.hurry_after));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_FLASH_TIMER, c.flash_after));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, c.bits));
+        if (c.result < 0) {
+            EXPECT_TRUE(m.changed_only({}));
+            continue;
+        }
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.changed_only({{GM_ROUNDS_HURRY_TIMER, 2}}));
+        if (c.enable) {
+            EXPECT_TRUE(m.cc("Z"));
+        }
+    }
+}
+
+void enemy(Machine& m, uint32_t i, uint32_t flags, uint32_t behaviour, uint32_t hit, uint32_t facing = 0) {
+    const uint32_t e = gm_actor(i);
+    m.ram8(e + SPR_FLAGS, flags);
+    m.ram8(e + SPR_FACING, facing);
+    m.ram16(e + ACT_BEHAVIOUR_NUMBER, behaviour);
+    m.ram16(e + GM_ROUNDS_ACT_HIT_KIND, hit);
+}
+
+TEST(RoundClearCheck, Cases) {
+    struct Enemy {
+        uint32_t i, flags, behaviour, hit;
+    };
+    struct Case {
+        const char* name;
+        uint32_t over, event, gone, clearing, count;
+        std::vector<Enemy> enemies;
+        int result;
+        uint32_t d5, d6, gone_after, count_after, over_after;
+    };
+    const Case cases[] = {
+        {"round over: nothing", 1, 0, 1, 0, 500, {}, 0, 0x55, 0x66, 1, 500, 1},
+        {"round event: nothing", 0, 1, 1, 0, 10, {}, 0, 0x55, 0x66, 1, 10, 0},
+        {"gone: counting", 0, 0, 1, 1, 398, {}, 0, 0x55, 0x66, 1, 399, 0},
+        {"gone: 399 gives the round over", 0, 0, 1, 1, 399, {}, 0, 0x55, 0x66, 1, 400, 1},
+        {"enemies still to beat",
+         0,
+         0,
+         0,
+         0,
+         0,
+         {{0, 0x80, 1, 0}, {3, 0x80, 0, 2}, {5, 0x00, 1, 0}},
+         0,
+         1,
+         2,
+         0,
+         0,
+         0},
+        {"clearing: the last records go", 0, 0, 0, 1, 0, {{2, 0x00, 1, 0}}, 0, 0, 0, 1, 0, 0},
+        {"clearing: records still live", 0, 0, 0, 1, 0, {{2, 0x80, 1, 0}}, 0, 0, 1, 0, 0, 0},
+        {"all knocked out: the clear starts",
+         0,
+         0,
+         0,
+         0,
+         0,
+         {{0, 0x80, 0, 2}, {9, 0x80, 0, 3}},
+         -1,
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"hit kind 4 still counts", 0, 0, 0, 0, 0, {{0, 0x80, 0, 4}}, 0, 1, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.ram8(GM_ROUNDS_ROUND_OVER, c.over);
+        m.ram8(GM_ROUND_EVENT_FLAG, c.event);
+        m.ram8(GM_ROUNDS_ENEMIES_GONE, c.gone);
+        m.ram8(GM_ROUNDS_ROUND_CLEAR, c.clearing);
+        m.ram16(GM_ROUNDS_CLEAR_COUNT, c.count);
+        for (const Enemy& e : c.enemies) enemy(m, e.i, e.flags, e.behaviour, e.hit);
+        m.regs.d[5] = 0x55;
+        m.regs.d[6] = 0x66;
+        m.regs.d[7] = 0x77770003;
+        ASSERT_EQ(m.call(Zq_01D3EE, 0x01D3EE), c.result);
+        if (c.result < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.reg(D5, c.d5));
+        EXPECT_TRUE(m.reg(D6, c.d6));
+        const bool counted = !c.over && !c.event && !c.gone;
+        EXPECT_TRUE(m.reg(D7, counted ? 0x7777FFFF : 0x77770003));
+        if (counted) {
+            EXPECT_TRUE(m.reg(A6, 0x404948));
+        }
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ENEMIES_GONE, c.gone_after));
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_CLEAR_COUNT, c.count_after));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ROUND_OVER, c.over_after));
+        EXPECT_TRUE(m.changed_only({{GM_ROUNDS_CLEAR_COUNT, 2}, {GM_ROUNDS_ROUND_OVER, 2}}));
+    }
+}
+
+TEST(FreezeTimer, Cases) {
+    struct Case {
+        const char* name;
+        uint32_t t, f, demo_off, mode, round_timer, tune, current;
+        std::vector<uint32_t> enemies; // behaviour numbers of live enemies 0..
+        int result;
+        uint32_t t_after, f_after, d0, d1;
+    };
+    const Case cases[] = {
+        {"idle", 0, 0, 0, 2, 100, 7, 7, {}, 0, 0, 0, 0, 0},
+        {"running", 50, 51, 0, 2, 100, 7, 7, {1}, 0, 49, 49, 51, 49},
+        {"one frame stops nothing", 1, 0, 0, 2, 100, 7, 7, {1}, 0, 0, 0, 0, 0},
+        {"begins: the tune is the game's", 90, 0, 0, 2, 100, 7, 7, {}, -1, 0, 0, 0, 0},
+        {"begins without the tune, nobody moving", 90, 0, 0xFF, 1, 100, 7, 7, {0}, 0, 89, 89, 0, 89},
+        {"begins: set behaviour is a stub", 90, 0, 0xFF, 1, 100, 7, 7, {0, 3}, -1, 0, 0, 0, 0},
+        {"ends, the stage tune playing", 1, 2, 0, 2, 100, 7, 7, {}, 0, 0, 0, 7, 0},
+        {"ends, round timer 0", 1, 2, 0, 2, 0, 7, 3, {}, 0, 0, 0, 2, 0},
+        {"ends: the tune back is the game's", 1, 2, 0, 2, 100, 7, 3, {}, -1, 0, 0, 0, 0},
+        {"cleared from outside", 0, 40, 0xFF, 1, 100, 7, 3, {}, 0, 0, 0, 7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.ram16(GM_ROUNDS_FREEZE_TIMER, c.t);
+        m.ram16(GM_ROUNDS_FREEZE_PREV, c.f);
+        m.ram8(GM_DEMO_SOUND_OFF, c.demo_off);
+        m.ram8(GM_GAME_MODE, c.mode);
+        m.ram16(GM_ROUNDS_ROUND_TIMER, c.round_timer);
+        m.ram16(GM_STAGE_TUNE, c.tune);
+        m.ram16(GM_MUSIC_CURRENT, c.current);
+        for (uint32_t i = 0; i < c.enemies.size(); i++) enemy(m, i, 0x80, c.enemies[i], 0);
+        m.regs.d[0] = 0xAAAA0000;
+        m.regs.d[1] = 0xBBBB0000;
+        ASSERT_EQ(m.call(Zq_01D484, 0x01D484), c.result);
+        if (c.result < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_FREEZE_TIMER, c.t_after));
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_FREEZE_PREV, c.f_after));
+        EXPECT_TRUE(m.reg(D0, 0xAAAA0000 | c.d0));
+        EXPECT_TRUE(m.reg(D1, 0xBBBB0000 | c.d1));
+        EXPECT_TRUE(m.changed_only({{GM_ROUNDS_FREEZE_PREV, 4}, {m.entry.a[7] - 32, 32}}));
+    }
+}
+
+TEST(FreezeTimer, ResumeSkipsEnemiesNotFrozenOrMarked) {
+    Machine m;
+    m.ram16(GM_ROUNDS_FREEZE_TIMER, 0);
+    m.ram16(GM_ROUNDS_FREEZE_PREV, 5);
+    m.ram16(GM_ROUNDS_ROUND_TIMER, 0);
+    enemy(m, 0, 0x80, 0, 2);       // knocked out, not frozen
+    enemy(m, 1, 0x80, 0, 4, 0x80); // frozen but marked
+    enemy(m, 2, 0x00, 0, 4);       // not live
+    ASSERT_EQ(m.call(Zq_01D484, 0x01D484), 0);
+    enemy(m, 3, 0x80, 0, 4); // frozen: set behaviour, still a stub, is called
+    m.ram16(GM_ROUNDS_FREEZE_PREV, 5);
+    ASSERT_EQ(m.call(Zq_01D484, 0x01D484), -1);
+    EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 22, 0x01B8D0));
+}
+
+TEST(TimedItemCode, ByThePreviousCount) {
+    struct Case {
+        uint32_t count, entry, d1;
+    };
+    const Case cases[] = {{0, 30, 0},     {1799, 0, 1}, {1800, 0, 0},
+                          {0xFFFF, 0, 0}, {1740, 1, 0}, {1000, 13, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        Machine m;
+        for (uint32_t i = 0; i < 31; i++) m.rom16(GM_ROUNDS_ROM_TIMED_CODES + 2 * i, 100 + i);
+        m.ram16(GM_ROUNDS_PREV_CLOCK, c.count);
+        m.ram32(GM_ROUNDS_BONUS_ITEM_CODE, 0x12345678);
+        m.ram8(GM_ROUNDS_END_BITS, 0xFF);
+        ASSERT_EQ(m.call(Zq_0AB8F4, 0x0AB8F4), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_ITEM_CODE, 100 + c.entry));
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_CLEAR_BONUS_INDEX, 0));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, 0xFE));
+        EXPECT_TRUE(m.reg(D0, c.entry));
+        EXPECT_TRUE(m.reg(D1, c.d1));
+        EXPECT_TRUE(m.reg(A1, GM_ROUNDS_ROM_TIMED_CODES));
+        EXPECT_TRUE(m.changed_only({{GM_ROUNDS_BONUS_ITEM_CODE, 4}, {GM_ROUNDS_END_BITS, 1}}));
+    }
+    for (uint32_t flag : {GM_BONUS_SELECT_FLAG, uint32_t(GM_ROUNDS_BONUS_RANDOM)}) {
+        SCOPED_TRACE("random draw");
+        Machine m;
+        m.ram8(flag, 1);
+        EXPECT_EQ(m.call(Zq_0AB8F4, 0x0AB8F4), -1);
+    }
+}
+
+TEST(BonusCells, FromTheStageRecord) {
+    Machine m;
+    m.ram16(GM_STAGE_AREA, 3);
+    m.ram16(GM_STAGE_NUMBER, 2);
+    // (3 - 1) * 16 + 2 - 1 = 33: record number 5.
+    m.rom16(GM_ROUNDS_ROM_STAGE_RECORD_NUMBER + 66, 5);
+    m.rom32(GM_ROUNDS_ROM_STAGE_RECORDS + 5 * 18 + 12, 0x00123456);
+    m.rom16(GM_ROUNDS_ROM_TIMED_CODES + 60, 77);
+    ASSERT_EQ(m.call(Zq_0A999E, 0x0A999E), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.ram32_is(GM_ROUNDS_BONUS_CELLS, 0x00123456));
+    EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_ITEM_CODE, 77));
+    EXPECT_TRUE(m.reg(D2, 5 * 18 + 12));
+    EXPECT_TRUE(m.reg(A0, GM_ROUNDS_ROM_STAGE_RECORDS + 5 * 18 + 12));
+    EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0A99DE));
+    Machine b;
+    b.ram8(GM_ROUNDS_BONUS_RANDOM, 1);
+    EXPECT_EQ(b.call(Zq_0A999E, 0x0A999E), -1); // the timed code's random draw bails
+}
+
+// A condition entry: code, counter offset, size byte, flags byte, four thresholds.
+void condition(Machine& m, uint32_t c, uint32_t code, uint32_t offset, uint32_t size, uint32_t flags,
+               uint32_t threshold) {
+    const uint32_t e = GM_ROUNDS_ROM_CONDITIONS + 16 * c;
+    m.rom_words(e, {code, offset});
+    m.rom_bytes(e + 4, {size, flags});
+    m.rom_words(e + 8, {threshold, threshold, threshold, threshold});
+}
+
+TEST(BonusCondition, Cases) {
+    struct Case {
+        const char* name;
+        uint32_t size, flags, counter, threshold;
+        bool met;
+        uint32_t bits_after;
+    };
+    const Case cases[] = {
+        {"word below", 2, 0x80, 0x0102, 0x0103, false, 0},
+        {"word equal", 2, 0x00, 0x0103, 0x0103, true, 0},
+        {"byte counter, signal flag", 1, 0x80, 0x0503, 5, true, 2},
+        {"byte counter below", 5, 0x80, 0x0403, 5, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        condition(m, 3, 222, 0x10, c.size, c.flags, c.threshold);
+        m.rom16(GM_ROUNDS_ROM_CONDITIONS + 16 * 3 + 8 + 2, 0xFFFF); // another column
+        m.ram16(GM_ROUNDS_COUNTERS + 0x10, c.counter);
+        m.regs.a[6] = GM_ROUNDS_ROM_CONDITIONS;
+        m.regs.a[4] = GM_ROUNDS_ROM_CONDITIONS + 8;
+        m.regs.d[5] = 0x55550030;
+        ASSERT_EQ(m.call(Zq_0A9DA0, 0x0A9DA0), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.cc(c.met ? "C" : "c"));
+        EXPECT_TRUE(m.reg(A3, GM_ROUNDS_COUNTERS));
+        EXPECT_TRUE(m.reg(D1, 0x10));
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_CODE, c.met ? 222 : 0));
+        const bool byte = (c.size & 3) == 1;
+        const uint32_t left = c.met ? (byte ? c.counter & 0xFF : 0) : c.counter;
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_COUNTERS + 0x10, left));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, c.bits_after));
+    }
+}
+
+TEST(TwoStages, Cases) {
+    struct Case {
+        const char* name;
+        uint32_t area, a, b, stage, prev;
+        bool met;
+    };
+    const Case cases[] = {
+        {"two on", 4, 0, 0, 3, 5, true},
+        {"one on", 4, 0, 0, 3, 4, false},
+        {"byte b set, a clear", 4, 0, 1, 3, 5, false},
+        {"both set", 4, 1, 1, 3, 5, true},
+        {"area above 20", 21, 0, 0, 3, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.ram16(GM_STAGE_AREA, c.area);
+        m.ram8(GM_ROUNDS_TWO_STAGE_A, c.a);
+        m.ram8(GM_ROUNDS_TWO_STAGE_B, c.b);
+        m.ram16(GM_STAGE_NUMBER, c.stage);
+        m.ram16(GM_STAGE_NUMBER_PREV, c.prev);
+        m.regs.d[0] = 0xFFFFFFFF;
+        ASSERT_EQ(m.call(Zq_0A9DF8, 0x0A9DF8), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.cc(c.met ? "C" : "c"));
+        EXPECT_TRUE(m.reg(D0, 0xFFFF0000));
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_CODE, c.met ? 251 : 0));
+    }
+}
+
+// The second part of the round start: stage (5, 3); cells record with the round-start item at
+// column 6, row 7; the start-item list of area 5 names item code 0x55 for stage 3.
+void bonus_start(Machine& m) {
+    m.ram16(GM_STAGE_AREA, 5);
+    m.ram16(GM_STAGE_NUMBER, 3);
+    m.ram16(GM_STAGE_NUMBER_PREV, 2);
+    m.ram32(GM_ROUNDS_BONUS_CELLS, CELLS);
+    m.ram_bytes(CELLS, {1, 1, 2, 2, 6, 7});
+    m.rom32(GM_ROUNDS_ROM_START_ITEM_LISTS + 20, 0x0F0000);
+    m.rom16(0x0F0000 + 4, 0x1233);
+    m.rom16(GM_ROUNDS_ROM_START_ITEM_CODES + 6, 0x55);
+    // Every condition out of reach but number 7.
+    for (uint32_t c = 0; c < 61; c++) condition(m, c, 300 + c, 0x20, 2, 0, 0xFFFF);
+    condition(m, 7, 307, 0x20, 2, 0x80, 3);
+    m.ram16(GM_ROUNDS_COUNTERS + 0x20, 3);
+}
+
+TEST(BonusRoundStart, ConditionMetAndTheStartItem) {
+    Machine m;
+    bonus_start(m);
+    m.ram8(GM_ROUNDS_END_BITS, 0xFF);
+    m.ram8(GM_ROUNDS_ITEMS_OFF, 1);
+    m.ram32(GM_ROUNDS_BONUS_OBJECT_B, 0x12345678);
+    m.ram16(GM_ROUNDS_BONUS_ITEM_CODE, 40); // the first part's work stays
+    m.ram16(GM_ROUNDS_ROUND_STARTS_ANY, 0xFFFE);
+    ASSERT_EQ(m.call(Zq_0A99E0, 0x0A99E0), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.ram16_is(GM_ROUNDS_ROUND_STARTS_ANY, 0xFFFF));
+    EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_CODE, 307));
+    EXPECT_TRUE(m.ram16_is(GM_ROUNDS_COUNTERS + 0x20, 0));
+    EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, 0x0E)); // kept bits 2-3, the signal bit raised
+    EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ITEMS_OFF, 0));
+    EXPECT_TRUE(m.ram32_is(GM_ROUNDS_BONUS_OBJECT_B, 0));
+    EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_ITEM_CODE, 40));
+    EXPECT_TRUE(m.reg(D6, 7));
+    EXPECT_TRUE(m.reg(D7, 53));
+    EXPECT_TRUE(m.reg(D5, 0x55));
+    EXPECT_TRUE(m.reg(A1, 0x0F0000));
+    const uint32_t effect = gm_object(GM_EFFECT_FIRST);
+    EXPECT_TRUE(m.ram16_is(effect + OBJ_EFFECT_CODE, 0x55));
+    EXPECT_TRUE(m.ram16_is(effect + SPR_X_INT, 48));
+    EXPECT_TRUE(m.ram16_is(effect + SPR_Y_INT, 56));
+}
+
+TEST(BonusRoundStart, Paths) {
+    struct Case {
+        const char* name;
+        uint32_t area, stage, prev, start_effect;
+        int result;
+        uint32_t bonus_code;
+        bool item, lists_cleared;
+    };
+    const Case cases[] = {
+        {"second stage of area 5: the game's", 5, 2, 2, 0, -1, 0, false, false},
+        {"first stage of area 18: the game's", 18, 1, 0, 0, -1, 0, false, false},
+        {"two stages on", 5, 3, 5, 0, 0, 251, true, false},
+        {"repeated stage: lists cleared, no item", 5, 3, 3, 0, 0, 0, false, true},
+        {"area above 20: lists cleared", 22, 3, 1, 0, 0, 0, false, true},
+        {"no condition met: the item all the same", 5, 3, 2, 0, 0, 0, true, false},
+        {"round-start effect", 5, 3, 3, 2, 0, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        bonus_start(m);
+        m.ram16(GM_ROUNDS_COUNTERS + 0x20, 0); // condition 7 not met
+        m.ram16(GM_STAGE_AREA, c.area);
+        m.ram16(GM_STAGE_NUMBER, c.stage);
+        m.ram16(GM_STAGE_NUMBER_PREV, c.prev);
+        m.rom32(GM_ROUNDS_ROM_START_ITEM_LISTS + 4 * (c.area & 31), 0x0F0000);
+        m.ram8(GM_ROUNDS_START_EFFECT, 0xF8 | c.start_effect);
+        m.rom16(GM_ROUNDS_ROM_START_EFFECTS + 4, 0x66);
+        m.ram32(GM_ROUNDS_ITEM_LISTS + 28, 0x11111111);
+        ASSERT_EQ(m.call(Zq_0A99E0, 0x0A99E0), c.result);
+        if (c.result < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_CODE, c.bonus_code));
+        EXPECT_TRUE(m.ram32_is(GM_ROUNDS_ITEM_LISTS + 28, c.lists_cleared ? 0 : 0x11111111));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_START_EFFECT, 0));
+        const uint32_t first = gm_object(GM_EFFECT_FIRST), second = gm_object(GM_EFFECT_FIRST + 1);
+        const uint32_t want_first = c.item ? 0x55 : (c.start_effect ? 0x66 : 0);
+        EXPECT_TRUE(m.ram16_is(first + OBJ_EFFECT_CODE, want_first));
+        EXPECT_TRUE(m.ram16_is(second + OBJ_EFFECT_CODE, c.item && c.start_effect ? 0x66 : 0));
+        if (!c.item && !c.lists_cleared) {
+            EXPECT_TRUE(m.reg(D6, 61));
+        }
+    }
+}
+
+TEST(SideMarker, BothSides) {
+    for (uint32_t n : {0u, 1u, 0xFFFEu}) {
+        SCOPED_TRACE(n);
+        Machine m;
+        m.ram8(GM_ROUNDS_END_BITS, 0x30);
+        m.regs.d[0] = 0xD0;
+        m.regs.d[1] = 0xD1;
+        ASSERT_EQ(m.call(Zq_0AA290, 0x0AA290, {W(n)}), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.saved_below({D0, D1}));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, (n & 1) ? 0x90 : 0x60));
+    }
+}
+
+TEST(BonusCodeStep, Cases) {
+    constexpr uint32_t TYPE_NONE = 9, TYPE_RAISED = 10, TYPE_MAP = 11, TYPE_ODD = 12;
+    struct Case {
+        const char* name;
+        uint32_t code, type;
+        int result;
+    };
+    const Case cases[] = {{"no bonus code", 0, TYPE_RAISED, 0},
+                          {"step that does nothing", 5, TYPE_NONE, 0},
+                          {"raised playfield", 5, TYPE_RAISED, 0},
+                          {"tile-map step: the game's", 5, TYPE_MAP, -1},
+                          {"unknown step", 5, TYPE_ODD, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.ram16(GM_ROUNDS_BONUS_CODE, c.code);
+        m.rom16(GM_ROUNDS_ITEM_TABLE + 8 * 5 + 6, c.type);
+        m.rom_longs(GM_ROUNDS_ROM_CODE_STEPS + 4, {0x0AF9AC, 0x0AFB3C, 0x0AFB0E, 0x0AF000});
+        m.ram32(0x616000, 0x11111111);
+        m.ram32(0x617FFC, 0x22222222);
+        m.ram32(GM_SCROLL_X + 12, 0x33333333);
+        m.ram32(GM_SCROLL_Y + 12, 0x44444444);
+        m.regs.d[0] = 0xAAAA0000;
+        ASSERT_EQ(m.call(Zq_0AF998, 0x0AF998), c.result);
+        if (c.result < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.reg(D0, 0xAAAA0000 | c.code));
+        if (c.code == 0 || c.type == TYPE_NONE) {
+            EXPECT_TRUE(m.changed_only({}));
+            continue;
+        }
+        EXPECT_TRUE(m.reg(D1, TYPE_RAISED - 8));
+        EXPECT_TRUE(m.ram32_is(0x616000, 0));
+        EXPECT_TRUE(m.ram32_is(0x617FFC, 0));
+        EXPECT_TRUE(m.ram32_is(GM_SCROLL_X + 12, 0));
+        EXPECT_TRUE(m.ram32_is(GM_SCROLL_Y + 12, 0xFF000000));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0AFB42));
+    }
+}
+
+} // namespace
