@@ -1,9 +1,13 @@
-// Recompiled routine at 0x0D1C34, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The scene's line-RAM clear: the section is cleared natively, and the interpreter then goes on in
+// the routine's own code after that call, with the routine's return address still on the stack.
+#include "recompiled/zq.h"
+
+namespace {
+constexpr uint32_t RESUME = 0x0D1C3A;
+} // namespace
 
 int32_t Zq_0D1C34(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    if (zq_call(fm, r, RESUME, Zq_01C6F2) < 0) return -1;
+    r->pc = RESUME;
+    return 0;
 }

@@ -1,9 +1,9 @@
-// Recompiled routine at 0x0D1D42, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Scene setting: the stage is area 17, stage 1.
+#include "recompiled/zq.h"
 
 int32_t Zq_0D1D42(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    wr16(fm, GM_STAGE_AREA, 17);
+    wr16(fm, GM_STAGE_NUMBER, 1);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,9 @@
-// Recompiled routine at 0x0D1D50, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Scene setting: display record 4 is hidden.
+#include "recompiled/zq.h"
 
 int32_t Zq_0D1D50(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const uint32_t rec = gm_display_record(4);
+    wr8(fm, rec + SPR_FLAGS, rd8(fm, rec + SPR_FLAGS) & 0xFB);
+    zq_rts(r);
+    return 0;
 }

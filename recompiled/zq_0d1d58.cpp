@@ -1,9 +1,17 @@
-// Recompiled routine at 0x0D1D58, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Scene setting: player 1 in play and player 2 out, their walk indexes 0 and 1, and player 1's item
+// bits cleared.
+#include "recompiled/zq.h"
+
+namespace {
+constexpr uint32_t WALK_INDEX = 110;
+} // namespace
 
 int32_t Zq_0D1D58(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    wr8(fm, GM_PLAYER_STATE, 2);
+    wr16(fm, GM_PLAYER_TABLE + WALK_INDEX, 0);
+    wr8(fm, GM_PLAYER_STATE + 1, 0);
+    wr16(fm, GM_PLAYER_TABLE + ACTOR_SIZE + WALK_INDEX, 1);
+    wr32(fm, GM_PLAYER_ITEM_BITS, 0);
+    zq_rts(r);
+    return 0;
 }

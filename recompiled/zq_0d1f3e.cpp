@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0D1F3E, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Enemy set-up of the scene: the record at A0 becomes a walker and runs the walker's initialiser.
+#include "recompiled/gm_scene_walkers.h"
 
 int32_t Zq_0D1F3E(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    if (scn_enemy_set_up(fm, r) < 0) return -1;
+    zq_rts(r);
+    return 0;
 }
