@@ -1,9 +1,10 @@
-// Recompiled routine at 0x00D294, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Hides the status marker; Z tells whether it was hidden already, as the bit clear reports it.
+#include "recompiled/gm_status_hud.h"
 
 int32_t Zq_00D294(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const bool was_visible = (rd8(fm, HUD_MARKER_RECORD + SPR_FLAGS) & SPR_FLAG_VISIBLE) != 0;
+    hud_set_visible(fm, HUD_MARKER_RECORD, false);
+    zq_cc_bit(r, was_visible);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,9 @@
-// Recompiled routine at 0x00D486, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Hides the player icons and the HUD frame.
+#include "recompiled/gm_status_hud.h"
 
 int32_t Zq_00D486(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    for (uint32_t rec : {HUD_ICON_RECORDS, HUD_ICON_RECORDS + DISPLAY_RECORD_SIZE, HUD_FRAME_RECORD})
+        hud_set_visible(fm, rec, false);
+    zq_rts(r);
+    return 0;
 }

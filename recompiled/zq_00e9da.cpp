@@ -1,9 +1,10 @@
-// Recompiled routine at 0x00E9DA, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Hides the twelve panel records of the two players.
+#include "recompiled/gm_status_hud.h"
 
 int32_t Zq_00E9DA(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    for (uint32_t i = 0; i < HUD_PANEL_RECORDS_USED; i++) hud_set_visible(fm, gm_panel_record(i), false);
+    r->d[0] = 0x0000FFFF;
+    r->a[0] = gm_panel_record(HUD_PANEL_RECORDS_USED);
+    zq_rts(r);
+    return 0;
 }

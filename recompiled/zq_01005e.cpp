@@ -1,9 +1,9 @@
-// Recompiled routine at 0x01005E, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Hides display records 41 and 42.
+#include "recompiled/gm_status_hud.h"
 
 int32_t Zq_01005E(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    for (uint32_t rec : {HUD_EXTRA_RECORDS, HUD_EXTRA_RECORDS + DISPLAY_RECORD_SIZE})
+        hud_set_visible(fm, rec, false);
+    zq_rts(r);
+    return 0;
 }

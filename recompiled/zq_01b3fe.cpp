@@ -1,9 +1,8 @@
-// Recompiled routine at 0x01B3FE, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Clears the second playfield.
+#include "recompiled/gm_playfield_fill.h"
 
 int32_t Zq_01B3FE(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    pf_clear_area(fm, r, PF_AREA_1);
+    zq_rts(r);
+    return 0;
 }

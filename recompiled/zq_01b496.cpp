@@ -1,9 +1,17 @@
-// Recompiled routine at 0x01B496, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Playfield row writer, backwards: D3.w + 1 cells ending at A2, the first tile word in the last
+// cell, so a tile map comes out mirrored.
+#include "recompiled/gm_playfield_fill.h"
 
 int32_t Zq_01B496(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const uint32_t attribute = r->d[0] & 0xFFFF;
+    for (;;) {
+        wr16(fm, r->a[2] - 2, rd16(fm, r->a[0]));
+        r->a[0] += 2;
+        r->a[2] -= PF_CELL_BYTES;
+        wr16(fm, r->a[2], attribute);
+        zq_tst<16>(r, attribute);
+        if (!zq_dbf(&r->d[3])) break;
+    }
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,10 @@
-// Recompiled routine at 0x04567E, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The blinking half of a player's credit message: the join message for a player who may join,
+// the other one for anyone else.
+#include "recompiled/gm_score_row.h"
 
 int32_t Zq_04567E(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    zq_cmp<32>(r, r->d[2], SCORE_PLAYER_MAY_JOIN);
+    r->a[0] = rd32(fm, r->d[2] == SCORE_PLAYER_MAY_JOIN ? SCORE_ROM_MSG_BLINK_JOIN : SCORE_ROM_MSG_BLINK);
+    zq_rts(r);
+    return 0;
 }

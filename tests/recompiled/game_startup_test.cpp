@@ -327,10 +327,10 @@ TEST(SceneScreenSetup, LeftToTheInterpreterAndItsWork) {
         EXPECT_TRUE(m.changed_only({}));
     }
     {
-        SCOPED_TRACE("music path: the music update is not recompiled here yet");
+        SCOPED_TRACE("music path: the change request runs (nothing playing, nothing requested)");
         Machine m;
         m.ram16(GM_GAME_VARIANT, 1);
-        EXPECT_EQ(m.call(Zq_00374A_body, 0x00374A), -1);
+        EXPECT_EQ(m.call(Zq_00374A_body, 0x00374A), 0);
         EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, 0xFFFF));
     }
     for (bool flipped : {false, true}) {
@@ -413,15 +413,17 @@ TEST(StartupSteps, CleanUpStartStepAndVideoSetUp) {
         EXPECT_TRUE(m.ram16_is(m.regs.a[7], 24)); // the word the hook could not hand back
     }
     {
-        SCOPED_TRACE("video set-up: sections, blocks and the line-RAM program, then section 0x200 bails");
+        SCOPED_TRACE("video set-up: sections, blocks, the line-RAM program and section 0x200, then a later "
+                     "step bails");
         Machine m;
         m.rom16(0x0EE37A, 0xFFFF); // an empty line-RAM program
         m.rom_words(0x0EE298 + 28, {7, 0x1237});
         m.rom16(0x0EE170 + 14, 0x4000);
         m.ram8(GM_SCREEN_RESET_FLAG, 1);
-        EXPECT_EQ(m.call(Zq_0012F4, 0x0012F4), -1); // the section-0x200 set-up is not recompiled here yet
+        EXPECT_EQ(m.call(Zq_0012F4, 0x0012F4),
+                  -1); // a step after the section-0x200 fill is not recompiled yet
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0012FA));
-        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x006510));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x006530));
         EXPECT_TRUE(m.ram8_is(GM_SCREEN_RESET_FLAG, 0));
         EXPECT_EQ(m.peek16(GM_LINE_RAM + 512 * 7 + 500) & 0xFFF0, 0x5230u); // G | H of block 7
     }
