@@ -125,7 +125,7 @@ TEST(ShotContact, EnemyPart) {
     const Case cases_[] = {
         {"shielded enemy: both marked only", 1, 0x80, 0, 0, 0, 1, 0, 0x10, 0x90},
         {"nothing case", 4, 0, 0, 0, 0, 1, 0, 0x04, 0x00},
-        {"knock-out of a held enemy: nothing", 1, 0, 0x40, 0, 0, 1, 0, 0x04, 0x00},
+        {"knock-out of a held enemy: nothing", 1, 0, 0x40, 1, 5, 1, 0, 0x04, 0x00},
         {"knock-out of a resting enemy in a safe state", 1, 0, 0, 0, 5, 0, 0, 0x04, 0x00},
         {"knock-out of a moving enemy", 1, 0, 0, 1, 5, 0, -1, 0x04, 0x00},
         {"hurt of a held enemy: nothing", 2, 0, 0x40, 1, 5, 1, 0, 0x04, 0x00},
