@@ -16,9 +16,11 @@ constexpr uint32_t SHOT_ROW_ROUTINE = 4;
 constexpr uint32_t DISPATCH_D4 = 20;
 constexpr uint32_t EFFECT_ARGS = 22; // the effect start's arguments and return address
 
-// The effect spawners a special plorb's effect can start. Those not yet recompiled are not listed
-// and leave the whole frame to the interpreter.
-const zq_target_t SPAWNERS[] = {zq_target(0x0B1138, Zq_0B1138), zq_target(0x0B1234, Zq_0B1234)};
+// The effect spawners a special plorb's effect can start; any other row leaves the frame to the
+// interpreter.
+const zq_target_t SPAWNERS[] = {zq_target(0x0B1138, Zq_0B1138), zq_target(0x0B1234, Zq_0B1234),
+                                zq_target(0x0B168C, Zq_0B168C), zq_target(0x0B1BE8, Zq_0B1BE8),
+                                zq_target(0x0B1FC6, Zq_0B1FC6), zq_target(0x0B2276, Zq_0B2276)};
 
 void remove(native_mem_t* fm, uint32_t p) {
     wr8(fm, PLORB_SPECIAL_LIVE, rd8(fm, PLORB_SPECIAL_LIVE) - 1);

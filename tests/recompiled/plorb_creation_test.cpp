@@ -243,7 +243,7 @@ TEST(SpecialPlorb, States) {
         {"flight over: floats and drifts", 0x043E1C, 0, 0x0003, 0xFFFF, 0, 0x84, 1, 5},
         {"pop: two steps", 0x043F5E, 0, 0, 0xFFFF, 0, 0x84, 6, 5},
         {"burst script still running", 0x043F88, 0, 0, 0xFFFF, 0, 0x84, 1, 5},
-        {"burst over: the effect start is not built yet", 0x043F88, 0, 0, 0, -1, 0, 0, 0},
+        {"burst over: an unknown effect spawner", 0x043F88, 0, 0, 0, -1, 0, 0, 0},
         {"burst by the owner: ends at once", 0x043EDC, 0, 0, 0xFFFF, -1, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -256,7 +256,7 @@ TEST(SpecialPlorb, States) {
         m.rom32(PLORB_ROM_SPECIAL_BURST, 0x1D0000); // the owner's burst script: empty
         m.rom_words(PLORB_ROM_FLIGHT_SPRITES, {0x10, 0x11, 0x12, 0x13, 0x14, 0x15});
         m.rom32(PLORB_ROM_SPECIAL_EFFECT, 0);
-        m.rom_longs(PLORB_ROM_SHOT_ROWS, {0, 0x0B1BE8});
+        m.rom_longs(PLORB_ROM_SHOT_ROWS, {0, 0x0B1300}); // no effect spawner there
         firer(m);
         floating_plorb(m, 3, 300, 300, 1);
         Record(m, plorb(3))
