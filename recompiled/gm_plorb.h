@@ -1,5 +1,5 @@
 // Plorbs, shots and their contacts: the plorb fields of object_t, the per-plorb arrays and counters
-// in game RAM, the ROM tables the plorb, shot-contact, drift and spawn routines read, and the pieces
+// in game RAM, the ROM tables the plorb, shot-contact, drift and spawn routines read, and the helpers
 // those routines share (the animation-step call, the points award, the neighbour burst and the
 // forward search for a free plorb record).
 #pragma once
@@ -119,7 +119,7 @@ constexpr uint32_t PLORB_ACT_BONUS_CODE = 92;
 // The plorb routine run by the object driver.
 constexpr uint32_t PLORB_ROUTINE_ADDR = 0x042E02;
 
-// ---- Shared pieces ---------------------------------------------------------------------------------------
+// ---- Shared helpers --------------------------------------------------------------------------------------
 
 // One animation step of the object at `object`: the long is pushed, the step runs (it never bails),
 // and the argument is removed again.

@@ -1,4 +1,4 @@
-// The pieces several plorb and shot routines share: the points award, the neighbour burst, the
+// The helpers several plorb and shot routines share: the points award, the neighbour burst, the
 // forward search for a free plorb record and the gated sound request.
 #include "recompiled/gm_plorb.h"
 
