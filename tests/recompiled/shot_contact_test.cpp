@@ -1,0 +1,172 @@
+// Shot contacts: the per-frame pass over the shot pool, the player part with its guard and cases,
+// and the enemy part with its shield, hold and knock-out rules.
+#include "plorb_support.h"
+#include "recompiled/zq.h"
+
+#include <gtest/gtest.h>
+
+using namespace recfix;
+using namespace plorbfix;
+
+namespace {
+
+const ram_range_t STACK{STACK_TOP - 0x100, 0x100};
+constexpr uint32_t NOTHING_CASE = 0x044AE6;
+
+// A live shot at (x, y) with the given contact bits and its box 0x12.
+void live_shot(Machine& m, uint32_t i, uint32_t x, uint32_t y, uint32_t bits) {
+    Record(m, shot(i))
+        .b(SPR_FLAGS, 0x80)
+        .b(SPR_FACING, 0xFF)
+        .l(SPR_X, x << 16)
+        .l(SPR_Y, y << 16)
+        .w(PLORB_HITBOX_WORD, PLORB_HITBOX)
+        .b(SHOT_CONTACT_BITS, bits);
+}
+
+void live_actor(Machine& m, uint32_t rec, uint32_t x, uint32_t y) {
+    Record(m, rec).b(SPR_FLAGS, 0x80).l(SPR_X, x << 16).l(SPR_Y, y << 16).w(ACT_HITBOX, 0x191F);
+}
+
+void cases(Machine& m) {
+    m.rom_longs(SHOT_ROM_PLAYER_CASES,
+                {0, 0x044766, 0x0447A6, 0x0447C4, 0x044804, 0x044844, 0x044882, 0x044000});
+    m.rom_longs(SHOT_ROM_ENEMY_CASES, {0, 0x04494A, 0x0449B8, 0x044A40, NOTHING_CASE, 0x044000, 0, 0});
+}
+
+} // namespace
+
+TEST(ShotContact, PassOverTheShots) {
+    struct Case {
+        const char* name;
+        uint32_t misc, bits;
+        int32_t rc;
+        uint32_t want_facing;
+    };
+    // Player 0 stands apart from the shot; enemy 0 stands on it.
+    const Case cases_[] = {
+        {"contact bits 0: marks cleared, nothing tested", 0, 0x00, 0, 0xE3},
+        {"no contact: marks cleared", 0x80, 0x21, 0, 0xE3},
+        {"enemy case with nothing to do marks the touch", 0, 0x20, 0, 0xE7},
+        {"player case tested, player apart", 0, 0x01, 0, 0xE3},
+        {"unknown player case", 0, 0x07, -1, 0},
+        {"unknown enemy case", 0, 0x28, -1, 0},
+    };
+    for (const Case& c : cases_) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        cases(m);
+        hit_boxes(m);
+        live_shot(m, 10, 100, 100, c.bits);
+        m.ram8(shot(10) + SPR_MISC, c.misc);
+        live_actor(m, player(0), 300, 300);
+        live_actor(m, enemy(0), 100, 100);
+        m.regs.d[7] = 0x12345678;
+        ASSERT_EQ(m.call(Zq_0446A6, 0x0446A6), c.rc);
+        if (c.rc < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram8_is(shot(10) + SPR_FACING, c.want_facing));
+        EXPECT_TRUE(m.reg(D7, 0x1234FFFF));
+        EXPECT_TRUE(m.reg(A6, GM_SHOT_POOL + 44 * 64));
+        EXPECT_TRUE(m.changed_only({{shot(10) + SPR_FACING, 1}, STACK}));
+    }
+}
+
+TEST(ShotContact, PlayerPart) {
+    struct Case {
+        const char* name;
+        uint32_t case_no, guard, misc, x, freeze;
+        int32_t rc;
+        uint32_t want_guard, want_facing;
+    };
+    const Case cases_[] = {
+        {"guarded: counts down, not tested", 1, 3, 0, 100, 0, 0, 2, 0x00},
+        {"not hittable", 1, 0, 0x80, 100, 0, 0, 0, 0x00},
+        {"apart", 1, 0, 0, 300, 0, 0, 0, 0x00},
+        {"freeze case while frozen: only the guard", 6, 0, 0, 100, 5, 0, 45, 0x08},
+        {"touch: behaviour change not built yet", 1, 0, 0, 100, 0, -1, 45, 0x08},
+        {"unknown case target", 7, 0, 0, 100, 0, -1, 0, 0x00},
+    };
+    for (const Case& c : cases_) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        cases(m);
+        hit_boxes(m);
+        live_shot(m, 0, 100, 100, c.case_no);
+        m.ram8(shot(0) + SPR_FACING, 0);
+        live_actor(m, player(0), c.x, 100);
+        Record(m, player(0)).b(SPR_MISC, c.misc).b(PLORB_ACT_HIT_KIND, 9);
+        m.ram8(SHOT_HIT_GUARD, c.guard);
+        m.ram8(SHOT_HIT_GUARD + 1, 7); // player 2 is not live: his guard stays
+        m.ram16(SHOT_FREEZE_TIMER, c.freeze);
+        m.regs.a[6] = shot(0), m.regs.d[0] = c.case_no;
+        ASSERT_EQ(m.call(Zq_0446E4, 0x0446E4), c.rc);
+        EXPECT_TRUE(m.ram8_is(SHOT_HIT_GUARD, c.want_guard));
+        EXPECT_TRUE(m.ram8_is(shot(0) + SPR_FACING, c.want_facing));
+        if (c.rc < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram8_is(SHOT_HIT_GUARD + 1, 7));
+        EXPECT_TRUE(m.ram8_is(player(0) + PLORB_ACT_HIT_KIND, 9));
+        EXPECT_TRUE(m.ram16_is(player(0) + ACT_HITBOX, 0x191F));
+        EXPECT_TRUE(m.reg(A4, player(2)));
+        EXPECT_TRUE(m.reg(D3, 2));
+        EXPECT_TRUE(m.reg(D4, 0xFFFF));
+        EXPECT_TRUE(m.changed_only({{SHOT_HIT_GUARD, 1}, {shot(0) + SPR_FACING, 1}, STACK}));
+    }
+}
+
+TEST(ShotContact, EnemyPart) {
+    struct Case {
+        const char* name;
+        uint32_t case_no, facing, misc, behaviour, hit_kind, ko_allowed;
+        int32_t rc;
+        uint32_t want_shot_facing, want_enemy_facing;
+    };
+    const Case cases_[] = {
+        {"shielded enemy: both marked only", 1, 0x80, 0, 0, 0, 1, 0, 0x10, 0x90},
+        {"nothing case", 4, 0, 0, 0, 0, 1, 0, 0x04, 0x00},
+        {"knock-out of a held enemy: nothing", 1, 0, 0x40, 1, 5, 1, 0, 0x04, 0x00},
+        {"knock-out of a resting enemy in a safe state", 1, 0, 0, 0, 5, 0, 0, 0x04, 0x00},
+        {"knock-out of a moving enemy", 1, 0, 0, 1, 5, 0, -1, 0x04, 0x00},
+        {"hurt of a held enemy: nothing", 2, 0, 0x40, 1, 5, 1, 0, 0x04, 0x00},
+        {"hurt needs the state flag", 2, 0, 0, 1, 5, 0, 0, 0x04, 0x00},
+        {"hurt", 2, 0, 0, 0, 5, 1, -1, 0x04, 0x00},
+        {"hurt-any of a held moving enemy", 3, 0, 0x40, 1, 5, 0, -1, 0x04, 0x00},
+        {"hurt-any of a resting enemy in a safe state", 3, 0, 0x40, 0, 5, 0, 0, 0x04, 0x00},
+        {"unknown case", 5, 0, 0, 0, 0, 1, -1, 0x00, 0x00},
+    };
+    for (const Case& c : cases_) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        cases(m);
+        hit_boxes(m);
+        m.rom8(SHOT_ROM_KO_ALLOWED + 5, c.ko_allowed);
+        m.rom_words(SHOT_ROM_AWARDS + 4 * 7, {0x0777, 50});
+        live_shot(m, 0, 100, 100, c.case_no << 3);
+        Record(m, shot(0)).b(SPR_FACING, 0).b(PLORB_KIND, 7);
+        live_actor(m, enemy(5), 100, 100);
+        Record(m, enemy(5))
+            .b(SPR_FACING, c.facing)
+            .b(SPR_MISC, c.misc)
+            .w(ACT_BEHAVIOUR_NUMBER, c.behaviour)
+            .b(PLORB_ACT_HIT_KIND, c.hit_kind);
+        live_actor(m, enemy(9), 300, 100); // apart
+        m.regs.a[6] = shot(0), m.regs.d[0] = c.case_no;
+        ASSERT_EQ(m.call(Zq_0448D0, 0x0448D0), c.rc);
+        EXPECT_TRUE(m.ram8_is(shot(0) + SPR_FACING, c.want_shot_facing));
+        if (c.rc < 0) {
+            // The award came first: the bonus word of the shot's kind is on the enemy.
+            if (c.case_no != 5) {
+                EXPECT_TRUE(m.ram16_is(enemy(5) + PLORB_ACT_BONUS_CODE, 0x0777));
+            }
+            continue;
+        }
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram8_is(enemy(5) + SPR_FACING, c.want_enemy_facing));
+        EXPECT_TRUE(m.reg(A3, GM_ENEMY_TABLE));
+        EXPECT_TRUE(m.reg(D4, 0xFFFF));
+        EXPECT_TRUE(m.reg(D5, 16 * 128));
+        EXPECT_TRUE(m.reg(D6, 16));
+        EXPECT_TRUE(m.changed_only({{shot(0) + SPR_FACING, 1}, {enemy(5) + SPR_FACING, 1}, STACK}));
+    }
+}
