@@ -1,0 +1,370 @@
+// The players' records and variables, and the small pieces the player routines share: the gated
+// player sound, scoring, the timer reload, the special-object marking, the entry clears, the player
+// palette and entry effect, calls of the actor machinery and the shot dispatch.
+#pragma once
+
+#include "recompiled/zq.h"
+
+#include <cstdint>
+
+// ---- Player record fields beyond the shared actor layout ---------------------------------------------
+constexpr uint32_t PLAYER_HITBOX_WORD = 24; // box byte and move-box byte together
+constexpr uint16_t PLAYER_HITBOX = 0x191F;
+constexpr uint32_t PLAYER_VSPEED = 64;       // signed long, 16.16
+constexpr uint32_t PLAYER_JUMP_HEIGHT = 72;  // word
+constexpr uint32_t PLAYER_JUMP_CURVE = 80;   // byte
+constexpr uint32_t PLAYER_JUMP_DIR = 82;     // byte
+constexpr uint32_t PLAYER_STEER = 83;        // byte
+constexpr uint32_t PLAYER_CURVE_INDEX = 86;  // word
+constexpr uint32_t PLAYER_HIT_KIND = 88;     // word
+constexpr uint32_t PLAYER_BONUS_CODE = 92;   // word (enemies)
+constexpr uint32_t PLAYER_FRAME_SEQ = 94;    // byte, and the byte after it
+constexpr uint32_t PLAYER_REST_DIST = 96;    // long: squared distance of the walk to the rest point
+constexpr uint32_t PLAYER_DIST_CLASS = 100;  // word 0-3
+constexpr uint32_t PLAYER_WALK_A = 102;      // word: first walk index
+constexpr uint32_t PLAYER_SHOT_KIND = 108;   // signed word; -1 cannot fire
+constexpr uint32_t PLAYER_WALK_B = 110;      // word: second walk index
+constexpr uint32_t PLAYER_KO_WORD = 78;      // word of the record in A6 that picks a knock-out's bonus
+constexpr uint32_t ENEMY_TAKE_WAIT = 96;     // signed word: a marked enemy can be taken at 0 or less
+constexpr uint8_t PLAYER_FLAGS_START = 0x84; // live, visible
+constexpr uint8_t PLAYER_FLAG_FIRE_POSE = 0x40;
+constexpr uint8_t PLAYER_MISC_UNHITTABLE = 0x80;
+constexpr uint8_t PLAYER_MISC_RUN_AGAIN = 0x20;
+constexpr uint8_t PLAYER_STATUS_SEQUENCE = 0x40;
+constexpr uint8_t ENEMY_FACING_MARKED = 0x80;
+constexpr uint8_t ENEMY_FACING_TAKEN = 0x02;
+constexpr uint8_t ENEMY_MISC_UNTESTED = 0xC0;
+constexpr uint8_t ENEMY_MISC_CALM = 0x10;
+
+// Input record bytes and bits.
+constexpr uint32_t INPUT_NOW = 0;
+constexpr uint32_t INPUT_PRESSED = 2;
+constexpr uint32_t INPUT_RELEASED = 3;
+constexpr uint8_t INPUT_UP = 0x01;
+constexpr uint8_t INPUT_DOWN = 0x02;
+constexpr uint8_t INPUT_LEFT = 0x04;
+constexpr uint8_t INPUT_RIGHT = 0x08;
+constexpr uint8_t INPUT_FIRE = 0x10;
+constexpr uint8_t INPUT_JUMP = 0x20;
+
+// ---- Game RAM ----------------------------------------------------------------------------------------
+constexpr uint32_t PLAYER_PANEL_STATE = 0x408184; // 2 words
+constexpr uint32_t PLAYER_ABILITY = 0x40824E;     // + p + 8r, rows 0-3; row 3 the speed level
+constexpr uint32_t PLAYER_ITEM_BITS_ROWS = 4;
+constexpr uint32_t PLAYER_ROW_STRIDE = 8;
+constexpr uint32_t PLAYER_IDLE = 0x40826A;
+constexpr uint32_t PLAYER_BLINK = 0x40826E;
+constexpr uint32_t PLAYER_HITS = 0x40827A;
+constexpr uint32_t PLAYER_SPECIAL_SHOTS = 0x408282;
+constexpr uint32_t PLAYER_SHOT_PATTERN = 0x408286;
+constexpr uint32_t PLAYER_HIT_GUARD = 0x40829E;
+constexpr uint32_t PLAYER_STAGE = 0x408242; // 2 words
+constexpr uint32_t PLAYER_BURST_COUNT = 0x408224;
+constexpr uint32_t PLAYER_BURST_PREV = 0x408228;
+constexpr uint32_t PLAYER_KO_COUNT = 0x40822C;
+constexpr uint32_t PLAYER_KO_TALLY = 0x40848F;
+constexpr uint32_t PLAYER_BUTTON_HOLD_LONG = 0x40A1E8;
+constexpr uint32_t PLAYER_GAMEOVER_AREA = 0x40EDB0;
+constexpr uint32_t PLAYER_GAMEOVER_STAGE = 0x40EDB4;
+constexpr uint32_t PLAYER_TIMERS = 0x4081B8; // countdown, reload, countdown, reload
+constexpr uint32_t PLAYER_FREEZE_TIMER = 0x4081B0;
+constexpr uint32_t PLAYER_ROUND_TIMER = 0x4081B4;
+constexpr uint32_t PLAYER_ROUND_TIMER_RELOAD = 0x4081B6;
+constexpr uint32_t PLAYER_ROUND_FRAMES = 0x4081E4;
+constexpr uint32_t PLAYER_TAKER = 0x4081E0;
+constexpr uint32_t PLAYER_ROUND_OVER = 0x4081F6;
+constexpr uint32_t PLAYER_ENEMY_HOLD = 0x4081F9;
+constexpr uint32_t PLAYER_GAME_OVER_FLAG = 0x408200;
+constexpr uint32_t PLAYER_FIRE_LOCK = 0x408202;
+constexpr uint32_t PLAYER_SHOT_KEEP = 0x408203;
+constexpr uint32_t PLAYER_FIXED_ABILITY = 0x40820B;
+constexpr uint32_t PLAYER_STAGE_MUSIC_FLAG = 0x40820C;
+constexpr uint32_t PLAYER_PUSH_LIMIT = 0x408158;
+constexpr uint32_t PLAYER_PLORB_LO_TIMER = 0x408432;
+constexpr uint32_t PLAYER_PLORB_HI_TIMER = 0x40844A;
+constexpr uint32_t PLAYER_TAKE_PAUSE = 0x40A0D2;
+constexpr uint32_t PLAYER_STAT_WALK = 0x40EA68; // word
+constexpr uint32_t PLAYER_STAT_SHOTS = 0x40EA6F;
+constexpr uint32_t PLAYER_STAT_BURSTS = 0x40EA70;
+constexpr uint32_t PLAYER_STAT_JUMPS = 0x40EA71;
+constexpr uint32_t PLAYER_STAT_SPECIAL_HITS = 0x40EA83;
+constexpr uint32_t PLAYER_GAMEOVER_BYTE = 0x40EA64;
+constexpr uint32_t PLAYER_FALL_BYTE = 0x40EA66;
+constexpr uint32_t PLAYER_FROZEN = 0x40ECE5;
+constexpr uint32_t PLAYER_FLASH_BIT = 0x400003; // bit 0 alternates the flash colours
+constexpr uint32_t PLAYER_ROUND_PARAM_1 = 0x4081EC;
+constexpr uint8_t PLAYER_LIVES_MASK = 0x0C; // bits 2-3 of EEPROM word 10
+constexpr uint32_t PLAYER_EEPROM_WORD_10 = 0x4001B4;
+constexpr uint32_t PLAYER_SCORE_MAX = 99999999;
+
+// ---- ROM tables --------------------------------------------------------------------------------------
+constexpr uint32_t PLAYER_ROM_SETUP_POS = 0x01772A; // + 4p: x, y words
+constexpr uint32_t PLAYER_ROM_SETUP_INPUT = 0x017732;
+constexpr uint32_t PLAYER_ROM_SETUP_COLOUR = 0x01773A;
+constexpr uint32_t PLAYER_ROM_BEHAVIOUR_BLOCK = 0x01773C; // + 8c
+constexpr uint32_t PLAYER_ROM_ANIM_TABLE = 0x017740;      // + 8c
+constexpr uint32_t PLAYER_ROM_SHOT_KIND = 0x01779C;       // + 2c
+constexpr uint32_t PLAYER_ROM_START_POS = 0x017860;       // + 4p
+constexpr uint32_t PLAYER_ROM_START_INPUT = 0x0179BC;     // + 4p
+constexpr uint32_t PLAYER_ROM_START_COLOUR = 0x0179C4;
+constexpr uint32_t PLAYER_ROM_PANEL_IDLE = 0x017618;
+constexpr uint32_t PLAYER_ROM_PANEL_CREDITS = 0x01761A;
+constexpr uint32_t PLAYER_ROM_PALETTE = 0x01988C; // + 128c
+constexpr uint32_t PLAYER_ROM_BONUS = 0x01A08C;   // + 4c
+constexpr uint32_t PLAYER_ROM_HOLD_PATTERN = 0x0195DC;
+constexpr uint32_t PLAYER_ROM_FLASH_DEST = 0x0195EC;   // + 4p
+constexpr uint32_t PLAYER_ROM_FLASH_OFFSET = 0x0196F4; // + 2c
+constexpr uint32_t PLAYER_ROM_FLASH_NORMAL = 0x0195F4; // + 16c
+constexpr uint32_t PLAYER_ROM_FLASH_LIT = 0x0195FC;    // + 16c
+constexpr uint32_t PLAYER_ROM_EFFECT_CODE = 0x0AA14E;  // + 2(area - 1)
+constexpr uint32_t PLAYER_ROM_EFFECT_POS = 0x0AA17E;   // + 8(area - 1) + 4p
+constexpr uint32_t PLAYER_ROM_WALK_STEP = 0x01BD00;    // + 4 speed
+constexpr uint32_t PLAYER_ROM_FALL_STEP = 0x01BD44;    // + 4 speed
+constexpr uint32_t PLAYER_ROM_REST_POINT = 0x01A9C0;   // + 8p: x long, y long
+constexpr uint32_t PLAYER_ROM_PUSH_SCRIPT = 0x01AB60;  // + 4c
+constexpr uint32_t PLAYER_ROM_JUMP_SPEED = 0x01BD68;   // + 4 class
+constexpr uint32_t PLAYER_ROM_WALK_SCRIPTS = 0x018590; // + 32c + 4 speed
+constexpr uint32_t PLAYER_ROM_BEHAVIOUR_ANIM = 0x01BE98;
+constexpr uint32_t PLAYER_ROM_BEHAVIOUR_MOVE = 0x01BEA2;
+constexpr uint16_t PLAYER_EFFECT_ALT = 246;
+constexpr uint32_t PLAYER_ALT_AREA = 16;
+
+constexpr uint32_t PLAYER_PALETTE_DEST = 0x445000; // + 256p
+constexpr uint32_t PLAYER_PALETTE_COLOURS = 32;
+constexpr uint32_t PLAYER_COPY_FACTOR = 4;
+constexpr uint32_t PLAYER_PALETTE_RETURN = 0x019882;
+constexpr uint32_t PLAYER_SVC_DEFERRED_COPY = 0x1F;
+
+constexpr uint8_t PLAYER_BLINK_START = 120;
+constexpr uint8_t PLAYER_BLINK_REENTRY = 180;
+
+// ---- Small pieces ------------------------------------------------------------------------------------
+
+inline uint32_t player_record(uint32_t p) {
+    return GM_PLAYER_TABLE + ACTOR_SIZE * p;
+}
+inline bool player_in_play(native_mem_t* fm, uint32_t p) {
+    return rd8(fm, GM_PLAYER_STATE + p) == GM_PLAYER_IN_PLAY;
+}
+inline uint32_t player_number(native_mem_t* fm, uint32_t rec) {
+    return rd16(fm, rec + ACT_PLAYER_INDEX);
+}
+// The character index: the two walk indexes added as signed words.
+inline int32_t player_character(native_mem_t* fm, uint32_t rec) {
+    return static_cast<int16_t>(rd16(fm, rec + PLAYER_WALK_B) + rd16(fm, rec + PLAYER_WALK_A));
+}
+// An address base + k * index with the index a signed 16-bit value.
+inline uint32_t player_index(uint32_t base, int32_t index, int32_t k) {
+    return base + static_cast<uint32_t>(static_cast<int16_t>(index * k));
+}
+inline uint32_t player_speed(native_mem_t* fm, uint32_t p) {
+    return rd8(fm, PLAYER_ABILITY + 3 * PLAYER_ROW_STRIDE + p);
+}
+
+// The demo-sound gate that every player sound and music request passes.
+inline bool player_gate(native_mem_t* fm) {
+    return rd8(fm, GM_DEMO_SOUND_OFF) == 0 || rd8(fm, GM_GAME_MODE) == GM_GAME_MODE_PLAYING;
+}
+// A player's sound: player 2's code is player 1's plus 32.
+inline int32_t player_sound(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code,
+                            uint32_t p) {
+    if (!player_gate(fm)) return 0;
+    zq_push16(fm, r, (p & 0xFFFF) != 0 ? code + GM_SOUND_CODE_PLAYER_STEP : code);
+    if (zq_call(fm, r, return_pc, Zq_0F42E6) < 0) return -1;
+    r->a[7] += 2;
+    return 0;
+}
+// Statistics counters through the game's counting routines.
+inline int32_t player_stat_byte(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t at) {
+    zq_push32(fm, r, at);
+    if (zq_call(fm, r, return_pc, Zq_005FC6) < 0) return -1;
+    r->a[7] += 4;
+    return 0;
+}
+inline int32_t player_stat_word(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t at) {
+    zq_push32(fm, r, at);
+    if (zq_call(fm, r, return_pc, Zq_005FA6) < 0) return -1;
+    r->a[7] += 4;
+    return 0;
+}
+
+// Actor machinery: set behaviour, start animation, animation step.
+inline int32_t player_set_behaviour(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t actor,
+                                    uint32_t n) {
+    zq_push32(fm, r, actor);
+    zq_push16(fm, r, n);
+    if (zq_call(fm, r, return_pc, Zq_01BE54) < 0) return -1;
+    r->a[7] += 6;
+    return 0;
+}
+inline int32_t player_start_anim(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t actor,
+                                 uint32_t n) {
+    zq_push32(fm, r, actor);
+    zq_push16(fm, r, n);
+    if (zq_call(fm, r, return_pc, Zq_01B308) < 0) return -1;
+    r->a[7] += 6;
+    return 0;
+}
+inline int32_t player_anim_step(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t actor) {
+    zq_push32(fm, r, actor);
+    if (zq_call(fm, r, return_pc, Zq_01B34E) < 0) return -1;
+    r->a[7] += 4;
+    return 0;
+}
+
+// Both player timers restart from their reloads.
+inline void player_timers_reload(native_mem_t* fm) {
+    wr16(fm, PLAYER_TIMERS, rd16(fm, PLAYER_TIMERS + 2));
+    wr16(fm, PLAYER_TIMERS + 4, rd16(fm, PLAYER_TIMERS + 6));
+}
+
+// The collision test with the player as record A: the result word.
+inline uint32_t player_touch(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t a, uint32_t b) {
+    zq_push32(fm, r, a);
+    zq_push32(fm, r, b);
+    zq_push16(fm, r, 0);
+    (void)zq_call(fm, r, return_pc, Zq_016ADE); // the collision test never bails
+    const uint32_t result = rd16(fm, r->a[7]);
+    r->a[7] += 10;
+    return result;
+}
+
+// Scoring: only during a game; the score stops at 99,999,999 and a new or equal top score takes
+// the player's stage word (an equal one only when that word is not lower). Saves D0-D1 and removes
+// its own arguments with the return address.
+inline void player_award(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t points,
+                         uint32_t p) {
+    zq_push16(fm, r, p);
+    zq_push32(fm, r, points);
+    zq_push32(fm, r, return_pc);
+    zq_save(fm, r, ZQ_D0 | ZQ_D1);
+    const uint32_t n = p & 0xFFFF;
+    if (rd8(fm, GM_GAME_MODE) == GM_GAME_MODE_PLAYING) {
+        const uint32_t at = GM_PLAYER_SCORE + 4 * static_cast<uint32_t>(static_cast<int16_t>(n));
+        uint32_t s = rd32(fm, at) + points;
+        if (s >= PLAYER_SCORE_MAX) s = PLAYER_SCORE_MAX;
+        wr32(fm, at, s);
+        const uint32_t stage_at = PLAYER_STAGE + 2 * static_cast<uint32_t>(static_cast<int16_t>(n));
+        const uint32_t top = rd32(fm, GM_TOP_SCORE);
+        if (s > top) {
+            wr32(fm, GM_TOP_SCORE, s);
+            wr16(fm, GM_TOP_SCORE_STAGE, rd16(fm, stage_at));
+        } else if (s == top) {
+            const uint32_t stage = rd16(fm, stage_at);
+            zq_set_low16(&r->d[2], stage);
+            if (static_cast<int16_t>(stage) >= rd16s(fm, GM_TOP_SCORE_STAGE)) {
+                wr32(fm, GM_TOP_SCORE, s);
+                wr16(fm, GM_TOP_SCORE_STAGE, stage);
+            }
+        }
+    }
+    zq_restore(fm, r, ZQ_D0 | ZQ_D1);
+    r->a[7] += 10;
+}
+
+// Special-object marking: the live records among the first four of the special pool are put out of
+// play for the contact tests. A subroutine that saves D0/A0.
+constexpr uint32_t PLAYER_MARKED_SPECIALS = 4;
+constexpr uint32_t PLAYER_SPECIAL_HELD = 54;
+constexpr uint32_t PLAYER_SPECIAL_DONE = 49;
+constexpr uint32_t PLAYER_SPECIAL_HIT = 48;
+inline void player_mark_specials(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
+    zq_push32(fm, r, return_pc);
+    zq_save(fm, r, ZQ_D0 | ZQ_A0);
+    for (uint32_t i = 0; i < PLAYER_MARKED_SPECIALS; i++) {
+        const uint32_t rec = GM_SPECIAL_POOL + OBJECT_SIZE * i;
+        if (!(rd8(fm, rec + SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
+        wr8(fm, rec + PLAYER_SPECIAL_HELD, 0);
+        wr8(fm, rec + PLAYER_SPECIAL_DONE, 1);
+        wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) | 0x80);
+    }
+    zq_restore(fm, r, ZQ_D0 | ZQ_A0);
+    zq_rts(r);
+}
+
+// What a player entering the round starts without.
+inline void player_entry_clears(native_mem_t* fm, uint32_t p) {
+    for (uint32_t row = 0; row < PLAYER_ITEM_BITS_ROWS; row++)
+        wr8(fm, GM_PLAYER_ITEM_BITS + p + PLAYER_ROW_STRIDE * row, 0);
+    wr8(fm, GM_PLAYER_ITEM_FLAGS + p, 0);
+    wr8(fm, GM_ROUND_PLAYER_BITS, rd8(fm, GM_ROUND_PLAYER_BITS) & ~(1u << (p & 7)));
+}
+
+// A two-byte-factor colour copy through the deferred-copy service: factor words, the count, the
+// destination and the source as the service takes them, in one service frame.
+inline int32_t player_colour_copy(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint16_t sr_word,
+                                  uint32_t count, uint32_t dest, uint32_t source) {
+    zq_push32(fm, r, source);
+    zq_push32(fm, r, dest);
+    zq_push16(fm, r, count);
+    zq_push16(fm, r, PLAYER_COPY_FACTOR);
+    zq_push16(fm, r, PLAYER_COPY_FACTOR);
+    zq_push16(fm, r, PLAYER_COPY_FACTOR);
+    if (aline_call(fm, r, return_pc, sr_word, PLAYER_SVC_DEFERRED_COPY, ALINE_D0_LOW | ALINE_A0_PC,
+                   Zq_0ED85C) < 0)
+        return -1;
+    r->a[7] += 16;
+    return 0;
+}
+
+// The player palette: a subroutine taking the character and player words that saves D0-D1.
+inline int32_t player_palette(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint16_t sr_word,
+                              int32_t character, uint32_t p) {
+    zq_push16(fm, r, p);
+    zq_push16(fm, r, static_cast<uint32_t>(character));
+    zq_push32(fm, r, return_pc);
+    zq_save(fm, r, ZQ_D0 | ZQ_D1);
+    const uint32_t dest = PLAYER_PALETTE_DEST + 256 * (p & 0xFFFF);
+    const uint32_t source = player_index(PLAYER_ROM_PALETTE, character, 128);
+    if (player_colour_copy(fm, r, PLAYER_PALETTE_RETURN, sr_word, PLAYER_PALETTE_COLOURS, dest, source) < 0)
+        return -1;
+    zq_restore(fm, r, ZQ_D0 | ZQ_D1);
+    r->a[7] += 8;
+    return 0;
+}
+
+// The entry effect at the player's entry point of the stage area; its result is not used.
+inline int32_t player_entry_effect(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t p) {
+    const int32_t area = rd16s(fm, GM_STAGE_AREA) - 1;
+    uint32_t code = rd16(fm, player_index(PLAYER_ROM_EFFECT_CODE, area, 2));
+    if (rd16(fm, GM_STAGE_AREA) == PLAYER_ALT_AREA && rd8(fm, GM_STAGE_ALT_FLAG) != 0)
+        code = PLAYER_EFFECT_ALT;
+    const uint32_t pos = player_index(PLAYER_ROM_EFFECT_POS, area, 8) + 4 * (p & 0xFFFF);
+    zq_push16(fm, r, code);
+    zq_push16(fm, r, rd16(fm, pos));
+    zq_push16(fm, r, rd16(fm, pos + 2));
+    if (zq_call(fm, r, return_pc, Zq_0AFC24) < 0) return -1;
+    r->a[7] += 6;
+    return 0;
+}
+
+// The jump start the control step and the plorb bounce carry compiled in: the launch speed of the
+// class, behaviour 2 twice around the set-up.
+constexpr uint32_t PLAYER_BEHAVIOUR_JUMP = 2;
+inline int32_t player_jump_start(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t rec,
+                                 uint32_t direction) {
+    const uint32_t speed = rd32(fm, player_index(PLAYER_ROM_JUMP_SPEED, rd16s(fm, rec + ACT_CLASS), 4));
+    wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) | PLAYER_MISC_RUN_AGAIN);
+    wr32(fm, rec + PLAYER_VSPEED, speed);
+    if (player_set_behaviour(fm, r, return_pc, rec, PLAYER_BEHAVIOUR_JUMP) < 0) return -1;
+    wr16(fm, rec + PLAYER_JUMP_HEIGHT, rd16(fm, rec + SPR_Y_INT));
+    wr8(fm, rec + PLAYER_JUMP_DIR, direction);
+    wr8(fm, rec + PLAYER_STEER, direction);
+    wr16(fm, rec + PLAYER_CURVE_INDEX, 0);
+    return player_set_behaviour(fm, r, return_pc, rec, PLAYER_BEHAVIOUR_JUMP);
+}
+
+// (now bit 3) - (now bit 2): 1, 0 or -1 as a byte.
+inline uint32_t player_direction(uint32_t now) {
+    return ((now & INPUT_RIGHT) ? 1u : 0u) - ((now & INPUT_LEFT) ? 1u : 0u);
+}
+
+// A fire request: fire pressed, or released after a long hold.
+inline bool player_fire_request(native_mem_t* fm, uint32_t input, uint32_t p) {
+    if (rd8(fm, input + INPUT_PRESSED) & INPUT_FIRE) return true;
+    return (rd8(fm, input + INPUT_RELEASED) & INPUT_FIRE) && rd8(fm, PLAYER_BUTTON_HOLD_LONG + p) != 0;
+}
+
+// Re-entry, the stage music and the calm-down count, reached from the life-lost paths.
+constexpr uint32_t PLAYER_BEHAVIOUR_WALK = 1;
+constexpr uint32_t PLAYER_BEHAVIOUR_SEQUENCE = 0;
