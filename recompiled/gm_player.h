@@ -368,3 +368,47 @@ inline bool player_fire_request(native_mem_t* fm, uint32_t input, uint32_t p) {
 // Re-entry, the stage music and the calm-down count, reached from the life-lost paths.
 constexpr uint32_t PLAYER_BEHAVIOUR_WALK = 1;
 constexpr uint32_t PLAYER_BEHAVIOUR_SEQUENCE = 0;
+
+// ---- Contacts ----------------------------------------------------------------------------------------
+constexpr uint16_t PLAYER_BOX_ENEMY = 0x2E00;
+constexpr uint16_t PLAYER_BOX_LAND = 0x1A00;
+constexpr uint16_t PLAYER_BOX_BURST = 0x2900;
+constexpr uint16_t PLAYER_BOX_PUSH = 0x2A00;
+constexpr uint32_t PLORB_PUSH = 42; // bits 6-7 direction (3 none), bits 4-5 the pushing player
+constexpr uint32_t PLORB_STATE_BYTE = 43;
+constexpr uint32_t PLORB_OWNER = 21;
+constexpr uint8_t PLORB_PUSH_NONE = 0xC0;
+constexpr uint8_t PLORB_STATE_BURST = 4;
+
+// The collision test with a temporary player box: the box word goes into the player's hit-box
+// word for the test and the player's own box comes back after it. The result stays in D3.w.
+inline uint32_t player_box_touch(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t player,
+                                 uint32_t other, uint16_t box) {
+    wr16(fm, player + PLAYER_HITBOX_WORD, box);
+    const uint32_t result = player_touch(fm, r, return_pc, player, other);
+    wr16(fm, player + PLAYER_HITBOX_WORD, PLAYER_HITBOX);
+    zq_set_low16(&r->d[3], result);
+    return result;
+}
+
+// The plorbs' push marks: no plorb is being pushed.
+inline void player_clear_push_marks(native_mem_t* fm) {
+    for (uint32_t m = 0; m < GM_PLORB_COUNT; m++) {
+        const uint32_t at = gm_object(GM_PLORB_FIRST + m) + PLORB_PUSH;
+        wr8(fm, at, rd8(fm, at) | PLORB_PUSH_NONE);
+    }
+}
+
+// A hit on player p: counted, tagged with the round, sound 16, both timers restarted and the
+// special objects marked.
+constexpr uint32_t PLAYER_SOUND_HIT = 16;
+inline int32_t player_hit_tail(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t p,
+                               uint32_t stat) {
+    wr8(fm, PLAYER_HITS + p, rd8(fm, PLAYER_HITS + p) + 1);
+    wr16(fm, GM_ENEMY_ROUND_TAG + 2 * p, rd16(fm, GM_ROUND_COUNTER));
+    if (stat != 0 && player_stat_byte(fm, r, return_pc, stat) < 0) return -1;
+    if (player_sound(fm, r, return_pc, PLAYER_SOUND_HIT, p) < 0) return -1;
+    player_timers_reload(fm);
+    player_mark_specials(fm, r, return_pc);
+    return 0;
+}

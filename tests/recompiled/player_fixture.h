@@ -51,3 +51,21 @@ inline bool native(native_routine_fn fn, uint32_t entry) {
 }
 
 } // namespace playerfix
+
+namespace playerfix {
+
+// Every hit box of the table is 16 x 16 pixels round the position unless a test shuts one off.
+inline void boxes(Machine& m) {
+    for (uint32_t i = 0; i < 256; i++)
+        m.rom_words(0x016B72 + 16 * i, {0xFFF8, 8, 0xFFF8, 8, 0xFFF8, 8, 0xFFF8, 8});
+}
+// A box that never overlaps anything: its left edge lies right of its right edge by far.
+inline void box_off(Machine& m, uint32_t index) {
+    m.rom_words(0x016B72 + 16 * index, {0x2000, 0xE000, 0x2000, 0xE000, 0x2000, 0xE000, 0x2000, 0xE000});
+}
+inline void place(Machine& m, uint32_t rec, uint32_t x, uint32_t y) {
+    m.ram16(rec + SPR_X_INT, x);
+    m.ram16(rec + SPR_Y_INT, y);
+}
+
+} // namespace playerfix
