@@ -6,6 +6,7 @@
 #include "recompiled/zq.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 // ---- Player record fields beyond the shared actor layout ---------------------------------------------
 constexpr uint32_t PLAYER_HITBOX_WORD = 24; // box byte and move-box byte together
@@ -410,5 +411,128 @@ inline int32_t player_hit_tail(native_mem_t* fm, native_regs_t* r, uint32_t retu
     if (player_sound(fm, r, return_pc, PLAYER_SOUND_HIT, p) < 0) return -1;
     player_timers_reload(fm);
     player_mark_specials(fm, r, return_pc);
+    return 0;
+}
+
+// ---- Shots -------------------------------------------------------------------------------------------
+constexpr uint32_t SHOT_ROM_PARAM = 0x0426DE;  // + 8k: long passed to the creation routine
+constexpr uint32_t SHOT_ROM_CREATE = 0x0426E2; // + 8k: creation routine
+constexpr uint32_t SHOT_CREATE_RETURN = 0x0426D6;
+constexpr uint32_t SHOT_PLAIN = 0x0B1314;
+constexpr uint32_t SHOT_SCRIPT = 0x0B2A8C;
+constexpr uint32_t SHOT_OBJ_KIND = 20;         // byte
+constexpr uint32_t SHOT_OBJ_OWNER = 21;        // byte
+constexpr uint32_t SHOT_OBJ_CONTACT_BITS = 34; // word
+constexpr uint32_t SHOT_OBJ_WORD_38 = 38;
+constexpr uint32_t SHOT_OBJ_LONG_40 = 40;
+constexpr uint32_t SHOT_OBJ_FLIGHT_SPEED = 44;
+constexpr uint32_t SHOT_OBJ_ROUTINE = 52;
+constexpr uint8_t SHOT_FLAGS = 0x8C;
+constexpr uint16_t SHOT_DEPTH = 0xFE00;
+constexpr uint16_t SHOT_HITBOX = 0x1212;
+constexpr uint16_t SHOT_CONTACT_BITS = 8;
+constexpr uint32_t SHOT_SPEED = 0x40000;
+constexpr uint32_t SHOT_POOL_COUNT = 43; // the allocator looks at one record more, the last plorb
+
+// The plain shot: a shot-pool record flying from the given point in the shooter's direction, with
+// one animation step. Its stack is the creation routines': +4 kind, +6 y, +10 x, +14 parameter
+// long, +18 shooter, +22 first parameter word. Saves D0-D1/A0/A3.
+inline int32_t shot_plain(native_mem_t* fm, native_regs_t* r) {
+    const ZqArgs a(fm, r);
+    const uint16_t saved = ZQ_D0 | ZQ_D1 | ZQ_A0 | ZQ_A3;
+    zq_save(fm, r, saved);
+    zq_push32(fm, r, GM_SHOT_POOL);
+    zq_push16(fm, r, OBJECT_SIZE);
+    zq_push16(fm, r, SHOT_POOL_COUNT);
+    zq_push32(fm, r, 0);
+    if (zq_call(fm, r, SHOT_PLAIN, Zq_0174FE) < 0) return -1;
+    const uint32_t s = zq_pop32(fm, r);
+    r->a[7] += 8;
+    if (s != 0) {
+        wr32(fm, s + SPR_FLAGS, 0);
+        wr8(fm, s + SPR_FLAGS, SHOT_FLAGS);
+        wr16(fm, s + SPR_SPRITE, 0);
+        wr8(fm, s + SPR_COLOUR, 0);
+        wr16(fm, s + SPR_ATTR, 0);
+        wr16(fm, s + SPR_DEPTH, SHOT_DEPTH);
+        wr8(fm, s + SPR_STATUS, SPR_STATUS_NO_MOVE_TEST);
+        wr16(fm, s + OBJ_HITBOX, SHOT_HITBOX);
+        wr16(fm, s + OBJ_MOVE_KIND, 0);
+        wr32(fm, s + SHOT_OBJ_ROUTINE, a.l(14));
+        wr8(fm, s + SHOT_OBJ_KIND, a.w(4));
+        wr16(fm, s + SHOT_OBJ_CONTACT_BITS, SHOT_CONTACT_BITS);
+        wr16(fm, s + SHOT_OBJ_WORD_38, 0);
+        const uint32_t owner = a.w(22);
+        zq_set_low16(&r->d[0], owner);
+        wr8(fm, s + SHOT_OBJ_OWNER, owner);
+        const bool left = (rd8(fm, a.l(18) + SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) != 0;
+        wr32(fm, s + SHOT_OBJ_FLIGHT_SPEED, left ? 0u - SHOT_SPEED : SHOT_SPEED);
+        if (left) wr8(fm, s + SPR_FACING, SPR_FACING_DIRECTION);
+        wr32(fm, s + SHOT_OBJ_LONG_40, 0);
+        wr32(fm, s + SPR_X, a.l(10));
+        wr32(fm, s + SPR_Y, a.l(6));
+        wr32(fm, s + OBJ_SCRIPT, SHOT_SCRIPT);
+        wr16(fm, s + OBJ_FRAME_INDEX, 0xFFFF);
+        wr16(fm, s + OBJ_FRAME_DELAY, 0);
+        zq_push32(fm, r, s);
+        if (zq_call(fm, r, SHOT_PLAIN, Zq_0431AE) < 0) return -1;
+        r->a[7] += 4;
+    }
+    zq_restore(fm, r, saved);
+    zq_rts(r);
+    return 0;
+}
+inline int32_t shot_plain_entry(native_mem_t* fm, native_regs_t* r) {
+    return shot_plain(fm, r);
+}
+
+// Shot dispatch: a shot of kind k through the kind's creation routine. Stack: +4 kind, +6 shooter,
+// +10 y, +14 x, +18 word count n, +20 the n parameter words. Pops only its return address; A1 ends
+// with the kind's parameter long.
+inline int32_t shot_dispatch(native_mem_t* fm, native_regs_t* r) {
+    static constexpr zq_target_t creators[] = {zq_target(0x042B4E, Zq_042B4E), zq_target(0x043BFE, Zq_043BFE),
+                                               zq_target(SHOT_PLAIN, shot_plain_entry)};
+    const ZqArgs a(fm, r);
+    const uint16_t saved = ZQ_DN(0, 4) | ZQ_A0 | ZQ_A2 | ZQ_A6;
+    zq_save(fm, r, saved);
+    const uint32_t kind = a.w(4);
+    const int32_t k = static_cast<int16_t>(kind);
+    r->a[6] = a.l(6);
+    r->d[1] = a.l(14);
+    r->d[2] = a.l(10);
+    r->a[1] = rd32(fm, player_index(SHOT_ROM_PARAM, k, 8));
+    const uint32_t create = rd32(fm, player_index(SHOT_ROM_CREATE, k, 8));
+    if (!zq_find_target(create, creators)) return -1;
+    const uint32_t n = a.w(18);
+    for (uint32_t i = n; i > 0; i--) zq_push16(fm, r, a.w(20 + 2 * static_cast<int32_t>(i - 1)));
+    zq_push32(fm, r, r->a[6]);
+    zq_push32(fm, r, r->a[1]);
+    zq_push32(fm, r, r->d[1]);
+    zq_push32(fm, r, r->d[2]);
+    zq_push16(fm, r, kind);
+    zq_set_low16(&r->d[0], kind);
+    if (zq_call_indirect(fm, r, SHOT_CREATE_RETURN, create, creators) < 0) return -1;
+    r->a[7] += 18 + 2 * n;
+    const uint32_t param = r->a[1];
+    zq_restore(fm, r, saved);
+    r->a[1] = param;
+    zq_rts(r);
+    return 0;
+}
+
+// A call of the dispatch: the words, the count, x, y, shooter and kind pushed as the game does;
+// the caller's 16 + 2n bytes removed after it.
+inline int32_t shot_fire(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t kind,
+                         uint32_t shooter, uint32_t y, uint32_t x, std::initializer_list<uint32_t> words) {
+    const uint32_t n = static_cast<uint32_t>(words.size());
+    for (auto it = words.end(); it != words.begin();) zq_push16(fm, r, *--it);
+    zq_push16(fm, r, n);
+    zq_push32(fm, r, x);
+    zq_push32(fm, r, y);
+    zq_push32(fm, r, shooter);
+    zq_push16(fm, r, kind);
+    zq_push32(fm, r, return_pc);
+    if (shot_dispatch(fm, r) < 0) return -1;
+    r->a[7] += 16 + 2 * n;
     return 0;
 }
