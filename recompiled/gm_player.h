@@ -3,6 +3,7 @@
 // palette and entry effect, calls of the actor machinery and the shot dispatch.
 #pragma once
 
+#include "recompiled/gm_serial.h"
 #include "recompiled/zq.h"
 
 #include <cstdint>
@@ -141,7 +142,7 @@ constexpr uint8_t PLAYER_BLINK_REENTRY = 180;
 
 // ---- Small pieces ------------------------------------------------------------------------------------
 
-inline uint32_t player_record(uint32_t p) {
+constexpr uint32_t player_record(uint32_t p) {
     return GM_PLAYER_TABLE + ACTOR_SIZE * p;
 }
 inline bool player_in_play(native_mem_t* fm, uint32_t p) {
@@ -535,4 +536,77 @@ inline int32_t shot_fire(native_mem_t* fm, native_regs_t* r, uint32_t return_pc,
     if (shot_dispatch(fm, r) < 0) return -1;
     r->a[7] += 16 + 2 * n;
     return 0;
+}
+
+// ---- Sequences, falling and lives ----------------------------------------------------------------------
+constexpr uint32_t PLAYER_CLASS_FROZEN = 6;
+constexpr uint8_t PLAYER_GAME_OVER = 3;
+constexpr uint32_t PLAYER_ROM_PANEL_OVER_ENTRY = 0x019058;
+constexpr uint32_t PLAYER_ROM_PANEL_OVER = 0x01905A;
+constexpr uint32_t PLAYER_ROM_STATE_OVER_ENTRY = 0x01905C;
+constexpr uint32_t PLAYER_ROM_STATE_OVER = 0x01905D;
+constexpr uint16_t PLAYER_ENTRY_OPTION_BIT = 0x2000;
+constexpr uint32_t PLAYER_SCORE_PAIRS = 5; // ten digits
+constexpr uint32_t PLAYER_ROUND_PAIRS = 2; // four digits
+
+// A value as 2n decimal digits through the digit routine, packed two to a byte into the serial
+// ring; a full ring drops bytes. Keeps D2 and its frame pointer.
+inline int32_t player_packed(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t value,
+                             uint32_t pairs) {
+    zq_push16(fm, r, pairs);
+    zq_push32(fm, r, value);
+    zq_push32(fm, r, return_pc);
+    zq_save(fm, r, ZQ_D2 | ZQ_A6);
+    if (ser_digits(fm, r, return_pc, value, 2 * pairs) < 0) return -1;
+    for (uint32_t i = 0; i < pairs; i++)
+        if (ser_queue(fm, r, return_pc, ser_pack(fm, GM_SERIAL_DIGITS + 2 * i)) < 0) return -1;
+    zq_restore(fm, r, ZQ_D2 | ZQ_A6);
+    r->a[7] += 4 + 6;
+    return 0;
+}
+
+// The game-over report on the serial line: the header with the player, the score in ten digits,
+// the round counter in four, the end byte. Registers are kept.
+inline int32_t player_game_over_report(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t p) {
+    const native_regs_t kept = *r;
+    zq_push16(fm, r, p << 8);
+    zq_push32(fm, r, rd32(fm, GM_PLAYER_SCORE + 4 * p));
+    zq_push16(fm, r, rd16(fm, GM_ROUND_COUNTER));
+    zq_push32(fm, r, return_pc);
+    zq_save(fm, r, ZQ_DN(0, 7) | ZQ_AN(0, 6));
+    if (ser_queue(fm, r, return_pc, GM_SERIAL_GAME_OVER | p) < 0) return -1;
+    if (player_packed(fm, r, return_pc, rd32(fm, GM_PLAYER_SCORE + 4 * p), PLAYER_SCORE_PAIRS) < 0) return -1;
+    const uint32_t round = static_cast<uint32_t>(rd16s(fm, GM_ROUND_COUNTER));
+    if (player_packed(fm, r, return_pc, round, PLAYER_ROUND_PAIRS) < 0) return -1;
+    if (ser_queue(fm, r, return_pc, GM_SERIAL_END) < 0) return -1;
+    *r = kept;
+    return 0;
+}
+
+// A life lost: a player who had none left is out with the report sent; then the re-entry (which
+// also runs after game over, with 255 lives) and the stage music.
+inline int32_t player_life_lost(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t rec) {
+    const uint32_t p = player_number(fm, rec) & 0xFF;
+    const uint32_t lives = rd8(fm, GM_PLAYER_LIVES + p);
+    wr8(fm, GM_PLAYER_LIVES + p, lives - 1);
+    if (lives == 0) {
+        wr16(fm, PLAYER_GAMEOVER_AREA + 2 * p, rd16(fm, GM_STAGE_AREA));
+        wr16(fm, PLAYER_GAMEOVER_STAGE + 2 * p, rd16(fm, GM_STAGE_NUMBER));
+        wr32(fm, GM_PLAY_TIME + 4 * p, 0);
+        if (player_game_over_report(fm, r, return_pc, p) < 0) return -1;
+        wr8(fm, PLAYER_GAME_OVER_FLAG, PLAYER_GAME_OVER);
+        wr16(fm, rec + SPR_SPRITE, 0);
+        wr8(fm, PLAYER_GAMEOVER_BYTE, 0);
+        const bool entry_option = (rd16(fm, GM_GAME_SETTINGS) & PLAYER_ENTRY_OPTION_BIT) != 0;
+        wr16(fm, PLAYER_PANEL_STATE + 2 * p,
+             rd16(fm, entry_option ? PLAYER_ROM_PANEL_OVER_ENTRY : PLAYER_ROM_PANEL_OVER));
+        wr8(fm, GM_PLAYER_STATE + p,
+            rd8(fm, entry_option ? PLAYER_ROM_STATE_OVER_ENTRY : PLAYER_ROM_STATE_OVER));
+        r->d[1] = (r->d[1] & 0xFFFF) | (entry_option ? 0xFFFF0000u : 0);
+    }
+    const uint32_t a6 = r->a[6];
+    r->a[6] = rec;
+    if (zq_call(fm, r, return_pc, Zq_0177BC) < 0) return -1;
+    r->a[6] = a6;
+    return zq_call(fm, r, return_pc, Zq_017A26);
 }
