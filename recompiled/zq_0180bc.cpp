@@ -1,9 +1,11 @@
-// Recompiled routine at 0x0180BC, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Plorb push marks: every plorb starts the frame as not pushed.
+#include "recompiled/gm_player.h"
 
 int32_t Zq_0180BC(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const uint16_t saved = ZQ_D0 | ZQ_D1 | ZQ_A0;
+    zq_save(fm, r, saved);
+    player_clear_push_marks(fm);
+    zq_restore(fm, r, saved);
+    zq_rts(r);
+    return 0;
 }

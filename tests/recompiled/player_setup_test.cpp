@@ -1,0 +1,377 @@
+// Player set-up, start and re-entry: the demo-sound setting, the players' behaviour 0 and panel
+// state, the round set-up of the records, the enemy calm-down count, the stage music request, the
+// ability levels with the flash palette, and the re-entry and start paths up to the actor machinery.
+#include "player_fixture.h"
+#include "recompiled/gm_frame_services.h"
+
+#include <gtest/gtest.h>
+
+using namespace playerfix;
+
+namespace {
+
+constexpr uint32_t SLOT0 = GM_DEFERRED_COPY_TABLE;
+
+// A deferred copy of `count` items of 4 bytes from `source` to `dest` sits in slot `n`.
+::testing::AssertionResult copy_queued(const Machine& m, uint32_t n, uint32_t count, uint32_t dest,
+                                       uint32_t source) {
+    const uint32_t s = SLOT0 + DEFERRED_COPY_SIZE * n;
+    if (m.peek8(s + DCOPY_ACTIVE) != DCOPY_IN_USE)
+        return ::testing::AssertionFailure() << "slot " << n << " free";
+    if (m.peek16(s + DCOPY_COUNT) != count || m.peek32(s + DCOPY_DEST) != dest ||
+        m.peek32(s + DCOPY_SOURCE) != source || m.peek8(s + DCOPY_ITEM_SIZE) != 4 ||
+        m.peek8(s + DCOPY_SRC_STRIDE) != 4 || m.peek8(s + DCOPY_DST_STRIDE) != 4)
+        return ::testing::AssertionFailure()
+               << "slot " << n << ": count " << m.peek16(s + DCOPY_COUNT) << " dest "
+               << hex(m.peek32(s + DCOPY_DEST)) << " source " << hex(m.peek32(s + DCOPY_SOURCE));
+    return ::testing::AssertionSuccess();
+}
+
+TEST(PlayerDemoSound, FollowsTheSettingsBit) {
+    struct Case {
+        uint32_t settings, off;
+        const char* cc;
+    };
+    const Case cases[] = {{0x4000, 0, "z"}, {0xBFFF, 0xFF, "Z"}};
+    for (const Case& c : cases) {
+        PlayerMachine m;
+        m.ram16(GM_GAME_SETTINGS, c.settings);
+        m.ram8(GM_DEMO_SOUND_OFF, 0x55);
+        ASSERT_EQ(m.call(Zq_0175AC, 0x0175AC), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram8_is(GM_DEMO_SOUND_OFF, c.off));
+        EXPECT_TRUE(m.cc(c.cc));
+        EXPECT_TRUE(m.changed_only({{GM_DEMO_SOUND_OFF, 1}}));
+    }
+}
+
+TEST(PlayerBehaviourZero, PanelStatesAndTheSequenceBehaviour) {
+    struct Case {
+        const char* name;
+        uint32_t credits;
+        bool p1_in_play;
+        uint32_t want_panel;
+    };
+    const Case cases[] = {{"nobody in play, no credits", 0, false, 0x1111},
+                          {"nobody in play, credits", 3, false, 0x2222},
+                          {"player 1 in play starts behaviour 0", 0, true, 0}};
+    const bool behaviour = native(Zq_01BE54, 0x01BE54);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerMachine m;
+        m.rom16(PLAYER_ROM_PANEL_IDLE, 0x1111);
+        m.rom16(PLAYER_ROM_PANEL_CREDITS, 0x2222);
+        m.ram16(GM_CREDITS, c.credits);
+        m.ram16(PLAYER_PANEL_STATE, 0x7777);
+        if (c.p1_in_play) {
+            const uint32_t rec = m.play(0);
+            m.ram8(rec + SPR_FACING, 0x81);
+            m.ram16(rec + PLAYER_HIT_KIND, 3);
+        }
+        const int32_t got = m.call(Zq_0175B8, 0x0175B8);
+        if (c.p1_in_play && !behaviour) {
+            // Set behaviour is not native yet: the routine bails there, having set the facing.
+            EXPECT_EQ(got, -1);
+            EXPECT_TRUE(m.ram8_is(player_record(0) + SPR_FACING, 0x80));
+            EXPECT_TRUE(m.ram16_is(PLAYER_PANEL_STATE, 0));
+            continue;
+        }
+        ASSERT_EQ(got, 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.saved_below({D0, D1, D2, A0}));
+        EXPECT_TRUE(m.ram16_is(PLAYER_PANEL_STATE, c.want_panel));
+        EXPECT_TRUE(m.ram16_is(PLAYER_PANEL_STATE + 2, c.credits ? 0x2222 : 0x1111));
+        EXPECT_TRUE(m.kept({D0, D1, D2, A0}));
+        if (!c.p1_in_play) {
+            EXPECT_TRUE(m.changed_only({{PLAYER_PANEL_STATE, 4}, {m.entry.a[7] - 64, 64}}));
+        }
+    }
+}
+
+// A character's ROM rows for the set-up and the start.
+void character_rows(Machine& m, uint32_t c, uint32_t block_long) {
+    const uint32_t block = 0x1E0000 + 0x10 * c;
+    m.rom32(PLAYER_ROM_BEHAVIOUR_BLOCK + 8 * c, block);
+    m.rom32(block, block_long);
+    m.rom32(PLAYER_ROM_ANIM_TABLE + 8 * c, 0x1E8000 + c);
+    m.rom16(PLAYER_ROM_SHOT_KIND + 2 * c, 30 + c);
+}
+
+TEST(PlayerSetUp, RecordsOfTheRound) {
+    struct Case {
+        const char* name;
+        bool p2_in_play;
+        uint32_t keep, block_long;
+        int result;
+    };
+    const Case cases[] = {{"nobody in play: only the player numbers", false, 0, 0, 0},
+                          {"player 2 in play", true, 0, 0, 0},
+                          {"shot kind kept", true, 1, 0, 0},
+                          {"a behaviour block that does not start with 0 bails", true, 0, 0x12345678, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerMachine m;
+        const uint32_t rec = player_record(1);
+        m.rom_words(PLAYER_ROM_SETUP_POS, {10, 20, 110, 120});
+        m.rom32(PLAYER_ROM_SETUP_INPUT + 4, GM_INPUT_PLAYER_2);
+        m.rom_bytes(PLAYER_ROM_SETUP_COLOUR, {0x11, 0x22});
+        character_rows(m, 3, c.block_long);
+        m.ram8(PLAYER_SHOT_KEEP, c.keep);
+        if (c.p2_in_play) {
+            m.play(1);
+            m.ram16(rec + PLAYER_WALK_A, 1);
+            m.ram16(rec + PLAYER_WALK_B, 2);
+            m.ram32(rec + SPR_FLAGS, 0xFFFFFFFF);
+            m.ram8(rec + SPR_TABLE_BYTE, 0x99);
+            m.ram16(rec + PLAYER_SHOT_KIND, 0x5555);
+            m.ram8(GM_PLAYER_ITEM_FLAGS + 1, 0xEE);
+        }
+        m.ram16(player_record(0) + ACT_PLAYER_INDEX, 0x4444);
+        m.ram16(rec + ACT_PLAYER_INDEX, 0x4444);
+        ASSERT_EQ(m.call(Zq_017648, 0x017648), c.result);
+        EXPECT_TRUE(m.ram16_is(player_record(0) + ACT_PLAYER_INDEX, 0));
+        EXPECT_TRUE(m.ram16_is(rec + ACT_PLAYER_INDEX, 1));
+        if (c.result < 0) {
+            EXPECT_TRUE(m.ram32_is(rec + ACT_BEHAVIOUR_TABLE, 0x1E0034));
+            continue;
+        }
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, A0, A3, A4}));
+        EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, A0, A3, A4}));
+        if (!c.p2_in_play) {
+            EXPECT_TRUE(m.changed_only({{player_record(0) + ACT_PLAYER_INDEX, 2},
+                                        {rec + ACT_PLAYER_INDEX, 2},
+                                        {m.entry.a[7] - 64, 64}}));
+            continue;
+        }
+        EXPECT_TRUE(m.ram32_is(rec + SPR_FLAGS, 0x86000001)); // flags with bit 1 for player 2, facing 1
+        EXPECT_TRUE(m.ram8_is(rec + SPR_TABLE_BYTE, 0));
+        EXPECT_TRUE(m.ram16_is(rec + SPR_X_INT, 110));
+        EXPECT_TRUE(m.ram16_is(rec + SPR_Y_INT, 120));
+        EXPECT_TRUE(m.ram16_is(rec + ACT_TARGET_POS_X_INT, 110));
+        EXPECT_TRUE(m.ram16_is(rec + ACT_TARGET_POS_Y_INT, 120));
+        EXPECT_TRUE(m.ram32_is(rec + ACT_TARGET, GM_INPUT_PLAYER_2));
+        EXPECT_TRUE(m.ram16_is(rec + SPR_DEPTH, 512));
+        EXPECT_TRUE(m.ram16_is(rec + PLAYER_HITBOX_WORD, PLAYER_HITBOX));
+        EXPECT_TRUE(m.ram8_is(rec + PLAYER_JUMP_CURVE, 255));
+        EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, 0x22));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_ITEM_FLAGS + 1, 0));
+        EXPECT_TRUE(m.ram16_is(rec + PLAYER_SHOT_KIND, c.keep ? 0x5555 : 33));
+        EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_TABLE, 0x1E8003));
+        EXPECT_TRUE(m.ram32_is(rec + ACT_BEHAVIOUR_TABLE, 0x1E0034));
+        EXPECT_TRUE(copy_queued(m, 0, 32, 0x445100, 0x01988C + 3 * 128));
+        EXPECT_TRUE(m.port_writes().empty());
+    }
+}
+
+TEST(PlayerCalmDown, ExactlyOneFreeEnemyKeepsTheCalm) {
+    struct Case {
+        const char* name;
+        int free, caught;
+        bool cleared;
+    };
+    const Case cases[] = {{"no live enemy", 0, 0, false},
+                          {"one free, two caught", 1, 2, false},
+                          {"two free", 2, 0, true},
+                          {"only caught enemies", 0, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerMachine m;
+        int i = 0;
+        for (int k = 0; k < c.free + c.caught; k++, i++) {
+            const uint32_t e = gm_actor(i * 2);
+            m.ram8(e + SPR_FLAGS, 0x80);
+            m.ram8(e + SPR_MISC, 0x31);
+            m.ram32(e + PLAYER_VSPEED, 0x12345);
+            m.ram16(e + PLAYER_HIT_KIND, k < c.caught ? 1 : 0);
+            m.ram16(e + ACT_BEHAVIOUR_NUMBER, 0);
+        }
+        // A dead record that would count as free is passed over and never touched.
+        m.ram8(gm_actor(15) + SPR_MISC, 0x10);
+        ASSERT_EQ(m.call(Zq_019714, 0x019714), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.saved_below({D0, D1, A0}));
+        EXPECT_TRUE(m.kept({D0, D1, A0}));
+        std::vector<ram_range_t> allowed = {{m.entry.a[7] - 12, 12}};
+        for (int k = 0; k < i; k++) {
+            const uint32_t e = gm_actor(k * 2);
+            EXPECT_TRUE(m.ram8_is(e + SPR_MISC, c.cleared ? 0x21 : 0x31));
+            EXPECT_TRUE(m.ram32_is(e + PLAYER_VSPEED, c.cleared ? 0 : 0x12345));
+            allowed.push_back({e + SPR_MISC, 1});
+            allowed.push_back({e + PLAYER_VSPEED, 4});
+        }
+        EXPECT_TRUE(m.changed_only(allowed));
+    }
+}
+
+TEST(PlayerStageMusic, NewStageJingleAndTune) {
+    struct Case {
+        const char* name;
+        uint32_t prev, freeze, hold, flag, demo_off;
+        bool jingle, tune;
+    };
+    const Case cases[] = {{"same stage: only the flag is spent", 5, 0, 0, 1, 0, false, false},
+                          {"freeze running: the flag is spent anyway", 4, 9, 0, 1, 0, false, false},
+                          {"enemy hold", 4, 0, 1, 1, 0, false, false},
+                          {"new stage, no tune asked", 4, 0, 0, 0, 0, true, false},
+                          {"tune refused by the demo-sound gate", 4, 0, 0, 1, 0xFF, true, false},
+                          {"tune asked: the music change request", 4, 0, 0, 1, 0, true, true}};
+    const bool music = native(Zq_045B5C, 0x045B5C);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerMachine m;
+        m.ram16(GM_STAGE_NUMBER, 5);
+        m.ram16(GM_STAGE_NUMBER_PREV, c.prev);
+        m.ram16(PLAYER_FREEZE_TIMER, c.freeze);
+        m.ram8(PLAYER_ENEMY_HOLD, c.hold);
+        m.ram8(PLAYER_STAGE_MUSIC_FLAG, c.flag);
+        m.ram8(GM_DEMO_SOUND_OFF, c.demo_off);
+        m.ram16(GM_STAGE_TUNE, 0x33);
+        m.ram16(PLAYER_ROUND_PARAM_1, 0x44);
+        m.regs.d[0] = 0xABCD0000;
+        const int32_t got = m.call(Zq_017A26, 0x017A26);
+        if (c.tune && !music) {
+            EXPECT_EQ(got, -1);
+            EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, 0x33));
+            continue;
+        }
+        ASSERT_EQ(got, 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.reg(D0, 0xABCD0005));
+        EXPECT_TRUE(m.ram8_is(PLAYER_STAGE_MUSIC_FLAG, 0));
+        if (!c.tune) {
+            EXPECT_TRUE(m.changed_only({{PLAYER_STAGE_MUSIC_FLAG, 1},
+                                        {GM_JINGLE_DELAY, c.jingle ? 2u : 0u},
+                                        {GM_JINGLE_CODE, c.jingle ? 2u : 0u}}));
+        }
+        if (c.jingle) {
+            EXPECT_TRUE(m.ram16_is(GM_JINGLE_DELAY, 4));
+            EXPECT_TRUE(m.ram16_is(GM_JINGLE_CODE, 0x44));
+        }
+    }
+}
+
+TEST(PlayerAbility, LevelsPatternAndFlash) {
+    struct Case {
+        const char* name;
+        uint32_t fixed, mode, freeze, flash, hold, prev, shot_kind;
+        uint8_t rows[4]; // rows 0-3 as written
+        uint32_t colour, pattern, source;
+    };
+    // Base levels 1, 2, 3, 4 (rows 0-3); character bonus 10, 20, 30 for rows 3, 2, 1.
+    const Case cases[] = {
+        {"plain", 0, 2, 0, 0, 0, 9, 0, {1, 32, 23, 14}, 0x22, 0, 0x0195F4 + 16},
+        {"shot bonus on the running stage", 0, 2, 0, 0, 0, 5, 2, {1, 32, 23, 14}, 0x22, 0, 0x0195F4 + 16},
+        {"shot bonus needs a kind above 0",
+         0,
+         2,
+         0,
+         0,
+         0,
+         5,
+         0xFFFF,
+         {1, 32, 23, 14},
+         0x22,
+         0,
+         0x0195F4 + 16},
+        {"fixed levels in a game", 1, 2, 0, 0, 0, 9, 0, {1, 6, 23, 6}, 0x22, 0, 0x0195F4 + 16},
+        {"fixed flag outside a game: freeze rules",
+         1,
+         0,
+         5,
+         1,
+         0,
+         9,
+         0,
+         {1, 32, 23, 6},
+         178,
+         0,
+         0x0195F4 + 16},
+        {"freeze, flash phase off", 0, 2, 5, 0, 0, 9, 0, {1, 32, 23, 6}, 0x22, 0, 0x0195F4 + 16},
+        {"held fire, flash phase on", 0, 2, 0, 1, 1, 9, 0, {1, 32, 23, 14}, 0x22, 0x77, 0x0195FC + 16},
+        {"held fire, flash phase off", 0, 2, 0, 0, 1, 9, 0, {1, 32, 23, 14}, 0x22, 0x77, 0x0195F4 + 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerMachine m;
+        const uint32_t rec = m.play(1);
+        m.ram16(rec + PLAYER_WALK_A, 1);
+        m.rom_bytes(PLAYER_ROM_SETUP_COLOUR, {0x11, 0x22});
+        m.rom_bytes(PLAYER_ROM_BONUS + 4, {10, 20, 30});
+        m.rom8(PLAYER_ROM_HOLD_PATTERN + 1, 0x77);
+        m.rom32(PLAYER_ROM_FLASH_DEST + 4, 0x444000);
+        m.rom16(PLAYER_ROM_FLASH_OFFSET + 2, 0xFFF0);
+        for (uint32_t row = 0; row < 4; row++) m.ram8(GM_PLAYER_ITEM_BITS + 1 + 8 * row, row + 1);
+        m.ram8(PLAYER_FIXED_ABILITY, c.fixed);
+        m.ram8(GM_GAME_MODE, c.mode);
+        m.ram16(PLAYER_FREEZE_TIMER, c.freeze);
+        m.ram8(PLAYER_FLASH_BIT, c.flash);
+        m.ram8(PLAYER_BUTTON_HOLD_LONG + 1, c.hold);
+        m.ram16(GM_STAGE_NUMBER, 5);
+        m.ram16(GM_STAGE_NUMBER_PREV, c.prev);
+        m.ram16(rec + PLAYER_SHOT_KIND, c.shot_kind);
+        m.ram8(PLAYER_SHOT_PATTERN + 1, 0x99);
+        ASSERT_EQ(m.call(Zq_019414, 0x019414), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, A0, A1, A2, A3, A4}));
+        EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, A0, A1, A2, A3, A4}));
+        for (uint32_t row = 0; row < 4; row++)
+            EXPECT_TRUE(m.ram8_is(PLAYER_ABILITY + 1 + 8 * row, c.rows[row]));
+        EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, c.colour));
+        EXPECT_TRUE(m.ram8_is(PLAYER_SHOT_PATTERN + 1, c.pattern));
+        EXPECT_TRUE(copy_queued(m, 0, 2, 0x443FF0, c.source));
+        std::vector<ram_range_t> allowed = {{rec + SPR_COLOUR, 1},
+                                            {PLAYER_SHOT_PATTERN + 1, 1},
+                                            {SLOT0, DEFERRED_COPY_SIZE},
+                                            {m.entry.a[7] - 128, 128}};
+        for (uint32_t row = 0; row < 4; row++) allowed.push_back({PLAYER_ABILITY + 1 + 8 * row, 1});
+        EXPECT_TRUE(m.changed_only(allowed));
+    }
+}
+
+TEST(PlayerReEntry, StopsAtSetBehaviourUntilItIsNative) {
+    if (native(Zq_01BE54, 0x01BE54))
+        GTEST_SKIP() << "set behaviour is native: the full re-entry table applies";
+    PlayerMachine m;
+    m.regs.a[6] = m.play(0);
+    EXPECT_EQ(m.call(Zq_0177BC, 0x0177BC), -1);
+}
+
+TEST(PlayerJoin, StartValuesUpToSetBehaviour) {
+    struct Case {
+        const char* name;
+        uint32_t eeprom, keep;
+        uint32_t lives, shot_kind;
+    };
+    const Case cases[] = {{"settings bits 2-3 = 3: four lives", 0x000C, 0, 4, 33},
+                          {"bits 2-3 = 0: one life", 0xFFF3, 0, 1, 33},
+                          {"kept shot kind: the joining player cannot fire", 0x0004, 1, 2, 0xFFFF}};
+    if (native(Zq_01BE54, 0x01BE54)) GTEST_SKIP() << "set behaviour is native: the full start table applies";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerMachine m;
+        const uint32_t rec = m.play(1);
+        m.ram16(rec + PLAYER_WALK_A, 3);
+        character_rows(m, 3, 0x1234); // the start does not test the block's first long
+        m.rom_words(PLAYER_ROM_START_POS, {10, 20, 110, 120});
+        m.rom32(PLAYER_ROM_START_INPUT + 4, GM_INPUT_PLAYER_2);
+        m.rom_bytes(PLAYER_ROM_START_COLOUR, {0x11, 0x22});
+        m.ram16(PLAYER_EEPROM_WORD_10, c.eeprom);
+        m.ram8(PLAYER_SHOT_KEEP, c.keep);
+        m.ram16(PLAYER_ROUND_TIMER_RELOAD, 600);
+        m.ram8(GM_JOIN_REQUEST + 1, 1);
+        m.ram16(GM_STAGE_NUMBER, 1); // a new stage: no entry effect
+        EXPECT_EQ(m.call(Zq_017876, 0x017876, {L(rec)}), -1);
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_LIVES + 1, c.lives));
+        EXPECT_TRUE(m.ram16_is(rec + PLAYER_SHOT_KIND, c.shot_kind));
+        EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, 0x86));
+        EXPECT_TRUE(m.ram8_is(PLAYER_BLINK + 1, 120));
+        EXPECT_TRUE(m.ram16_is(PLAYER_ROUND_TIMER, 600));
+        EXPECT_TRUE(m.ram8_is(GM_JOIN_REQUEST + 1, 0));
+        EXPECT_TRUE(m.ram16_is(rec + SPR_X_INT, 110));
+        EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, 0x22));
+        EXPECT_TRUE(m.ram32_is(rec + ACT_BEHAVIOUR_TABLE, 0x1E0034));
+    }
+}
+
+} // namespace
