@@ -1,7 +1,7 @@
 // Items and short-lived effects: the item table and the other ROM tables the item routines read,
 // the item fields of object_t, the round and bonus variables they touch, and the small steps every
 // item routine repeats (spawning an effect, the animation step, freeing the record, raising a
-// statistics counter, the demo-sound gate) and the collection scheme shared by several routines.
+// statistics counter) and the collection scheme shared by several routines.
 #pragma once
 
 #include "recompiled/game_map.h"
@@ -111,8 +111,6 @@ int32_t items_anim_step(native_mem_t* fm, native_regs_t* r, uint32_t return_pc);
 void items_stat_raise(native_mem_t* fm, uint32_t counter);
 // A statistics routine: A0 = its counter, and the shared increment called with `return_pc`.
 void items_stat_routine(native_mem_t* fm, native_regs_t* r, uint32_t counter, uint32_t return_pc);
-// A sound through the demo-sound gate: last_sound and the sound request (word pushed, removed).
-int32_t items_sound_gate(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code);
 
 // How a routine runs the item type's own routine inside a collection.
 enum items_types_t {

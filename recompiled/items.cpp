@@ -1,6 +1,7 @@
 // The steps the item routines share: spawning, the animation step, statistics counters, the
 // demo-sound gate, the collection of an item with its type routines, and the statistics step.
 #include "recompiled/gm_items.h"
+#include "recompiled/gm_sound_gate.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ int32_t type_11(native_mem_t* fm, native_regs_t* r) {
     }
     zq_set_low16(&r->d[0], 0xFFFF);
     zq_rts(r);
-    return items_sound_gate(fm, r, TYPE_11_SOUND_RETURN, TYPE_11_SOUND);
+    return gm_gated_sound(fm, r, TYPE_11_SOUND_RETURN, TYPE_11_SOUND, GateClause::lets_139_through);
 }
 
 int32_t run_type_routine(native_mem_t* fm, native_regs_t* r, type_routine_t which) {
@@ -218,18 +219,6 @@ void items_stat_routine(native_mem_t* fm, native_regs_t* r, uint32_t counter, ui
     zq_rts(r);
 }
 
-int32_t items_sound_gate(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code) {
-    const bool open = rd8(fm, GM_COIN_INHIBIT) != 0 || rd8(fm, GM_DEMO_SOUND_OFF) == 0 ||
-                      rd8(fm, GM_GAME_MODE) == GM_GAME_MODE_PLAYING ||
-                      (code & 0xFFFF) == GM_SOUND_CODE_ALWAYS;
-    if (!open) return 0;
-    wr16(fm, GM_LAST_SOUND, code);
-    zq_push16(fm, r, code);
-    if (zq_call(fm, r, return_pc, Zq_0F42E6) < 0) return -1;
-    r->a[7] += 2;
-    return 0;
-}
-
 int32_t items_collect(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, items_types_t types) {
     zq_push32(fm, r, return_pc);
     return items_collect_body(fm, r, types);
@@ -257,7 +246,7 @@ int32_t items_collect_body(native_mem_t* fm, native_regs_t* r, items_types_t typ
 
     const uint32_t sound = rd8(fm, ROM_COLLECT_SOUNDS + 2 * type + p);
     zq_set_low16(&r->d[5], sound);
-    if (items_sound_gate(fm, r, COLLECT_SOUND_RETURN, sound) < 0) return -1;
+    if (gm_gated_sound(fm, r, COLLECT_SOUND_RETURN, sound, GateClause::lets_139_through) < 0) return -1;
 
     zq_push32(fm, r, r->d[3]);
     zq_push32(fm, r, COLLECT_TYPE_RETURN);
