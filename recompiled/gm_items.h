@@ -132,6 +132,9 @@ enum items_stats_t {
     ITEMS_STATS_BY_NUMBER_0_11, // the same for types 0-11
 };
 int32_t items_stats_step(native_mem_t* fm, native_regs_t* r, items_stats_t how);
+// Whether the statistics step of `how` carries the type: tested before a collection whose sound
+// would otherwise go out twice when the step bails afterwards.
+bool items_stats_carried(native_mem_t* fm, uint32_t type, items_stats_t how);
 
 // The ability reward of Zq_0AE7D8 from its final step: the byte at A3 + D1.w becomes the smaller
 // (signed bytes) of D5 and the byte + 7, also left in D4.b.

@@ -257,28 +257,42 @@ int32_t items_collect_body(native_mem_t* fm, native_regs_t* r, items_types_t typ
     return 0;
 }
 
-int32_t items_stats_step(native_mem_t* fm, native_regs_t* r, items_stats_t how) {
-    const uint32_t type = r->d[3] & 0xFFFF;
-    uint32_t routine = 0;
+namespace {
+// The statistics routine of a type as `how` finds it: its address, 0 for one that counts nothing,
+// or ~0 for a target the routine does not carry.
+constexpr uint32_t STAT_UNKNOWN = 0xFFFFFFFFu;
+uint32_t stat_routine_of(native_mem_t* fm, uint32_t type, items_stats_t how) {
     switch (how) {
         case ITEMS_STATS_ROM_TABLE:
-        case ITEMS_STATS_ROM_NO_RETURN:
-            routine = rd32(fm, ROM_STAT_ROUTINES + 4 * type);
+        case ITEMS_STATS_ROM_NO_RETURN: {
+            const uint32_t routine = rd32(fm, ROM_STAT_ROUTINES + 4 * type);
             if (routine == STAT_RETURN_ONLY_A ||
-                (routine == STAT_RETURN_ONLY_B && how == ITEMS_STATS_ROM_TABLE)) {
-                routine = 0;
-                break;
-            }
-            if (!find_stat_routine(routine)) return -1;
-            break;
+                (routine == STAT_RETURN_ONLY_B && how == ITEMS_STATS_ROM_TABLE))
+                return 0;
+            return find_stat_routine(routine) ? routine : STAT_UNKNOWN;
+        }
         case ITEMS_STATS_BY_NUMBER_0_15:
         case ITEMS_STATS_BY_NUMBER_0_11: {
             const uint32_t last = how == ITEMS_STATS_BY_NUMBER_0_15 ? 15 : 11;
-            if (type > last) return 0; // counts nothing
-            routine = STAT_BY_TYPE[type];
-            break;
+            return type > last ? 0 : STAT_BY_TYPE[type];
         }
     }
+    return STAT_UNKNOWN;
+}
+} // namespace
+
+bool items_stats_carried(native_mem_t* fm, uint32_t type, items_stats_t how) {
+    return stat_routine_of(fm, type & 0xFFFF, how) != STAT_UNKNOWN;
+}
+
+int32_t items_stats_step(native_mem_t* fm, native_regs_t* r, items_stats_t how) {
+    const uint32_t type = r->d[3] & 0xFFFF;
+    const uint32_t routine = stat_routine_of(fm, type, how);
+    if (routine == STAT_UNKNOWN) return -1;
+    // The game's table has no routine for types above its end: nothing is called.
+    if (routine == 0 && (how == ITEMS_STATS_BY_NUMBER_0_15 || how == ITEMS_STATS_BY_NUMBER_0_11) &&
+        type > (how == ITEMS_STATS_BY_NUMBER_0_15 ? 15u : 11u))
+        return 0;
     zq_push32(fm, r, STATS_STEP_RETURN);
     if (const stat_routine_t* s = find_stat_routine(routine))
         items_stat_routine(fm, r, s->counter, s->return_pc);

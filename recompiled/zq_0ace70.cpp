@@ -15,6 +15,13 @@ constexpr uint32_t ANIM_RETURN = 0x0ACEF6;
 constexpr uint32_t COLLECT_RETURN = 0x0AC834;
 } // namespace
 
+namespace {
+bool stats_carried(native_mem_t* fm, uint32_t a4) {
+    return items_stats_carried(fm, items_type_of(fm, rd16(fm, a4 + OBJ_EFFECT_CODE)),
+                               ITEMS_STATS_ROM_NO_RETURN);
+}
+} // namespace
+
 int32_t Zq_0ACE70(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
     if (rd16s(fm, a4 + ITEMS_VSPEED) < RISING_BELOW) {
@@ -46,6 +53,7 @@ int32_t Zq_0ACE70(native_mem_t* fm, native_regs_t* r) {
     if ((rd8(fm, a4 + OBJ_EFFECT_FLAGS) & ITEMS_FLAG_ANIMATE) && items_anim_step(fm, r, ANIM_RETURN) < 0)
         return -1;
     if (rd8(fm, a4 + OBJ_EFFECT_FLAGS) & ITEMS_FLAG_COLLECTED) {
+        if (!stats_carried(fm, a4)) return -1;
         items_clear_bits8(fm, a4 + OBJ_EFFECT_FLAGS, ITEMS_FLAG_COLLECTED);
         if (items_collect(fm, r, COLLECT_RETURN, ITEMS_TYPES_FREE_ONLY) < 0) return -1;
         if (items_stats_step(fm, r, ITEMS_STATS_ROM_NO_RETURN) < 0) return -1;

@@ -441,6 +441,7 @@ TEST(ItemPickUp, SinkingItem) {
     m.rom32(0x0AC892, 0x0AC700); // a statistics routine it does not know
     m.regs.a[4] = ITEM;
     EXPECT_EQ(m.call(Zq_0ACB68, 0x0ACB68), -1);
+    EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 0)); // refused before the collection's sound
 }
 
 TEST(ItemPickUp, FallingItem) {
@@ -508,6 +509,8 @@ TEST(ItemPickUp, FallingItemCollected) {
         m.rom32(0x0AC892 + 4, c.stat);
         m.regs.a[4] = ITEM;
         ASSERT_EQ(m.call(Zq_0ACE70, 0x0ACE70), c.result);
+        // Both refusals come before the collection's sound.
+        EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, c.result < 0 ? 0 : 0x41));
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(ITEM, 0));
