@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0ABD42, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Set-up case of the item types that need nothing more.
+#include "recompiled/gm_items.h"
 
 int32_t Zq_0ABD42(native_mem_t* fm, native_regs_t* r) {
     (void)fm;
-    (void)r;
-    return -1;
+    zq_rts(r);
+    return 0;
 }

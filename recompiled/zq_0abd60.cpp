@@ -1,9 +1,17 @@
-// Recompiled routine at 0x0ABD60, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Set-up case of kind 49, drawn in front at depth 1160.
+#include "recompiled/gm_items.h"
+
+namespace {
+constexpr uint8_t KIND = 49;
+constexpr uint32_t DEPTH = 1160;
+} // namespace
 
 int32_t Zq_0ABD60(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const uint32_t a4 = r->a[4];
+    wr8(fm, a4 + OBJ_EFFECT_KIND, KIND);
+    items_set_bits8(fm, a4 + SPR_MISC, ITEMS_MISC_SET);
+    wr16(fm, a4 + OBJ_HITBOX, ITEMS_HITBOX_WORD);
+    wr16(fm, a4 + SPR_DEPTH, DEPTH);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0AC860, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Statistics routine of an item type: raises its play_stats counter.
+#include "recompiled/gm_items.h"
 
 int32_t Zq_0AC860(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    items_stat_routine(fm, r, 0x40EA86, 0x0AC86A);
+    zq_rts(r);
+    return 0;
 }

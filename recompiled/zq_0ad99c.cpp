@@ -1,9 +1,15 @@
-// Recompiled routine at 0x0AD99C, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Kind 47: the item waits out its timer, then moves on (kind 48).
+#include "recompiled/gm_items.h"
+
+namespace {
+constexpr uint8_t KIND_LEAVING = 48;
+}
 
 int32_t Zq_0AD99C(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const uint32_t a4 = r->a[4];
+    const uint32_t timer = rd16(fm, a4 + OBJ_EFFECT_TIMER);
+    wr16(fm, a4 + OBJ_EFFECT_TIMER, timer - 1);
+    if (timer == 0) wr8(fm, a4 + OBJ_EFFECT_KIND, KIND_LEAVING);
+    zq_rts(r);
+    return 0;
 }

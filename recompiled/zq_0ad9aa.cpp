@@ -1,9 +1,17 @@
-// Recompiled routine at 0x0AD9AA, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Kind 48: the item slides off the left of the screen and is freed once past it.
+#include "recompiled/gm_items.h"
+
+namespace {
+constexpr int32_t GONE_X = -199; // freed once x is below this
+constexpr uint32_t STEP = 2;
+} // namespace
 
 int32_t Zq_0AD9AA(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const uint32_t a4 = r->a[4];
+    if (rd16s(fm, a4 + SPR_X_INT) < GONE_X)
+        items_free(fm, a4);
+    else
+        wr16(fm, a4 + SPR_X_INT, rd16(fm, a4 + SPR_X_INT) - STEP);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,12 @@
-// Recompiled routine at 0x0ADA5A, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// An effect that only animates.
+#include "recompiled/gm_items.h"
+
+namespace {
+constexpr uint32_t ANIM_RETURN = 0x0ADA62;
+}
 
 int32_t Zq_0ADA5A(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    if (items_anim_step(fm, r, ANIM_RETURN) < 0) return -1;
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,7 @@
-// Recompiled routine at 0x0AE492, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Collection of the item at A4: score pop-up and points, the type's sound, and the type's own
+// routine (most free the item).
+#include "recompiled/gm_items.h"
 
 int32_t Zq_0AE492(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    return items_collect_body(fm, r, ITEMS_TYPES_ROM_TABLE);
 }

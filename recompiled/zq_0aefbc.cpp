@@ -1,9 +1,11 @@
-// Recompiled routine at 0x0AEFBC, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Bonus-item reward: the ability reward of index 2.
+#include "recompiled/gm_items.h"
+
+namespace {
+constexpr uint32_t REWARD_INDEX = 2;
+}
 
 int32_t Zq_0AEFBC(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    zq_set_low16(&r->d[3], REWARD_INDEX);
+    return zq_tail(fm, r, Zq_0AE7D8);
 }
