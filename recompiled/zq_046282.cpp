@@ -2,6 +2,7 @@
 // its action (the option it switches, with a confirming sound under the attract sound gate) and
 // every detector is freed.
 #include "recompiled/gm_demo_input.h"
+#include "recompiled/gm_sound_gate.h"
 
 namespace {
 constexpr uint16_t SAVED = ZQ_DN(0, 4) | ZQ_D7 | ZQ_A3 | ZQ_A4;
@@ -11,21 +12,6 @@ constexpr uint32_t ROUND_SOUND_RETURN = 0x046362;
 constexpr uint32_t VARIANT_SOUND_RETURN = 0x04639C;
 constexpr uint8_t ROUND_SETTING_ALL = 0xFF;
 constexpr uint32_t VARIANT_ALTERNATE = 1;
-
-// The attract-mode sound gate: muted outside a game with demo sounds off, unless coins are inhibited.
-bool muted(native_mem_t* fm, uint32_t code) {
-    return code != GM_SOUND_CODE_ALWAYS && rd8(fm, GM_COIN_INHIBIT) == 0 && rd8(fm, GM_DEMO_SOUND_OFF) != 0 &&
-           rd8(fm, GM_GAME_MODE) != GM_GAME_MODE_PLAYING;
-}
-
-int32_t play(native_mem_t* fm, native_regs_t* r, uint32_t code, uint32_t return_pc) {
-    if (muted(fm, code)) return 0;
-    wr16(fm, GM_LAST_SOUND, code);
-    zq_push16(fm, r, code);
-    if (zq_call(fm, r, return_pc, Zq_0F42E6) < 0) return -1;
-    r->a[7] += 2;
-    return 0;
-}
 } // namespace
 
 int32_t Zq_046282(native_mem_t* fm, native_regs_t* r) {
@@ -41,12 +27,16 @@ int32_t Zq_046282(native_mem_t* fm, native_regs_t* r) {
         const uint32_t action = rd32(fm, r->a[3]);
         if (action == GM_DEMO_ACTION_ROUND_SETTING) {
             zq_push32(fm, r, ACTION_RETURN);
-            if (play(fm, r, GM_DEMO_ACTION_SOUND, ROUND_SOUND_RETURN) < 0) return -1;
+            if (gm_gated_sound(fm, r, ROUND_SOUND_RETURN, GM_DEMO_ACTION_SOUND,
+                               GateClause::lets_139_through) < 0)
+                return -1;
             wr8(fm, GM_ROUND_SETTING, ROUND_SETTING_ALL);
             r->a[7] += 4;
         } else if (action == GM_DEMO_ACTION_VARIANT) {
             zq_push32(fm, r, ACTION_RETURN);
-            if (play(fm, r, GM_DEMO_ACTION_SOUND, VARIANT_SOUND_RETURN) < 0) return -1;
+            if (gm_gated_sound(fm, r, VARIANT_SOUND_RETURN, GM_DEMO_ACTION_SOUND,
+                               GateClause::lets_139_through) < 0)
+                return -1;
             wr16(fm, GM_GAME_VARIANT, VARIANT_ALTERNATE);
             r->a[7] += 4;
         } else {
