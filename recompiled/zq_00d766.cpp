@@ -1,9 +1,15 @@
-// Recompiled routine at 0x00D766, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The join panel's sprite and position: the frame of the character's join table, drawn mirrored
+// with the panel, at the panel's position.
+#include "recompiled/gm_panels.h"
 
 int32_t Zq_00D766(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const uint32_t a6 = r->a[6];
+    const uint8_t flags = rd8(fm, a6 + SPR_FLAGS);
+    wr8(fm, a6 + SPR_FLAGS,
+        (flags & ~PANEL_FLAG_DRAWN_MIRRORED) |
+            ((flags & PANEL_FLAG_MIRRORED) ? PANEL_FLAG_DRAWN_MIRRORED : 0));
+    r->d[0] = panel_frame_sprite(fm, r, a6, GM_ROM_JOIN_FRAMES);
+    panel_place(fm, a6);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,9 @@
-// Recompiled routine at 0x00E596, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The countdown panel's second sprite (record 3), placed and mirrored by the frame. D2 holds the
+// two mirror words.
+#include "recompiled/gm_panels.h"
 
 int32_t Zq_00E596(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    panel_second_sprite(fm, r, r->a[6], 3, 0x00E5E6, 0x00E5D8, &r->d[2]);
+    zq_rts(r);
+    return 0;
 }

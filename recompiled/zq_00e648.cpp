@@ -1,9 +1,9 @@
-// Recompiled routine at 0x00E648, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The countdown panel's label (record 1): by the frame hidden, a fixed sign, or the coins-needed
+// sign while coins are still needed (the player's start sign once they are not).
+#include "recompiled/gm_panels.h"
 
 int32_t Zq_00E648(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    if (panel_label(fm, r, r->a[6], GM_PANEL_COUNT_LABEL) < 0) return -1;
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,10 @@
-// Recompiled routine at 0x00E824, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The script step of the credit and countdown panels. Their marker pairs are not handled here:
+// which of a marker's two meanings each value has for these scripts is left to the game's code, so
+// a marker bails.
+#include "recompiled/gm_panels.h"
 
 int32_t Zq_00E824(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    if (panel_script_step(fm, r, r->a[6], false) < 0) return -1;
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,15 @@
-// Recompiled routine at 0x00E86C, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Idle players get the credit panel while credits exist and no panel is up.
+#include "recompiled/gm_panels.h"
 
 int32_t Zq_00E86C(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    for (uint32_t p = 0; p < 2; p++) {
+        if (rd8(fm, GM_PLAYER_STATE + p) != 0 || rd16(fm, GM_CREDITS) == 0) continue;
+        if (rd8(fm, panel_state_addr(p)) != 0) continue;
+        wr16(fm, panel_state_addr(p), PANEL_STATE_CREDIT);
+    }
+    r->a[0] = GM_INPUT_CHANNEL + 2 * GM_INPUT_CHANNEL_SIZE;
+    r->d[0] = 2;
+    r->d[1] = 0xFFFF;
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,10 @@
-// Recompiled routine at 0x045AFA, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Back to live input: both channels read the board's ports again. A recording still running is
+// left to the interpreter.
+#include "recompiled/gm_demo_input.h"
 
 int32_t Zq_045AFA(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    if (rd16(fm, GM_DEMO_MODE) == GM_DEMO_MODE_RECORD) return -1;
+    demo_route_channels(fm, GM_DEMO_PORT_DIRECTION, GM_DEMO_PORT_BUTTONS);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,8 @@
-// Recompiled routine at 0x045D5E, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// An empty routine of the game: a frame hook with nothing to do.
+#include "recompiled/zq.h"
 
 int32_t Zq_045D5E(native_mem_t* fm, native_regs_t* r) {
     (void)fm;
-    (void)r;
-    return -1;
+    zq_rts(r);
+    return 0;
 }

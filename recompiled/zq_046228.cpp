@@ -1,9 +1,8 @@
-// Recompiled routine at 0x046228, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// An empty routine of the game; the player markers also name it as the kind that shows nothing.
+#include "recompiled/zq.h"
 
 int32_t Zq_046228(native_mem_t* fm, native_regs_t* r) {
     (void)fm;
-    (void)r;
-    return -1;
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,8 @@
-// Recompiled routine at 0x04622A, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Loads the input-sequence detectors from the zero-ended list at A0.
+#include "recompiled/gm_demo_input.h"
 
 int32_t Zq_04622A(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    demo_code_load(fm, r->a[0]);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,6 @@
-// Recompiled routine at 0x0467E0, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The overlay drawn on a player hit by shots of kind 6.
+#include "recompiled/gm_palette_markers.h"
 
 int32_t Zq_0467E0(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    return gm_overlay_run(fm, r, {gm_display_record(41), 6, 0x04684E, false, false});
 }

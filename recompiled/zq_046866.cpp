@@ -1,9 +1,6 @@
-// Recompiled routine at 0x046866, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The overlay drawn on a player hit by shots of kind 7, only during the pose that carries it.
+#include "recompiled/gm_palette_markers.h"
 
 int32_t Zq_046866(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    return gm_overlay_run(fm, r, {gm_display_record(43), 7, 0x0468DC, true, false});
 }

@@ -1,9 +1,6 @@
-// Recompiled routine at 0x0468EE, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The overlay drawn on a player hit by shots of kind 8, for the first 132 bytes of his animation.
+#include "recompiled/gm_palette_markers.h"
 
 int32_t Zq_0468EE(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    return gm_overlay_run(fm, r, {gm_display_record(45), 8, 0x046962, false, true});
 }

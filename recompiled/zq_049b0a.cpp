@@ -1,9 +1,13 @@
-// Recompiled routine at 0x049B0A, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Layer 3's x scroll advances by half a pixel.
+#include "recompiled/zq.h"
+
+namespace {
+constexpr uint32_t SCROLL_X_LAYER_3 = GM_SCROLL_X + 8;
+constexpr uint32_t HALF_PIXEL = 0x8000;
+} // namespace
 
 int32_t Zq_049B0A(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    wr32(fm, SCROLL_X_LAYER_3, rd32(fm, SCROLL_X_LAYER_3) + HALF_PIXEL);
+    zq_rts(r);
+    return 0;
 }
