@@ -173,3 +173,53 @@ TEST(SceneIdle, ReturnsOnly) {
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.changed_only({}));
 }
+
+TEST(TitleScrollIn, Playfield4WeavesInThenTheSideSpritesArePlaced) {
+    struct Case {
+        const char* name;
+        uint8_t fade, flags;
+        uint32_t y, wave, y_after, wave_after;
+        bool moved, sides;
+    };
+    const Case cases[] = {
+        {"weaving", 1, 0, 0xFFF0, 1, 0xFFF1, 2, true, false},
+        {"the wave index wraps after 3", 1, 0, 0xFFF0, 3, 0xFFF1, 0, true, false},
+        {"the last step places the sides", 1, 0, 0xFFFF, 0, 0, 1, true, true},
+        {"in place, sides once", 1, 0, 0, 2, 0, 0, false, true},
+        {"in place, sides already placed", 1, 1, 0, 2, 0, 0, false, false},
+        {"not fading", 0, 0, 0xFFF0, 2, 0xFFF0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.rom_words(GM_TITLE_WAVE, {0xFFF0, 2, 3, 4});
+        m.ram8(GM_TITLE_FADE_ACTIVE, c.fade);
+        m.ram8(GM_TITLE_FLAGS, c.flags);
+        m.ram16(GM_SCENE_SCROLL_Y3_INT, c.y);
+        m.ram16(GM_TITLE_WAVE_INDEX, c.wave);
+        Record(m, R50).w(SPR_X_INT, 7).w(SPR_Y_INT, 100);
+        ASSERT_EQ(m.call(Zq_0A54A4, 0x0A54A4), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.kept({D0, D1, A2, A3}));
+        EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y3_INT, c.y_after));
+        EXPECT_TRUE(m.ram16_is(GM_TITLE_WAVE_INDEX, c.wave_after));
+        const uint32_t wave_x = c.wave == 0 ? 0xFFF0 : c.wave + 1;
+        EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_X3_INT, c.moved ? wave_x : 0));
+        EXPECT_TRUE(m.ram16_is(R50 + SPR_X_INT, c.moved ? (wave_x + 64) & 0xFFFF : 7));
+        EXPECT_TRUE(m.ram16_is(R50 + SPR_Y_INT, c.moved ? 99 : 100));
+        EXPECT_TRUE(m.ram8_is(GM_TITLE_FLAGS, c.sides ? c.flags | 1 : c.flags));
+        EXPECT_TRUE(m.ram16_is(0x4014C8 + 3 * 32 + SPR_SPRITE, c.sides ? 3634 : 0));
+        EXPECT_TRUE(m.ram16_is(0x4014C8 + 3 * 32 + SPR_X_INT, c.sides ? 944 : 0));
+        EXPECT_TRUE(m.ram16_is(0x4014C8 + SPR_DEPTH, c.sides ? 0xFFFD : 0));
+        std::vector<ram_range_t> allowed = {{GM_SCENE_SCROLL_X3_INT, 2},
+                                            {GM_SCENE_SCROLL_Y3_INT, 2},
+                                            {GM_TITLE_WAVE_INDEX, 2},
+                                            {R50, 32},
+                                            {m.entry.a[7] - 16, 16}};
+        if (c.sides) {
+            allowed.push_back({0x4014C8, 128});
+            allowed.push_back({GM_TITLE_FLAGS, 1});
+        }
+        EXPECT_TRUE(m.changed_only(allowed));
+    }
+}
