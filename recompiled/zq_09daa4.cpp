@@ -1,9 +1,8 @@
-// Recompiled routine at 0x09DAA4, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// A scene step that has nothing to do.
+#include "recompiled/zq.h"
 
 int32_t Zq_09DAA4(native_mem_t* fm, native_regs_t* r) {
     (void)fm;
-    (void)r;
-    return -1;
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,12 @@
-// Recompiled routine at 0x0A5CF4, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Text page of a scene: its text and sprites, or the sprite-only page of region 1.
+#include "recompiled/gm_scene.h"
+#include "recompiled/zq.h"
+
+namespace {
+constexpr scene_text_page_t PAGE = {0x0A63CE, 0x0A5D14, 0x0A5FC4, 0x0A5DEA, 0x0A64C8, 0x0A5E00};
+} // namespace
 
 int32_t Zq_0A5CF4(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    wr16(fm, GM_SCENE_SCROLL_Y1_INT, 256);
+    return scene_text_page(fm, r, PAGE);
 }

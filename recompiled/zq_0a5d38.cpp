@@ -1,9 +1,15 @@
-// Recompiled routine at 0x0A5D38, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Text page of a scene: its text and sprites, or the sprite-only page of region 1.
+#include "recompiled/gm_scene.h"
+#include "recompiled/zq.h"
+
+namespace {
+constexpr scene_text_page_t PAGE = {0x0A663A, 0x0A5D72, 0x0A6060, 0x0A5E36, 0x0A670C, 0x0A5E4C};
+} // namespace
 
 int32_t Zq_0A5D38(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    wr16(fm, GM_SCENE_SCROLL_Y1_INT, 256);
+    wr16(fm, GM_SCENE_SCROLL_Y2_INT, 256);
+    wr16(fm, gm_display_record(50) + SPR_DEPTH, 0xFFFB);
+    wr16(fm, gm_display_record(51) + SPR_DEPTH, 0xFFFB);
+    return scene_text_page(fm, r, PAGE);
 }

@@ -1,9 +1,15 @@
-// Recompiled routine at 0x0A5EFC, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Page clear: the page records from record 50 on are switched off up to the first one already off.
+#include "recompiled/gm_scene.h"
+#include "recompiled/zq.h"
 
 int32_t Zq_0A5EFC(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    // The run of live records is found first, so a run without end bails before any write.
+    uint32_t n = 0;
+    while (rd8(fm, GM_SCENE_PAGE_FIRST_RECORD + DISPLAY_RECORD_SIZE * n) != 0)
+        if (++n > ZQ_WALK_LIMIT) return -1;
+    for (uint32_t i = 0; i < n; ++i)
+        wr8(fm, GM_SCENE_PAGE_FIRST_RECORD + DISPLAY_RECORD_SIZE * i + SPR_FLAGS, 0);
+    r->a[2] = GM_SCENE_PAGE_FIRST_RECORD + DISPLAY_RECORD_SIZE * n;
+    zq_rts(r);
+    return 0;
 }

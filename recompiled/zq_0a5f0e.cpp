@@ -1,9 +1,12 @@
-// Recompiled routine at 0x0A5F0E, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Pushes the word 1 and hands the rest of the routine to the interpreter.
+#include "recompiled/zq.h"
+
+namespace {
+constexpr uint32_t RESUME = 0x0A5F12;
+} // namespace
 
 int32_t Zq_0A5F0E(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    zq_push16(fm, r, 1);
+    r->pc = RESUME;
+    return 0;
 }

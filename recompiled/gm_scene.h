@@ -1,0 +1,145 @@
+// Game memory and ROM tables of the between-round and attract scenes: their movers, cues and the
+// title sequence.
+#pragma once
+
+#include "recompiled/zq.h"
+
+constexpr uint32_t GM_SCENE_SCROLL_Y1_INT = 0x400294; // integer word of scroll_y[1]
+
+// The display records' per-use bytes as the scene movers use them.
+constexpr uint32_t SCENE_SCRIPT = 20;        // long: script pointer of the script stepper
+constexpr uint32_t SCENE_SCRIPT_OFFSET = 24; // word: byte offset of the current entry
+constexpr uint32_t SCENE_SCRIPT_SHOWN = 26;  // byte: frames shown of the current entry
+constexpr uint32_t SCENE_HEADING = 28;       // byte, 0-255
+constexpr uint32_t SCENE_SPEED = 30;         // word; the script stepper's height-step offset
+constexpr uint32_t SCENE_HEIGHT_STEP = 30;
+
+constexpr uint32_t GM_SCENE_HEIGHT_TABLES = 0x0A48A8; // longs, selected by a byte offset
+
+// ---- Pages of the scenes -------------------------------------------------------------------------
+
+constexpr uint32_t GM_SCENE_REGION_WORD = 0x0FFFFE; // ROM word: the board's region
+constexpr uint32_t GM_SCENE_PAGE_COLOURS = 0x40E990;
+constexpr uint32_t GM_SCENE_PAGE_TITLE_COLOUR = 0x40E998;
+constexpr uint32_t GM_SCENE_PAGE_COUNTDOWN = 0x40E99A;
+constexpr uint32_t GM_SCENE_PAGE_SEQUENCE_PTR = 0x40E99C;
+constexpr uint32_t GM_SCENE_PAGE_SELECT = 0x40E9A0;
+constexpr uint32_t GM_SCENE_PAGE_FIRST_RECORD = 0x401488; // display record 50
+constexpr uint32_t GM_SCENE_SCROLL_Y2_INT = 0x400298;     // integer word of scroll_y[2]
+constexpr uint32_t SCENE_PAGE_ENTRY_SIZE = 8;
+constexpr uint16_t SCENE_PAGE_LIST_END = 0xFFFF;
+
+inline bool scene_region_is_1(native_mem_t* fm) {
+    return rd16(fm, GM_SCENE_REGION_WORD) == 1;
+}
+
+// Builds display records from a page list (A1) from A2 on: flags 0x84, sprite, x and y words and
+// the colour of the entry's colour index. The first entry is always written; the word -1 after an
+// entry ends the list. A2 ends at the last record written and A1 at the end word. The build is a
+// subroutine of the game's that pops its own return address, so only that address is left below A7.
+// A list without its end word within the bound bails before anything is written.
+// The number of entries of a page list, 0 when its end word is not found within the bound.
+inline uint32_t scene_page_entries(native_mem_t* fm, uint32_t list) {
+    for (uint32_t entries = 1; entries <= ZQ_WALK_LIMIT; ++entries)
+        if (rd16(fm, list + SCENE_PAGE_ENTRY_SIZE * entries) == SCENE_PAGE_LIST_END) return entries;
+    return 0;
+}
+
+inline int32_t scene_page_build(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
+    const uint32_t entries = scene_page_entries(fm, r->a[1]);
+    if (entries == 0) return -1;
+    wr32(fm, r->a[7] - 4, return_pc);
+    r->a[3] = GM_SCENE_PAGE_COLOURS;
+    for (uint32_t i = 0; i < entries; ++i) {
+        if (i) r->a[2] += DISPLAY_RECORD_SIZE;
+        const uint32_t e = r->a[1], rec = r->a[2];
+        wr8(fm, rec + SPR_FLAGS, 0x84);
+        wr16(fm, rec + SPR_SPRITE, rd16(fm, e));
+        wr16(fm, rec + SPR_X_INT, rd16(fm, e + 2));
+        wr16(fm, rec + SPR_Y_INT, rd16(fm, e + 4));
+        const uint32_t index = rd16(fm, e + 6);
+        zq_set_low16(&r->d[0], index);
+        wr8(fm, rec + SPR_COLOUR, rd8(fm, GM_SCENE_PAGE_COLOURS + static_cast<uint32_t>(rd16s(fm, e + 6))));
+        r->a[1] += SCENE_PAGE_ENTRY_SIZE;
+    }
+    return 0;
+}
+
+// A text page: its first writes, then with region word 1 a sprite-only page, otherwise the text
+// printed and the page's sprites built.
+struct scene_text_page_t {
+    uint32_t sprites_region_1, sprites_region_1_return;
+    uint32_t text, text_return;
+    uint32_t sprites, sprites_return;
+};
+inline int32_t scene_text_page(native_mem_t* fm, native_regs_t* r, const scene_text_page_t& p) {
+    if (scene_region_is_1(fm)) {
+        r->a[1] = p.sprites_region_1;
+        r->a[2] = GM_SCENE_PAGE_FIRST_RECORD;
+        if (scene_page_build(fm, r, p.sprites_region_1_return) < 0) return -1;
+        zq_rts(r);
+        return 0;
+    }
+    // The sprite list is walked before the text is printed, so a bad list bails before any write.
+    if (scene_page_entries(fm, p.sprites) == 0) return -1;
+    constexpr uint16_t ALL = ZQ_DN(0, 7) | ZQ_AN(0, 6);
+    zq_save(fm, r, ALL);
+    zq_push32(fm, r, p.text);
+    if (zq_call(fm, r, p.text_return, Zq_005F16) < 0) return -1;
+    r->a[7] += 4;
+    zq_restore(fm, r, ALL);
+    r->a[1] = p.sprites;
+    r->a[2] = GM_SCENE_PAGE_FIRST_RECORD;
+    if (scene_page_build(fm, r, p.sprites_return) < 0) return -1;
+    zq_rts(r);
+    return 0;
+}
+
+// ---- Title sequence ------------------------------------------------------------------------------
+
+// Slides a range of records left by a step; a record past the limit is switched off. D4.w ends at
+// 0xFFFF (the loop counter) and A2 after the range.
+inline void scene_slide_left(native_mem_t* fm, native_regs_t* r, uint32_t first, uint32_t count,
+                             uint32_t step, int32_t limit) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t rec = first + DISPLAY_RECORD_SIZE * i;
+        if (rd8(fm, rec + SPR_FLAGS) == 0) continue;
+        wr32(fm, rec + SPR_X, rd32(fm, rec + SPR_X) - step);
+        if (rd16s(fm, rec + SPR_X_INT) < limit) wr16(fm, rec + SPR_FLAGS, 0);
+    }
+    zq_set_low16(&r->d[4], 0xFFFF);
+    r->a[2] = first + DISPLAY_RECORD_SIZE * count;
+}
+
+constexpr uint32_t GM_SCENE_SCROLL_X1_INT = 0x400280; // integer word of scroll_x[1]
+constexpr uint32_t GM_SCENE_SCROLL_X3_INT = 0x400288; // integer word of scroll_x[3]
+constexpr uint32_t GM_SCENE_SCROLL_Y3_INT = 0x40029C; // integer word of scroll_y[3]
+constexpr uint32_t GM_TITLE_COLOURS = 0x40E978;       // 4 bytes
+constexpr uint32_t GM_TITLE_WAVE_INDEX = 0x40E986;    // word, 0-3
+constexpr uint32_t GM_TITLE_PATH_INDEX = 0x40E988;    // word: byte offset 0-60
+constexpr uint32_t GM_TITLE_FADE_ACTIVE = 0x40E98A;   // byte
+constexpr uint32_t GM_TITLE_STATE = 0x40E98B;         // byte: 0 running, 1 list ended, 2 dropped
+constexpr uint32_t GM_TITLE_FLAGS = 0x40E98C;         // byte
+constexpr uint32_t GM_TITLE_MARKER_BITS = 0x40E98D;   // byte
+constexpr uint32_t GM_TITLE_DROP_DELAY = 0x40E98E;    // word
+constexpr uint8_t TITLE_FLAG_FADE_DONE = 0x02;
+constexpr uint8_t TITLE_FLAG_SCROLL_OUT = 0x08;
+constexpr uint32_t GM_TITLE_WAVE = 0x0A5900; // ROM: 4 words
+constexpr uint32_t GM_TITLE_PATH = 0x0A58C0; // ROM: 16 pairs of words
+constexpr uint32_t TITLE_COUNTDOWN = 20;     // byte of record 51
+constexpr uint32_t TITLE_BOUNCE_STATE = 24;  // byte of record 50
+constexpr uint32_t TITLE_FLOOR = 28;         // word of record 50
+
+constexpr uint32_t GM_SCENE_SCROLL_X2_INT = 0x400284; // integer word of scroll_x[2]
+constexpr uint32_t GM_TILE_SCRIPT_DELAY = 0x40E8E8;   // long
+constexpr uint32_t GM_TILE_SCRIPT_PTR = 0x40E8EC;     // long
+constexpr uint32_t GM_TITLE_RECORD_INDEX = 0x40E8F0;  // word
+constexpr uint32_t GM_TITLE_LIST_INDEX = 0x40E8F2;    // word
+constexpr uint32_t GM_TITLE_FADE_LEVEL = 0x40E982;    // word
+
+// The scene-descriptor set-up the scene routines start with; its bail is theirs.
+inline int32_t scene_descriptor_setup(native_mem_t* fm, native_regs_t* r, uint32_t descriptor,
+                                      uint32_t return_pc) {
+    r->a[0] = descriptor;
+    return zq_call(fm, r, return_pc, Zq_00CFE6);
+}
