@@ -399,4 +399,74 @@ TEST(SpecialEvents, AssignmentHandsOverOrMarksReached) {
     }
 }
 
+TEST(EnemyManager, SpecialPhaseEnding) {
+    struct Case {
+        const char* name;
+        uint32_t special_live; // record of the four that is live, or 4 for none
+        uint32_t bonus, state, timer, stage, flag_word, request, demo_off, area, end_sound;
+        int32_t rc;
+        uint32_t state_after, timer_after, request_after, music_current, jingle_delay, last_sound;
+    };
+    constexpr uint32_t Q = 0xFF; // demo sounds off outside a game: no music, no sound
+    const Case cases[] = {
+        {"a live special object leaves the frame to the interpreter", 2, 0, 1, 0, 7, 0, 0, Q, 3, 5, -1, 0, 0,
+         0, 0, 0, 0},
+        {"no phase running", 4, 0, 2, 0, 7, 0, 1, Q, 3, 5, 0, 2, 0, 1, 0x11, 0, 0},
+        {"timer 1 ends next frame", 4, 0, 3, 1, 7, 0, 1, Q, 3, 5, 0, 3, 0, 1, 0x11, 0, 0},
+        {"bonus state ends the phase at once", 4, 1, 3, 50, 7, 0, 1, Q, 3, 5, 0, 2, 240, 0, 0x11, 0, 0},
+        {"same stage: saved music back", 4, 0, 3, 0, 7, 0, 1, Q, 3, 5, 0, 2, 240, 0, 0x77, 0, 0},
+        {"same stage, flag read as a word", 4, 0, 1, 0, 7, 0x0001, 1, Q, 3, 5, 0, 0, 240, 0, 0x11, 0, 0},
+        {"another stage: the jingle", 4, 0, 1, 0, 8, 0, 0, Q, 3, 5, 0, 0, 240, 0, 0x11, 4, 0},
+        {"another stage with a request: no jingle", 4, 0, 1, 0, 8, 0, 1, Q, 3, 5, 0, 0, 240, 0, 0x11, 0, 0},
+        {"music may sound: the music request bails", 4, 0, 1, 0, 7, 0, 0, 0, 3, 5, -1, 0, 0, 0, 0, 0, 0},
+        {"another stage, music may sound: the tune request bails", 4, 0, 1, 0, 8, 0, 0, 0, 3, 5, -1, 0, 0, 0,
+         0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        players(m);
+        m.ram8(GM_EMGR_PLAYER_COUNT, 2); // nobody in play: list 0, 1 as last frame
+        m.ram16(GM_EMGR_SWITCH_TIMER, 100);
+        if (c.special_live < 4) m.ram8(special(c.special_live), 0x80);
+        m.ram8(GM_BONUS_STATE_FLAG, c.bonus);
+        m.ram8(GM_TARGET_STATE, c.state);
+        m.ram16(GM_EMGR_MUSIC_TIMER, c.timer);
+        m.ram16(GM_STAGE_NUMBER, c.stage);
+        m.ram16(GM_STAGE_NUMBER_PREV, 7);
+        m.ram16(GM_EMGR_MUSIC_FLAG, c.flag_word);
+        m.ram8(GM_TARGET_REQUEST, c.request);
+        m.ram8(GM_DEMO_SOUND_OFF, c.demo_off);
+        m.ram16(GM_STAGE_AREA, c.area);
+        m.rom16(GM_EMGR_ROM_END_SOUNDS + 2 * c.area, c.end_sound);
+        m.ram16(GM_MUSIC_CURRENT, 0x11);
+        m.ram16(GM_EMGR_MUSIC_SAVED_CODE, 0x77);
+        m.ram16(GM_ROUND_PARAMS, 0x1234);
+        m.ram16(GM_STAGE_TUNE, 0x55);
+        for (int i = 0; i < 8; i++) m.regs.d[i] = 0xD0000000u + static_cast<uint32_t>(i);
+        for (int i = 0; i < 7; i++) m.regs.a[i] = 0xA0000000u + static_cast<uint32_t>(i);
+        ASSERT_EQ(m.call(Zq_0C9380, 0x0C9380), c.rc);
+        if (c.rc < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
+        EXPECT_TRUE(m.ram8_is(GM_TARGET_STATE, c.state_after));
+        EXPECT_TRUE(m.ram16_is(GM_EMGR_MUSIC_TIMER, c.timer_after));
+        EXPECT_TRUE(m.ram8_is(GM_TARGET_REQUEST, c.request_after));
+        EXPECT_TRUE(m.ram16_is(GM_MUSIC_CURRENT, c.music_current));
+        EXPECT_TRUE(m.ram16_is(GM_JINGLE_DELAY, c.jingle_delay));
+        EXPECT_TRUE(m.ram16_is(GM_JINGLE_CODE, c.jingle_delay ? 0x1234 : 0));
+        EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, c.last_sound));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0C9390));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0xD0000000u));
+        EXPECT_TRUE(m.port_writes().empty());
+        EXPECT_TRUE(m.changed_only({{LIST, 4},
+                                    {GM_EMGR_SWITCH_TIMER, 2},
+                                    {GM_TARGET_STATE, 3},
+                                    {GM_TARGET_REQUEST, 1},
+                                    {GM_MUSIC_CURRENT, 2},
+                                    {GM_JINGLE_CODE, 4},
+                                    {m.entry.a[7] - 52, 52}}));
+    }
+}
+
 } // namespace
