@@ -469,4 +469,75 @@ TEST(EnemyManager, SpecialPhaseEnding) {
     }
 }
 
+TEST(SpecialStart, EveryPlayerInPlayNeedsACoveringObject) {
+    struct Case {
+        const char* name;
+        uint32_t state[4];
+        std::vector<uint32_t> owners; // owner index of live records 0, 1, ...
+        int32_t rc;
+    };
+    const Case cases[] = {{"both players covered", {2, 2, 0, 0}, {0, 1}, 0},
+                          {"one object covers both", {2, 2, 0, 0}, {2}, 0},
+                          {"player 1 uncovered bails", {2, 2, 0, 0}, {0}, -1},
+                          {"a player not in play needs none", {2, 3, 0, 0}, {0}, 0},
+                          {"four live objects are never checked", {2, 2, 2, 2}, {0, 0, 0, 0}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.rom_words(0x0C98E4, {0x01, 0x02, 0x03});
+        for (uint32_t p = 0; p < 4; p++) m.ram8(GM_PLAYER_STATE + p, c.state[p]);
+        for (uint32_t k = 0; k < c.owners.size(); k++) Record(m, special(k)).b(0, 0x80).b(54, c.owners[k]);
+        set_regs(m);
+        m.regs.a[4] = 0xA4;
+        ASSERT_EQ(m.call(Zq_0C9832, 0x0C9832), c.rc);
+        if (c.rc < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, A0, A1, A2, A3, A4}));
+        EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, D5, A0, A1, A2, A3, A4}));
+        EXPECT_TRUE(m.ram8_is(GM_EMGR_SPECIAL_PHASE, 1));
+        EXPECT_TRUE(m.ram8_is(GM_BONUS_SELECT_FLAG, 1));
+        EXPECT_TRUE(
+            m.changed_only({{GM_EMGR_SPECIAL_PHASE, 1}, {GM_BONUS_SELECT_FLAG, 1}, {m.entry.a[7] - 44, 44}}));
+    }
+}
+
+TEST(SpecialPause, CountdownReloadAndSpeedUp) {
+    struct Case {
+        const char* name;
+        uint32_t pausing, pause, reload;
+        uint32_t pausing_after, pause_after, reload_after, speed_after;
+    };
+    const Case cases[] = {{"not pausing", 0, 0, 96, 0, 0, 96, 0x8000},
+                          {"counting", 1, 5, 96, 1, 4, 96, 0x8000},
+                          {"at 0 it runs out: shorter and faster", 1, 0, 96, 0, 96, 94, 0xA000},
+                          {"reload 1 becomes 0 without a speed-up", 1, 0, 1, 0, 1, 0, 0x8000},
+                          {"reload 2 becomes 0 with a speed-up", 1, 0, 2, 0, 2, 0, 0xA000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        const uint32_t o = special(0);
+        Record(m, o).b(0, 0x80).l(40, 0x8000).w(44, c.pause).w(46, c.reload).b(53, c.pausing);
+        m.regs.a[6] = o;
+        ASSERT_EQ(m.call(Zq_0BFDBE, 0x0BFDBE), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram8_is(o + 53, c.pausing_after));
+        EXPECT_TRUE(m.ram16_is(o + 44, c.pause_after));
+        EXPECT_TRUE(m.ram16_is(o + 46, c.reload_after));
+        EXPECT_TRUE(m.ram32_is(o + 40, c.speed_after));
+        EXPECT_TRUE(m.changed_only({{o + 40, 8}, {o + 53, 1}}));
+    }
+    // A reload of 96 allows 48 speed-ups of 0x2000 before it reaches 0.
+    Machine m;
+    const uint32_t o = special(0);
+    Record(m, o).b(0, 0x80).l(40, 0).w(44, 0).w(46, 96);
+    m.regs.a[6] = o;
+    for (int i = 0; i < 60; i++) {
+        m.ram8(o + 53, 1);
+        m.ram16(o + 44, 0);
+        ASSERT_EQ(m.call(Zq_0BFDBE, 0x0BFDBE), 0);
+    }
+    EXPECT_TRUE(m.ram32_is(o + 40, 48 * 0x2000));
+    EXPECT_TRUE(m.ram16_is(o + 46, 0));
+}
+
 } // namespace
