@@ -129,3 +129,28 @@ inline int32_t emgr_event_step(native_mem_t* fm, native_regs_t* r) {
     }
     return 0;
 }
+
+// A special object's motion toward its player, one axis at a time.
+constexpr uint32_t EMGR_SOBJ_AXIS = 34;      // byte: 0 = x, 1 = y
+constexpr uint32_t EMGR_SOBJ_TRAVELLED = 36; // signed long: sum of the speeds on this axis
+constexpr uint32_t EMGR_SOBJ_SPEED = 40;     // long, 16.16
+constexpr uint32_t EMGR_SOBJ_PAUSING = 53;   // byte
+constexpr int32_t EMGR_SOBJ_TURN_DISTANCE = 0x43FFFF;
+constexpr uint8_t EMGR_SOBJ_FLAG_LEFT = 0x02;
+
+// One step along an axis toward the player in A0: D0 = the speed, D1 = the player's coordinate.
+inline void emgr_axis_step(native_mem_t* fm, native_regs_t* r, uint32_t axis, bool mark_facing) {
+    const uint32_t a6 = r->a[6];
+    const uint32_t speed = rd32(fm, a6 + EMGR_SOBJ_SPEED);
+    wr32(fm, a6 + EMGR_SOBJ_TRAVELLED, rd32(fm, a6 + EMGR_SOBJ_TRAVELLED) + speed);
+    const uint32_t own = rd32(fm, a6 + axis), player = rd32(fm, r->a[0] + axis);
+    const bool toward_larger = static_cast<int32_t>(own) < static_cast<int32_t>(player);
+    if (mark_facing) {
+        const uint32_t f = rd8(fm, a6 + SPR_FLAGS);
+        wr8(fm, a6 + SPR_FLAGS,
+            toward_larger ? (f & ~uint32_t(EMGR_SOBJ_FLAG_LEFT)) : (f | EMGR_SOBJ_FLAG_LEFT));
+    }
+    wr32(fm, a6 + axis, toward_larger ? own + speed : own - speed);
+    r->d[0] = speed;
+    r->d[1] = player;
+}

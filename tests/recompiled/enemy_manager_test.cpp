@@ -540,4 +540,66 @@ TEST(SpecialPause, CountdownReloadAndSpeedUp) {
     EXPECT_TRUE(m.ram16_is(o + 46, 0));
 }
 
+TEST(SpecialMotion, TurnCheckAtTheDistance) {
+    struct Case {
+        uint32_t travelled;
+        bool turns;
+        uint32_t d0;
+    };
+    const Case cases[] = {{0x43FFFF, false, 0x43FFFF},
+                          {0x440000, true, 0x440000},
+                          {0xFFBC0001, false, 0x43FFFF}, // -0x43FFFF
+                          {0xFFBC0000, true, 0x440000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(hex(c.travelled));
+        Machine m;
+        const uint32_t o = special(0);
+        Record(m, o).b(0, 0x80).b(34, 1).l(36, c.travelled);
+        m.regs.a[6] = o;
+        ASSERT_EQ(m.call(Zq_0BFD56, 0x0BFD56), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.reg(D0, c.d0));
+        EXPECT_TRUE(m.ram8_is(o + 34, c.turns ? 0 : 1));
+        EXPECT_TRUE(m.ram32_is(o + 36, c.turns ? 0 : c.travelled));
+        EXPECT_TRUE(m.ram8_is(o + 53, c.turns ? 1 : 0));
+        EXPECT_TRUE(m.changed_only({{o + 34, 1}, {o + 36, 4}, {o + 53, 1}}));
+    }
+}
+
+TEST(SpecialMotion, AxisStepsTowardThePlayer) {
+    struct Case {
+        const char* name;
+        native_routine_fn fn;
+        uint32_t entry, offset;
+        uint32_t own, player, flags_after, own_after;
+    };
+    const Case cases[] = {
+        {"x: player to the right", Zq_0BFD7A, 0x0BFD7A, SPR_X, 0x00100000, 0x00200000, 0x8C, 0x00108000},
+        {"x: player to the left", Zq_0BFD7A, 0x0BFD7A, SPR_X, 0x00200000, 0x00100000, 0x8E, 0x001F8000},
+        {"x: same place counts as left", Zq_0BFD7A, 0x0BFD7A, SPR_X, 0x00200000, 0x00200000, 0x8E,
+         0x001F8000},
+        {"x: compared signed", Zq_0BFD7A, 0x0BFD7A, SPR_X, 0xFFF00000, 0x00100000, 0x8C, 0xFFF08000},
+        {"y: player below", Zq_0BFDA0, 0x0BFDA0, SPR_Y, 0x00100000, 0x00200000, 0x8E, 0x00108000},
+        {"y: player above, flags untouched", Zq_0BFDA0, 0x0BFDA0, SPR_Y, 0x00200000, 0x00100000, 0x8E,
+         0x001F8000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        const uint32_t o = special(0), player = P[0];
+        Record(m, o).b(0, 0x8E).l(c.offset, c.own).l(36, 0x10000).l(40, 0x8000);
+        m.ram32(player + c.offset, c.player);
+        m.regs.a[6] = o;
+        m.regs.a[0] = player;
+        ASSERT_EQ(m.call(c.fn, c.entry), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram32_is(o + c.offset, c.own_after));
+        EXPECT_TRUE(m.ram8_is(o, c.flags_after));
+        EXPECT_TRUE(m.ram32_is(o + 36, 0x18000));
+        EXPECT_TRUE(m.reg(D0, 0x8000));
+        EXPECT_TRUE(m.reg(D1, c.player));
+        EXPECT_TRUE(m.changed_only({{o, 1}, {o + c.offset, 4}, {o + 36, 4}}));
+    }
+}
+
 } // namespace
