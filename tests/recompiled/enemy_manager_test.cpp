@@ -602,4 +602,41 @@ TEST(SpecialMotion, AxisStepsTowardThePlayer) {
     }
 }
 
+TEST(SpecialAnimation, ScriptPairsAndTheEnd) {
+    constexpr uint32_t SCRIPT = 0x0BFF06;
+    struct Case {
+        const char* name;
+        uint32_t next, left, ended;
+        uint32_t next_after, left_after, ended_after, sprite_after;
+        bool took;
+        uint32_t d0;
+    };
+    const Case cases[] = {
+        {"frame time left", 1, 3, 1, 1, 2, 0, 0x1111, false, 0xD0},
+        {"time up: the next pair", 1, 0, 0, 2, 0x07, 0, 0x0222, true, 0x00070222},
+        {"the end long", 2, 0, 0, 0, 0, 1, 0x1111, true, 0x00008000},
+        {"a script ending at once leaves the sprite", 0, 0, 0, 0, 0, 1, 0x1111, true, 0x00008000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        const bool at_once = c.next == 0;
+        m.rom_longs(SCRIPT, {at_once ? 0x00008000u : 0x01110005u, 0x02220007, 0x00008000});
+        const uint32_t o = special(0);
+        Record(m, o).b(0, 0x80).w(SPR_SPRITE, 0x1111).b(35, c.next).b(50, c.left).b(51, c.ended);
+        m.regs.a[6] = o;
+        m.regs.a[0] = SCRIPT;
+        m.regs.d[0] = 0xD0;
+        ASSERT_EQ(m.call(Zq_0BFEBA, 0x0BFEBA), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram8_is(o + 35, c.next_after));
+        EXPECT_TRUE(m.ram8_is(o + 50, c.left_after));
+        EXPECT_TRUE(m.ram8_is(o + 51, c.ended_after));
+        EXPECT_TRUE(m.ram16_is(o + SPR_SPRITE, c.sprite_after));
+        EXPECT_TRUE(m.reg(D0, c.d0));
+        EXPECT_TRUE(m.reg(A0, SCRIPT));
+        EXPECT_TRUE(m.changed_only({{o + SPR_SPRITE, 2}, {o + 35, 1}, {o + 50, 2}}));
+    }
+}
+
 } // namespace
