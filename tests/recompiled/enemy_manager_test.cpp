@@ -418,9 +418,6 @@ TEST(EnemyManager, SpecialPhaseEnding) {
         {"same stage, flag read as a word", 4, 0, 1, 0, 7, 0x0001, 1, Q, 3, 5, 0, 0, 240, 0, 0x11, 0, 0},
         {"another stage: the jingle", 4, 0, 1, 0, 8, 0, 0, Q, 3, 5, 0, 0, 240, 0, 0x11, 4, 0},
         {"another stage with a request: no jingle", 4, 0, 1, 0, 8, 0, 1, Q, 3, 5, 0, 0, 240, 0, 0x11, 0, 0},
-        {"music may sound: the music request bails", 4, 0, 1, 0, 7, 0, 0, 0, 3, 5, -1, 0, 0, 0, 0, 0, 0},
-        {"another stage, music may sound: the tune request bails", 4, 0, 1, 0, 8, 0, 0, 0, 3, 5, -1, 0, 0, 0,
-         0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -636,6 +633,53 @@ TEST(SpecialAnimation, ScriptPairsAndTheEnd) {
         EXPECT_TRUE(m.reg(D0, c.d0));
         EXPECT_TRUE(m.reg(A0, SCRIPT));
         EXPECT_TRUE(m.changed_only({{o + SPR_SPRITE, 2}, {o + 35, 1}, {o + 50, 2}}));
+    }
+}
+
+// In a game with the music still settling, the music request only marks a change pending.
+TEST(EnemyManager, SpecialPhaseEndingRequestsMusic) {
+    struct Case {
+        const char* name;
+        uint32_t stage, flag_word, area;
+        uint32_t music_request, music_current, jingle_delay;
+    };
+    const Case cases[] = {
+        {"same stage, alternative ending: music 156", 7, 1, 3, 156, 0x11, 0},
+        {"same stage, alternative ending in area 16: only the stop", 7, 1, 16, 0xFFFF, 0x11, 0},
+        {"another stage: the stage tune and the jingle", 8, 0, 3, 0x55, 0x11, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        players(m);
+        m.ram8(GM_EMGR_PLAYER_COUNT, 2);
+        m.ram16(GM_EMGR_SWITCH_TIMER, 100);
+        m.ram8(GM_TARGET_STATE, 1);
+        m.ram16(GM_EMGR_MUSIC_TIMER, 0);
+        m.ram16(GM_STAGE_NUMBER, c.stage);
+        m.ram16(GM_STAGE_NUMBER_PREV, 7);
+        m.ram16(GM_EMGR_MUSIC_FLAG, c.flag_word);
+        m.ram16(GM_STAGE_AREA, c.area);
+        m.ram8(GM_GAME_MODE, GM_GAME_MODE_PLAYING);
+        m.ram16(0x40A0CC, 5); // music still holding after an end
+        m.ram16(GM_MUSIC_CURRENT, 0x11);
+        m.ram16(GM_ROUND_PARAMS, 0x1234);
+        m.ram16(GM_STAGE_TUNE, 0x55);
+        ASSERT_EQ(m.call(Zq_0C9380, 0x0C9380), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, c.music_request));
+        EXPECT_TRUE(m.ram8_is(0x40A1DD, 1));
+        EXPECT_TRUE(m.ram16_is(GM_MUSIC_CURRENT, c.music_current));
+        EXPECT_TRUE(m.ram16_is(GM_JINGLE_DELAY, c.jingle_delay));
+        EXPECT_TRUE(m.ram8_is(GM_TARGET_STATE, 0));
+        EXPECT_TRUE(m.ram16_is(GM_EMGR_MUSIC_TIMER, 240));
+        EXPECT_TRUE(m.port_writes().empty());
+        EXPECT_TRUE(m.changed_only({{LIST, 4},
+                                    {GM_EMGR_SWITCH_TIMER, 2},
+                                    {GM_TARGET_STATE, 3},
+                                    {GM_MUSIC_REQUEST, 2},
+                                    {0x40A1DD, 1},
+                                    {GM_JINGLE_CODE, 4},
+                                    {m.entry.a[7] - 52, 52}}));
     }
 }
 
