@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0BFD7A, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Step of a special object along x toward its player, facing the way it moves.
+#include "recompiled/gm_enemy_manager.h"
 
 int32_t Zq_0BFD7A(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    emgr_axis_step(fm, r, SPR_X, true);
+    zq_rts(r);
+    return 0;
 }

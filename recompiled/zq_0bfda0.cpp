@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0BFDA0, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Step of a special object along y toward its player.
+#include "recompiled/gm_enemy_manager.h"
 
 int32_t Zq_0BFDA0(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    emgr_axis_step(fm, r, SPR_Y, false);
+    zq_rts(r);
+    return 0;
 }

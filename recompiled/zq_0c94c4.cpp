@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0C94C4, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The deal of the players in play to the live enemies, one list entry after the other.
+#include "recompiled/gm_enemy_manager.h"
 
 int32_t Zq_0C94C4(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    emgr_deal(fm, r);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0C9654, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The per-player event step of the special objects, run by their manager while phase 1 lasts.
+#include "recompiled/gm_enemy_manager.h"
 
 int32_t Zq_0C9654(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    if (emgr_event_step(fm, r) < 0) return -1;
+    zq_rts(r);
+    return 0;
 }
