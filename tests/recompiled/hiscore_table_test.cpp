@@ -246,3 +246,43 @@ TEST(HiscoreRanking, LateAreaAndBothPlayers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HiscoreNameEntry, ClearCursorLetterAndNoChange) {
+    struct Case {
+        const char* name;
+        uint32_t p, slot, cursor, d5;
+    };
+    const Case cases[] = {
+        {"no slot", 1, 0, 3, 0},
+        {"entry 0, letter 0", 0, 1, 0, 0},
+        {"entry 2, letter 5, player 1", 1, 3, 5, 21},
+        {"byte sum wraps in the low byte", 0, 32, 0x10, 0x0008}, // 8 * 31 = 0xF8, + 0x10
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        for (uint32_t i = 0; i < 48; i++) m.ram8(GM_HISCORE_NAME + i, 0x21);
+        m.ram8(GM_HISCORE_ENTRY_SLOT + c.p, c.slot);
+        m.ram8(0x40EDCA + c.p, c.cursor);
+        m.regs.d[5] = 0x55550000;
+        m.regs.d[7] = c.p;
+        m.ram8(GM_HISCORE_NAME + c.d5, 0x21);
+        ASSERT_EQ(m.call(Zq_0B6034, 0x0B6034), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.reg(D5, 0x55550000 | c.d5));
+        if (c.slot == 0) {
+            EXPECT_TRUE(m.changed_only({}));
+            continue;
+        }
+        EXPECT_TRUE(m.ram8_is(GM_HISCORE_NAME + c.d5, 0));
+        EXPECT_TRUE(m.changed_only({{GM_HISCORE_NAME + c.d5, 1}}));
+    }
+    Machine m;
+    ASSERT_EQ(m.call(Zq_0B6272, 0x0B6272), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.changed_only({}));
+}
+
+} // namespace
