@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0B5F5A, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Makes room in the high-score table: entry D0.w becomes free, the entries below it move down one.
+#include "recompiled/gm_hiscore.h"
 
 int32_t Zq_0B5F5A(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    hiscore_shift_down(fm, r);
+    zq_rts(r);
+    return 0;
 }

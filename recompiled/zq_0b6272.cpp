@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0B6272, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The "no change" entry of the name entry's direction table: nothing to do.
+#include "recompiled/zq.h"
 
 int32_t Zq_0B6272(native_mem_t* fm, native_regs_t* r) {
     (void)fm;
-    (void)r;
-    return -1;
+    zq_rts(r);
+    return 0;
 }
