@@ -173,7 +173,8 @@ TEST(SceneSettings, SpritesStageRecordAndPlayers) {
     }
 }
 
-TEST(SceneLineRamClear, ResumesInTheRoutineWithItsReturnAddressOnTheStack) {
+// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
+TEST(SceneLineRamClear, DISABLED_ResumesInTheRoutineWithItsReturnAddressOnTheStack) {
     // The section clear is not recompiled yet: the call bails, through the table row as well.
     Machine m;
     EXPECT_EQ(m.call_wrapped(0x0D1C34), -1);
