@@ -427,8 +427,9 @@ constexpr uint32_t GM_ZOOM_SCROLL_OFFSET = 0x40ED5C; // word: added to playfield
 constexpr uint32_t GM_ZOOM_PARAM = 0x40ED68;         // word: zoom parameter of the line-RAM zoom set-up
 constexpr uint32_t GM_HISCORE_SCORE = 0x40ED6C;      // 6 longs: high-score table scores
 constexpr uint32_t GM_HISCORE_STAGE = 0x40EDA4;      // 6 words: high-score table stage words
-constexpr uint32_t GM_HISCORE_PLAYER_SLOT =
-    0x40EDC7; // bytes: per-player name-entry slot in the high-score table
+// byte: set to 1 once the name entry has redrawn the entered names; the players' entry slots
+// themselves are the bytes after it (GM_HISCORE_ENTRY_SLOT + p)
+constexpr uint32_t GM_HISCORE_PLAYER_SLOT = 0x40EDC7;
 constexpr uint32_t GM_BONUS_SELECT_FLAG =
     0x40EEC2; // byte: cleared by the bonus selection, set by an enemy manager
 constexpr uint32_t GM_TARGET_STATE = 0x40EEC5;        // byte: enemy-targeting state flags
