@@ -1,9 +1,10 @@
-// Recompiled routine at 0x0C238E, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Walk step of the first group of kinds: one step by D5 in the walking direction, unless aiming.
+#include "recompiled/gm_enemy_steps.h"
 
 int32_t Zq_0C238E(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const uint32_t a6 = r->a[6];
+    if (rd8(fm, a6 + ESTEPS_GROUP_A.aim) == 0)
+        esteps_walk(fm, r, a6, rd8(fm, a6 + ESTEPS_GROUP_A.direction) != 0);
+    zq_rts(r);
+    return 0;
 }

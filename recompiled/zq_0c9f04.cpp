@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0C9F04, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Height relation of the B group of kinds to its target player, and its period countdown.
+#include "recompiled/gm_enemy_steps.h"
 
 int32_t Zq_0C9F04(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    esteps_relation(fm, r, ESTEPS_GROUP_B);
+    zq_rts(r);
+    return 0;
 }

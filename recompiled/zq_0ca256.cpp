@@ -1,9 +1,30 @@
-// Recompiled routine at 0x0CA256, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Firing of the second group of kinds while it aims: the aim ends with its animation, and every
+// 128 frames of the shot countdown the shot method fires.
+#include "recompiled/gm_enemy_steps.h"
+
+namespace {
+constexpr uint32_t SHOT_COUNT = 115;
+constexpr uint32_t SHOT_RELOAD = 127;
+constexpr uint32_t SHOT_METHOD = 21;
+constexpr uint32_t SHOT_ROUTINE = 0x0C7116;
+constexpr uint32_t METHOD_RETURN = 0x0CA2A4;
+
+// The shot method is not recompiled yet: the shot is left to the interpreter.
+int32_t shot_method(native_mem_t*, native_regs_t*) {
+    return -1;
+}
+} // namespace
 
 int32_t Zq_0CA256(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const uint32_t a6 = r->a[6];
+    if (rd8(fm, a6 + ESTEPS_GROUP_B.aim) != 0) {
+        if (rd8(fm, a6 + SPR_STATUS) & ESTEPS_STATUS_ANIM_ENDED) wr8(fm, a6 + ESTEPS_GROUP_B.aim, 0);
+        if (esteps_count_down8(fm, a6 + SHOT_COUNT)) {
+            wr8(fm, a6 + SHOT_COUNT, SHOT_RELOAD);
+            if (esteps_method_call(fm, r, METHOD_RETURN, SHOT_METHOD, SHOT_ROUTINE, shot_method) < 0)
+                return -1;
+        }
+    }
+    zq_rts(r);
+    return 0;
 }

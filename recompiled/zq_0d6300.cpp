@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0D6300, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The chaser's walk step: one step by D5 in its walking direction, facing that way.
+#include "recompiled/gm_chaser.h"
 
 int32_t Zq_0D6300(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    esteps_walk(fm, r, r->a[6], rd8(fm, r->a[6] + CHASER_DIRECTION) != 0);
+    zq_rts(r);
+    return 0;
 }

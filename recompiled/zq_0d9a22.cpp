@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0D9A22, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The charging walker's walk step: the charge state cleared outside a charge, one step by D5.
+#include "recompiled/gm_charging_walker.h"
 
 int32_t Zq_0D9A22(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    cwalk_walk_step(fm, r);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0D9AF8, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The charging walker's wall turn, the motion state while its target is higher.
+#include "recompiled/gm_charging_walker.h"
 
 int32_t Zq_0D9AF8(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    cwalk_wall_turn(fm, r);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,9 @@
-// Recompiled routine at 0x0D9B28, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The charging walker's climb check, the motion state while its target is lower: a gap above asks
+// for a hop.
+#include "recompiled/gm_charging_walker.h"
 
 int32_t Zq_0D9B28(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    cwalk_climb_check(fm, r, true);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,9 @@
-// Recompiled routine at 0x0D9B30, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The charging walker's drop check, the motion state while level with its target: turns at walls
+// and jump requests by the cell ahead.
+#include "recompiled/gm_charging_walker.h"
 
 int32_t Zq_0D9B30(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    cwalk_drop_check(fm, r, true);
+    zq_rts(r);
+    return 0;
 }

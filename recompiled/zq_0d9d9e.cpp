@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0D9D9E, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The charging walker's turn limit: after 30 turns with no hop pending, a hop straight up.
+#include "recompiled/gm_charging_walker.h"
 
 int32_t Zq_0D9D9E(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    esteps_turn_limit(fm, r->a[6], CWALK_HOP_REQUEST, CWALK_TURNS);
+    zq_rts(r);
+    return 0;
 }

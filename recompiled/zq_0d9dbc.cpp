@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0D9DBC, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The charging walker's charge, its motion state and frame routine while charging.
+#include "recompiled/gm_charging_walker.h"
 
 int32_t Zq_0D9DBC(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    if (cwalk_charge(fm, r, true) < 0) return -1;
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0D9DD0, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The charging walker's charge speed: D5 = twice its class's speed long, D0's low word the class.
+#include "recompiled/gm_charging_walker.h"
 
 int32_t Zq_0D9DD0(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    cwalk_speed(fm, r, true);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0D9E20, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The charging walker's phase animation: the animation of the charge phase when one is due.
+#include "recompiled/gm_charging_walker.h"
 
 int32_t Zq_0D9E20(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    cwalk_phase_anim(fm, r);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0D9E4A, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The charging walker's charge phase dispatch through the ROM table of the three phases.
+#include "recompiled/gm_charging_walker.h"
 
 int32_t Zq_0D9E4A(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    if (cwalk_run_phase(fm, r, GM_CWALK_PHASE_RETURN, true) < 0) return -1;
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0D9E9A, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Second charge phase: the run goes on until its timer passes below zero.
+#include "recompiled/gm_charging_walker.h"
 
 int32_t Zq_0D9E9A(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    cwalk_phase(fm, r, 1);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0D9ECA, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Last charge phase: when its timer passes below zero the walker walks again.
+#include "recompiled/gm_charging_walker.h"
 
 int32_t Zq_0D9ECA(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    cwalk_phase(fm, r, 2);
+    zq_rts(r);
+    return 0;
 }
