@@ -16,20 +16,6 @@ constexpr uint32_t ANIM_IDLE = 9;
 constexpr uint32_t IDLE_LAST = 254;
 constexpr uint32_t IDLE_STOP = 255;
 
-// The walk script by character and speed level (the game's subroutine, saving D0/A0).
-void h_018554(native_mem_t* fm, native_regs_t* r, uint32_t rec) {
-    zq_push32(fm, r, ENTRY);
-    zq_save(fm, r, ZQ_D0 | ZQ_A0);
-    const int32_t c = player_character(fm, rec);
-    const uint32_t at =
-        player_index(PLAYER_ROM_WALK_SCRIPTS, c, 32) + 4 * player_speed(fm, player_number(fm, rec));
-    const uint32_t script = rd32(fm, at);
-    wr32(fm, rec + ACT_ANIM_SCRIPT, script);
-    wr32(fm, rec + ACT_ANIM_CURSOR, script);
-    wr16(fm, rec + ACT_ANIM_DELAY, 0);
-    zq_restore(fm, r, ZQ_D0 | ZQ_A0);
-    zq_rts(r);
-}
 } // namespace
 
 int32_t Zq_018370(native_mem_t* fm, native_regs_t* r) {
@@ -67,7 +53,7 @@ int32_t Zq_018370(native_mem_t* fm, native_regs_t* r) {
         if (!(rd8(fm, rec + SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE) &&
             rd16(fm, rec + ACT_ANIM_NUMBER) != ANIM_WALK) {
             wr16(fm, rec + ACT_ANIM_NUMBER, ANIM_WALK);
-            h_018554(fm, r, rec);
+            Zq_018554_walk(fm, r);
         }
         zq_set_low16(&r->d[0], p);
     } else {

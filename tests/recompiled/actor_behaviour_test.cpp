@@ -213,13 +213,13 @@ TEST(SetBehaviour, RoutineAnimationAndMovementKind) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(BehaviourStep, DISABLED_TransitionThenMotion) {
+TEST(BehaviourStep, TransitionThenMotion) {
     struct Case {
         const char* name;
         uint32_t bnum = 0, status = 0, misc = 0, b15 = 0, curve = 0, vspeed = 0, y = 0x00800000,
                  height = 0x90;
         uint32_t dir = 0, steer = 0, cindex = 0, frame = 0, cls = 2;
+        bool fire = false; // fire pressed on the actor's input record
         int32_t rc = 0;
         uint32_t e_bnum = KEEP, e_anim = KEEP, e_move = KEEP, e_y = KEEP, e_x = KEEP, e_vspeed = KEEP;
         uint32_t e_b15 = KEEP, e_dir = KEEP, e_cindex = KEEP, e_script = KEEP;
@@ -353,7 +353,8 @@ TEST(BehaviourStep, DISABLED_TransitionThenMotion) {
         {.name = "unknown motion", .bnum = 4, .rc = -1},
         {.name = "unknown steering", .bnum = 2, .vspeed = 0xFFFC0000, .dir = 1, .steer = 3, .rc = -1},
         {.name = "unknown frame routine", .frame = 0x0A3000, .rc = -1},
-        {.name = "frame routine bails", .frame = 0x018D64, .rc = -1},
+        // The jump frame routine leaves a fire press outside the fire pose to the game's code.
+        {.name = "frame routine bails", .frame = 0x018D64, .fire = true, .rc = -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,6 +376,10 @@ TEST(BehaviourStep, DISABLED_TransitionThenMotion) {
             .b(GM_BHV_JUMP_DIR, c.dir)
             .b(GM_BHV_STEER, c.steer)
             .w(GM_BHV_CURVE_INDEX, c.cindex);
+        if (c.fire) {
+            Record(m, ACTOR).l(ACT_TARGET, 0x400700);
+            m.ram8(0x400700 + 2, 0x10);
+        }
         distinct_registers(m);
         m.regs.a[0] = ACTOR;
         const int32_t rc = m.call(Zq_01BEAC, 0x01BEAC, {L(ACTOR)});

@@ -74,28 +74,67 @@ TEST(EffectDriver, AnEmptyPoolStillEndsPastIt) {
     EXPECT_TRUE(m.port_writes().empty());
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(EffectDriver, DISABLED_LeavesToTheInterpreter) {
+// Kind 5's endings are left to the interpreter, its animation runs; a new stage runs the timed
+// spawns, here the timed item on its bonus cell.
+TEST(EffectDriver, KindFiveAndTheNewStageTiming) {
+    constexpr uint32_t SCRIPT = 0x0A5000, CELLS = 0x0A6000;
+    constexpr uint32_t BONUS_ITEM_CLOCK = 0x4081A4, BONUS_CELLS = 0x40EA48, BONUS_ITEM_CODE = 0x40ECA8;
     struct Case {
         const char* name;
         uint32_t kind, timer, eflags, stage, stage_prev;
+        int32_t result;
+        bool animated, spawned;
     };
     const Case cases[] = {
-        {"kind 5 whose timer has run out", 5, 0, 0, 1, 1},
-        {"kind 5 collected", 5, 4, ITEMS_FLAG_COLLECTED, 1, 1},
-        {"kind 5 animating (the animation step bails)", 5, 4, ITEMS_FLAG_ANIMATE, 1, 1},
-        {"a kind it does not run", 6, 4, 0, 1, 1},
-        {"a new stage (the bonus-item timing bails)", 47, 4, 0, 2, 1},
+        {"kind 5 whose timer has run out", 5, 0, 0, 1, 1, -1, false, false},
+        {"kind 5 collected", 5, 4, ITEMS_FLAG_COLLECTED, 1, 1, -1, false, false},
+        {"kind 5 animating", 5, 4, ITEMS_FLAG_ANIMATE, 1, 1, 0, true, false},
+        {"a kind it does not run", 6, 4, 0, 1, 1, -1, false, false},
+        {"a new stage spawns the timed item", 5, 4, 0, 2, 1, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
+        distinct_registers(m);
         effect(m, 3, c.kind, 0, 0);
-        m.ram16(record(3) + OBJ_EFFECT_TIMER, c.timer);
-        m.ram8(record(3) + OBJ_EFFECT_FLAGS, c.eflags);
+        Record(m, record(3))
+            .w(OBJ_EFFECT_TIMER, c.timer)
+            .b(OBJ_EFFECT_FLAGS, c.eflags)
+            .l(OBJ_SCRIPT, SCRIPT)
+            .w(OBJ_FRAME_INDEX, 0xFFFF);
+        m.rom_words(SCRIPT, {0x0123, 7, 0});
         m.ram16(GM_STAGE_NUMBER, c.stage);
         m.ram16(GM_STAGE_NUMBER_PREV, c.stage_prev);
-        EXPECT_EQ(m.call(Zq_0AB9D8, 0x0AB9D8), -1);
+        m.ram32(BONUS_ITEM_CLOCK, 120);
+        m.ram32(BONUS_CELLS, CELLS);
+        m.rom_bytes(CELLS, {5, 7});
+        m.ram16(BONUS_ITEM_CODE, 0x55);
+        ASSERT_EQ(m.call(Zq_0AB9D8, 0x0AB9D8), c.result);
+        if (c.result < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.reg(A4, GM_SPECIAL_POOL));
+        EXPECT_TRUE(m.reg(D7, 0xD0D0FFFF));
+        EXPECT_TRUE(m.ram16_is(record(3) + OBJ_EFFECT_TIMER, c.timer - 1));
+        EXPECT_TRUE(m.ram16_is(record(3) + SPR_SPRITE, c.animated ? 0x0123 : 0));
+        EXPECT_TRUE(m.ram16_is(record(3) + OBJ_FRAME_INDEX, c.animated ? 0 : 0xFFFF));
+        EXPECT_TRUE(m.ram16_is(record(3) + OBJ_FRAME_DELAY, c.animated ? 7 : 0));
+        std::vector<ram_range_t> changed = {stack(m),
+                                            {record(3), OBJECT_SIZE},
+                                            {ZOOM_VARS, ZOOM_VARS_BYTES},
+                                            {LINE_RAM_ZOOM, LINE_RAM_ZOOM_BYTES}};
+        if (c.spawned) {
+            // The first free record of the pool, at the cell's 8-pixel position.
+            EXPECT_TRUE(m.ram16_is(record(0) + OBJ_EFFECT_CODE, 0x55));
+            EXPECT_TRUE(m.ram16_is(record(0) + SPR_X_INT, 40));
+            EXPECT_TRUE(m.ram16_is(record(0) + SPR_Y_INT, 56));
+            EXPECT_TRUE(m.ram8_is(record(0) + SPR_FLAGS, 0x88));
+            changed.push_back({record(0), OBJECT_SIZE});
+            changed.push_back({GM_EFFECT_COUNTER, 2});
+        } else {
+            EXPECT_TRUE(m.ram8_is(record(0) + SPR_FLAGS, 0));
+        }
+        EXPECT_TRUE(m.changed_only(changed));
+        EXPECT_TRUE(m.port_writes().empty());
     }
 }
 
@@ -229,13 +268,63 @@ TEST(SetPieces, StandsWithTheirFacesAndPalettes) {
                                 {GM_DEFERRED_COPY_TABLE, 2 * DEFERRED_COPY_SIZE}}));
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(SetPieces, DISABLED_TheSignPaletteCycleBails) {
-    // With records free the sign spawns and its palette cycle, not built yet, bails.
-    Machine m;
-    set_piece_tables(m);
-    m.ram16(GM_STAGE_AREA, 3);
-    EXPECT_EQ(m.call(Zq_0AFED8, 0x0AFED8), -1);
+// Area 3: two stands with their faces, then the sign with its palette and its palette cycle list,
+// then the base. A cycle list that does not fit the free cycle slots is left to the interpreter.
+TEST(SetPieces, TheSignPaletteAndItsCycle) {
+    constexpr uint32_t CYCLE_LIST = 0x0B0202, CYCLE_COUNT = 0x40A0D4, CYCLE_SLOTS = 0x40A0D6;
+    constexpr uint32_t CYCLE_SLOT_SIZE = 16;
+    struct Case {
+        const char* name;
+        uint32_t slots_used;
+        int32_t result;
+    };
+    const Case cases[] = {{"the list's entry takes the next slot", 3, 0},
+                          {"the list runs past the last slot", 15, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        distinct_registers(m);
+        set_piece_tables(m);
+        m.ram16(GM_STAGE_AREA, 3);
+        // Two entries: period, length, source long, target long; then the zero period.
+        m.rom_words(CYCLE_LIST,
+                    {5, 8, 0x000C, 0x2000, 0x0044, 0x6B80, 6, 4, 0x000C, 0x3000, 0x0044, 0x6BA0, 0});
+        m.ram16(CYCLE_COUNT, c.slots_used);
+        m.ram32(CYCLE_SLOTS + CYCLE_SLOT_SIZE * 4 + 12, 0x12345678); // an old tick and index
+        ASSERT_EQ(m.call(Zq_0AFED8, 0x0AFED8), c.result);
+        if (c.result < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(kept_except(m, {A3}));
+        EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, A1, A2}));
+        // Two stand passes of four records each; the sign is the ninth record, its base the tenth.
+        const uint32_t sign = record(8), base = record(9);
+        EXPECT_TRUE(m.ram16_is(sign + OBJ_EFFECT_CODE, 310));
+        EXPECT_TRUE(m.ram8_is(sign + SPR_COLOUR, 174));
+        EXPECT_TRUE(m.ram16_is(sign + ITEMS_PARAM, 3));
+        EXPECT_TRUE(m.ram16_is(base + OBJ_EFFECT_CODE, 284));
+        EXPECT_TRUE(m.ram16_is(base + SPR_Y_INT, 80));
+        EXPECT_TRUE(m.reg(A3, base));
+        // The sign's palette after the two face palettes.
+        const uint32_t q2 = GM_DEFERRED_COPY_TABLE + 2 * DEFERRED_COPY_SIZE;
+        EXPECT_TRUE(m.ram32_is(q2 + 8, 0x0B0182));
+        EXPECT_TRUE(m.ram32_is(q2 + 12, 0x446B80));
+        EXPECT_TRUE(m.ram16_is(q2 + 6, 32));
+        // Both entries appended from the fourth slot on, their tick and index at 0.
+        EXPECT_TRUE(m.ram16_is(CYCLE_COUNT, 5));
+        const uint32_t s3 = CYCLE_SLOTS + CYCLE_SLOT_SIZE * 3, s4 = s3 + CYCLE_SLOT_SIZE;
+        EXPECT_TRUE(m.ram32_is(s3, 0x00050008));
+        EXPECT_TRUE(m.ram32_is(s3 + 4, 0x000C2000));
+        EXPECT_TRUE(m.ram32_is(s3 + 8, 0x00446B80));
+        EXPECT_TRUE(m.ram32_is(s4 + 4, 0x000C3000));
+        EXPECT_TRUE(m.ram32_is(s4 + 12, 0));
+        EXPECT_TRUE(m.changed_only({stack(m, 0x180),
+                                    {record(0), 10 * OBJECT_SIZE},
+                                    {GM_EFFECT_COUNTER, 2},
+                                    {GM_DEFERRED_COPY_TABLE, 3 * DEFERRED_COPY_SIZE},
+                                    {CYCLE_COUNT, 2},
+                                    {s3, 2 * CYCLE_SLOT_SIZE}}));
+        EXPECT_TRUE(m.port_writes().empty());
+    }
 }
 
 } // namespace

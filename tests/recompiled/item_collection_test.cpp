@@ -98,6 +98,58 @@ TEST(ItemScore, PopUpAndPoints) {
     }
 }
 
+// The pop-up part on its own: the caller's D1 (player), D2 (score index), D3 (type) and A2 (the
+// score table) as the score step leaves them.
+TEST(ItemScore, PopUpPart) {
+    struct Case {
+        const char* name;
+        uint32_t player, popup_code;
+        bool pool_full;
+        // Expected afterwards.
+        bool popup;
+        uint32_t d5, colour;
+    };
+    const Case cases[] = {
+        {"player 1's character colour", 0, 0x101, false, true, 3, 0x63},
+        {"player 2's character colour", 1, 0x101, false, true, 5, 0x65},
+        {"full pool: the code stays in D5", 0, 0x101, true, false, 0x101, 0},
+        {"a code the allocator refuses", 0, 400, false, false, 400, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        distinct_registers(m);
+        score_tables(m);
+        m.rom16(0x0A9EB4 + 2 * 1, c.popup_code);
+        if (c.pool_full) pool_full_but(m, {});
+        item(m, CODE).w(SPR_X_INT, 120).w(SPR_Y_INT, 80);
+        m.regs.a[2] = 0x0AA348;
+        m.regs.d[1] = 0xFFFF0000u | c.player;
+        m.regs.d[2] = 0xFFFF0000u | SCORE_INDEX;
+        m.regs.d[3] = 0xFFFF0001u;
+        ASSERT_EQ(m.call(Zq_0A9E44, 0x0A9E44), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.reg(D5, 0xD0D00000u | c.d5));
+        std::vector<ram_range_t> changed = {stack(m)};
+        if (c.popup_code < 333) changed.push_back({GM_EFFECT_COUNTER, 2}); // counted even when full
+        if (c.popup) {
+            EXPECT_TRUE(m.ram16_is(POPUP + OBJ_EFFECT_CODE, c.popup_code));
+            EXPECT_TRUE(m.ram16_is(POPUP + SPR_X_INT, 120));
+            EXPECT_TRUE(m.ram16_is(POPUP + SPR_Y_INT, 80));
+            EXPECT_TRUE(m.ram16_is(POPUP + SPR_SPRITE, 0x5C02));
+            EXPECT_TRUE(m.ram8_is(POPUP + SPR_COLOUR, c.colour));
+            EXPECT_TRUE(m.reg(A3, POPUP));
+            EXPECT_TRUE(m.reg(A1, c.player ? P2 : P1));
+            EXPECT_TRUE(kept_except(m, {A1, A3, D5}));
+            changed.push_back({POPUP, OBJECT_SIZE});
+        } else {
+            EXPECT_TRUE(m.reg(A3, c.pool_full ? 0 : m.entry.a[3]));
+            EXPECT_TRUE(kept_except(m, {A3, D5}));
+        }
+        EXPECT_TRUE(m.changed_only(changed));
+    }
+}
+
 // ---- Collection -------------------------------------------------------------------------------------
 
 constexpr uint32_t TYPE_FREE = 0x0AE516, TYPE_COUNT_DOWN = 0x0AE508, TYPE_TALLY = 0x0AE75C;
@@ -111,6 +163,21 @@ void collected_item(Machine& m, uint32_t code, uint32_t type, uint32_t p, uint32
     item(m, code, 5, 0x08 | (p << 1)).w(SPR_X_INT, 120).w(SPR_Y_INT, 80);
     m.ram8(GM_GAME_MODE, 2);
     m.ram8(SOUND_MODE, 2);
+}
+
+// Animation n of the item table: one frame (sprite 0x0456 for 9 frames), then the end.
+constexpr uint32_t ANIM_SCRIPT = 0x0A7000;
+void item_animation(Machine& m, uint32_t n) {
+    m.rom32(ITEMS_ROM_ANIM_SCRIPTS + 4 * n, ANIM_SCRIPT);
+    m.rom_words(ANIM_SCRIPT, {0x0456, 9, 0});
+}
+
+// The item after one animation step from the script's start.
+::testing::AssertionResult first_frame(const Machine& m) {
+    for (auto r : {m.ram16_is(ITEM + SPR_SPRITE, 0x0456), m.ram16_is(ITEM + OBJ_FRAME_INDEX, 0),
+                   m.ram16_is(ITEM + OBJ_FRAME_DELAY, 9)})
+        if (!r) return r;
+    return ::testing::AssertionSuccess();
 }
 
 TEST(ItemCollection, FreeingTypes) {
@@ -228,25 +295,65 @@ TEST(ItemCollection, TallyOfTypeFour) {
     EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4, 500));
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(ItemCollection, DISABLED_LeavesToTheInterpreter) {
+// Type routines the table names but the collection does not carry are refused before the sound;
+// type 11 starts its animation, stops the shots of the players in play and plays its own sound.
+TEST(ItemCollection, RefusedTypesAndTheShotStop) {
     struct Case {
         const char* name;
-        uint32_t code, type, routine;
+        uint32_t code, type, routine, state1, state2;
+        int32_t result;
     };
-    const Case cases[] = {{"a type routine it does not carry", CODE, 3, 0x0AE600},
-                          {"type 8's second code", 201, 8, 0x0AE9F0},
-                          {"type 11 (the animation start bails)", CODE, 11, 0x0AEA00}};
+    const Case cases[] = {{"a type routine it does not carry", CODE, 3, 0x0AE600, 2, 2, -1},
+                          {"type 8's second code", 201, 8, 0x0AE9F0, 2, 2, -1},
+                          {"type 11 with both players in play", CODE, 11, 0x0AEA00, 2, 2, 0},
+                          {"type 11 with player 2 alone", CODE, 11, 0x0AEA00, 0, 2, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
+        distinct_registers(m);
         collected_item(m, c.code, c.type, 0, c.routine);
-        m.regs.a[4] = ITEM;
-        EXPECT_EQ(m.call(Zq_0AE492, 0x0AE492), -1);
-        // A routine refused by its table is refused before its sound goes out.
-        if (c.type != 11) {
+        item_animation(m, 4);
+        Record(m, ITEM).b(SPR_COLOUR, 33);
+        m.ram_bytes(GM_PLAYER_STATE, {c.state1, c.state2});
+        m.ram16(P1 + ITEMS_ACT_SHOT_KIND, 5);
+        m.ram16(P2 + ITEMS_ACT_SHOT_KIND, 6);
+        ASSERT_EQ(m.call(Zq_0AE492, 0x0AE492), c.result);
+        if (c.result < 0) {
             EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 0));
+            EXPECT_TRUE(m.port_writes().empty());
+            continue;
         }
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram32_is(ITEM, 0x88800000)); // not freed; misc marked
+        EXPECT_TRUE(m.ram8_is(ITEM + SPR_COLOUR, 0));
+        EXPECT_TRUE(m.ram32_is(ITEM + OBJ_SCRIPT, ANIM_SCRIPT));
+        EXPECT_TRUE(first_frame(m));
+        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_FLAGS, 0x08 | ITEMS_FLAG_ANIMATE));
+        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, 32));
+        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, 28));
+        EXPECT_TRUE(m.ram16_is(P2 + ITEMS_ACT_SHOT_KIND, 0xFFFF));
+        EXPECT_TRUE(m.ram16_is(P1 + ITEMS_ACT_SHOT_KIND, c.state1 == 2 ? 0xFFFF : 5));
+        EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 117)); // after the type's own sound
+        EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE, 500));
+        EXPECT_TRUE(m.ram16_is(POPUP + OBJ_EFFECT_CODE, 0x100 + 11));
+        // D1 takes each stopped player's number in its low word, shifted by the record size: player
+        // 2 first, then player 1.
+        const uint32_t d1_player2 = (0x68680000u | 1) << 7;
+        EXPECT_TRUE(m.reg(D1, c.state1 == 2 ? (d1_player2 & 0xFFFF0000u) << 7 : d1_player2));
+        EXPECT_TRUE(m.reg(A1, c.state1 == 2 ? P1 : P2));
+        EXPECT_TRUE(m.reg(D0, 0xD0D0FFFF));
+        EXPECT_TRUE(m.reg(D2, 0xD0D00004));
+        EXPECT_TRUE(m.reg(D3, 0xD0D00000 | 11)); // taken back from the stack
+        EXPECT_TRUE(m.changed_only({stack(m),
+                                    {ITEM, OBJECT_SIZE},
+                                    {POPUP, OBJECT_SIZE},
+                                    {GM_EFFECT_COUNTER, 2},
+                                    {GM_PLAYER_SCORE, 4},
+                                    {GM_TOP_SCORE, 4},
+                                    {GM_TOP_SCORE_STAGE, 2},
+                                    {GM_LAST_SOUND, 2},
+                                    {P1 + ITEMS_ACT_SHOT_KIND, 2},
+                                    {P2 + ITEMS_ACT_SHOT_KIND, 2}}));
     }
 }
 
@@ -287,6 +394,27 @@ TEST(ItemStatistics, CountersRaisedInAGame) {
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(kept_except(m, {}));
     EXPECT_TRUE(m.changed_only({}));
+}
+
+TEST(ItemRewards, RowZeroTarget) {
+    for (uint32_t mode : {2u, 0u}) {
+        for (uint32_t v : {7u, 255u}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " value " + std::to_string(v));
+            Machine m;
+            distinct_registers(m);
+            m.ram8(GM_GAME_MODE, mode);
+            m.ram8(ITEMS_STAT_ROW_0, v);
+            ASSERT_EQ(m.call(Zq_0AE818, 0x0AE818), 0);
+            EXPECT_TRUE(m.returned());
+            EXPECT_TRUE(m.ram8_is(ITEMS_STAT_ROW_0, mode == 2 && v < 255 ? v + 1 : v));
+            EXPECT_TRUE(m.reg(A0, ITEMS_STAT_ROW_0));
+            EXPECT_TRUE(m.reg(A3, ITEMS_ROW_0));
+            EXPECT_TRUE(m.reg(D5, 0xD0D00001));
+            EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0AE822)); // the counter step's return
+            EXPECT_TRUE(kept_except(m, {A0, A3, D5}));
+            EXPECT_TRUE(m.changed_only({stack(m, 4), {ITEMS_STAT_ROW_0, 1}}));
+        }
+    }
 }
 
 // ---- Routines that collect ----------------------------------------------------------------------------
@@ -342,8 +470,9 @@ TEST(ItemPickUp, ThePlayerOnTheItemCollectsIt) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(ItemPickUp, DISABLED_BeforeTheItemSettles) {
+// Items off: nothing; an item whose animation still runs takes its step and loses a collected mark
+// (a touch before it settles does not count).
+TEST(ItemPickUp, BeforeTheItemSettles) {
     {
         Machine m;
         collected_item(m, CODE, 0, 0, TYPE_FREE);
@@ -355,9 +484,19 @@ TEST(ItemPickUp, DISABLED_BeforeTheItemSettles) {
     }
     {
         Machine m;
-        collected_item(m, CODE, 0, 0, TYPE_FREE); // its animation runs: the step is not built yet
-        m.regs.a[4] = ITEM;
-        EXPECT_EQ(m.call(Zq_0AC752, 0x0AC752), -1);
+        distinct_registers(m);
+        collected_item(m, CODE, 0, 0, TYPE_FREE);
+        item_animation(m, 0);
+        Record(m, ITEM).b(OBJ_EFFECT_FLAGS, 0x09).l(OBJ_SCRIPT, ANIM_SCRIPT).w(OBJ_FRAME_INDEX, 0xFFFF);
+        ASSERT_EQ(m.call(Zq_0AC752, 0x0AC752), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(first_frame(m));
+        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_FLAGS, 0x08));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, ITEM)); // the step's argument and return address
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0AC76A));
+        EXPECT_TRUE(kept_except(m, {}));
+        EXPECT_TRUE(m.changed_only({stack(m, 0x40), {ITEM, OBJECT_SIZE}}));
+        EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 0));
     }
 }
 
@@ -404,17 +543,29 @@ TEST(ItemPickUp, CollectedItemsEachFrame) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(ItemPickUp, DISABLED_CollectableNotYetTaken) {
-    Machine m;
-    distinct_registers(m);
-    item(m, CODE, 5, 0);
-    ASSERT_EQ(m.call(Zq_0AC814, 0x0AC814), 0);
-    EXPECT_TRUE(m.returned());
-    EXPECT_TRUE(kept_except(m, {}));
-    EXPECT_TRUE(m.changed_only({}));
-    item(m, CODE, 5, ITEMS_FLAG_ANIMATE);
-    EXPECT_EQ(m.call(Zq_0AC814, 0x0AC814), -1); // the animation step is not built yet
+TEST(ItemPickUp, CollectableNotYetTaken) {
+    {
+        Machine m;
+        distinct_registers(m);
+        item(m, CODE, 5, 0);
+        ASSERT_EQ(m.call(Zq_0AC814, 0x0AC814), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(kept_except(m, {}));
+        EXPECT_TRUE(m.changed_only({}));
+    }
+    {
+        Machine m;
+        distinct_registers(m);
+        item(m, CODE, 5, ITEMS_FLAG_ANIMATE).l(OBJ_SCRIPT, ANIM_SCRIPT).w(OBJ_FRAME_INDEX, 0xFFFF);
+        item_animation(m, 0);
+        ASSERT_EQ(m.call(Zq_0AC814, 0x0AC814), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(first_frame(m));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, ITEM));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0AC824));
+        EXPECT_TRUE(kept_except(m, {}));
+        EXPECT_TRUE(m.changed_only({stack(m, 0x40), {ITEM, OBJECT_SIZE}}));
+    }
 }
 
 TEST(ItemPickUp, SinkingItem) {
@@ -521,8 +672,7 @@ TEST(ItemPickUp, FallingItemCollected) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(ItemPickUp, DISABLED_TimedItem) {
+TEST(ItemPickUp, TimedItem) {
     struct Case {
         const char* name;
         uint32_t timer, round_timer, round_bits, type, eflags;
@@ -537,7 +687,8 @@ TEST(ItemPickUp, DISABLED_TimedItem) {
         {"its own timer runs out (type 4 ends without animation)", 0, 600, 0, 4, 0, 0, 0, 0xFFFF, 14, false},
         {"the round timer runs low", 125, 59, 0, 4, 0, 0, 0, 125, 14, false},
         {"the round is cleared", 125, 600, 1, 4, 0, 0, 0, 125, 14, false},
-        {"ends with its animation (the start bails)", 125, 59, 0, 1, 0, -1, 0, 0, 0, false},
+        {"ends with its end animation", 125, 59, 0, 1, 0, 0, 0, 125, 14, false},
+        {"animating", 125, 600, 0, 1, ITEMS_FLAG_ANIMATE, 0, 0, 124, 9, false},
         {"collected, type 8", 125, 600, 0, 8, 0x01, 0, 0, 124, 9, true},
         {"collected, another type", 125, 600, 0, 1, 0x01, -1, 0, 0, 0, false},
     };
@@ -547,7 +698,11 @@ TEST(ItemPickUp, DISABLED_TimedItem) {
         distinct_registers(m);
         const uint32_t code = c.type == 8 ? 200 : CODE;
         collected_item(m, code, c.type, 0, TYPE_FREE);
-        item(m, code, 9, c.eflags, c.timer).b(SPR_COLOUR, 33);
+        item(m, code, 9, c.eflags, c.timer)
+            .b(SPR_COLOUR, 33)
+            .l(OBJ_SCRIPT, ANIM_SCRIPT)
+            .w(OBJ_FRAME_INDEX, 0xFFFF);
+        item_animation(m, 0);
         m.ram16(ITEMS_ROUND_TIMER, c.round_timer);
         m.ram8(ITEMS_ROUND_END_BITS, c.round_bits);
         ASSERT_EQ(m.call(Zq_0AC7DA, 0x0AC7DA), c.result);
@@ -564,16 +719,27 @@ TEST(ItemPickUp, DISABLED_TimedItem) {
         EXPECT_TRUE(m.ram8_is(ITEM + SPR_COLOUR, c.colour));
         EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, c.timer_after));
         EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, c.kind_after));
+        // The end animation (not for type 4) and the per-frame animation take one step.
+        const bool stepped = (c.kind_after == 14 && c.type != 4) || (c.eflags & ITEMS_FLAG_ANIMATE);
+        if (stepped) {
+            EXPECT_TRUE(first_frame(m));
+        } else {
+            EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, 0));
+        }
         if (c.kind_after == 14) {
             EXPECT_TRUE(m.ram8_is(ITEM + SPR_MISC, 0x80));
             EXPECT_TRUE(m.reg(A2, ITEMS_TABLE));
             EXPECT_TRUE(m.reg(D3, 0xD0D00000 | code));
-            EXPECT_TRUE(m.reg(D2, 0xD0D00004));
+            EXPECT_TRUE(m.reg(D2, c.type == 4 ? 0xD0D00004 : 0xD0D00000));
             EXPECT_TRUE(kept_except(m, {D0, D2, D3, A2}));
         } else {
             EXPECT_TRUE(kept_except(m, {D0}));
         }
-        EXPECT_TRUE(m.changed_only({{ITEM, OBJECT_SIZE}}));
+        if (stepped) {
+            EXPECT_TRUE(m.changed_only({stack(m, 0x40), {ITEM, OBJECT_SIZE}}));
+        } else {
+            EXPECT_TRUE(m.changed_only({{ITEM, OBJECT_SIZE}}));
+        }
     }
 }
 

@@ -161,49 +161,168 @@ TEST(ItemSetUpCases, TimedItemOfTheCode) {
     EXPECT_TRUE(m.changed_only({{ITEM, OBJECT_SIZE}}));
 }
 
-// The animation step these lean on is not built yet: each bails where it would run it.
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(ItemSetUpCases, DISABLED_AnimatedLooksReachTheAnimationStep) {
+// Animations 2 and 3 of the item table: one frame each, then the end.
+constexpr uint32_t SCRIPT_2 = 0x0A7000, SCRIPT_3 = 0x0A7100;
+void item_animations(Machine& m) {
+    m.rom32(ITEMS_ROM_ANIM_SCRIPTS + 4 * 2, SCRIPT_2);
+    m.rom32(ITEMS_ROM_ANIM_SCRIPTS + 4 * 3, SCRIPT_3);
+    m.rom_words(SCRIPT_2, {0x0222, 9, 0});
+    m.rom_words(SCRIPT_3, {0x0333, 7, 0});
+}
+
+// The same cases with an animated entry: the look starts animation D2 (2) and takes its first
+// step; the kind 51 and kind 14 starts take their animation from the parameter's table (3).
+TEST(ItemSetUpCases, AnimatedLooksStartTheirAnimation) {
     struct Case {
         const char* name;
         native_routine_fn fn;
         uint32_t entry;
+        // Expected afterwards.
+        uint32_t anim, flags, misc, status, kind, timer, depth, y, hitbox, d2;
     };
+    constexpr uint32_t H = 0x1717, N = 0, KEEP = 0xFFFF0002;
     const Case cases[] = {
-        {"look of kind 7", Zq_0ABAC8, 0x0ABAC8},
-        {"look of the kicked item", Zq_0ABA96, 0x0ABA96},
-        {"kind 51 start", Zq_0ABDE2, 0x0ABDE2},
-        {"kind 14 start", Zq_0ABE4A, 0x0ABE4A},
-        {"animation start", Zq_0ABE70, 0x0ABE70},
-        {"animation only", Zq_0ADA5A, 0x0ADA5A},
-        {"kind 6: the bonus-code step", Zq_0ABB64, 0x0ABB64},
+        {"look of kind 7", Zq_0ABAC8, 0x0ABAC8, 2, 0x8C, 0, 0x00, 7, 900, 1636, 50, N, KEEP},
+        {"look of the kicked item", Zq_0ABA96, 0x0ABA96, 2, 0x88, 0, 0x00, 21, 900, 100, 50, H, KEEP},
+        {"kind 51 start", Zq_0ABDE2, 0x0ABDE2, 3, 0x8C, 0x80, 0x00, 51, 600, 100, 50, H, 0xFFFF0003},
+        {"kind 14 start", Zq_0ABE4A, 0x0ABE4A, 3, 0x8C, 0x80, 0x40, 14, 0x7777, 100, 50, H, 0xFFFF0003},
+        {"animation start", Zq_0ABE70, 0x0ABE70, 2, 0x8C, 0, 0x00, 99, 0x7777, 100, 50, N, KEEP},
+        {"kind 6 with the bonus code's look", Zq_0ABB64, 0x0ABB64, 2, 0x8C, 0, 0x00, 6, 900, 100, 55, N,
+         KEEP},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
+        distinct_registers(m);
         m.regs.a[3] = ITEMS_TABLE;
-        m.regs.a[4] = ITEM;
-        m.regs.d[0] = CODE;
+        m.regs.d[0] = 0xFFFF0000u | CODE;
+        m.regs.d[2] = 0xFFFF0002u;
         entry(m, CODE, 1, 0, 2, 6);
-        item(m, CODE);
-        EXPECT_EQ(m.call(c.fn, c.entry), -1);
+        item_animations(m);
+        m.rom_words(0x0AC29C, {3}); // kind 51 by parameter 0
+        m.rom_words(0x0AC27C, {3}); // kind 14 by parameter 0
+        // The bonus-code step of kind 6: the bonus code is the item's, of type 6, whose step does
+        // nothing to the playfield.
+        m.ram16(0x40EA50, CODE);
+        m.rom32(0x0AF9AE - 8, 0x0AF9AC);
+        item(m, CODE, 99, 0, 0x7777)
+            .b(SPR_FLAGS, 0x8C)
+            .b(SPR_STATUS, 0x80)
+            .w(SPR_DEPTH, 100)
+            .w(SPR_Y_INT, 50)
+            .b(SPR_COLOUR, 9);
+        ASSERT_EQ(m.call(c.fn, c.entry), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram32_is(ITEM + OBJ_SCRIPT, c.anim == 2 ? SCRIPT_2 : SCRIPT_3));
+        EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, c.anim == 2 ? 0x0222 : 0x0333));
+        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_INDEX, 0));
+        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_DELAY, c.anim == 2 ? 9 : 7));
+        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_FLAGS, ITEMS_FLAG_ANIMATE));
+        EXPECT_TRUE(m.ram8_is(ITEM + SPR_FLAGS, c.flags));
+        EXPECT_TRUE(m.ram8_is(ITEM + SPR_MISC, c.misc));
+        EXPECT_TRUE(m.ram8_is(ITEM + SPR_STATUS, c.status));
+        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, c.kind));
+        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, c.timer));
+        EXPECT_TRUE(m.ram16_is(ITEM + SPR_DEPTH, c.depth));
+        EXPECT_TRUE(m.ram16_is(ITEM + SPR_Y_INT, c.y));
+        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_HITBOX, c.hitbox));
+        EXPECT_TRUE(m.ram8_is(ITEM + SPR_COLOUR, 9));
+        EXPECT_TRUE(m.reg(D2, c.d2));
+        if (c.fn == Zq_0ABB64) {
+            EXPECT_TRUE(m.reg(D1, 0xD0D0FFFE)); // the code's type less 8
+            EXPECT_TRUE(kept_except(m, {D1, D2}));
+        } else {
+            EXPECT_TRUE(kept_except(m, {D2}));
+        }
+        EXPECT_TRUE(m.changed_only({stack(m), {ITEM, OBJECT_SIZE}}));
+        EXPECT_TRUE(m.port_writes().empty());
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(ItemSetUpCases, DISABLED_AnimationStartSetsTheScriptBeforeTheStep) {
-    Machine m;
-    m.regs.a[4] = ITEM;
-    m.regs.d[2] = 0xFFFF0003;
-    m.rom32(ITEMS_ROM_ANIM_SCRIPTS + 12, 0x0A1234);
-    item(m, CODE).w(OBJ_FRAME_DELAY, 5).w(OBJ_FRAME_INDEX, 6).b(OBJ_EFFECT_FLAGS, 0x01);
-    ASSERT_EQ(m.call(Zq_0ABE70, 0x0ABE70), -1); // the step itself bails
-    EXPECT_TRUE(m.ram32_is(ITEM + OBJ_SCRIPT, 0x0A1234));
-    EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_INDEX, 0xFFFF));
-    EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_DELAY, 0));
-    EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_FLAGS, 0x09));
-    EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, ITEM)); // the step's argument and return address
-    EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0ABE90));
+// The animation start sets the script from its first frame and runs one step; the step alone goes
+// on from where the script stands.
+TEST(ItemSetUpCases, AnimationStartAndStep) {
+    {
+        Machine m;
+        distinct_registers(m);
+        m.regs.d[2] = 0xFFFF0003;
+        item_animations(m);
+        item(m, CODE).w(OBJ_FRAME_DELAY, 5).w(OBJ_FRAME_INDEX, 6).b(OBJ_EFFECT_FLAGS, 0x01);
+        ASSERT_EQ(m.call(Zq_0ABE70, 0x0ABE70), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram32_is(ITEM + OBJ_SCRIPT, SCRIPT_3));
+        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_INDEX, 0));
+        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_DELAY, 7));
+        EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, 0x0333));
+        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_FLAGS, 0x09));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, ITEM)); // the step's argument and return address
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0ABE90));
+        EXPECT_TRUE(kept_except(m, {}));
+        EXPECT_TRUE(m.changed_only({stack(m), {ITEM, OBJECT_SIZE}}));
+    }
+    struct Case {
+        const char* name;
+        uint32_t index, delay;
+        // Expected afterwards.
+        uint32_t index_after, delay_after, sprite, status;
+    };
+    const Case cases[] = {{"the frame's delay runs", 0, 4, 0, 3, 0x0111, 0x00},
+                          {"the next frame", 0xFFFF, 0, 0, 7, 0x0333, 0x00},
+                          {"the end of the script", 0, 0, 0xFFFF, 0, 0x0111, SPR_STATUS_SCRIPT_END}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        distinct_registers(m);
+        item_animations(m);
+        item(m, CODE)
+            .l(OBJ_SCRIPT, SCRIPT_3)
+            .w(OBJ_FRAME_INDEX, c.index)
+            .w(OBJ_FRAME_DELAY, c.delay)
+            .w(SPR_SPRITE, 0x0111);
+        ASSERT_EQ(m.call(Zq_0ADA5A, 0x0ADA5A), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_INDEX, c.index_after));
+        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_DELAY, c.delay_after));
+        EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, c.sprite));
+        EXPECT_TRUE(m.ram8_is(ITEM + SPR_STATUS, c.status));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0ADA62));
+        EXPECT_TRUE(kept_except(m, {}));
+        EXPECT_TRUE(m.changed_only({stack(m), {ITEM, OBJECT_SIZE}}));
+    }
+}
+
+// The two set-up cases the dispatch reaches natively, on their own: D2 = the parameter for kind 46.
+TEST(ItemSetUpCases, KindsFortySixAndFortyNine) {
+    struct Case {
+        const char* name;
+        native_routine_fn fn;
+        uint32_t entry, param;
+        // Expected afterwards.
+        uint32_t kind, sprite, d2;
+    };
+    const Case cases[] = {
+        {"kind 49", Zq_0ABD60, 0x0ABD60, 2, 49, 0x1234, 0xD0D02222},
+        {"kind 46, parameter 2", Zq_0ABD68, 0x0ABD68, 2, 46, 0x4602, 0xD0D00002},
+        {"kind 46, parameter 0", Zq_0ABD68, 0x0ABD68, 0, 46, 0x4600, 0xD0D00000},
+        {"kind 46, parameter -1 reads before the table", Zq_0ABD68, 0x0ABD68, 0xFFFF, 46, 0x45FF, 0xD0D0FFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        distinct_registers(m);
+        m.rom_words(0x0AC31C - 2, {0x45FF, 0x4600, 0x4601, 0x4602});
+        item(m, CODE).b(SPR_MISC, 0x01).w(SPR_DEPTH, 100).w(SPR_SPRITE, 0x1234).w(ITEMS_PARAM, c.param);
+        ASSERT_EQ(m.call(c.fn, c.entry), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, c.kind));
+        EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, c.sprite));
+        EXPECT_TRUE(m.ram8_is(ITEM + SPR_MISC, 0x81));
+        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_HITBOX, 0x1717));
+        EXPECT_TRUE(m.ram16_is(ITEM + SPR_DEPTH, 1160));
+        EXPECT_TRUE(m.reg(D2, c.d2));
+        EXPECT_TRUE(kept_except(m, {D2}));
+        EXPECT_TRUE(m.changed_only({{ITEM, OBJECT_SIZE}}));
+    }
 }
 
 // ---- Per-frame kinds -----------------------------------------------------------------------------
@@ -214,8 +333,7 @@ bool run(Machine& m, native_routine_fn fn, uint32_t entry_addr) {
     return m.call(fn, entry_addr) == 0 && m.returned();
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(ItemKinds, DISABLED_PlaysOutThenFrees) {
+TEST(ItemKinds, PlaysOutThenFrees) {
     {
         Machine m;
         item(m, CODE, 14).b(SPR_STATUS, SPR_STATUS_SCRIPT_END);
@@ -225,8 +343,16 @@ TEST(ItemKinds, DISABLED_PlaysOutThenFrees) {
     }
     {
         Machine m;
-        item(m, CODE, 14);
-        EXPECT_EQ(m.call(Zq_0ACB0E, 0x0ACB0E), -1); // the animation step bails
+        distinct_registers(m);
+        item_animations(m);
+        item(m, CODE, 14).l(OBJ_SCRIPT, SCRIPT_2).w(OBJ_FRAME_INDEX, 0xFFFF);
+        ASSERT_TRUE(run(m, Zq_0ACB0E, 0x0ACB0E));
+        EXPECT_TRUE(m.ram8_is(ITEM + SPR_FLAGS, 0x88)); // still live
+        EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, 0x0222));
+        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_DELAY, 9));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0ACB22));
+        EXPECT_TRUE(kept_except(m, {}));
+        EXPECT_TRUE(m.changed_only({stack(m), {ITEM, OBJECT_SIZE}}));
     }
 }
 
@@ -430,33 +556,112 @@ TEST(ItemKinds, RoundTimerItem) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(ItemKinds, DISABLED_MusicItem) {
+TEST(ItemKinds, MusicItem) {
+    constexpr uint32_t MUSIC_GAP = 0x40A1DC, MUSIC_CHANGE_PENDING = 0x40A1DD;
     struct Case {
         const char* name;
         uint32_t timer, demo_off, mode;
-        int32_t result;
-        bool freed;
+        bool freed, requested;
     };
-    const Case cases[] = {{"counting", 3, 0, 0, 0, false},
-                          {"runs out with demo sounds off", 0, 0xFF, 0, 0, true},
-                          {"runs out in a game (the music request bails)", 0, 0xFF, 2, -1, false}};
+    // In a game while the last change still settles, the request is left pending for the sequencer.
+    const Case cases[] = {{"counting", 3, 0, 2, false, false},
+                          {"runs out with demo sounds off", 0, 0xFF, 0, true, false},
+                          {"runs out in a game: the change is left pending", 0, 0xFF, 2, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
+        distinct_registers(m);
         m.ram8(GM_DEMO_SOUND_OFF, c.demo_off);
         m.ram8(GM_GAME_MODE, c.mode);
+        m.ram8(MUSIC_GAP, 3);
         item(m, CODE, 0, 0, c.timer).w(ITEMS_PARAM, 0x0042);
-        m.regs.a[4] = ITEM;
-        ASSERT_EQ(m.call(Zq_0AE450, 0x0AE450), c.result);
-        if (c.result < 0) {
-            EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, 0x42));
-            continue;
-        }
+        ASSERT_EQ(m.call(Zq_0AE450, 0x0AE450), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, (c.timer - 1) & 0xFFFF));
         EXPECT_TRUE(m.ram32_is(ITEM, c.freed ? 0 : 0x88000000));
-        EXPECT_TRUE(m.changed_only({{ITEM, 4}, {ITEM + OBJ_EFFECT_TIMER, 2}}));
+        EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, c.requested ? 0x42 : 0));
+        EXPECT_TRUE(m.ram8_is(MUSIC_CHANGE_PENDING, c.requested ? 1 : 0));
+        EXPECT_TRUE(kept_except(m, {}));
+        EXPECT_TRUE(m.port_writes().empty());
+        if (c.requested) {
+            EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0AE470)); // the request's return
+            EXPECT_TRUE(m.changed_only({stack(m, 4),
+                                        {ITEM, 4},
+                                        {ITEM + OBJ_EFFECT_TIMER, 2},
+                                        {GM_MUSIC_REQUEST, 2},
+                                        {MUSIC_CHANGE_PENDING, 1}}));
+        } else {
+            EXPECT_TRUE(m.changed_only({{ITEM, 4}, {ITEM + OBJ_EFFECT_TIMER, 2}}));
+        }
+    }
+}
+
+// The colour steps of stage area 2: one row of four bytes while the stage runs on, another on a new
+// stage; the low 4 bits pick the sprite.
+void colour_step_rows(Machine& m) {
+    m.rom32(0x0AF104 + 4 * 2, 0x0A8000);
+    m.rom32(0x0AF084 + 4 * 2, 0x0A8100);
+    m.rom_bytes(0x0A8000, {0x31, 0x42, 0x53, 0x64});
+    m.rom_bytes(0x0A8100, {0xF5, 0x06, 0x17, 0x28});
+    for (uint32_t k = 0; k < 16; k++) m.rom16(0x0AF184 + 2 * k, 0x0700 + k);
+    m.ram16(GM_STAGE_AREA, 2);
+}
+
+TEST(ItemColourStep, RowByStageAndStepByTheHighTimerByte) {
+    struct Case {
+        const char* name;
+        uint32_t stage_prev, step;
+        // Expected afterwards.
+        uint32_t row, d5;
+    };
+    const Case cases[] = {{"the stage runs on", 4, 1, 0x0A8000, 2},
+                          {"a new stage", 3, 1, 0x0A8100, 6},
+                          {"only the low two bits of the step", 4, 0xFE, 0x0A8000, 3},
+                          {"only the low four bits of the byte", 3, 0, 0x0A8100, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        distinct_registers(m);
+        colour_step_rows(m);
+        m.ram16(GM_STAGE_NUMBER, 4);
+        m.ram16(GM_STAGE_NUMBER_PREV, c.stage_prev);
+        item(m, CODE).b(ITEMS_TIMER_HI, c.step);
+        ASSERT_EQ(m.call(Zq_0AF058, 0x0AF058), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.reg(A1, c.row));
+        EXPECT_TRUE(m.reg(D5, 0xD0D00000 | c.d5));
+        EXPECT_TRUE(kept_except(m, {A1, D5}));
+        EXPECT_TRUE(m.changed_only({}));
+    }
+}
+
+TEST(ItemColourStep, NextStepAndItsSprite) {
+    struct Case {
+        const char* name;
+        uint32_t step;
+        // Expected afterwards.
+        uint32_t step_after, d5;
+    };
+    const Case cases[] = {
+        {"steps on", 1, 2, 3}, {"wraps after the fourth", 3, 0, 1}, {"high bits dropped", 0x86, 3, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        distinct_registers(m);
+        colour_step_rows(m);
+        m.ram16(GM_STAGE_NUMBER, 4);
+        m.ram16(GM_STAGE_NUMBER_PREV, 4);
+        item(m, CODE).b(ITEMS_TIMER_LO, 0x55).b(ITEMS_TIMER_HI, c.step);
+        ASSERT_EQ(m.call(Zq_0AF03A, 0x0AF03A), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram8_is(ITEM + ITEMS_TIMER_LO, 9));
+        EXPECT_TRUE(m.ram8_is(ITEM + ITEMS_TIMER_HI, c.step_after));
+        EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, 0x0700 + c.d5));
+        EXPECT_TRUE(m.reg(A1, 0x0A8000));
+        EXPECT_TRUE(m.reg(D5, 0xD0D00000 | c.d5));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0AF04E));
+        EXPECT_TRUE(kept_except(m, {A1, D5}));
+        EXPECT_TRUE(m.changed_only({stack(m, 4), {ITEM, OBJECT_SIZE}}));
     }
 }
 

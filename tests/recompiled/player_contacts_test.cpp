@@ -17,28 +17,30 @@ uint32_t enemy(Machine& m, uint32_t i, uint32_t facing, int16_t wait, uint32_t x
     return e;
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(PlayerEnemyContact, DISABLED_TakesHitsAndKnockOuts) {
-    const bool behaviour = native(Zq_01BE54, 0x01BE54);
-    const bool music = native(Zq_045B5C, 0x045B5C);
+TEST(PlayerEnemyContact, TakesHitsAndKnockOuts) {
+    constexpr uint32_t MUSIC_GAP_BYTE = 0x40A1DC;
+    constexpr uint32_t KO_BONUS = 0x0AB834;
     struct Case {
         const char* name;
         uint32_t misc, freeze, demo_off, mode;
         uint32_t facing0, facing1, facing2;
         int16_t wait0;
-        bool needs_behaviour, needs_music;
         uint32_t want_facing0, want_facing2, taker;
+        bool music, hit, knock_outs;
     };
     const Case cases[] = {
         // Enemy 0 is marked and ready: taken; enemy 1 would hit but the blinking player is out of
         // reach, which ends that player's loop before enemy 2, also marked and ready.
-        {"blinking player takes, is not hit, and stops", 0x80, 0, 0xFF, 0, 0x82, 0, 0x82, 0, false, false,
-         0x82, 0x80, 1},
-        {"a marked enemy still waiting hits", 0x80, 0, 0xFF, 0, 0x82, 0, 0, 5, false, false, 0x80, 0, 0},
-        {"the take asks for the music through the gate", 0x80, 0, 0, 0, 0x80, 0, 0, 0, false, true, 0x82, 0,
-         1},
-        {"a hit starts the player's sequence", 0, 0, 0xFF, 0, 0, 0, 0, 0, true, false, 0, 0, 0},
-        {"a freeze knocks an unmarked enemy out", 0, 9, 0xFF, 0, 0, 0, 0, 0, true, false, 0, 0, 0},
+        {"blinking player takes, is not hit, and stops", 0x80, 0, 0xFF, 0, 0x82, 0, 0x82, 0, 0x82, 0x80, 1,
+         false, false, false},
+        {"a marked enemy still waiting hits", 0x80, 0, 0xFF, 0, 0x82, 0, 0, 5, 0x80, 0, 0, false, false,
+         false},
+        // Outside a game the change is made at once: the tune playing (0) is stopped.
+        {"the take asks for the music through the gate", 0x80, 0, 0, 0, 0x80, 0, 0, 0, 0x82, 0, 1, true,
+         false, false},
+        {"a hit starts the player's sequence and ends its loop", 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, false,
+         true, false},
+        {"a freeze knocks every unmarked enemy out", 0, 9, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -46,7 +48,9 @@ TEST(PlayerEnemyContact, DISABLED_TakesHitsAndKnockOuts) {
         boxes(m);
         m.rom32(0x017D68, 0x1E0000);
         m.rom16(0x1E0000 + 2 * 3, 777);
+        m.rom16(KO_BONUS + 2 * 6, 0x55); // by the word +78 of A6, the player
         m.ram16(GM_STAGE_AREA, 3);
+        m.ram16(GM_ROUND_COUNTER, 42);
         m.ram8(GM_DEMO_SOUND_OFF, c.demo_off);
         m.ram8(GM_GAME_MODE, c.mode);
         m.ram16(PLAYER_FREEZE_TIMER, c.freeze);
@@ -54,6 +58,8 @@ TEST(PlayerEnemyContact, DISABLED_TakesHitsAndKnockOuts) {
         const uint32_t pl = m.play(0);
         place(m, pl, 100, 100);
         m.ram16(pl + PLAYER_HITBOX_WORD, PLAYER_HITBOX);
+        m.ram16(pl + PLAYER_KO_WORD, 6);
+        m.ram16(pl + ACT_BEHAVIOUR_NUMBER, 1);
         m.ram8(pl + SPR_MISC, c.misc);
         enemy(m, 0, c.facing0, c.wait0);
         enemy(m, 1, c.facing1, 0);
@@ -61,14 +67,10 @@ TEST(PlayerEnemyContact, DISABLED_TakesHitsAndKnockOuts) {
         enemy(m, 3, 0x82, 0, 300); // marked, far away: only loses its taken bit
         enemy(m, 4, 0, 0);
         m.ram8(gm_actor(4) + SPR_MISC, 0x40); // not tested at all
+        for (uint32_t i = 0; i < 3; i++) m.ram16(gm_actor(i) + ACT_BEHAVIOUR_NUMBER, 1);
         m.ram8(GM_SPECIAL_POOL + SPR_FLAGS, 0x80);
         m.regs.a[6] = pl;
-        const int32_t got = m.call(Zq_017B9C, 0x017B9C);
-        if ((c.needs_behaviour && !behaviour) || (c.needs_music && !music)) {
-            EXPECT_EQ(got, -1);
-            continue;
-        }
-        ASSERT_EQ(got, 0);
+        ASSERT_EQ(m.call(Zq_017B9C, 0x017B9C), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, A0, A1, A2, A3}));
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, A0, A1, A2, A3}));
@@ -76,23 +78,57 @@ TEST(PlayerEnemyContact, DISABLED_TakesHitsAndKnockOuts) {
         EXPECT_TRUE(m.ram8_is(gm_actor(2) + SPR_FACING, c.want_facing2));
         EXPECT_TRUE(m.ram8_is(gm_actor(3) + SPR_FACING, 0x80));
         EXPECT_TRUE(m.ram16_is(pl + PLAYER_HITBOX_WORD, PLAYER_HITBOX));
-        EXPECT_TRUE(m.ram16_is(pl + PLAYER_HIT_KIND, 0));
+        EXPECT_TRUE(m.ram16_is(pl + PLAYER_HIT_KIND, c.hit ? 1 : 0));
+        EXPECT_TRUE(m.ram16_is(pl + ACT_BEHAVIOUR_NUMBER, c.hit ? 0 : 1));
+        EXPECT_TRUE(m.ram8_is(PLAYER_HITS, c.hit ? 1 : 0));
+        EXPECT_TRUE(m.ram16_is(GM_ENEMY_ROUND_TAG, c.hit ? 42 : 0));
+        for (uint32_t i = 0; i < 3; i++) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(m.ram16_is(gm_actor(i) + PLAYER_HIT_KIND, c.knock_outs ? 2 : 0));
+            EXPECT_TRUE(m.ram16_is(gm_actor(i) + ACT_BEHAVIOUR_NUMBER, c.knock_outs ? 0 : 1));
+            EXPECT_TRUE(m.ram16_is(gm_actor(i) + PLAYER_BONUS_CODE, c.knock_outs ? 0x55 : 0));
+        }
+        EXPECT_EQ(m.port_writes().empty(), !c.music); // the stop of the tune goes to the sound module
         std::vector<ram_range_t> allowed = {{gm_actor(0) + SPR_FACING, 1},
                                             {gm_actor(2) + SPR_FACING, 1},
                                             {gm_actor(3) + SPR_FACING, 1},
                                             {m.entry.a[7] - 128, 128}};
+        if (c.taker || c.hit) {
+            // The timers reloaded (a take then sets all four) and the special-object marking.
+            EXPECT_TRUE(m.ram8_is(GM_SPECIAL_POOL + SPR_MISC, 0x80));
+            EXPECT_TRUE(m.ram8_is(GM_SPECIAL_POOL + PLAYER_SPECIAL_DONE, 1));
+            allowed.insert(allowed.end(), {{PLAYER_TIMERS, 8},
+                                           {GM_SPECIAL_POOL + SPR_MISC, 1},
+                                           {GM_SPECIAL_POOL + PLAYER_SPECIAL_DONE, 1}});
+        }
         if (c.taker) {
             EXPECT_TRUE(m.ram16_is(PLAYER_TAKER, c.taker));
             EXPECT_TRUE(m.ram16_is(PLAYER_TAKE_PAUSE, 90));
             for (uint32_t i = 0; i < 4; i++) EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS + 2 * i, 777));
-            EXPECT_TRUE(m.ram8_is(GM_SPECIAL_POOL + SPR_MISC, 0x80));
-            EXPECT_TRUE(m.ram8_is(GM_SPECIAL_POOL + PLAYER_SPECIAL_DONE, 1));
-            allowed.insert(allowed.end(), {{PLAYER_TAKER, 2},
-                                           {PLAYER_TAKE_PAUSE, 2},
-                                           {PLAYER_TIMERS, 8},
-                                           {GM_SPECIAL_POOL + SPR_MISC, 1},
-                                           {GM_SPECIAL_POOL + PLAYER_SPECIAL_DONE, 1},
-                                           {GM_MUSIC_REQUEST, 2}});
+            allowed.insert(allowed.end(), {{PLAYER_TAKER, 2}, {PLAYER_TAKE_PAUSE, 2}});
+        }
+        if (c.music) {
+            EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, 0xFFFF));
+            EXPECT_TRUE(m.ram16_is(GM_MUSIC_CURRENT, GM_MUSIC_NONE));
+            EXPECT_TRUE(m.ram8_is(MUSIC_GAP_BYTE, 3));
+            allowed.insert(allowed.end(),
+                           {{GM_MUSIC_REQUEST, 2}, {GM_MUSIC_CURRENT, 2}, {MUSIC_GAP_BYTE, 2}});
+        } else {
+            EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, 0));
+        }
+        if (c.hit) {
+            EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS, 2));
+            EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS + 4, 4));
+            allowed.insert(allowed.end(), {{pl + PLAYER_HIT_KIND, 2},
+                                           {pl + ACT_BEHAVIOUR_NUMBER, 2},
+                                           {PLAYER_HITS, 1},
+                                           {GM_ENEMY_ROUND_TAG, 2}});
+        }
+        if (c.knock_outs) {
+            for (uint32_t i = 0; i < 3; i++)
+                allowed.insert(allowed.end(), {{gm_actor(i) + PLAYER_HIT_KIND, 2},
+                                               {gm_actor(i) + ACT_BEHAVIOUR_NUMBER, 2},
+                                               {gm_actor(i) + PLAYER_BONUS_CODE, 2}});
         }
         EXPECT_TRUE(m.changed_only(allowed));
     }
@@ -241,9 +277,7 @@ TEST(PlayerKnockOutSound, ByTheChainLength) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(PlayerPlorbContact, DISABLED_LandBurstAndPush) {
-    const bool behaviour = native(Zq_01BE54, 0x01BE54);
+TEST(PlayerPlorbContact, LandBurstAndPush) {
     struct Case {
         const char* name;
         uint32_t p, behaviour, hit_kind, frozen;
@@ -253,7 +287,7 @@ TEST(PlayerPlorbContact, DISABLED_LandBurstAndPush) {
         int32_t moved;    // x - previous x, in 16.16
         uint32_t plorb_x; // player at x 100
         // results
-        int result;
+        bool bounce;
         uint32_t state, push_marks, idle0, idle1;
         int32_t x_after;
     };
@@ -276,8 +310,8 @@ TEST(PlayerPlorbContact, DISABLED_LandBurstAndPush) {
          0xC0, 0, 9, X - 3 * 512},
         {"standing player right of it", 0, 1, 0, 0, 0, 0, false, false, true, 0, 90, 0, 0, 0xC0, 9, 0,
          X + 3 * 512},
-        {"landing with jump held bounces", 0, 3, 0, 0, 0, INPUT_JUMP, true, false, false, 0, 110, -1, 0, 0xC0,
-         9, 9, X},
+        {"landing with jump held bounces", 0, 3, 0, 0, 0, INPUT_JUMP, true, false, false, 0, 110, true, 0,
+         0xC0, 9, 9, X},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,12 +343,7 @@ TEST(PlayerPlorbContact, DISABLED_LandBurstAndPush) {
         m.ram8(plorb + PLORB_PUSH, 0x00);
         m.ram8(plorb + PLORB_STATE_BYTE, 0);
         m.ram8(plorb + PLORB_OWNER, 0x77);
-        const int32_t got = m.call(Zq_017E48, 0x017E48);
-        if (c.result < 0 && !behaviour) {
-            EXPECT_EQ(got, -1); // the bounce's jump start sets behaviour 2
-            continue;
-        }
-        ASSERT_EQ(got, 0);
+        ASSERT_EQ(m.call(Zq_017E48, 0x017E48), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, D5, A0, A1, A2, A3}));
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, A0, A1, A2, A3}));
@@ -337,31 +366,109 @@ TEST(PlayerPlorbContact, DISABLED_LandBurstAndPush) {
                                             {pl + SPR_X, 4},           {pl + ACT_ANIM_CURSOR, 6},
                                             {plorb + PLORB_OWNER, 1},  {plorb + PLORB_PUSH, 2}};
         for (uint32_t i = 0; i < GM_PLORB_COUNT; i++) allowed.push_back({gm_object(i) + PLORB_PUSH, 1});
+        if (c.bounce) {
+            // The jump start with the direction of the input (none here), sound 6, the plorb's
+            // bounce timer and a point; the plorb itself is left as it is.
+            EXPECT_TRUE(m.ram16_is(pl + ACT_BEHAVIOUR_NUMBER, 2));
+            EXPECT_TRUE(m.ram8_is(pl + SPR_MISC, 0x20));
+            EXPECT_TRUE(m.ram16_is(pl + PLAYER_JUMP_HEIGHT, 100));
+            EXPECT_TRUE(m.ram8_is(PLAYER_STAT_JUMPS, 1));
+            EXPECT_TRUE(m.ram8_is(PLAYER_PLORB_HI_TIMER + 5, 10));
+            EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE, 1));
+            EXPECT_TRUE(m.sounded(6));
+            allowed = with_sound(allowed);
+            allowed.insert(allowed.end(), {{pl + SPR_MISC, 1},
+                                           {pl + ACT_ANIM_SCRIPT, 12},
+                                           {pl + ACT_BEHAVIOUR, 10},
+                                           {pl + PLAYER_VSPEED, 4},
+                                           {pl + PLAYER_JUMP_HEIGHT, 2},
+                                           {pl + PLAYER_JUMP_DIR, 2},
+                                           {pl + PLAYER_CURVE_INDEX, 2},
+                                           {PLAYER_STAT_JUMPS, 1},
+                                           {PLAYER_PLORB_HI_TIMER + 5, 1},
+                                           {GM_PLAYER_SCORE, 4},
+                                           {GM_TOP_SCORE, 4},
+                                           {GM_TOP_SCORE_STAGE, 2}});
+        } else {
+            EXPECT_TRUE(m.ram8_is(PLAYER_PLORB_HI_TIMER + 5, 0));
+        }
         EXPECT_TRUE(m.changed_only(allowed));
     }
 }
 
+// A bounce on a plorb: the jump start in the held direction, sound 6, the plorb's bounce timer and
+// the award (5 points with item flag bit 6, else 1) with its cap and top score; the player is done
+// with the plorbs after it, so the second plorb it touches is not burst.
 TEST(PlayerPlorbContact, ScoreFromTheBounce) {
-    // The bounce's award once the jump start can run: points by the item flag, the cap and the top
-    // score; here only the path up to the jump start is open while set behaviour bails.
-    if (native(Zq_01BE54, 0x01BE54)) GTEST_SKIP() << "set behaviour is native: extend this table";
-    PlayerMachine m;
-    boxes(m);
-    const uint32_t pl = m.play(0);
-    place(m, pl, 100, 100);
-    m.ram16(pl + ACT_BEHAVIOUR_NUMBER, 3);
-    m.ram32(pl + ACT_TARGET, 0x400700);
-    m.ram8(0x400700, INPUT_JUMP | INPUT_RIGHT);
-    m.ram8(GM_GAME_MODE, 2);
-    const uint32_t plorb = gm_object(0);
-    m.ram8(plorb + SPR_FLAGS, 0x80);
-    m.ram8(plorb + SPR_MISC, 0x20);
-    place(m, plorb, 100, 100);
-    m.rom32(PLAYER_ROM_JUMP_SPEED, 0xFFFC0000);
-    EXPECT_EQ(m.call(Zq_017E48, 0x017E48), -1);
-    EXPECT_TRUE(m.ram8_is(PLAYER_STAT_JUMPS, 1));
-    EXPECT_TRUE(m.ram32_is(pl + PLAYER_VSPEED, 0xFFFC0000));
-    EXPECT_TRUE(m.ram8_is(pl + SPR_MISC, 0x20));
+    struct Case {
+        const char* name;
+        uint32_t mode, item_flags, score, top, top_stage;
+        // Expected afterwards.
+        uint32_t score_after, top_after, top_stage_after;
+    };
+    const Case cases[] = {
+        {"one point", 2, 0x00, 1000, 5000, 1, 1001, 5000, 1},
+        {"five points with the item flag", 2, 0x40, 1000, 5000, 1, 1005, 5000, 1},
+        {"capped at 99,999,999", 2, 0x40, 99999998, 0, 1, 99999999, 99999999, 4},
+        {"a tie with a higher top stage keeps it", 2, 0x40, 995, 1000, 6, 1000, 1000, 6},
+        {"outside a game no points", 0, 0x40, 1000, 900, 1, 1000, 900, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerMachine m;
+        boxes(m);
+        const uint32_t pl = m.play(0);
+        place(m, pl, 100, 100);
+        m.ram16(pl + PLAYER_HITBOX_WORD, PLAYER_HITBOX);
+        m.ram16(pl + ACT_BEHAVIOUR_NUMBER, 3);
+        m.ram32(pl + ACT_TARGET, 0x400700);
+        m.ram8(0x400700, INPUT_JUMP | INPUT_RIGHT);
+        m.ram8(GM_GAME_MODE, c.mode);
+        m.ram8(GM_PLAYER_ITEM_FLAGS, c.item_flags);
+        m.ram32(GM_PLAYER_SCORE, c.score);
+        m.ram32(GM_TOP_SCORE, c.top);
+        m.ram16(GM_TOP_SCORE_STAGE, c.top_stage);
+        m.ram16(PLAYER_STAGE, 4);
+        for (uint32_t k : {0u, 1u}) {
+            const uint32_t plorb = gm_object(k);
+            m.ram8(plorb + SPR_FLAGS, 0x80);
+            m.ram8(plorb + SPR_MISC, 0x20);
+            place(m, plorb, 100, 100);
+        }
+        m.rom32(PLAYER_ROM_JUMP_SPEED, 0xFFFC0000);
+        ASSERT_EQ(m.call(Zq_017E48, 0x017E48), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, A0, A1, A2, A3}));
+        EXPECT_TRUE(m.ram8_is(PLAYER_STAT_JUMPS, c.mode == 2 ? 1 : 0));
+        EXPECT_TRUE(m.ram32_is(pl + PLAYER_VSPEED, 0xFFFC0000));
+        EXPECT_TRUE(m.ram8_is(pl + SPR_MISC, 0x20));
+        EXPECT_TRUE(m.ram16_is(pl + ACT_BEHAVIOUR_NUMBER, 2));
+        EXPECT_TRUE(m.ram16_is(pl + PLAYER_JUMP_HEIGHT, 100));
+        EXPECT_TRUE(m.ram8_is(pl + PLAYER_JUMP_DIR, 1));
+        EXPECT_TRUE(m.ram8_is(pl + PLAYER_STEER, 1));
+        EXPECT_TRUE(m.sounded(6));
+        EXPECT_TRUE(m.ram8_is(PLAYER_PLORB_HI_TIMER, 10));
+        EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE, c.score_after));
+        EXPECT_TRUE(m.ram32_is(GM_TOP_SCORE, c.top_after));
+        EXPECT_TRUE(m.ram16_is(GM_TOP_SCORE_STAGE, c.top_stage_after));
+        EXPECT_TRUE(m.ram8_is(gm_object(0) + PLORB_STATE_BYTE, 0));
+        EXPECT_TRUE(m.ram8_is(gm_object(1) + PLORB_STATE_BYTE, 0));
+        std::vector<ram_range_t> allowed = with_sound({{pl + SPR_MISC, 1},
+                                                       {pl + ACT_ANIM_SCRIPT, 12},
+                                                       {pl + ACT_BEHAVIOUR, 10},
+                                                       {pl + PLAYER_VSPEED, 4},
+                                                       {pl + PLAYER_JUMP_HEIGHT, 2},
+                                                       {pl + PLAYER_JUMP_DIR, 2},
+                                                       {pl + PLAYER_CURVE_INDEX, 2},
+                                                       {PLAYER_STAT_JUMPS, 1},
+                                                       {PLAYER_PLORB_HI_TIMER, 1},
+                                                       {GM_PLAYER_SCORE, 4},
+                                                       {GM_TOP_SCORE, 4},
+                                                       {GM_TOP_SCORE_STAGE, 2},
+                                                       {m.entry.a[7] - 128, 128}});
+        for (uint32_t i = 0; i < GM_PLORB_COUNT; i++) allowed.push_back({gm_object(i) + PLORB_PUSH, 1});
+        EXPECT_TRUE(m.changed_only(allowed));
+    }
 }
 
 TEST(PlayerPushMarks, EveryPlorbUnpushed) {

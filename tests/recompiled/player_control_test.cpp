@@ -119,14 +119,13 @@ TEST(PlayerFire, CountedShotsThenTheList) {
     EXPECT_TRUE(m.reg(A0, PATTERNS + 4)); // only the fourth fire went through the list
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(PlayerFire, DISABLED_PlainShotRecord) {
+TEST(PlayerFire, PlainShotRecord) {
     // With the shot pool full the plain shot takes the last plorb record when it is free, sets it
-    // up and starts its animation (the step bails until it is native).
-    const bool step = native(Zq_0431AE, 0x0431AE);
+    // up and takes the first step of its animation: drawn mirrored, as it flies left.
     PlayerMachine m;
     kinds_plain(m, {53});
     shots_full(m);
+    m.rom_words(0x0B2A8C, {0x0123, 4, 0});
     const uint32_t s = gm_object(23);
     m.ram8(s, 0);
     m.ram8(s + SPR_TABLE_BYTE, 0x55);
@@ -135,8 +134,9 @@ TEST(PlayerFire, DISABLED_PlainShotRecord) {
     m.ram16(rec + PLAYER_SHOT_KIND, 1);
     m.ram8(PLAYER_SPECIAL_SHOTS + 1, 1);
     m.regs.a[6] = rec;
-    EXPECT_EQ(m.call(Zq_018158, 0x018158), step ? 0 : -1);
-    EXPECT_TRUE(m.ram32_is(s + SPR_FLAGS, 0x8C004001));
+    ASSERT_EQ(m.call(Zq_018158, 0x018158), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.ram32_is(s + SPR_FLAGS, 0x8E004001));
     EXPECT_TRUE(m.ram16_is(s + SPR_DEPTH, 0xFE00));
     EXPECT_TRUE(m.ram16_is(s + OBJ_HITBOX, 0x1212));
     EXPECT_TRUE(m.ram32_is(s + SHOT_OBJ_ROUTINE, 0x0B0000 + 53));
@@ -147,8 +147,14 @@ TEST(PlayerFire, DISABLED_PlainShotRecord) {
     EXPECT_TRUE(m.ram32_is(s + SPR_X, 0x00640000));
     EXPECT_TRUE(m.ram32_is(s + SPR_Y, 0x00C80000 - 0xB0000));
     EXPECT_TRUE(m.ram32_is(s + OBJ_SCRIPT, 0x0B2A8C));
-    EXPECT_TRUE(m.ram16_is(s + OBJ_FRAME_INDEX, 0xFFFF));
+    EXPECT_TRUE(m.ram16_is(s + SPR_SPRITE, 0x0123));
+    EXPECT_TRUE(m.ram16_is(s + OBJ_FRAME_INDEX, 0));
+    EXPECT_TRUE(m.ram16_is(s + OBJ_FRAME_DELAY, 4));
     EXPECT_TRUE(m.ram8_is(s + SPR_TABLE_BYTE, 0));
+    EXPECT_TRUE(m.ram8_is(PLAYER_SPECIAL_SHOTS + 1, 0));
+    std::vector<ram_range_t> allowed = fire_ranges(m, rec, 1);
+    allowed.push_back({s, OBJECT_SIZE});
+    EXPECT_TRUE(m.changed_only(allowed));
 }
 
 TEST(PlayerFire, UnknownCreationRoutineBails) {
@@ -198,28 +204,24 @@ TEST(PlayerAward, CapAndTopScore) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(PlayerControl, DISABLED_WalkIdleAndJump) {
-    const bool anim = native(Zq_01B308, 0x01B308);
-    const bool behaviour = native(Zq_01BE54, 0x01BE54);
+TEST(PlayerControl, WalkIdleAndJump) {
+    constexpr uint32_t ANIMS = 0x1D1000, BEHAVIOURS = 0x1D1100;
     struct Case {
         const char* name;
         uint32_t now, pressed, idle, anim_number, misc, pose;
-        bool needs_anim, needs_behaviour;
         int32_t dx;
         uint32_t want_idle, want_facing, want_anim, score;
+        bool jump;
     };
     const Case cases[] = {
-        {"both directions: right wins", 0x0C, 0, 7, 0, 0, 0, false, false, 0x18000, 0, 0x80, 1, 1},
-        {"left, stopped on the left: no point", 0x04, 0, 7, 1, 0x08, 0, false, false, -0x18000, 0, 0x81, 1,
-         0},
-        {"left in the fire pose keeps the animation", 0x04, 0, 7, 0, 0, 0x40, false, false, -0x18000, 0, 0x81,
-         0, 1},
-        {"idle counts", 0, 0, 7, 0, 0, 0, false, false, 0, 8, 0x80, 0, 0},
-        {"idle stops at 255", 0, 0, 255, 3, 0, 0, false, false, 0, 255, 0x80, 3, 0},
-        {"idle reaches 255: the idle animation", 0, 0, 254, 0, 0, 0, true, false, 0, 255, 0x80, 9, 0},
-        {"idle restarts the standing animation", 0, 0, 3, 2, 0, 0, true, false, 0, 4, 0x80, 0, 0},
-        {"jump", 0x08, 0x20, 7, 0, 0, 0, false, true, 0, 0, 0x80, 0, 0},
+        {"both directions: right wins", 0x0C, 0, 7, 0, 0, 0, 0x18000, 0, 0x80, 1, 1, false},
+        {"left, stopped on the left: no point", 0x04, 0, 7, 1, 0x08, 0, -0x18000, 0, 0x81, 1, 0, false},
+        {"left in the fire pose keeps the animation", 0x04, 0, 7, 0, 0, 0x40, -0x18000, 0, 0x81, 0, 1, false},
+        {"idle counts", 0, 0, 7, 0, 0, 0, 0, 8, 0x80, 0, 0, false},
+        {"idle stops at 255", 0, 0, 255, 3, 0, 0, 0, 255, 0x80, 3, 0, false},
+        {"idle reaches 255: the idle animation", 0, 0, 254, 0, 0, 0, 0, 255, 0x80, 9, 0, false},
+        {"idle restarts the standing animation", 0, 0, 3, 2, 0, 0, 0, 4, 0x80, 0, 0, false},
+        {"jump to the right", 0x08, 0x20, 7, 0, 0, 0, 0, 0, 0x80, 2, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,25 +232,28 @@ TEST(PlayerControl, DISABLED_WalkIdleAndJump) {
         m.ram8(rec + SPR_MISC, c.misc);
         m.ram16(rec + ACT_ANIM_NUMBER, c.anim_number);
         m.ram16(rec + PLAYER_WALK_A, 2);
+        m.ram16(rec + ACT_CLASS, 1);
         m.ram8(PLAYER_ABILITY + 24 + 1, 3); // speed level 3
         m.rom32(PLAYER_ROM_WALK_STEP + 12, 0x18000);
         m.rom32(PLAYER_ROM_WALK_SCRIPTS + 64 + 12, 0x1C0000);
+        // Animations 0, 2 and 9 of the record's table; the jump behaviour's frame routine.
+        m.ram32(rec + ACT_ANIM_TABLE, ANIMS);
+        m.rom_longs(ANIMS, {0x1D2000, 0, 0x1D2200});
+        m.rom32(ANIMS + 4 * 9, 0x1D2900);
+        m.ram32(rec + ACT_BEHAVIOUR_TABLE, BEHAVIOURS);
+        m.rom32(BEHAVIOURS + 4 * 2, 0x018D64);
+        m.rom16(0x01BE98 + 2 * 2, 2);      // the jump behaviour's animation
+        m.rom16(0x01BEA2 + 2 * 2, 0xFFFF); // and movement kind: kept
+        m.rom32(PLAYER_ROM_JUMP_SPEED + 4, 0xFFFC0000);
         m.ram_bytes(INPUT, {c.now, 0, c.pressed, 0});
         m.ram8(PLAYER_IDLE + 1, c.idle);
         m.ram8(GM_PLAYER_ITEM_FLAGS + 1, 0x80);
         m.ram8(GM_GAME_MODE, 2);
         m.regs.a[6] = rec;
         m.regs.d[1] = 0x11111111;
-        const int32_t got = m.call(Zq_018370, 0x018370);
-        if ((c.needs_anim && !anim) || (c.needs_behaviour && !behaviour)) {
-            EXPECT_EQ(got, -1);
-            EXPECT_TRUE(m.ram8_is(PLAYER_IDLE + 1, c.want_idle));
-            continue;
-        }
-        ASSERT_EQ(got, 0);
+        ASSERT_EQ(m.call(Zq_018370, 0x018370), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(A0, INPUT));
-        EXPECT_TRUE(m.reg(D0, (m.entry.d[0] & 0xFFFF0000) | 1));
         EXPECT_TRUE(m.ram32_is(rec + SPR_X, static_cast<uint32_t>(0x00640000 + c.dx)));
         EXPECT_TRUE(m.ram8_is(PLAYER_IDLE + 1, c.want_idle));
         EXPECT_TRUE(m.ram8_is(rec + SPR_FACING, c.want_facing));
@@ -257,15 +262,52 @@ TEST(PlayerControl, DISABLED_WalkIdleAndJump) {
         std::vector<ram_range_t> allowed = {
             {rec + SPR_X, 4},  {rec + SPR_FACING, 1},   {PLAYER_IDLE + 1, 1},  {GM_PLAYER_SCORE + 4, 4},
             {GM_TOP_SCORE, 4}, {GM_TOP_SCORE_STAGE, 2}, {PLAYER_STAT_WALK, 2}, {m.entry.a[7] - 64, 64}};
+        if (c.jump) {
+            // The jump start: launch speed by class, misc bit 5, behaviour 2 with its frame
+            // routine, the start height, the direction as start direction and steering.
+            EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, 0x20));
+            EXPECT_TRUE(m.ram32_is(rec + PLAYER_VSPEED, 0xFFFC0000));
+            EXPECT_TRUE(m.ram16_is(rec + ACT_BEHAVIOUR_NUMBER, 2));
+            EXPECT_TRUE(m.ram32_is(rec + ACT_FRAME_ROUTINE, 0x018D64));
+            EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_SCRIPT, 0x1D2200));
+            EXPECT_TRUE(m.ram16_is(rec + PLAYER_JUMP_HEIGHT, 200));
+            EXPECT_TRUE(m.ram8_is(rec + PLAYER_JUMP_DIR, 1));
+            EXPECT_TRUE(m.ram8_is(rec + PLAYER_STEER, 1));
+            EXPECT_TRUE(m.ram16_is(rec + PLAYER_CURVE_INDEX, 0));
+            EXPECT_TRUE(m.ram8_is(PLAYER_STAT_JUMPS, 1));
+            EXPECT_TRUE(m.sounded(5 + 32)); // player 2's jump sound
+            allowed.push_back({rec + SPR_MISC, 1});
+            allowed.push_back({rec + ACT_ANIM_SCRIPT, 12});
+            allowed.push_back({rec + ACT_BEHAVIOUR, 10});
+            allowed.push_back({rec + PLAYER_VSPEED, 4});
+            allowed.push_back({rec + PLAYER_JUMP_HEIGHT, 2});
+            allowed.push_back({rec + PLAYER_JUMP_DIR, 2});
+            allowed.push_back({rec + PLAYER_CURVE_INDEX, 2});
+            allowed.push_back({PLAYER_STAT_JUMPS, 1});
+            allowed = with_sound(allowed);
+        } else {
+            EXPECT_TRUE(m.reg(D0, (m.entry.d[0] & 0xFFFF0000) | 1));
+            EXPECT_TRUE(m.port_writes().empty());
+        }
         if (c.dx != 0) {
             EXPECT_TRUE(m.ram16_is(PLAYER_STAT_WALK, 1));
             if (!c.pose && c.anim_number != 1) {
+                // The walk script of character 2 at speed level 3.
                 EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_SCRIPT, 0x1C0000));
                 EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_CURSOR, 0x1C0000));
+                EXPECT_TRUE(m.ram16_is(rec + ACT_ANIM_DELAY, 0));
+                allowed.push_back({rec + ACT_ANIM_NUMBER, 2});
                 allowed.push_back({rec + ACT_ANIM_SCRIPT, 12});
             }
-        } else {
+        } else if (!c.jump) {
             EXPECT_TRUE(m.reg(D1, 0x11111100 | ((c.idle + 1) & 0xFF)));
+            if (c.want_anim != c.anim_number) {
+                const uint32_t script = c.want_anim == 9 ? 0x1D2900 : 0x1D2000;
+                EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_SCRIPT, script));
+                EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_CURSOR, script));
+                allowed.push_back({rec + ACT_ANIM_NUMBER, 2});
+                allowed.push_back({rec + ACT_ANIM_SCRIPT, 12});
+            }
         }
         EXPECT_TRUE(m.changed_only(allowed));
     }

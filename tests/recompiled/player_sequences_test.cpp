@@ -107,23 +107,35 @@ TEST(PlayerBehaviourZeroCase, UnknownCaseBailsBeforeAnyWrite) {
     EXPECT_TRUE(m.changed_only({}));
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(PlayerBehaviourZeroCase, DISABLED_FallSetUpBeforeTheAnimation) {
-    const bool anim = native(Zq_01B308, 0x01B308);
+// The fall after a hit: the rank drops in a game, the timers reload, the target slots of the
+// player are marked, then animation 6; on the ground the life-lost routine follows, in the air
+// the falling one with its first step at once. A fall whose animation has already ended is left to
+// the game's code.
+TEST(PlayerBehaviourZeroCase, FallSetUp) {
+    constexpr uint32_t ANIMS = 0x1D1000;
     struct Case {
         const char* name;
-        uint32_t mode, rank, rank_floor, target_state;
-        uint32_t want_rank, want_request;
+        uint32_t mode, rank, rank_floor, target_state, status;
+        int32_t result;
+        uint32_t want_rank, want_request, want_slot;
     };
-    const Case cases[] = {{"in a game the rank drops", 2, 5, 2, 1, 4, 1},
-                          {"not below the floor word", 2, 3, 3, 0, 3, 0},
-                          {"outside a game it stays", 0, 5, 2, 0, 5, 0}};
+    const Case cases[] = {{"in a game the rank drops", 2, 5, 2, 1, 0x00, 0, 4, 1, 0x018FBE},
+                          {"not below the floor word", 2, 3, 3, 0, 0x00, 0, 3, 0, 0x018FBE},
+                          {"outside a game it stays", 0, 5, 2, 0, 0x00, 0, 5, 0, 0x018FBE},
+                          {"on the ground", 2, 5, 2, 0, 0x02, 0, 4, 0, 0x018FAC},
+                          {"in the air with the animation ended", 2, 5, 2, 0, 0x80, -1, 4, 0, 0x018FBE}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlayerMachine m;
         const uint32_t rec = m.play(1);
         m.play(0);
         m.ram16(rec + PLAYER_HIT_KIND, 2);
+        m.ram8(rec + SPR_STATUS, c.status);
+        m.ram32(rec + SPR_Y, 0x00500000);
+        m.ram32(rec + ACT_ANIM_TABLE, ANIMS);
+        m.rom32(ANIMS + 4 * 6, 0x1D2600);
+        m.ram8(PLAYER_ABILITY + 24 + 1, 2); // speed level 2
+        m.rom32(PLAYER_ROM_FALL_STEP + 8, 0x28000);
         m.rom32(0x018E0E + 8, 0x018F66);
         m.rom_longs(0x0C9B78, {0x400000, player_record(1), player_record(1), 0});
         m.ram8(GM_GAME_MODE, c.mode);
@@ -136,10 +148,7 @@ TEST(PlayerBehaviourZeroCase, DISABLED_FallSetUpBeforeTheAnimation) {
         m.ram8(PLAYER_IDLE + 1, 9);
         m.regs.a[6] = rec;
         m.regs.a[4] = SLOT;
-        const int32_t got = m.call(Zq_018DF6, 0x018DF6);
-        if (!anim) {
-            EXPECT_EQ(got, -1);
-        }
+        ASSERT_EQ(m.call(Zq_018DF6, 0x018DF6), c.result);
         EXPECT_TRUE(m.ram16_is(GM_RANK_LEVEL, c.want_rank));
         EXPECT_TRUE(m.ram8_is(PLAYER_FALL_BYTE, 255));
         EXPECT_TRUE(m.ram16_is(PLAYER_ROUND_TIMER, 300));
@@ -150,7 +159,28 @@ TEST(PlayerBehaviourZeroCase, DISABLED_FallSetUpBeforeTheAnimation) {
         EXPECT_TRUE(m.ram8_is(GM_TARGET_REQUEST, c.want_request));
         EXPECT_TRUE(m.ram8_is(PLAYER_IDLE + 1, 0));
         EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, 0x80));
-        EXPECT_TRUE(m.ram32_is(SLOT, 0x018F86));
+        EXPECT_TRUE(m.ram32_is(SLOT, c.want_slot));
+        EXPECT_TRUE(m.ram16_is(rec + ACT_ANIM_NUMBER, 6));
+        EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_SCRIPT, 0x1D2600));
+        EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_CURSOR, 0x1D2600));
+        if (c.result < 0) continue;
+        EXPECT_TRUE(m.returned());
+        const bool falling = c.want_slot == 0x018FBE;
+        EXPECT_TRUE(m.ram32_is(rec + SPR_Y, falling ? 0x00528000 : 0x00500000));
+        EXPECT_TRUE(m.reg(D0, falling ? 0x28000 : (m.entry.d[0] & 0xFFFF0000) | 2));
+        EXPECT_TRUE(m.reg(A0, 0x018F66));
+        EXPECT_TRUE(m.changed_only({{GM_RANK_LEVEL, 2},
+                                    {PLAYER_FALL_BYTE, 1},
+                                    {PLAYER_ROUND_TIMER, 2},
+                                    {PLAYER_TIMERS, 8},
+                                    {GM_TARGET_PLAYER_FLAGS, 4},
+                                    {GM_TARGET_REQUEST, 1},
+                                    {PLAYER_IDLE + 1, 1},
+                                    {rec + SPR_MISC, 1},
+                                    {rec + SPR_Y, 4},
+                                    {rec + ACT_ANIM_SCRIPT, 12},
+                                    {SLOT, 4},
+                                    {m.entry.a[7] - 64, 64}}));
     }
 }
 
@@ -215,9 +245,10 @@ TEST(PlayerSequenceEnd, WalksAgainOnceTheAnimationEnded) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(PlayerLifeLost, DISABLED_GameOverReportAndLives) {
-    const bool behaviour = native(Zq_01BE54, 0x01BE54);
+// The life lost once the animation has ended, on the ground or falling: the game-over report when
+// no life was left (and 255 lives after it), then the re-entry at the start point and the stage
+// music, which leave D0.w = the stage number.
+TEST(PlayerLifeLost, GameOverReportAndLives) {
     struct Case {
         const char* name;
         uint32_t p, lives, settings;
@@ -248,15 +279,49 @@ TEST(PlayerLifeLost, DISABLED_GameOverReportAndLives) {
             m.rom_bytes(0x01905C, {0x0C, 0x0D});
             m.ram8(PLAYER_ABILITY + 24 + c.p, 1);
             m.rom32(PLAYER_ROM_FALL_STEP + 4, 0x28000);
+            m.rom_words(PLAYER_ROM_START_POS + 4 * c.p, {40, 50});
+            m.ram16(rec + ACT_BEHAVIOUR_NUMBER, 3);
             m.regs.a[6] = rec;
             const int32_t got = falling ? m.call(Zq_018FBE, 0x018FBE) : m.call(Zq_018FAC, 0x018FAC);
-            EXPECT_EQ(got, behaviour ? 0 : -1); // the re-entry sets behaviour 1
+            ASSERT_EQ(got, 0);
+            EXPECT_TRUE(m.returned());
+            EXPECT_TRUE(m.ram16_is(GM_JINGLE_DELAY, 4));
+            // The re-entry: walking again, out of reach and blinking, at the start point; the
+            // fall step's fraction stays under the new y word.
+            EXPECT_TRUE(m.ram16_is(rec + ACT_BEHAVIOUR_NUMBER, 1));
+            EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, 0x80));
+            EXPECT_TRUE(m.ram8_is(rec + SPR_STATUS, 0x80));
+            EXPECT_TRUE(m.ram16_is(rec + SPR_X_INT, 40));
+            EXPECT_TRUE(m.ram32_is(rec + SPR_Y, falling ? 0x00328000 : 0x00320000));
+            EXPECT_TRUE(m.ram8_is(PLAYER_BLINK + c.p, 180));
+            EXPECT_EQ(m.regs.d[0] & 0xFFFF, 7u);
             if (falling) {
-                EXPECT_TRUE(m.ram32_is(rec + SPR_Y, 0x28000));
+                EXPECT_EQ(m.regs.d[0] >> 16, 2u); // the fall step's high word
             }
             EXPECT_TRUE(m.ram8_is(GM_PLAYER_LIVES + c.p, c.want_lives));
             EXPECT_TRUE(m.ram16_is(PLAYER_PANEL_STATE + 2 * c.p, c.panel));
             EXPECT_TRUE(m.ram8_is(GM_PLAYER_STATE + c.p, c.state));
+            // The record, the lives, the blink, the entry clears and the stage-music flag; after
+            // a game over the report and its bookkeeping.
+            std::vector<ram_range_t> allowed = {
+                {rec, ACTOR_SIZE},   {GM_PLAYER_LIVES + c.p, 1}, {PLAYER_BLINK + c.p, 1},
+                {0x40824A + c.p, 1}, {0x408252 + c.p, 1},        {0x40825A + c.p, 1},
+                {0x408262 + c.p, 1}, {0x408276 + c.p, 1},        {0x40EA62, 1},
+                {0x40820C, 1},       {GM_JINGLE_DELAY, 2}, // a new stage: the jingle
+                {GM_JINGLE_CODE, 2}, {m.entry.a[7] - 256, 256}};
+            if (c.game_over) {
+                for (ram_range_t r :
+                     std::initializer_list<ram_range_t>{{GM_SERIAL_RING, 0x400DE4 - GM_SERIAL_RING},
+                                                        {PLAYER_GAMEOVER_AREA + 2 * c.p, 2},
+                                                        {PLAYER_GAMEOVER_STAGE + 2 * c.p, 2},
+                                                        {GM_PLAY_TIME + 4 * c.p, 4},
+                                                        {PLAYER_GAME_OVER_FLAG, 1},
+                                                        {0x40EA64, 1},
+                                                        {PLAYER_PANEL_STATE + 2 * c.p, 2},
+                                                        {GM_PLAYER_STATE + c.p, 1}})
+                    allowed.push_back(r);
+            }
+            EXPECT_TRUE(m.changed_only(allowed));
             if (!c.game_over) {
                 EXPECT_TRUE(m.ram16_is(GM_SERIAL_WRITE_INDEX, 0));
                 EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, 0x1234));

@@ -329,48 +329,229 @@ TEST(PlayerAbility, LevelsPatternAndFlash) {
     }
 }
 
-TEST(PlayerReEntry, StopsAtSetBehaviourUntilItIsNative) {
-    if (native(Zq_01BE54, 0x01BE54))
-        GTEST_SKIP() << "set behaviour is native: the full re-entry table applies";
-    PlayerMachine m;
-    m.regs.a[6] = m.play(0);
-    EXPECT_EQ(m.call(Zq_0177BC, 0x0177BC), -1);
+// The walk behaviour of every character's block (behaviour 1: frame routine 0x1F0000, animation
+// 11 of the record's table) for the re-entry and the start.
+void walk_behaviour(Machine& m, uint32_t rec) {
+    m.ram32(rec + ACT_BEHAVIOUR_TABLE, 0x1E0100);
+    m.rom32(0x1E0100 + 4, 0x1F0000);
+    m.rom16(0x01BE98 + 2, 11);
+    m.rom16(0x01BEA2 + 2, 0x21);
+    m.ram32(rec + ACT_ANIM_TABLE, 0x1E0200);
+    m.rom32(0x1E0200 + 4 * 11, 0x1E0300);
 }
 
-TEST(PlayerJoin, StartValuesUpToSetBehaviour) {
+TEST(PlayerReEntry, StartPointEffectShotKindAndClears) {
     struct Case {
         const char* name;
-        uint32_t eeprom, keep;
+        uint32_t p, stage_prev, area, alt, keep, enemies_free;
+        // Expected afterwards.
+        uint32_t effect; // 0: none
+        bool calmed;
+    };
+    // Stage 5 runs; area 3's effect code 0x0123, area 16's 0x0145 unless the alternative flag.
+    const Case cases[] = {
+        {"same stage: the entry effect, the shot kind reloaded", 0, 5, 3, 0, 0, 2, 0x0123, true},
+        {"player 2 at its own start point", 1, 5, 3, 0, 0, 2, 0x0123, true},
+        {"area 16 with the alternative flag: effect 246", 0, 5, 16, 1, 0, 2, 246, true},
+        {"area 16 without it", 0, 5, 16, 0, 0, 2, 0x0145, true},
+        {"a new stage: no entry effect", 0, 4, 3, 0, 0, 2, 0, true},
+        {"the kept shot kind stays", 0, 5, 3, 0, 1, 2, 0x0123, true},
+        {"exactly one free enemy keeps the calm", 0, 5, 3, 0, 0, 1, 0x0123, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerMachine m;
+        const uint32_t rec = m.play(c.p);
+        walk_behaviour(m, rec);
+        m.ram16(rec + PLAYER_WALK_A, 1);
+        m.ram16(rec + PLAYER_WALK_B, 2); // character 3
+        m.ram16(rec + PLAYER_SHOT_KIND, 9);
+        m.ram8(rec + SPR_MISC, 0x01);
+        m.ram8(rec + SPR_STATUS, 0x41);
+        m.rom16(PLAYER_ROM_SHOT_KIND + 2 * 3, 33);
+        m.rom_words(PLAYER_ROM_START_POS, {10, 20, 110, 120});
+        m.rom16(PLAYER_ROM_EFFECT_CODE + 2 * 2, 0x0123);
+        m.rom16(PLAYER_ROM_EFFECT_CODE + 2 * 15, 0x0145);
+        m.rom_words(PLAYER_ROM_EFFECT_POS + 8 * 2, {30, 40, 130, 140});
+        m.rom_words(PLAYER_ROM_EFFECT_POS + 8 * 15, {50, 60, 150, 160});
+        m.ram16(GM_STAGE_NUMBER, 5);
+        m.ram16(GM_STAGE_NUMBER_PREV, c.stage_prev);
+        m.ram16(GM_STAGE_AREA, c.area);
+        m.ram8(GM_STAGE_ALT_FLAG, c.alt);
+        m.ram8(PLAYER_SHOT_KEEP, c.keep);
+        for (uint32_t row = 0; row < 4; row++) m.ram8(GM_PLAYER_ITEM_BITS + c.p + 8 * row, 7);
+        m.ram8(GM_PLAYER_ITEM_FLAGS + c.p, 0xFF);
+        m.ram8(GM_ROUND_PLAYER_BITS, 0x03);
+        // One enemy free, and a second one unless the row keeps the calm.
+        for (uint32_t i = 0; i < c.enemies_free; i++) {
+            m.ram8(gm_actor(i) + SPR_FLAGS, 0x80);
+            m.ram8(gm_actor(i) + SPR_MISC, 0x10);
+        }
+        m.regs.a[6] = rec;
+        m.regs.d[0] = 0x12340000;
+        m.regs.d[1] = 0x56780000;
+        ASSERT_EQ(m.call(Zq_0177BC, 0x0177BC), 0);
+        EXPECT_TRUE(m.returned());
+        // Walking again, out of reach and blinking, at the start point.
+        EXPECT_TRUE(m.ram16_is(rec + ACT_BEHAVIOUR_NUMBER, 1));
+        EXPECT_TRUE(m.ram32_is(rec + ACT_FRAME_ROUTINE, 0x1F0000));
+        EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_SCRIPT, 0x1E0300));
+        EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, 0x81));
+        EXPECT_TRUE(m.ram8_is(rec + SPR_STATUS, 0x01));
+        EXPECT_TRUE(m.ram16_is(rec + SPR_X_INT, c.p ? 110 : 10));
+        EXPECT_TRUE(m.ram16_is(rec + SPR_Y_INT, c.p ? 120 : 20));
+        EXPECT_TRUE(m.ram16_is(rec + ACT_TARGET_POS_X_INT, c.p ? 110 : 10));
+        EXPECT_TRUE(m.ram16_is(rec + ACT_TARGET_POS_Y_INT, c.p ? 120 : 20));
+        EXPECT_TRUE(m.ram8_is(PLAYER_BLINK + c.p, 180));
+        EXPECT_TRUE(m.ram16_is(rec + PLAYER_SHOT_KIND, c.keep ? 9 : 33));
+        // The entry clears.
+        for (uint32_t row = 0; row < 4; row++) EXPECT_TRUE(m.ram8_is(GM_PLAYER_ITEM_BITS + c.p + 8 * row, 0));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_ITEM_FLAGS + c.p, 0));
+        EXPECT_TRUE(m.ram8_is(GM_ROUND_PLAYER_BITS, c.p ? 0x01 : 0x02));
+        for (uint32_t i = 0; i < c.enemies_free; i++)
+            EXPECT_TRUE(m.ram8_is(gm_actor(i) + SPR_MISC, c.calmed ? 0 : 0x10));
+        const uint32_t e = GM_EFFECT_POOL;
+        if (c.effect) {
+            const uint32_t base = c.area == 16 ? 50 : 30;
+            EXPECT_TRUE(m.ram16_is(e + OBJ_EFFECT_CODE, c.effect));
+            EXPECT_TRUE(m.ram16_is(e + SPR_X_INT, base + 100 * c.p));
+            EXPECT_TRUE(m.ram16_is(e + SPR_Y_INT, base + 10 + 100 * c.p));
+        } else {
+            EXPECT_TRUE(m.ram8_is(e + SPR_FLAGS, 0));
+        }
+        // D0.w = the player, D1.w = the character, or the stage number with the kind kept.
+        EXPECT_TRUE(m.reg(D0, 0x12340000 | c.p));
+        EXPECT_TRUE(m.reg(D1, 0x56780000 | (c.keep ? 5 : 3)));
+        std::vector<ram_range_t> allowed = {{rec, ACTOR_SIZE},
+                                            {PLAYER_BLINK + c.p, 1},
+                                            {GM_PLAYER_ITEM_FLAGS + c.p, 1},
+                                            {GM_ROUND_PLAYER_BITS, 1},
+                                            {m.entry.a[7] - 128, 128}};
+        for (uint32_t row = 0; row < 4; row++) allowed.push_back({GM_PLAYER_ITEM_BITS + c.p + 8 * row, 1});
+        for (uint32_t i = 0; i < c.enemies_free; i++) allowed.push_back({gm_actor(i) + SPR_MISC, 1});
+        if (c.effect) {
+            allowed.push_back({e, OBJECT_SIZE});
+            allowed.push_back({GM_EFFECT_COUNTER, 2});
+        }
+        EXPECT_TRUE(m.changed_only(allowed));
+        EXPECT_TRUE(m.port_writes().empty());
+    }
+}
+
+TEST(PlayerJoin, StartValues) {
+    struct Case {
+        const char* name;
+        uint32_t eeprom, keep, stage_prev, script_frame;
+        int32_t result;
         uint32_t lives, shot_kind;
     };
-    const Case cases[] = {{"settings bits 2-3 = 3: four lives", 0x000C, 0, 4, 33},
-                          {"bits 2-3 = 0: one life", 0xFFF3, 0, 1, 33},
-                          {"kept shot kind: the joining player cannot fire", 0x0004, 1, 2, 0xFFFF}};
-    if (native(Zq_01BE54, 0x01BE54)) GTEST_SKIP() << "set behaviour is native: the full start table applies";
+    // Stage 5 runs; a previous stage word of 5 means the round goes on: the entry effect.
+    const Case cases[] = {
+        {"settings bits 2-3 = 3: four lives", 0x000C, 0, 4, 0x0777, 0, 4, 33},
+        {"bits 2-3 = 0: one life", 0xFFF3, 0, 4, 0x0777, 0, 1, 33},
+        {"kept shot kind: the joining player cannot fire", 0x0004, 1, 4, 0x0777, 0, 2, 0xFFFF},
+        {"the round goes on: the entry effect", 0x0004, 0, 5, 0x0777, 0, 2, 33},
+        // The walk script ends at once with a follow-up the step does not know.
+        {"the animation step bails", 0x0004, 0, 4, 0, -1, 2, 33}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlayerMachine m;
         const uint32_t rec = m.play(1);
         m.ram16(rec + PLAYER_WALK_A, 3);
         character_rows(m, 3, 0x1234); // the start does not test the block's first long
+        m.rom32(PLAYER_ROM_ANIM_TABLE + 8 * 3, 0x1E0200);
+        m.rom32(0x1E0034 + 4, 0x1F0000); // behaviour 1's frame routine
+        m.rom16(0x01BE98 + 2, 11);       // and its animation
+        m.rom16(0x01BEA2 + 2, 0x21);     // and movement kind
+        m.rom32(0x1E0200 + 4 * 11, 0x1E0300);
+        m.rom_words(0x1E0300, {c.script_frame, c.script_frame ? 5u : 9u});
         m.rom_words(PLAYER_ROM_START_POS, {10, 20, 110, 120});
         m.rom32(PLAYER_ROM_START_INPUT + 4, GM_INPUT_PLAYER_2);
         m.rom_bytes(PLAYER_ROM_START_COLOUR, {0x11, 0x22});
+        m.rom16(PLAYER_ROM_EFFECT_CODE + 2 * 2, 0x0123);
+        m.rom_words(PLAYER_ROM_EFFECT_POS + 8 * 2, {30, 40, 130, 140});
+        m.ram16(GM_STAGE_AREA, 3);
         m.ram16(PLAYER_EEPROM_WORD_10, c.eeprom);
         m.ram8(PLAYER_SHOT_KEEP, c.keep);
         m.ram16(PLAYER_ROUND_TIMER_RELOAD, 600);
+        m.ram_words(PLAYER_TIMERS, {1, 2, 3, 4});
         m.ram8(GM_JOIN_REQUEST + 1, 1);
-        m.ram16(GM_STAGE_NUMBER, 1); // a new stage: no entry effect
-        EXPECT_EQ(m.call(Zq_017876, 0x017876, {L(rec)}), -1);
+        m.ram16(GM_STAGE_NUMBER, 5);
+        m.ram16(GM_STAGE_NUMBER_PREV, c.stage_prev);
+        m.ram16(PLAYER_ROUND_PARAM_1, 0x44);
+        m.ram8(PLAYER_STAGE_MUSIC_FLAG, 1);
+        m.ram8(GM_DEMO_SOUND_OFF, 0xFF); // the stage tune is refused by the gate
+        m.ram8(GM_SPECIAL_POOL + SPR_FLAGS, 0x80);
+        m.ram8(GM_PLAYER_ITEM_FLAGS + 1, 0xFF);
+        ASSERT_EQ(m.call(Zq_017876, 0x017876, {L(rec)}), c.result);
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_LIVES + 1, c.lives));
         EXPECT_TRUE(m.ram16_is(rec + PLAYER_SHOT_KIND, c.shot_kind));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, 0x86));
         EXPECT_TRUE(m.ram8_is(PLAYER_BLINK + 1, 120));
         EXPECT_TRUE(m.ram16_is(PLAYER_ROUND_TIMER, 600));
         EXPECT_TRUE(m.ram8_is(GM_JOIN_REQUEST + 1, 0));
         EXPECT_TRUE(m.ram16_is(rec + SPR_X_INT, 110));
+        EXPECT_TRUE(m.ram16_is(rec + SPR_Y_INT, 120));
+        EXPECT_TRUE(m.ram16_is(rec + ACT_TARGET_POS_X_INT, 110));
         EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, 0x22));
+        EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, 0x80));
+        EXPECT_TRUE(m.ram8_is(rec + PLAYER_JUMP_CURVE, 255));
+        EXPECT_TRUE(m.ram32_is(rec + ACT_TARGET, GM_INPUT_PLAYER_2));
+        EXPECT_TRUE(m.ram16_is(rec + PLAYER_HITBOX_WORD, PLAYER_HITBOX));
         EXPECT_TRUE(m.ram32_is(rec + ACT_BEHAVIOUR_TABLE, 0x1E0034));
+        EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_TABLE, 0x1E0200));
+        // Set behaviour 1 with its animation.
+        EXPECT_TRUE(m.ram16_is(rec + ACT_BEHAVIOUR_NUMBER, 1));
+        EXPECT_TRUE(m.ram32_is(rec + ACT_FRAME_ROUTINE, 0x1F0000));
+        EXPECT_TRUE(m.ram16_is(rec + ACT_ANIM_NUMBER, 11));
+        if (c.result < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, A4, A6}));
+        EXPECT_TRUE(m.kept({D0, D1, D2, D3, A4, A6}));
+        // Drawn mirrored on player 2's side; the first frame of the walk animation.
+        EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, 0x86));
+        EXPECT_TRUE(m.ram8_is(rec + SPR_FACING, 0x01));
+        EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, 0x0777));
+        EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_CURSOR, 0x1E0304));
+        EXPECT_TRUE(m.ram16_is(rec + ACT_ANIM_DELAY, 5));
+        // The entry clears, the palette, both player timers, the special marking, the jingle.
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_ITEM_FLAGS + 1, 0));
+        EXPECT_TRUE(copy_queued(m, 0, 32, 0x445100, 0x01988C + 3 * 128));
+        EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS, 2));
+        EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS + 4, 4));
+        EXPECT_TRUE(m.ram8_is(GM_SPECIAL_POOL + SPR_MISC, 0x80));
+        EXPECT_TRUE(m.ram8_is(GM_SPECIAL_POOL + PLAYER_SPECIAL_DONE, 1));
+        EXPECT_TRUE(m.ram8_is(PLAYER_STAGE_MUSIC_FLAG, 0));
+        const bool effect = c.stage_prev == 5; // and no jingle: the stage has not changed
+        EXPECT_TRUE(m.ram16_is(GM_JINGLE_DELAY, effect ? 0 : 4));
+        EXPECT_TRUE(m.ram16_is(GM_JINGLE_CODE, effect ? 0 : 0x44));
+        EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, 0));
+        EXPECT_TRUE(m.ram16_is(GM_EFFECT_POOL + OBJ_EFFECT_CODE, effect ? 0x0123 : 0));
+        if (effect) {
+            EXPECT_TRUE(m.ram16_is(GM_EFFECT_POOL + SPR_X_INT, 130));
+            EXPECT_TRUE(m.ram16_is(GM_EFFECT_POOL + SPR_Y_INT, 140));
+        }
+        std::vector<ram_range_t> allowed = {{rec, ACTOR_SIZE},
+                                            {GM_PLAYER_LIVES + 1, 1},
+                                            {PLAYER_BLINK + 1, 1},
+                                            {PLAYER_ROUND_TIMER, 2},
+                                            {PLAYER_TIMERS, 8},
+                                            {GM_JOIN_REQUEST + 1, 1},
+                                            {GM_PLAYER_ITEM_FLAGS + 1, 1},
+                                            {GM_ROUND_PLAYER_BITS, 1},
+                                            {SLOT0, DEFERRED_COPY_SIZE},
+                                            {GM_SPECIAL_POOL + SPR_MISC, 1},
+                                            {GM_SPECIAL_POOL + PLAYER_SPECIAL_DONE, 1},
+                                            {PLAYER_STAGE_MUSIC_FLAG, 1},
+                                            {GM_JINGLE_DELAY, 2},
+                                            {GM_JINGLE_CODE, 2},
+                                            {m.entry.a[7] - 256, 256}};
+        for (uint32_t row = 0; row < 4; row++) allowed.push_back({GM_PLAYER_ITEM_BITS + 1 + 8 * row, 1});
+        if (effect) {
+            allowed.push_back({GM_EFFECT_POOL, OBJECT_SIZE});
+            allowed.push_back({GM_EFFECT_COUNTER, 2});
+        }
+        EXPECT_TRUE(m.changed_only(allowed));
+        EXPECT_TRUE(m.port_writes().empty());
     }
 }
 
