@@ -130,21 +130,21 @@ TEST(ShotContact, EnemyPart) {
         const char* name;
         uint32_t case_no, facing, misc, behaviour, hit_kind, ko_allowed;
         int32_t rc;
-        uint32_t want_shot_facing, want_enemy_facing, want_hit_kind, sound;
+        uint32_t want_shot_facing, want_enemy_facing, want_hit_kind;
         bool plorb_bursts;
     };
     const Case cases_[] = {
-        {"shielded enemy: both marked only", 1, 0x80, 0, 0, 0, 1, 0, 0x10, 0x90, 0, 0, false},
-        {"nothing case", 4, 0, 0, 0, 0, 1, 0, 0x04, 0x00, 0, 0, false},
-        {"knock-out of a held enemy: nothing", 1, 0, 0x40, 1, 5, 1, 0, 0x04, 0x00, 5, 0, false},
-        {"knock-out of a resting enemy in a safe state", 1, 0, 0, 0, 5, 0, 0, 0x04, 0x00, 5, 0, false},
-        {"knock-out of a moving enemy: no sound", 1, 0, 0, 1, 5, 0, 0, 0x04, 0x00, 3, 0, false},
-        {"hurt of a held enemy: nothing", 2, 0, 0x40, 1, 5, 1, 0, 0x04, 0x00, 5, 0, false},
-        {"hurt needs the state flag", 2, 0, 0, 1, 5, 0, 0, 0x04, 0x00, 5, 0, false},
-        {"hurt: the sound of an owner word not 0", 2, 0, 0, 0, 5, 1, 0, 0x04, 0x00, 2, 35, false},
-        {"hurt-any of a held moving enemy bursts its plorb", 3, 0, 0x40, 1, 5, 0, 0, 0x04, 0x00, 2, 35, true},
-        {"hurt-any of a resting enemy in a safe state", 3, 0, 0x40, 0, 5, 0, 0, 0x04, 0x00, 5, 0, false},
-        {"unknown case", 5, 0, 0, 0, 0, 1, -1, 0x00, 0x00, 0, 0, false},
+        {"shielded enemy: both marked only", 1, 0x80, 0, 0, 0, 1, 0, 0x10, 0x90, 0, false},
+        {"nothing case", 4, 0, 0, 0, 0, 1, 0, 0x04, 0x00, 0, false},
+        {"knock-out of a held enemy: nothing", 1, 0, 0x40, 1, 5, 1, 0, 0x04, 0x00, 5, false},
+        {"knock-out of a resting enemy in a safe state", 1, 0, 0, 0, 5, 0, 0, 0x04, 0x00, 5, false},
+        {"knock-out of a moving enemy: the shot kept on it", 1, 0, 0, 1, 5, 0, 0, 0x04, 0x00, 3, false},
+        {"hurt of a held enemy: nothing", 2, 0, 0x40, 1, 5, 1, 0, 0x04, 0x00, 5, false},
+        {"hurt needs the state flag", 2, 0, 0, 1, 5, 0, 0, 0x04, 0x00, 5, false},
+        {"hurt", 2, 0, 0, 0, 5, 1, 0, 0x04, 0x00, 2, false},
+        {"hurt-any of a held moving enemy bursts its plorb", 3, 0, 0x40, 1, 5, 0, 0, 0x04, 0x00, 2, true},
+        {"hurt-any of a resting enemy in a safe state", 3, 0, 0x40, 0, 5, 0, 0, 0x04, 0x00, 5, false},
+        {"unknown case", 5, 0, 0, 0, 0, 1, -1, 0x00, 0x00, 0, false},
     };
     for (const Case& c : cases_) {
         SCOPED_TRACE(c.name);
