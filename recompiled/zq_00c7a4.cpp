@@ -1,6 +1,5 @@
 // Countdown screen initialisation: its variables, the fixed records, one record per player waiting
-// to join, the record lists and the screen's descriptor. The descriptor's tile maps are drawn by
-// the tile-map copy, which is not recompiled: the routine bails when it reaches the first of them.
+// to join, the record lists and the screen's descriptor (its line-RAM program and tile maps).
 #include "recompiled/gm_rounds.h"
 
 namespace {
@@ -13,7 +12,6 @@ constexpr uint32_t LIST_BY_REGION = 0x00C926;
 constexpr uint32_t LIST_LAST = 0x00CC12;
 constexpr uint32_t DESCRIPTOR = 0x00CC3C;
 constexpr uint32_t LOADER_RETURN = 0x00C910;
-constexpr uint32_t PROGRAM_RETURN = 0x01B4D2;
 constexpr uint32_t FIXED_FIRST = 48;
 constexpr uint32_t PLAYER_FIRST = 52;
 constexpr uint32_t LISTS_FIRST = 56;
@@ -79,12 +77,11 @@ int32_t Zq_00C7A4(native_mem_t* fm, native_regs_t* r) {
     if (!list(fm, r, LIST_LAST)) return -1;
     zq_set_low16(&r->d[0], 0xFFFF);
 
-    // The descriptor loader: the line-RAM program, then the tile maps.
+    // The descriptor loader: the line-RAM program, then the tile maps. Its argument goes with our
+    // own return.
     zq_push32(fm, r, DESCRIPTOR);
-    zq_push32(fm, r, LOADER_RETURN);
-    zq_save(fm, r, ZQ_D0 | ZQ_A0);
-    r->a[0] = DESCRIPTOR + 4;
-    if (rounds_line_program(fm, r, PROGRAM_RETURN, rd32(fm, DESCRIPTOR)) < 0) return -1;
+    if (zq_call(fm, r, LOADER_RETURN, Zq_01B4C2) < 0) return -1;
     r->a[7] += 4;
-    return -1;
+    zq_rts(r);
+    return 0;
 }

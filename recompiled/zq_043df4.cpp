@@ -14,7 +14,6 @@ constexpr uint16_t DISPATCH_SAVED = ZQ_DN(0, 4) | ZQ_AN(0, 2) | ZQ_A6;
 constexpr uint32_t SHOT_ROW_SIZE = 8;
 constexpr uint32_t SHOT_ROW_ROUTINE = 4;
 constexpr uint32_t DISPATCH_D4 = 20;
-constexpr uint32_t EFFECT_ARGS = 22; // the effect start's arguments and return address
 
 // The effect spawners a special plorb's effect can start; any other row leaves the frame to the
 // interpreter.
@@ -56,6 +55,7 @@ int32_t burst_end(native_mem_t* fm, native_regs_t* r) {
     zq_push16(fm, r, k);
     zq_push32(fm, r, EFFECT_RETURN);
     zq_save(fm, r, DISPATCH_SAVED);
+    const uint32_t saves = r->a[7];
     r->a[1] = rd32(fm, row);
     r->a[0] = row + SHOT_ROW_ROUTINE;
     r->d[1] = x;
@@ -70,7 +70,9 @@ int32_t burst_end(native_mem_t* fm, native_regs_t* r) {
     zq_push32(fm, r, y);
     zq_push16(fm, r, k);
     if (zq_call_indirect(fm, r, SPAWNER_RETURN, spawner, SPAWNERS) < 0) return -1;
-    r->a[7] = top - EFFECT_ARGS;
+    // The spawner's arguments and the parameter word go first; the registers come back from the save
+    // area above them, then the effect start's 22 bytes are dropped.
+    r->a[7] = saves;
     zq_restore(fm, r, DISPATCH_SAVED);
     r->a[7] = top;
     wr8(fm, p + SPR_FLAGS, rd8(fm, p + SPR_FLAGS) & ~SPR_FLAG_LIVE);

@@ -377,8 +377,7 @@ TEST(StartupSteps, EndTaskSixTreeGoesOnAfterTheCall) {
     EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 64, 64}}));
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(StartupSteps, DISABLED_CleanUpStartStepAndVideoSetUp) {
+TEST(StartupSteps, CleanUpStartStepAndVideoSetUp) {
     {
         SCOPED_TRACE(
             "clean-up: task 1's tree, input channels, text, timers, copies, layers, areas, parameter");
@@ -414,19 +413,28 @@ TEST(StartupSteps, DISABLED_CleanUpStartStepAndVideoSetUp) {
         EXPECT_TRUE(m.ram16_is(m.regs.a[7], 24)); // the word the hook could not hand back
     }
     {
-        SCOPED_TRACE("video set-up: sections, blocks, the line-RAM program and section 0x200, then a later "
-                     "step bails");
+        SCOPED_TRACE("video set-up: sections, blocks, the line-RAM program, section 0x200, the clears and "
+                     "the cycles off, then the palette transfer's ending is the game's");
         Machine m;
         m.rom16(0x0EE37A, 0xFFFF); // an empty line-RAM program
         m.rom_words(0x0EE298 + 28, {7, 0x1237});
         m.rom16(0x0EE170 + 14, 0x4000);
         m.ram8(GM_SCREEN_RESET_FLAG, 1);
-        EXPECT_EQ(m.call(Zq_0012F4, 0x0012F4),
-                  -1); // a step after the section-0x200 fill is not recompiled yet
+        m.ram32(GM_PIVOT_RAM + 0x100, 0x11111111);
+        m.ram32(0x612000, 0x22222222);
+        m.ram32(0x617FFC, 0x33333333);
+        m.ram32(GM_SCROLL_X + 8, 0x44444444);
+        m.ram16(0x40A0D4, 3); // palette cycles in use
+        EXPECT_EQ(m.call(Zq_0012F4, 0x0012F4), -1);
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0012FA));
-        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x006530));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x006536)); // the palette transfer was reached
         EXPECT_TRUE(m.ram8_is(GM_SCREEN_RESET_FLAG, 0));
         EXPECT_EQ(m.peek16(GM_LINE_RAM + 512 * 7 + 500) & 0xFFF0, 0x5230u); // G | H of block 7
+        EXPECT_TRUE(m.ram32_is(GM_PIVOT_RAM + 0x100, 0));
+        EXPECT_TRUE(m.ram32_is(0x612000, 0));
+        EXPECT_TRUE(m.ram32_is(0x617FFC, 0));
+        EXPECT_TRUE(m.ram32_is(GM_SCROLL_X + 8, 0));
+        EXPECT_TRUE(m.ram16_is(0x40A0D4, 0));
     }
 }
 

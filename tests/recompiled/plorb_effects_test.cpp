@@ -313,14 +313,82 @@ TEST(PlorbMethods, AFullShotPoolCountsAndMakesNothing) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(PlorbMethods, DISABLED_SingleObjectsStopAtTheAnimationStep) {
-    // The animation step is not recompiled yet: each method bails there after its set-up.
-    for (const Method& k : SINGLES) {
-        SCOPED_TRACE(k.name);
+// The first frame of a script: sprite `code` for 5 frames.
+void first_frame(Machine& m, uint32_t script, uint32_t code) {
+    m.rom_words(script, {code, 5, 0});
+}
+
+TEST(PlorbMethods, SingleObjectsAfterTheirFirstAnimationStep) {
+    // A plorb facing left at (100.5, 60.25); demo sounds off outside a game: nothing counted or played.
+    struct Single {
+        Method k;
+        uint32_t script, facing, hitbox, hit_class, x, y;
+        std::vector<std::pair<uint32_t, uint32_t>> longs, words, bytes;
+    };
+    const Single singles[] = {
+        {SINGLES[0],
+         0x0B299A,
+         0x41,
+         0x1212,
+         9,
+         0x00648000,
+         0x003C4000,
+         {{40, 0xFFFF0000}, {44, 0xFFFD0000}},
+         {{38, 0}},
+         {{48, 2}}},
+        {SINGLES[1], 0x0B2A04, 0x41, 0x1515, 8, 0x00548000, 0x003C4000, {{44, 0x30000}}, {{38, 0}}, {}},
+        {SINGLES[2],
+         0x0B2A38,
+         0x01,
+         0x1616,
+         0,
+         0x00640000,
+         0x003F0000,
+         {},
+         {{38, 0}, {44, 96}, {46, 56}},
+         {{42, 1}}},
+        {SINGLES[3],
+         0x0B2A70,
+         0x41,
+         0x1616,
+         16,
+         0x00648000,
+         0x00404000,
+         {{44, 0xFFFF0000}},
+         {{38, 0}, {40, 32}},
+         {{42, 1}}},
+    };
+    for (const Single& c : singles) {
+        SCOPED_TRACE(c.k.name);
         Machine m;
+        distinct_registers(m);
         plorb(m, false);
-        EXPECT_EQ(m.call(k.fn, k.entry, method_args(0x0009, 0)), -1);
+        first_frame(m, c.script, 0x4123);
+        m.ram8(GM_DEMO_SOUND_OFF, 0xFF);
+        ASSERT_EQ(m.call(c.k.fn, c.k.entry, method_args(0x0009, 0)), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.saved_below({D0, D1, A0, A3}));
+        EXPECT_TRUE(kept_except(m, {}));
+        EXPECT_TRUE(m.cc("c"));
+        const uint32_t o = shot(42);
+        // The animation step ran once: the first frame (its flag bit in the flags), drawn mirrored
+        // for the left-facing effect.
+        EXPECT_TRUE(m.ram8_is(o + SPR_FLAGS, 0x8F));
+        EXPECT_TRUE(m.ram16_is(o + SPR_SPRITE, 0x0123));
+        EXPECT_TRUE(m.ram32_is(o + OBJ_SCRIPT, c.script));
+        EXPECT_TRUE(m.ram16_is(o + OBJ_FRAME_INDEX, 0));
+        EXPECT_TRUE(m.ram16_is(o + OBJ_FRAME_DELAY, 5));
+        EXPECT_TRUE(m.ram8_is(o + SPR_STATUS, 0x40));
+        EXPECT_TRUE(m.ram8_is(o + SPR_FACING, c.facing));
+        EXPECT_TRUE(m.ram16_is(o + OBJ_HITBOX, c.hitbox));
+        EXPECT_TRUE(m.ram8_is(o + PFX_HIT_CLASS, c.hit_class));
+        EXPECT_TRUE(m.ram16_is(o + SPR_DEPTH, 0xFE00));
+        EXPECT_TRUE(m.ram32_is(o + SPR_X, c.x));
+        EXPECT_TRUE(m.ram32_is(o + SPR_Y, c.y));
+        for (const auto& [at, v] : c.longs) EXPECT_TRUE(m.ram32_is(o + at, v));
+        for (const auto& [at, v] : c.words) EXPECT_TRUE(m.ram16_is(o + at, v));
+        for (const auto& [at, v] : c.bytes) EXPECT_TRUE(m.ram8_is(o + at, v));
+        EXPECT_TRUE(m.changed_only({{o, OBJECT_SIZE}, {m.entry.a[7] - 64, 64}}));
     }
 }
 
@@ -602,25 +670,35 @@ TEST(WalkingObjectStep, EndsWithoutTheAnimationStep) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(WalkingObjectStep, DISABLED_HitsCountAndPauseBeforeTheAnimationStep) {
+TEST(WalkingObjectStep, HitsCountAndPauseThenTheAnimationStep) {
     for (uint8_t facing : {uint8_t(0x14), uint8_t(0x0C), uint8_t(0x1C)}) {
         SCOPED_TRACE(facing);
         Machine m;
         with_object(m, 100, 100, facing);
+        first_frame(m, 0x0B29C4, 0x0201);
+        first_frame(m, 0x0B29B6, 0x0202);
         m.ram8(GM_GAME_MODE, 2);
+        m.ram8(GM_DEMO_SOUND_OFF, 0xFF); // a game: the sound still plays
         m.ram8(PFX_COUNTER_PAUSE_HIT, 255);
         Record(m, OBJ).l(PFX_MOTION_C, 0x10000).w(PFX_MOTION_A, 0xFFFF);
-        EXPECT_EQ(m.call(Zq_0B0EA4, 0x0B0EA4), -1); // at the animation step
+        ASSERT_EQ(m.call(Zq_0B0EA4, 0x0B0EA4), 0);
+        EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(PFX_COUNTER_PAUSE_HIT, 255));
         EXPECT_TRUE(m.reg(A0, PFX_COUNTER_PAUSE_HIT));
         // Bit 4 wins over bit 3.
-        EXPECT_TRUE(m.ram32_is(OBJ + OBJ_SCRIPT, facing & 0x10 ? 0x0B29C4 : 0x0B29B6));
-        EXPECT_TRUE(m.ram8_is(OBJ + PFX_HIT_CLASS, facing & 0x10 ? (9 & 0xC7) : (9 & 0xF8)));
+        const bool hard = facing & 0x10;
+        EXPECT_TRUE(m.ram32_is(OBJ + OBJ_SCRIPT, hard ? 0x0B29C4 : 0x0B29B6));
+        EXPECT_TRUE(m.ram8_is(OBJ + PFX_HIT_CLASS, hard ? (9 & 0xC7) : (9 & 0xF8)));
         EXPECT_TRUE(m.ram16_is(OBJ + PFX_MOTION_A, 24));
         EXPECT_TRUE(m.ram16_is(OBJ + SPR_X_INT, 101));
         EXPECT_TRUE(m.ram8_is(OBJ + PFX_MOTION_B, facing));
-        EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, facing & 0x10 ? 122 : 0));
+        EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, hard ? 122 : 0));
+        // The pause script's first frame is on.
+        EXPECT_TRUE(m.ram16_is(OBJ + SPR_SPRITE, hard ? 0x0201 : 0x0202));
+        EXPECT_TRUE(m.ram16_is(OBJ + OBJ_FRAME_INDEX, 0));
+        EXPECT_TRUE(m.ram16_is(OBJ + OBJ_FRAME_DELAY, 5));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, OBJ));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0B107C));
     }
 }
 
@@ -696,8 +774,7 @@ TEST(FallingObjectStep, ScreenEdges) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(StageAnimationObject, DISABLED_AreaWithoutAScriptGivesTheRecordBack) {
+TEST(StageAnimationObject, ScriptOfTheAreaOrTheRecordBack) {
     for (uint32_t area : {0u, 5u}) {
         SCOPED_TRACE(area);
         Machine m;
@@ -705,29 +782,71 @@ TEST(StageAnimationObject, DISABLED_AreaWithoutAScriptGivesTheRecordBack) {
         m.ram16(GM_STAGE_AREA, area);
         m.rom32(0x0B261E + 4 * 4, 0x0C4000); // area 5 has one; area 0 takes entry 31, which is 0
         m.rom32(0x0B261E + 4 * 31, 0);
-        if (area == 5) {
-            EXPECT_EQ(m.call(Zq_0B259E, 0x0B259E, method_args(0x0011, 0)), -1); // at the animation step
-            continue;
-        }
+        first_frame(m, 0x0C4000, 0x0333);
         ASSERT_EQ(m.call(Zq_0B259E, 0x0B259E, method_args(0x0011, 0)), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, A0, A3}));
         EXPECT_TRUE(kept_except(m, {}));
         EXPECT_TRUE(m.cc("c"));
-        EXPECT_TRUE(m.ram32_is(shot(42), 0));
         EXPECT_TRUE(m.changed_only({{shot(42), OBJECT_SIZE}, {m.entry.a[7] - 64, 64}}));
+        const uint32_t o = shot(42);
+        if (area == 0) {
+            EXPECT_TRUE(m.ram32_is(o, 0));
+            continue;
+        }
+        EXPECT_TRUE(m.ram8_is(o + SPR_FLAGS, 0x8C));
+        EXPECT_TRUE(m.ram8_is(o + SPR_STATUS, 0x40));
+        EXPECT_TRUE(m.ram32_is(o + OBJ_SCRIPT, 0x0C4000));
+        EXPECT_TRUE(m.ram16_is(o + SPR_SPRITE, 0x0333)); // the animation step ran
+        EXPECT_TRUE(m.ram16_is(o + OBJ_FRAME_INDEX, 0));
+        EXPECT_TRUE(m.ram16_is(o + OBJ_FRAME_DELAY, 5));
+        EXPECT_TRUE(m.ram16_is(o + OBJ_HITBOX, 0));
+        EXPECT_TRUE(m.ram32_is(o + PFX_DATA, DATA));
+        EXPECT_TRUE(m.ram8_is(o + PFX_KIND, 0x11));
+        EXPECT_TRUE(m.ram8_is(o + PFX_HIT_CLASS, 0));
+        EXPECT_TRUE(m.ram16_is(o + PFX_STATE, 0));
+        EXPECT_TRUE(m.ram32_is(o + SPR_X, 0x00A00000));
+        EXPECT_TRUE(m.ram32_is(o + SPR_Y, 0xFFF00000));
+        EXPECT_TRUE(m.ram8_is(o + PFX_MOTION_C, 60));
+        EXPECT_TRUE(m.ram16_is(o + SPR_DEPTH, 0xFE00));
     }
     Machine full;
     shot_pool_with_free(full, 0);
     ASSERT_EQ(full.call(Zq_0B259E, 0x0B259E, method_args(0x0011, 0)), 0);
     EXPECT_TRUE(full.cc("C"));
+    EXPECT_TRUE(full.changed_only({{full.entry.a[7] - 64, 64}}));
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(StageAnimationObject, DISABLED_TheStepRunsTheAnimationFirst) {
-    Machine m;
-    with_object(m, 160, 100, 0);
-    EXPECT_EQ(m.call(Zq_0B26A8, 0x0B26A8), -1);
+TEST(StageAnimationObject, TheStepRunsTheAnimationThenDescends) {
+    struct Case {
+        const char* name;
+        uint32_t y, pause, facing;
+        uint32_t y_after, pause_after, first_long;
+    };
+    const Case cases[] = {
+        {"above the pause line: two pixels down", 50, 60, 0, 52, 60, 0x8C000000},
+        {"at y 100: it stands", 100, 60, 0, 100, 59, 0x8C000000},
+        {"the pause is over: on down", 100, 0, 0, 102, 0xFF, 0x8C000000},
+        {"told to go: removed after the step", 50, 60, 0x20, 52, 60, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        with_object(m, 160, c.y, static_cast<uint8_t>(c.facing));
+        Record(m, OBJ).l(OBJ_SCRIPT, 0x0C4000).w(OBJ_FRAME_INDEX, 0xFFFF).b(PFX_MOTION_C, c.pause);
+        first_frame(m, 0x0C4000, 0x0333);
+        distinct_registers(m);
+        m.regs.a[6] = OBJ;
+        ASSERT_EQ(m.call(Zq_0B26A8, 0x0B26A8), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(kept_except(m, {}));
+        EXPECT_TRUE(m.ram16_is(OBJ + SPR_SPRITE, 0x0333));
+        EXPECT_TRUE(m.ram16_is(OBJ + SPR_Y_INT, c.y_after));
+        EXPECT_TRUE(m.ram8_is(OBJ + PFX_MOTION_C, c.pause_after));
+        EXPECT_TRUE(m.ram32_is(OBJ, c.first_long));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0B26B0));
+        EXPECT_TRUE(m.changed_only({{OBJ, OBJECT_SIZE}, {m.entry.a[7] - 64, 64}}));
+    }
 }
 
 } // namespace

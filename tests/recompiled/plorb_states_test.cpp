@@ -64,8 +64,7 @@ TEST(PlorbAnimStep, Cases) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(PlorbRoutine, DISABLED_DispatchByState) {
+TEST(PlorbRoutine, DispatchByState) {
     struct Case {
         const char* name;
         uint8_t state;
@@ -76,7 +75,6 @@ TEST(PlorbRoutine, DISABLED_DispatchByState) {
         {"unknown table entry", 1, 0x042F00, -1},
         {"state 5 runs whatever its entry names", 5, 0x0430CA, 0},
         {"state 5 with an unknown entry", 5, 0x0AFD2E, -1},
-        {"flight bails at the capture test", 0, 0x042E30, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +85,10 @@ TEST(PlorbRoutine, DISABLED_DispatchByState) {
         m.ram16(plorb(2) + SPR_ATTR, 0x1234);
         m.regs.a[6] = plorb(2), m.regs.d[7] = 2;
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), c.rc);
-        if (c.rc < 0) continue;
+        if (c.rc < 0) {
+            EXPECT_TRUE(m.changed_only({})); // decided before the zoom word is cleared
+            continue;
+        }
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(D0, c.state));
         EXPECT_TRUE(m.ram16_is(plorb(2) + SPR_ATTR, 0));
@@ -96,6 +97,69 @@ TEST(PlorbRoutine, DISABLED_DispatchByState) {
     }
     Machine m;
     EXPECT_EQ(Zq_042E30_at(m.fm, &m.regs, 0x042E32), -1);
+}
+
+TEST(PlorbFlight, StepsThenFloats) {
+    struct Case {
+        const char* name;
+        uint32_t steps, length, misc;
+        int32_t rc;
+        bool floats;
+        uint32_t sprite_index;
+    };
+    const Case cases[] = {
+        {"a step of the flight", 3, 6, PLORB_MISC_FLYING, 0, false, 2},
+        {"the last step still moves", 1, 6, PLORB_MISC_FLYING, 0, false, 0},
+        {"no flight length: a zero divisor", 3, 0, PLORB_MISC_FLYING, -1, false, 0},
+        {"stopped by a wall: floats", 3, 6, PLORB_MISC_FLYING | PLORB_MISC_STOPPED_H, 0, true, 0},
+        {"no steps left: floats", 0, 6, PLORB_MISC_FLYING, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        plorb_states(m);
+        plorb_scripts(m);
+        for (uint32_t k = 0; k < 7; k++) m.rom16(PLORB_ROM_FLIGHT_SPRITES + 2 * k, 0x0500 + k);
+        floating_plorb(m, 2, 100, 100, PLORB_FLYING);
+        Record(m, plorb(2)).b(SPR_MISC, c.misc).l(PLORB_FLIGHT_SPEED, 0x00018000);
+        m.ram_bytes(plorb_timer(2), {c.steps, c.length});
+        m.ram32(plorb_rise(2), 0xFFFF8000);
+        m.ram16(PLORB_FLOAT_TIME, 400);
+        m.ram16(PLORB_RING_INDEX, 5);
+        m.regs.a[6] = plorb(2), m.regs.d[7] = 2;
+        ASSERT_EQ(m.call(Zq_042E02, 0x042E02), c.rc);
+        if (c.rc < 0) {
+            EXPECT_TRUE(m.ram8_is(plorb_timer(2), c.steps)); // bailed before the step
+            EXPECT_TRUE(m.ram32_is(plorb(2) + SPR_X, 100u << 16));
+            continue;
+        }
+        EXPECT_TRUE(m.returned());
+        if (!c.floats) {
+            EXPECT_TRUE(m.ram8_is(plorb_timer(2), c.steps - 1));
+            EXPECT_TRUE(m.ram16_is(plorb(2) + SPR_SPRITE, 0x0500 + c.sprite_index));
+            EXPECT_TRUE(m.ram32_is(plorb(2) + SPR_X, (100u << 16) + 0x18000));
+            EXPECT_TRUE(m.ram32_is(plorb(2) + SPR_Y, (100u << 16) - 0x8000));
+            EXPECT_TRUE(m.ram8_is(plorb(2) + PLORB_STATE, PLORB_FLYING));
+            EXPECT_TRUE(m.reg(D0, 0xFFFF8000));
+            EXPECT_TRUE(m.reg(D1, c.length));
+            EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x042E38)); // the capture test ran first
+            EXPECT_TRUE(m.changed_only({{plorb(2) + SPR_ATTR, 2},
+                                        {plorb(2) + SPR_SPRITE, 2},
+                                        {plorb(2) + SPR_X, 8},
+                                        {plorb_timer(2), 1},
+                                        STACK}));
+            continue;
+        }
+        // Floating from now on, in the ring's next slot, with the float time less this frame's.
+        EXPECT_TRUE(m.ram8_is(plorb(2) + PLORB_STATE, PLORB_FLOATING));
+        EXPECT_TRUE(m.ram8_is(plorb(2) + SPR_MISC, (c.misc & ~PLORB_MISC_FLYING) | PLORB_MISC_FLOATING));
+        EXPECT_TRUE(m.ram16_is(plorb(2) + OBJ_MOVE_KIND, PLORB_MOVE_KIND));
+        EXPECT_TRUE(m.ram32_is(plorb(2) + OBJ_SCRIPT, PLORB_SCRIPT_FLOATING));
+        EXPECT_TRUE(m.ram16_is(plorb_timer(2), 399));
+        EXPECT_TRUE(m.ram32_is(PLORB_RING + 4 * 1, plorb(2)));
+        EXPECT_TRUE(m.ram16_is(PLORB_RING_INDEX, 6));
+        EXPECT_TRUE(m.ram32_is(plorb(2) + SPR_X, 100u << 16)); // no flight step
+    }
 }
 
 TEST(PlorbFloating, ColourTimerAndPop) {
@@ -301,8 +365,7 @@ TEST(PlorbBurst, ByAPlayerScoresAndSetsOffNeighbours) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(PlorbBurst, DISABLED_NoNeighboursWhenNotFloatingAndEnemyPathBails) {
+TEST(PlorbBurst, NoNeighboursWhenNotFloatingAndTheEnemyInsideIsKnockedOut) {
     {
         SCOPED_TRACE("misc bit 5 clear: no neighbour tested");
         Machine m;
@@ -319,14 +382,43 @@ TEST(PlorbBurst, DISABLED_NoNeighboursWhenNotFloatingAndEnemyPathBails) {
         EXPECT_TRUE(m.ram16_is(plorb(6) + PLORB_HITBOX_WORD, PLORB_HITBOX));
     }
     {
-        SCOPED_TRACE("an enemy inside: the knock-out's behaviour change bails until it is built");
+        SCOPED_TRACE("an enemy inside: points, the knock-out count, behaviour 0 and animation 8");
         Machine m;
         plorb_states(m);
         plorb_scripts(m);
         floating_plorb(m, 5, 100, 100, PLORB_BURST_BY_NEIGHBOUR);
         m.ram8(plorb(5) + SPR_MISC, 0);
+        m.ram8(plorb(5) + PLORB_OWNER, 1);
         m.ram32(plorb(5) + PLORB_HELD_ENEMY, enemy(2));
-        EXPECT_EQ(m.call(Zq_042E02, 0x042E02), -1);
+        m.ram8(GM_GAME_MODE, 2);
+        m.ram8(PLORB_KO_COUNT + 1, 3);
+        m.rom16(PLORB_ROM_KO_BONUS + 2 * 3, 0x0555);
+        Record(m, enemy(2)).b(SPR_FLAGS, 0x80).w(ACT_BEHAVIOUR_NUMBER, 7).w(ACT_ANIM_NUMBER, 1);
+        m.regs.a[6] = plorb(5), m.regs.d[7] = 5;
+        ASSERT_EQ(m.call(Zq_042E02, 0x042E02), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4, 100));
+        EXPECT_TRUE(m.ram8_is(PLORB_BURST_COUNT + 1, 1));
+        EXPECT_TRUE(m.ram8_is(PLORB_KO_COUNT + 1, 4));
+        EXPECT_TRUE(m.reg(D1, 3));
+        EXPECT_TRUE(m.reg(A0, enemy(2)));
+        EXPECT_TRUE(m.ram8_is(enemy(2) + PLORB_ENEMY_BURSTER, 1));
+        EXPECT_TRUE(m.ram16_is(enemy(2) + PLORB_ACT_BONUS_CODE, 0x0555));
+        EXPECT_TRUE(m.ram8_is(enemy(2) + PLORB_ACT_HIT_KIND, 2));
+        EXPECT_TRUE(m.ram16_is(enemy(2) + ACT_BEHAVIOUR_NUMBER, 0));
+        EXPECT_TRUE(m.ram16_is(enemy(2) + ACT_ANIM_NUMBER, 8));
+        EXPECT_TRUE(m.ram8_is(enemy(2) + SPR_COLOUR, 102));
+        EXPECT_TRUE(m.ram8_is(plorb(5) + PLORB_STATE, PLORB_BURSTING));
+        EXPECT_TRUE(m.ram32_is(plorb(5) + OBJ_SCRIPT, PLORB_SCRIPT_BURST));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0430D0)); // the animation step after the knock-out
+        EXPECT_TRUE(m.changed_only({{plorb(5), 64},
+                                    {enemy(2), ACTOR_SIZE},
+                                    {GM_PLAYER_SCORE + 4, 4},
+                                    {GM_TOP_SCORE, 4},
+                                    {GM_TOP_SCORE_STAGE, 2},
+                                    {PLORB_BURST_COUNT + 1, 1},
+                                    {PLORB_KO_COUNT + 1, 1},
+                                    STACK}));
     }
 }
 

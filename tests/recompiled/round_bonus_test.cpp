@@ -273,26 +273,40 @@ TEST(RoundClearCheck, Cases) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(FreezeTimer, DISABLED_Cases) {
+TEST(FreezeTimer, Cases) {
     struct Case {
         const char* name;
         uint32_t t, f, demo_off, mode, round_timer, tune, current;
         std::vector<uint32_t> enemies; // behaviour numbers of live enemies 0..
         int result;
         uint32_t t_after, f_after, d0, d1;
+        std::vector<uint32_t> stopped; // enemies given hit kind 4 and behaviour 0
     };
     const Case cases[] = {
-        {"idle", 0, 0, 0, 2, 100, 7, 7, {}, 0, 0, 0, 0, 0},
-        {"running", 50, 51, 0, 2, 100, 7, 7, {1}, 0, 49, 49, 51, 49},
-        {"one frame stops nothing", 1, 0, 0, 2, 100, 7, 7, {1}, 0, 0, 0, 0, 0},
-        {"begins: the tune is the game's", 90, 0, 0, 2, 100, 7, 7, {}, -1, 0, 0, 0, 0},
-        {"begins without the tune, nobody moving", 90, 0, 0xFF, 1, 100, 7, 7, {0}, 0, 89, 89, 0, 89},
-        {"begins: set behaviour is a stub", 90, 0, 0xFF, 1, 100, 7, 7, {0, 3}, -1, 0, 0, 0, 0},
-        {"ends, the stage tune playing", 1, 2, 0, 2, 100, 7, 7, {}, 0, 0, 0, 7, 0},
-        {"ends, round timer 0", 1, 2, 0, 2, 0, 7, 3, {}, 0, 0, 0, 2, 0},
-        {"ends: the tune back is the game's", 1, 2, 0, 2, 100, 7, 3, {}, -1, 0, 0, 0, 0},
-        {"cleared from outside", 0, 40, 0xFF, 1, 100, 7, 3, {}, 0, 0, 0, 7, 0},
+        {"idle", 0, 0, 0, 2, 100, 7, 7, {}, 0, 0, 0, 0, 0, {}},
+        {"running", 50, 51, 0, 2, 100, 7, 7, {1}, 0, 49, 49, 51, 49, {}},
+        {"one frame stops nothing", 1, 0, 0, 2, 100, 7, 7, {1}, 0, 0, 0, 0, 0, {}},
+        {"begins: the tune is the game's", 90, 0, 0, 2, 100, 7, 7, {}, -1, 0, 0, 0, 0, {}},
+        {"begins without the tune, nobody moving", 90, 0, 0xFF, 1, 100, 7, 7, {0}, 0, 89, 89, 0, 89, {}},
+        {"begins without the tune: the moving enemy stops",
+         90,
+         0,
+         0xFF,
+         1,
+         100,
+         7,
+         7,
+         {0, 3},
+         0,
+         89,
+         89,
+         0,
+         89,
+         {1}},
+        {"ends, the stage tune playing", 1, 2, 0, 2, 100, 7, 7, {}, 0, 0, 0, 7, 0, {}},
+        {"ends, round timer 0", 1, 2, 0, 2, 0, 7, 3, {}, 0, 0, 0, 2, 0, {}},
+        {"ends: the tune back is the game's", 1, 2, 0, 2, 100, 7, 3, {}, -1, 0, 0, 0, 0, {}},
+        {"cleared from outside", 0, 40, 0xFF, 1, 100, 7, 3, {}, 0, 0, 0, 7, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,6 +321,7 @@ TEST(FreezeTimer, DISABLED_Cases) {
         for (uint32_t i = 0; i < c.enemies.size(); i++) enemy(m, i, 0x80, c.enemies[i], 0);
         m.regs.d[0] = 0xAAAA0000;
         m.regs.d[1] = 0xBBBB0000;
+        m.regs.a[6] = 0xA6A6A6A6;
         ASSERT_EQ(m.call(Zq_01D484, 0x01D484), c.result);
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
@@ -314,12 +329,21 @@ TEST(FreezeTimer, DISABLED_Cases) {
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_FREEZE_PREV, c.f_after));
         EXPECT_TRUE(m.reg(D0, 0xAAAA0000 | c.d0));
         EXPECT_TRUE(m.reg(D1, 0xBBBB0000 | c.d1));
-        EXPECT_TRUE(m.changed_only({{GM_ROUNDS_FREEZE_PREV, 4}, {m.entry.a[7] - 32, 32}}));
+        EXPECT_TRUE(m.reg(A6, 0xA6A6A6A6)); // the walk's saves put it back
+        std::vector<ram_range_t> allowed = {{GM_ROUNDS_FREEZE_PREV, 4}, {m.entry.a[7] - 64, 64}};
+        for (uint32_t i : c.stopped) {
+            EXPECT_TRUE(m.ram16_is(gm_actor(i) + GM_ROUNDS_ACT_HIT_KIND, GM_ROUNDS_HIT_FROZEN));
+            EXPECT_TRUE(m.ram16_is(gm_actor(i) + ACT_BEHAVIOUR_NUMBER, 0));
+            allowed.push_back({gm_actor(i), ACTOR_SIZE});
+        }
+        if (!c.stopped.empty()) {
+            EXPECT_TRUE(m.ram16_is(gm_actor(0) + GM_ROUNDS_ACT_HIT_KIND, 0)); // behaviour 0: not moving
+        }
+        EXPECT_TRUE(m.changed_only(allowed));
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(FreezeTimer, DISABLED_ResumeSkipsEnemiesNotFrozenOrMarked) {
+TEST(FreezeTimer, ResumeSkipsEnemiesNotFrozenOrMarked) {
     Machine m;
     m.ram16(GM_ROUNDS_FREEZE_TIMER, 0);
     m.ram16(GM_ROUNDS_FREEZE_PREV, 5);
@@ -327,11 +351,15 @@ TEST(FreezeTimer, DISABLED_ResumeSkipsEnemiesNotFrozenOrMarked) {
     enemy(m, 0, 0x80, 0, 2);       // knocked out, not frozen
     enemy(m, 1, 0x80, 0, 4, 0x80); // frozen but marked
     enemy(m, 2, 0x00, 0, 4);       // not live
+    enemy(m, 3, 0x80, 0, 4);       // frozen: it takes its start behaviour again
+    m.ram16(gm_actor(3) + GM_ROUNDS_ACT_START_BEHAVIOUR, 6);
     ASSERT_EQ(m.call(Zq_01D484, 0x01D484), 0);
-    enemy(m, 3, 0x80, 0, 4); // frozen: set behaviour, still a stub, is called
-    m.ram16(GM_ROUNDS_FREEZE_PREV, 5);
-    ASSERT_EQ(m.call(Zq_01D484, 0x01D484), -1);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.ram16_is(gm_actor(3) + ACT_BEHAVIOUR_NUMBER, 6));
+    EXPECT_TRUE(m.ram16_is(gm_actor(3) + GM_ROUNDS_ACT_HIT_KIND, 4)); // the resume leaves the hit kind
     EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 22, 0x01B8D0));
+    EXPECT_TRUE(
+        m.changed_only({{GM_ROUNDS_FREEZE_PREV, 2}, {gm_actor(3), ACTOR_SIZE}, {m.entry.a[7] - 64, 64}}));
 }
 
 TEST(TimedItemCode, ByThePreviousCount) {

@@ -1,6 +1,7 @@
 // The round flow: starting stage, players put in play, round parameters, special shots and the
 // special spawn code, the task-ending calls, play time, the round start, the round timers, the
 // stage title, the line-RAM fills, the scene animation and the grid flush.
+#include "recompiled/gm_enemy_set.h"
 #include "recompiled/gm_rounds.h"
 #include "recompiled/gm_sound.h"
 #include "recompiled/zq.h"
@@ -220,32 +221,66 @@ TEST(RoundTasks, EndTaskTreeGoesOnInTheGameCode) {
     EXPECT_TRUE(used(m, 6));
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(RoundStart, DISABLED_BodyRunsUpToTheEnemyVariantClear) {
+TEST(RoundStart, BodyRunsToTheWordItLeaves) {
+    struct Case {
+        const char* name;
+        bool endless_list;
+        int32_t rc;
+    };
+    const Case cases[] = {{"an empty enemy list: nobody placed", false, 0},
+                          {"an enemy list without an end: the placement bails", true, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.ram8(GM_GAME_MODE, 2);
+        m.ram16(GM_ROUNDS_ROUND_START_COUNT, 0xFFFF);
+        m.ram8(GM_ROUNDS_ROUND_CLEAR, 1);
+        m.ram16(GM_ROUNDS_PLORB_COUNT, 3);
+        m.ram32(GM_ROUNDS_PLORB_RING + 12, 0x12345678);
+        m.ram32(GM_ROUNDS_BONUS_ITEM_CLOCK, 500);
+        m.ram32(GM_ROUNDS_PLAYER_BLINK, 0x01010101);
+        m.ram8(GM_ROUNDS_ENEMY_STALL, 1);
+        m.ram16(GM_STAGE_AREA, 5);
+        m.ram16(GM_STAGE_NUMBER, 3);
+        m.rom32(GM_ROUNDS_ROM_NAME_IMAGES, 0x00ABCDE0);
+        m.ram8(GM_ENEMY_VARIANT_COUNT, 4);
+        m.ram8(GM_ENEMY_VARIANT + 3, 9);
+        // The stage record names its enemy list.
+        m.ram32(GM_ROUNDS_ROUND_DATA, 0x40E000);
+        m.ram32(0x40E000 + 4, 0x0F0000);
+        if (c.endless_list) {
+            for (uint32_t k = 0; k < ZQ_WALK_LIMIT; k++) m.rom16(0x0F0000 + 4 * k, 0x0010);
+        } else {
+            m.rom16(0x0F0000, 0xFFFF);
+        }
+        m.regs.d[6] = 0x66666666;
+        ASSERT_EQ(m.call(Zq_00B34A_body, 0x00B34A), c.rc);
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_ROUND_START_COUNT, 0xFFFF));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ROUND_CLEAR, 0));
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_PLORB_COUNT, 0));
+        EXPECT_TRUE(m.ram32_is(GM_ROUNDS_PLORB_RING + 12, 0));
+        EXPECT_TRUE(m.ram32_is(GM_ROUNDS_BONUS_ITEM_CLOCK, 0));
+        EXPECT_TRUE(m.ram32_is(GM_ROUNDS_PLAYER_BLINK, 0));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ENEMY_STALL, 0));
+        EXPECT_TRUE(m.ram32_is(GM_ROUNDS_TITLE_CELLS, 0x00ABCDE0)); // the stage title ran
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_ROUND_STARTS_ANY, 1));     // and the bonus round start
+        EXPECT_TRUE(m.ram8_is(GM_ENEMY_VARIANT_COUNT, 0));          // and the variant clear
+        EXPECT_TRUE(m.ram8_is(GM_ENEMY_VARIANT + 3, 0));
+        EXPECT_TRUE(m.reg(A0, 0x40E000));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x00B3D8)); // the enemy placement's return
+        if (c.rc < 0) {
+            EXPECT_TRUE(m.ram16_is(GM_PLAYER_PANEL_TIMER, 0));
+            continue;
+        }
+        EXPECT_TRUE(m.reg(D6, 0));
+        EXPECT_TRUE(m.ram16_is(GM_PLAYER_PANEL_TIMER, 1800));
+        EXPECT_TRUE(m.ram16_is(GM_PLAYER_PANEL_TIMER + 2, 1800));
+        // The word the hook could not hand back lies below the routine's own return address.
+        EXPECT_EQ(m.regs.a[7], m.entry.a[7] - 2);
+        EXPECT_TRUE(m.ram16_is(m.regs.a[7], 1));
+        EXPECT_EQ(m.regs.pc, 0x00B34Au);
+    }
     Machine m;
-    m.ram8(GM_GAME_MODE, 2);
-    m.ram16(GM_ROUNDS_ROUND_START_COUNT, 0xFFFF);
-    m.ram8(GM_ROUNDS_ROUND_CLEAR, 1);
-    m.ram16(GM_ROUNDS_PLORB_COUNT, 3);
-    m.ram32(GM_ROUNDS_PLORB_RING + 12, 0x12345678);
-    m.ram32(GM_ROUNDS_BONUS_ITEM_CLOCK, 500);
-    m.ram32(GM_ROUNDS_PLAYER_BLINK, 0x01010101);
-    m.ram8(GM_ROUNDS_ENEMY_STALL, 1);
-    m.ram16(GM_STAGE_AREA, 5);
-    m.ram16(GM_STAGE_NUMBER, 3);
-    m.rom32(GM_ROUNDS_ROM_NAME_IMAGES, 0x00ABCDE0);
-    // The bonus-enemy clear that follows the title is not recompiled yet: the body bails there.
-    ASSERT_EQ(m.call(Zq_00B34A_body, 0x00B34A), -1);
-    EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x00B3CA));
-    EXPECT_TRUE(m.ram16_is(GM_ROUNDS_ROUND_START_COUNT, 0xFFFF));
-    EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ROUND_CLEAR, 0));
-    EXPECT_TRUE(m.ram16_is(GM_ROUNDS_PLORB_COUNT, 0));
-    EXPECT_TRUE(m.ram32_is(GM_ROUNDS_PLORB_RING + 12, 0));
-    EXPECT_TRUE(m.ram32_is(GM_ROUNDS_BONUS_ITEM_CLOCK, 0));
-    EXPECT_TRUE(m.ram32_is(GM_ROUNDS_PLAYER_BLINK, 0));
-    EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ENEMY_STALL, 0));
-    EXPECT_TRUE(m.ram32_is(GM_ROUNDS_TITLE_CELLS, 0x00ABCDE0)); // the stage title ran
-    EXPECT_TRUE(m.ram16_is(GM_ROUNDS_ROUND_STARTS_ANY, 1));     // and the bonus round start
     EXPECT_EQ(m.call(Zq_00B34A, 0x00B34A), -1); // the routine itself is left to the interpreter
     EXPECT_TRUE(m.changed_only({}));
 }
@@ -422,7 +457,6 @@ TEST(SceneAnimation, Cases) {
     const Case cases[] = {
         {"no layer, no scene", 0, 3, 5, 0, 0, 0, 3},
         {"layer counting", 0x0A0000, 3, 5, 0, 0, 0, 4},
-        {"frame step: the tile maps are the game's", 0x0A0000, 4, 5, 0, 0, -1, 0},
         {"unknown scene routine", 0, 0, 0, 0x04A000, 1, -1, 0},
         {"wave outside phase 1", 0, 0, 0, GM_ROUNDS_WAVE_SCENE, 2, -1, 0},
         {"wave", 0, 0, 0, GM_ROUNDS_WAVE_SCENE, 1, 0, 0},
@@ -453,6 +487,56 @@ TEST(SceneAnimation, Cases) {
         } else {
             EXPECT_TRUE(m.changed_only({{LAYER0 + 4, 2}, {m.entry.a[7] - 128, 128}}));
         }
+    }
+}
+
+// A frame list of two frames (the second's tile map one cell further on) and its end.
+void layer_frames(Machine& m) {
+    m.rom_words(0x0A0000, {5, 6});
+    m.rom32(0x0A0004, 0x0A0100);
+    m.rom_words(0x0A0008, {0, 7});
+    m.rom32(0x0A000C, 0x0A0110);
+    m.rom_words(0x0A0010, {0, 0});
+    for (uint32_t k = 0; k < 2; k++) {
+        const uint32_t list = 0x0A0100 + 0x10 * k;
+        m.rom16(list, 0);
+        m.rom32(list + 2, 0x0A1000);
+        m.rom16(list + 6, 0x0010);
+        m.rom32(list + 8, 0x612000 + 4 * k);
+    }
+    m.rom_bytes(0x0A1000, {0, 0});
+    m.rom16(0x0A1002, 0x0099);
+}
+
+TEST(SceneAnimation, FrameStepDrawsTheNextFrame) {
+    struct Case {
+        const char* name;
+        uint32_t index, index_after, duration_after, cell;
+    };
+    const Case cases[] = {
+        {"first frame after the set-up", 0xFFFF, 0, 6, 0x612000},
+        {"next frame", 0, 1, 7, 0x612004},
+        {"after the last frame: the first again", 1, 0, 6, 0x612000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        layer_frames(m);
+        Record(m, LAYER0).l(0, 0x0A0000).w(4, 4).w(6, 5).w(8, c.index);
+        // A second layer on the same list that only counts.
+        Record(m, LAYER0 + 20).l(0, 0x0A0000).w(4, 1).w(6, 5).w(8, 0);
+        for (int i = 0; i < 8; i++) m.regs.d[i] = 0xD0 + i;
+        ASSERT_EQ(m.call(Zq_00EBA0, 0x00EBA0), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
+        EXPECT_TRUE(m.ram16_is(LAYER0 + 4, 0));
+        EXPECT_TRUE(m.ram16_is(LAYER0 + 6, c.duration_after));
+        EXPECT_TRUE(m.ram16_is(LAYER0 + 8, c.index_after));
+        EXPECT_TRUE(m.ram16_is(LAYER0 + 20 + 4, 2));
+        EXPECT_TRUE(m.ram16_is(c.cell, 0x0410));
+        EXPECT_TRUE(m.ram16_is(c.cell + 2, 0x0099));
+        EXPECT_TRUE(
+            m.changed_only({{LAYER0 + 4, 6}, {LAYER0 + 20 + 4, 2}, {c.cell, 4}, {m.entry.a[7] - 128, 128}}));
     }
 }
 

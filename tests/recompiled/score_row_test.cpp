@@ -467,6 +467,33 @@ TEST(Countdown, DispatchByPlayerStates) {
     }
 }
 
+TEST(Countdown, ClearedLineAndRecord) {
+    struct Case {
+        const char* name;
+        uint32_t record, flags, flags_after;
+    };
+    const Case cases[] = {{"the countdown's record", SCORE_COUNTDOWN_RECORD, 0x84, 0x04},
+                          {"any record in A6, already not live", gm_display_record(70), 0x06, 0x06}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        for (uint32_t i = 0; i < 52; i += 4) m.ram32(SCORE_COUNTDOWN_LINE + i, 0x22222222);
+        m.ram32(SCORE_COUNTDOWN_LINE - 4, 0x33333333);
+        m.ram8(c.record, c.flags);
+        for (int i = 0; i < 8; i++) m.regs.d[i] = 0xD0D00000u + static_cast<uint32_t>(i);
+        m.regs.a[6] = c.record;
+        ASSERT_EQ(m.call(Zq_045904, 0x045904), 0);
+        EXPECT_TRUE(m.returned());
+        for (uint32_t i = 0; i < 48; i += 4) EXPECT_TRUE(m.ram32_is(SCORE_COUNTDOWN_LINE + i, 0));
+        EXPECT_TRUE(m.ram32_is(SCORE_COUNTDOWN_LINE + 48, 0x22222222));
+        EXPECT_TRUE(m.ram32_is(SCORE_COUNTDOWN_LINE - 4, 0x33333333));
+        EXPECT_TRUE(m.ram8_is(c.record, c.flags_after));
+        EXPECT_TRUE(m.reg(A0, 0x610940));
+        EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A1, A2, A3, A4, A6}));
+        EXPECT_TRUE(m.changed_only({{SCORE_COUNTDOWN_LINE, 48}, {c.record, 1}}));
+    }
+}
+
 TEST(Countdown, SecondsAndTheTick) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 // its colour cycling and seconds, the screen reset, the palette transfers, the playfield clears,
 // the scene set-up and the stage map with its palettes.
 #include "recompiled/gm_frame_services.h"
+#include "recompiled/gm_music.h"
 #include "recompiled/gm_rounds.h"
 #include "recompiled/gm_screen_text.h"
 #include "recompiled/zq.h"
@@ -44,6 +45,8 @@ TEST(LineRamSection200, FilledFromTheRowOfTheOrientation) {
     }
 }
 
+constexpr uint32_t COUNTDOWN_CELL = 0x614000;
+
 // Countdown screen ROM: fixed rows, player rows, three record lists and the descriptor.
 void countdown_rom(Machine& m) {
     for (uint32_t i = 0; i < 4; i++)
@@ -62,9 +65,16 @@ void countdown_rom(Machine& m) {
     m.rom_words(0x00CC12, {0xFFFF});
     m.rom32(0x00CC3C, 0x00F200);
     m.rom16(0x00F200, 0xFFFF); // an empty line-RAM program
+    // One tile map of one cell into the third playfield.
+    m.rom16(0x00CC40, 0);
+    m.rom32(0x00CC42, 0x00F300);
+    m.rom16(0x00CC46, 0x0020);
+    m.rom32(0x00CC48, COUNTDOWN_CELL);
+    m.rom_bytes(0x00F300, {0, 0});
+    m.rom16(0x00F302, 0x0055);
 }
 
-TEST(CountdownScreen, RecordsAndListsUpToTheTileMaps) {
+TEST(CountdownScreen, RecordsListsAndTheDescriptor) {
     for (uint32_t alt : {0u, 1u}) {
         SCOPED_TRACE(alt);
         Machine m;
@@ -73,8 +83,16 @@ TEST(CountdownScreen, RecordsAndListsUpToTheTileMaps) {
         m.ram_bytes(GM_PLAYER_STATE, {1, 2, 0, 1});
         m.ram32(record(53), 0x11111111);
         m.ram32(0x408190, 0x12345678);
-        // The descriptor's tile maps go through the tile-map copy, not recompiled: a bail.
-        ASSERT_EQ(m.call(Zq_00C7A4, 0x00C7A4), -1);
+        m.regs.d[0] = 0xD0D00000;
+        m.regs.d[6] = 0xD6D60000;
+        ASSERT_EQ(m.call(Zq_00C7A4, 0x00C7A4), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.reg(D0, 0xD0D0FFFF));
+        EXPECT_TRUE(m.reg(D6, alt ? 0xD6D60000 : 0xD6D6FFFF));
+        EXPECT_TRUE(m.reg(D7, 0x0000FFFF));
+        EXPECT_TRUE(m.reg(A0, record(alt ? 57 : 58)));
+        EXPECT_TRUE(m.reg(A1, 0x00CC14));
+        EXPECT_TRUE(m.reg(A2, 0x404D84));
         EXPECT_TRUE(m.ram32_is(0x408190, 0));
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_COUNTDOWN_FRAMES, 1259));
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_COUNTDOWN_AUX, 119));
@@ -95,11 +113,19 @@ TEST(CountdownScreen, RecordsAndListsUpToTheTileMaps) {
         EXPECT_TRUE(m.ram16_is(record(56) + SPR_DEPTH, 9));
         EXPECT_TRUE(m.ram8_is(record(56) + SPR_COLOUR, 7));
         EXPECT_TRUE(m.ram16_is(record(57) + SPR_X_INT, alt ? 0 : 4));
-        // The descriptor loader ran its line-RAM program: the mark word is there.
+        // The descriptor loader ran its line-RAM program (the mark word is there) and drew its tile
+        // map: the attribute with the copy's bias, then the tile.
         EXPECT_TRUE(m.ram16_is(0x626000, 0x0800));
-        EXPECT_TRUE(m.ram32_is(m.entry.a[7] + 0, SENTINEL_RETURN));
+        EXPECT_TRUE(m.ram16_is(COUNTDOWN_CELL, 0x0420));
+        EXPECT_TRUE(m.ram16_is(COUNTDOWN_CELL + 2, 0x0055));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x00CC3C));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x00C910));
+        EXPECT_TRUE(m.changed_only({{0x408190, 16},
+                                    {0x408201, 1},
+                                    {record(48), 11 * 32},
+                                    {0x626000, 2},
+                                    {COUNTDOWN_CELL, 4},
+                                    {m.entry.a[7] - 128, 128}}));
     }
 }
 
@@ -118,14 +144,20 @@ TEST(CountdownScreen, SetUpResetsTheSections) {
     m.ram16(section(0x202, 0), 0xFFFF);
     m.ram16(section(0x202, 223), 0x1234);
     m.ram8(GM_SCREEN_RESET_FLAG, 1);
-    ASSERT_EQ(m.call(Zq_00C3FC_body, 0x00C3FC), -1); // the initialisation's tile maps bail
+    ASSERT_EQ(m.call(Zq_00C3FC_body, 0x00C3FC), 0);
+    // The word the hook could not hand back lies over the routine's own return address.
+    EXPECT_EQ(m.regs.a[7], m.entry.a[7] - 2);
+    EXPECT_TRUE(m.ram16_is(m.regs.a[7], 2));
+    EXPECT_EQ(m.regs.pc, 0x00C3FCu);
+    EXPECT_TRUE(m.reg(D7, 0x0000FFFF));
+    EXPECT_TRUE(m.reg(D0, (section(0x202, 0) & 0xFFFF0000) | 0xFFFF)); // over the reset's address
+    EXPECT_TRUE(m.ram16_is(COUNTDOWN_CELL + 2, 0x0055));               // the initialisation ran to its end
     EXPECT_TRUE(m.ram16_is(section(0x201, 0), 0xFFFF));
     EXPECT_TRUE(m.ram16_is(section(0x201, 223), 0xFFFF));
     EXPECT_TRUE(m.ram16_is(section(0x201, 224), 0));
     EXPECT_TRUE(m.ram16_is(section(0x202, 0), 0xFE00));
     EXPECT_TRUE(m.ram16_is(section(0x202, 223), 0x1200));
     EXPECT_TRUE(m.ram8_is(GM_SCREEN_RESET_FLAG, 0));
-    EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x00C406)); // the initialisation's return, same slot
     EXPECT_EQ(m.call(Zq_00C3FC, 0x00C3FC), -1);
 }
 
@@ -177,34 +209,110 @@ TEST(CountdownSeconds, Cases) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(ScreenReset, DISABLED_UpToThePanelClear) {
-    Machine m;
-    m.ram8(GM_DEMO_SOUND_OFF, 0xFF);
-    m.ram8(GM_TASK_TABLE + 5 * TASK_SIZE, TASK_FLAG_USED);
-    m.ram8(GM_TASK_TABLE + 6 * TASK_SIZE, TASK_FLAG_USED);
-    m.ram8(GM_TASK_TABLE + 8 * TASK_SIZE, TASK_FLAG_USED);
-    m.ram8(GM_TASK_TABLE + 8 * TASK_SIZE + TASK_OWNER, 6);
-    m.ram8(GM_ROUNDS_HUD_ENABLED, 1);
-    // The panel clear is not recompiled yet: the reset bails there.
-    ASSERT_EQ(m.call(Zq_00CD86, 0x00CD86), -1);
-    EXPECT_TRUE(m.ram16_is(section(0x201, 0), 0xFFFF));
-    EXPECT_TRUE(m.ram8_is(GM_ROUNDS_HUD_ENABLED, 0));
-    EXPECT_TRUE(m.ram8_is(GM_TASK_TABLE + 5 * TASK_SIZE, 0));
-    EXPECT_TRUE(m.ram8_is(GM_TASK_TABLE + 6 * TASK_SIZE, 0));
-    EXPECT_TRUE(m.ram8_is(GM_TASK_TABLE + 8 * TASK_SIZE, 0));
-    EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x00CDCE));
-    EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, 0));
+// The screen's record list: one table of two records, or a list without an end.
+void reset_records(Machine& m, bool endless) {
+    constexpr uint32_t LIST = 0x00BD88;
+    const uint32_t entries = endless ? ZQ_WALK_LIMIT : 1;
+    for (uint32_t k = 0; k < entries; k++) {
+        m.rom32(LIST + 8 * k, record(60));
+        m.rom_words(LIST + 8 * k + 4, {32, 2});
+    }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(ScreenReset, DISABLED_MusicStopFirst) {
-    Machine m;
-    m.ram8(GM_GAME_MODE, 2);
-    m.ram8(GM_DEMO_SOUND_OFF, 0xFF);
-    ASSERT_EQ(m.call(Zq_00CD86, 0x00CD86), -1); // the music change request is a stub here
-    EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, 0xFFFF));
-    EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x00CDAA));
+TEST(ScreenReset, TearsTheScreenDown) {
+    struct Case {
+        const char* name;
+        uint32_t demo_off, mode;
+        bool endless;
+        int32_t rc;
+        bool music_stopped;
+    };
+    const Case cases[] = {
+        {"demo sounds off outside a game: no music stop", 0xFF, 0, false, 0, false},
+        {"in a game: the music stops (a change left pending)", 0xFF, 2, false, 0, true},
+        {"the record list has no end: the record clear bails", 0xFF, 0, true, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.ram8(GM_DEMO_SOUND_OFF, c.demo_off);
+        m.ram8(GM_GAME_MODE, c.mode);
+        m.ram16(MUSIC_HOLD, 5); // the music is settling: the change waits
+        reset_records(m, c.endless);
+        m.ram8(GM_TASK_TABLE + 5 * TASK_SIZE, TASK_FLAG_USED);
+        m.ram8(GM_TASK_TABLE + 6 * TASK_SIZE, TASK_FLAG_USED);
+        m.ram8(GM_TASK_TABLE + 8 * TASK_SIZE, TASK_FLAG_USED);
+        m.ram8(GM_TASK_TABLE + 8 * TASK_SIZE + TASK_OWNER, 6);
+        m.ram8(GM_TASK_TABLE + 9 * TASK_SIZE, TASK_FLAG_USED); // another owner's: left alone
+        m.ram8(GM_ROUNDS_HUD_ENABLED, 1);
+        m.ram8(gm_panel_record(3), 0x84);
+        m.ram32(record(60), 0x84000000);
+        m.ram32(record(61) + 12, 0x12345678); // byte 15 of the second record
+        m.ram32(GM_PIVOT_RAM + 0xFFFC, 0x11111111);
+        m.ram32(GM_PLAYFIELD_RAM, 0x22222222);
+        m.ram32(GM_PLAYFIELD_RAM + 0x7FFC, 0x33333333);
+        m.ram32(GM_SCROLL_Y + 16, 0x44444444);
+        m.regs.sr = 0x2304;
+        ASSERT_EQ(m.call(Zq_00CD86, 0x00CD86), c.rc);
+        EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, c.music_stopped ? 0xFFFF : 0));
+        EXPECT_TRUE(m.ram8_is(MUSIC_CHANGE_PENDING, c.music_stopped ? 1 : 0));
+        EXPECT_TRUE(m.ram16_is(section(0x201, 0), 0xFFFF));
+        EXPECT_TRUE(m.ram8_is(GM_TASK_TABLE + 5 * TASK_SIZE, 0));
+        EXPECT_TRUE(m.ram8_is(GM_TASK_TABLE + 6 * TASK_SIZE, 0));
+        EXPECT_TRUE(m.ram8_is(GM_TASK_TABLE + 8 * TASK_SIZE, 0));
+        EXPECT_TRUE(m.ram8_is(GM_TASK_TABLE + 9 * TASK_SIZE, TASK_FLAG_USED));
+        EXPECT_TRUE(m.ram8_is(gm_panel_record(3), 0x80)); // hidden
+        EXPECT_TRUE(m.ram16_is(GM_TEXT_RAM, 13 << 9));
+        EXPECT_TRUE(m.ram16_is(GM_TEXT_RAM + 0x1FFE, 13 << 9));
+        EXPECT_TRUE(m.ram32_is(GM_PIVOT_RAM + 0xFFFC, 0));
+        EXPECT_TRUE(m.ram32_is(GM_PLAYFIELD_RAM, 0));
+        EXPECT_TRUE(m.ram32_is(GM_PLAYFIELD_RAM + 0x7FFC, 0));
+        EXPECT_TRUE(m.ram32_is(GM_SCROLL_Y + 16, 0));
+        EXPECT_TRUE(m.port_writes().empty());
+        if (c.rc < 0) {
+            EXPECT_TRUE(m.ram8_is(GM_ROUNDS_HUD_ENABLED, 0)); // still down
+            continue;
+        }
+        EXPECT_TRUE(m.returned()); // pc back at the entry, not at the task service's epilogue
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_HUD_ENABLED, 1));
+        EXPECT_TRUE(m.ram32_is(record(60), 0));
+        EXPECT_TRUE(m.ram8_is(record(61) + 15, 0));
+        EXPECT_TRUE(m.ram8_is(record(61) + 14, 0x56));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x00BD88)); // the record list and the last return
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x00CE00));
+        EXPECT_TRUE(m.changed_only({{section(0x201, 0), 448},
+                                    {section(0x202, 0), 448},
+                                    {GM_SCREEN_RESET_FLAG, 1},
+                                    {GM_ROUNDS_HUD_ENABLED, 1},
+                                    {GM_TASK_TABLE + 5 * TASK_SIZE, 2 * TASK_SIZE},
+                                    {GM_TASK_TABLE + 8 * TASK_SIZE, TASK_SIZE},
+                                    {gm_panel_record(3), 1},
+                                    {GM_TEXT_RAM, 0x2000},
+                                    {GM_PIVOT_RAM, 0x10000},
+                                    {GM_PLAYFIELD_RAM, 0x8000},
+                                    {GM_SCROLL_Y + 16, 4},
+                                    {record(60), 4},
+                                    {record(61) + 15, 1},
+                                    {GM_MUSIC_REQUEST, 2},
+                                    {MUSIC_CHANGE_PENDING, 1},
+                                    {m.entry.a[7] - 128, 128}}));
+    }
+}
+
+void distinct(Machine& m) {
+    for (int i = 0; i < 8; i++) m.regs.d[i] = 0xD0D00000u + 0x1111u * static_cast<uint32_t>(i);
+    for (int i = 0; i < 7; i++)
+        if (i != 5) m.regs.a[i] = 0xA0A00000u + 0x1111u * static_cast<uint32_t>(i);
+}
+
+// Playfields filled and a scene with two layers, as a new scene finds them.
+void scene_state(Machine& m) {
+    m.ram32(GM_PLAYFIELD_RAM, 0x11111111);
+    m.ram32(0x612000, 0x22222222);
+    m.ram32(0x617FFC, 0x33333333);
+    m.ram32(GM_SCENE_LAYER_PTR, 0x04AB12);
+    m.ram32(GM_SCENE_LAYER_TABLE, 0x0A0000);
+    m.ram32(GM_SCENE_LAYER_TABLE + 10, 0x0A0000);
 }
 
 uint32_t copy_slot(uint32_t n) {
@@ -242,36 +350,132 @@ TEST(PaletteTransfers, BothRoutines) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(PlayfieldClears, DISABLED_Cases) {
+TEST(PlayfieldClears, Cases) {
     struct Case {
         const char* name;
         uint32_t area, setting;
+        bool done;
     };
-    const Case cases[] = {{"player-timer stage: the game's", 21, 1},
-                          {"round setting 0: the game's", 5, 0},
-                          {"otherwise: playfield 2's clear is a stub", 5, 1}};
+    const Case cases[] = {{"player-timer stage: the game's", 21, 1, false},
+                          {"round setting 0: the game's", 5, 0, false},
+                          {"otherwise: playfields 2-4, the scene routine and the first layer", 5, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
+        distinct(m);
         m.ram16(GM_STAGE_AREA, c.area);
         m.ram8(GM_ROUND_SETTING, c.setting);
-        EXPECT_EQ(m.call(Zq_00CFAC, 0x00CFAC), -1);
-        if (c.setting && c.area != 21) {
-            EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 56 - 4, 0x00CFB6));
-        } else {
-            EXPECT_TRUE(m.changed_only({}));
+        scene_state(m);
+        ASSERT_EQ(m.call(Zq_00CFAC, 0x00CFAC), c.done ? 0 : -1);
+        if (!c.done) {
+            EXPECT_TRUE(m.changed_only({})); // decided before the clears
+            continue;
         }
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
+        EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A6}));
+        EXPECT_TRUE(m.ram32_is(GM_PLAYFIELD_RAM, 0x11111111)); // the first playfield stays
+        EXPECT_TRUE(m.ram32_is(0x612000, 0));
+        EXPECT_TRUE(m.ram32_is(0x617FFC, 0));
+        EXPECT_TRUE(m.ram32_is(GM_SCENE_LAYER_PTR, 0));
+        EXPECT_TRUE(m.ram32_is(GM_SCENE_LAYER_TABLE, 0));
+        EXPECT_TRUE(m.ram32_is(GM_SCENE_LAYER_TABLE + 10, 0x0A0000)); // the later layers stay
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 56 - 4, 0x00CFC2));
+        EXPECT_TRUE(m.changed_only({{0x612000, 0x6000},
+                                    {GM_SCENE_LAYER_PTR, 4},
+                                    {GM_SCENE_LAYER_TABLE, 4},
+                                    {m.entry.a[7] - 128, 128}}));
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(SceneSetUp, DISABLED_PlayfieldClearBails) {
-    Machine m;
-    m.regs.a[0] = 0x0F0000;
-    EXPECT_EQ(m.call(Zq_00CFE6, 0x00CFE6), -1);
-    EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 56 - 4, 0x00CFEA));
-    EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A6}));
+// A scene descriptor at 0x0F0000 with `layers` layer pointers (a 0 long after fewer than four):
+// an empty line-RAM program (or one without an end), a colour block of two rows, and a tile-map
+// list of one cell after the pointers.
+uint32_t scene_descriptor(Machine& m, uint32_t layers, bool endless_program) {
+    constexpr uint32_t D = 0x0F0000;
+    m.rom_longs(D, {0x04AB12, 0x0F0100, 0x0F0200});
+    if (endless_program) {
+        for (uint32_t k = 0; k < 1100; k++) m.rom_words(0x0F0100 + 6 * k, {0x02, 0x01, 0x1234});
+    } else {
+        m.rom16(0x0F0100, 0xFFFF);
+    }
+    m.rom16(0x0F0200, 1);
+    for (uint32_t k = 0; k < layers; k++) {
+        m.rom32(D + 12 + 4 * k, 0x0F0300 + 0x20 * k);
+        m.rom16(0x0F0300 + 0x20 * k, 10 + k);
+    }
+    const uint32_t maps = D + 12 + 4 * layers + (layers < 4 ? 4 : 0);
+    m.rom16(maps, 0);
+    m.rom32(maps + 2, 0x0F0400);
+    m.rom16(maps + 6, 0x0030);
+    m.rom32(maps + 8, 0x614100);
+    m.rom_bytes(0x0F0400, {0, 0});
+    m.rom16(0x0F0402, 0x0077);
+    return D;
+}
+
+TEST(SceneSetUp, FromTheDescriptor) {
+    struct Case {
+        const char* name;
+        uint32_t layers;
+        bool endless;
+        int32_t rc;
+    };
+    const Case cases[] = {{"four layers: the tile maps right after them", 4, false, 0},
+                          {"two layers: the rest cleared, the tile maps after the 0 long", 2, false, 0},
+                          {"no layer", 0, false, 0},
+                          {"a line-RAM program without an end bails", 2, true, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        distinct(m);
+        scene_state(m);
+        m.regs.a[0] = scene_descriptor(m, c.layers, c.endless);
+        m.ram16(GM_RASTER_PHASE, 3);
+        m.ram32(GM_SCROLL_X, 0x55555555);
+        m.ram32(GM_SCROLL_X + 4, 0x66666666);
+        m.ram32(GM_SCROLL_Y + 12, 0x77777777);
+        ASSERT_EQ(m.call(Zq_00CFE6, 0x00CFE6), c.rc);
+        EXPECT_TRUE(m.ram32_is(0x617FFC, 0));
+        EXPECT_TRUE(m.ram32_is(GM_SCENE_LAYER_PTR, 0x04AB12));
+        if (c.rc < 0) continue;
+        EXPECT_TRUE(m.reg(A7, m.entry.a[7] + 4));
+        EXPECT_EQ(m.regs.pc, 0x00CFE6u);
+        EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
+        EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A6}));
+        EXPECT_TRUE(m.ram32_is(GM_SCROLL_X, 0x55555555)); // layer 0 keeps its scroll
+        EXPECT_TRUE(m.ram32_is(GM_SCROLL_X + 4, 0));
+        EXPECT_TRUE(m.ram32_is(GM_SCROLL_Y + 12, 0));
+        EXPECT_TRUE(m.ram16_is(GM_RASTER_PHASE, 0));
+        EXPECT_TRUE(m.ram16_is(0x626000, 0x0800));
+        for (uint32_t k = 0; k < 4; k++) {
+            const uint32_t row = GM_SCENE_LAYER_TABLE + 10 * k;
+            if (k < c.layers) {
+                EXPECT_TRUE(m.ram32_is(row, 0x0F0300 + 0x20 * k));
+                EXPECT_TRUE(m.ram16_is(row + 4, 0));
+                EXPECT_TRUE(m.ram16_is(row + 6, 10 + k));
+                EXPECT_TRUE(m.ram16_is(row + 8, 0xFFFF));
+            } else {
+                EXPECT_TRUE(m.ram32_is(row, 0));
+            }
+        }
+        // The colour block: 32 x 2 colours from after its count word into palette RAM 0x440800.
+        EXPECT_TRUE(m.ram8_is(copy_slot(0) + DCOPY_ACTIVE, 0xFF));
+        EXPECT_TRUE(m.ram16_is(copy_slot(0) + DCOPY_COUNT, 64));
+        EXPECT_TRUE(m.ram32_is(copy_slot(0) + DCOPY_SOURCE, 0x0F0202));
+        EXPECT_TRUE(m.ram32_is(copy_slot(0) + DCOPY_DEST, 0x440800));
+        EXPECT_TRUE(m.ram16_is(0x614100, 0x0430));
+        EXPECT_TRUE(m.ram16_is(0x614102, 0x0077));
+        EXPECT_TRUE(m.changed_only({{0x612000, 0x6000},
+                                    {GM_SCROLL_X + 4, 12},
+                                    {GM_SCROLL_Y + 4, 12},
+                                    {GM_SCENE_LAYER_PTR, 4},
+                                    {GM_SCENE_LAYER_TABLE, 40},
+                                    {GM_RASTER_PHASE, 2},
+                                    {0x626000, 2},
+                                    {copy_slot(0), DEFERRED_COPY_SIZE},
+                                    {m.entry.a[7] - 256, 256}}));
+    }
 }
 
 TEST(StageMapLoad, BufferPairAndPalettes) {

@@ -72,31 +72,33 @@ TEST(ShotContact, PassOverTheShots) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(ShotContact, DISABLED_PlayerPart) {
+TEST(ShotContact, PlayerPart) {
     struct Case {
         const char* name;
-        uint32_t case_no, guard, misc, x, freeze;
+        uint32_t case_no, guard, misc, x, freeze, bad_sound;
         int32_t rc;
-        uint32_t want_guard, want_facing;
+        uint32_t want_guard, want_facing, want_hit_kind;
     };
     const Case cases_[] = {
-        {"guarded: counts down, not tested", 1, 3, 0, 100, 0, 0, 2, 0x00},
-        {"not hittable", 1, 0, 0x80, 100, 0, 0, 0, 0x00},
-        {"apart", 1, 0, 0, 300, 0, 0, 0, 0x00},
-        {"freeze case while frozen: only the guard", 6, 0, 0, 100, 5, 0, 45, 0x08},
-        {"touch: behaviour change not built yet", 1, 0, 0, 100, 0, -1, 45, 0x08},
-        {"unknown case target", 7, 0, 0, 100, 0, -1, 0, 0x00},
+        {"guarded: counts down, not tested", 1, 3, 0, 100, 0, 0, 0, 2, 0x00, 9},
+        {"not hittable", 1, 0, 0x80, 100, 0, 0, 0, 0, 0x00, 9},
+        {"apart", 1, 0, 0, 300, 0, 0, 0, 0, 0x00, 9},
+        {"freeze case while frozen: only the guard", 6, 0, 0, 100, 5, 0, 0, 45, 0x08, 9},
+        {"touch: hurt, behaviour 0 and the sound", 1, 0, 0, 100, 0, 0, 0, 45, 0x08, 2},
+        {"freeze case: stunned", 6, 0, 0, 100, 0, 0, 0, 45, 0x08, 1},
+        {"touch: the sound request bails", 1, 0, 0, 100, 0, 12, -1, 45, 0x08, 2},
+        {"unknown case target", 7, 0, 0, 100, 0, 0, -1, 0, 0x00, 9},
     };
     for (const Case& c : cases_) {
         SCOPED_TRACE(c.name);
         Machine m;
         cases(m);
         hit_boxes(m);
+        sound_probe(m, c.bad_sound);
         live_shot(m, 0, 100, 100, c.case_no);
         m.ram8(shot(0) + SPR_FACING, 0);
         live_actor(m, player(0), c.x, 100);
-        Record(m, player(0)).b(SPR_MISC, c.misc).b(PLORB_ACT_HIT_KIND, 9);
+        Record(m, player(0)).b(SPR_MISC, c.misc).b(PLORB_ACT_HIT_KIND, 9).w(ACT_BEHAVIOUR_NUMBER, 5);
         m.ram8(SHOT_HIT_GUARD, c.guard);
         m.ram8(SHOT_HIT_GUARD + 1, 7); // player 2 is not live: his guard stays
         m.ram16(SHOT_FREEZE_TIMER, c.freeze);
@@ -104,71 +106,119 @@ TEST(ShotContact, DISABLED_PlayerPart) {
         ASSERT_EQ(m.call(Zq_0446E4, 0x0446E4), c.rc);
         EXPECT_TRUE(m.ram8_is(SHOT_HIT_GUARD, c.want_guard));
         EXPECT_TRUE(m.ram8_is(shot(0) + SPR_FACING, c.want_facing));
+        if (c.case_no != 7) {
+            EXPECT_TRUE(m.ram8_is(player(0) + PLORB_ACT_HIT_KIND, c.want_hit_kind));
+        }
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(SHOT_HIT_GUARD + 1, 7));
-        EXPECT_TRUE(m.ram8_is(player(0) + PLORB_ACT_HIT_KIND, 9));
         EXPECT_TRUE(m.ram16_is(player(0) + ACT_HITBOX, 0x191F));
         EXPECT_TRUE(m.reg(A4, player(2)));
         EXPECT_TRUE(m.reg(D3, 2));
         EXPECT_TRUE(m.reg(D4, 0xFFFF));
-        EXPECT_TRUE(m.changed_only({{SHOT_HIT_GUARD, 1}, {shot(0) + SPR_FACING, 1}, STACK}));
+        std::vector<ram_range_t> allowed = {{SHOT_HIT_GUARD, 1}, {shot(0) + SPR_FACING, 1}, STACK};
+        if (c.want_hit_kind != 9) {
+            EXPECT_TRUE(m.ram16_is(player(0) + ACT_BEHAVIOUR_NUMBER, 0));
+            allowed.push_back({player(0), ACTOR_SIZE});
+        }
+        EXPECT_TRUE(m.changed_only(allowed));
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(ShotContact, DISABLED_EnemyPart) {
+TEST(ShotContact, EnemyPart) {
     struct Case {
         const char* name;
         uint32_t case_no, facing, misc, behaviour, hit_kind, ko_allowed;
         int32_t rc;
-        uint32_t want_shot_facing, want_enemy_facing;
+        uint32_t want_shot_facing, want_enemy_facing, want_hit_kind;
+        bool plorb_bursts;
     };
     const Case cases_[] = {
-        {"shielded enemy: both marked only", 1, 0x80, 0, 0, 0, 1, 0, 0x10, 0x90},
-        {"nothing case", 4, 0, 0, 0, 0, 1, 0, 0x04, 0x00},
-        {"knock-out of a held enemy: nothing", 1, 0, 0x40, 1, 5, 1, 0, 0x04, 0x00},
-        {"knock-out of a resting enemy in a safe state", 1, 0, 0, 0, 5, 0, 0, 0x04, 0x00},
-        {"knock-out of a moving enemy", 1, 0, 0, 1, 5, 0, -1, 0x04, 0x00},
-        {"hurt of a held enemy: nothing", 2, 0, 0x40, 1, 5, 1, 0, 0x04, 0x00},
-        {"hurt needs the state flag", 2, 0, 0, 1, 5, 0, 0, 0x04, 0x00},
-        {"hurt", 2, 0, 0, 0, 5, 1, -1, 0x04, 0x00},
-        {"hurt-any of a held moving enemy", 3, 0, 0x40, 1, 5, 0, -1, 0x04, 0x00},
-        {"hurt-any of a resting enemy in a safe state", 3, 0, 0x40, 0, 5, 0, 0, 0x04, 0x00},
-        {"unknown case", 5, 0, 0, 0, 0, 1, -1, 0x00, 0x00},
+        {"shielded enemy: both marked only", 1, 0x80, 0, 0, 0, 1, 0, 0x10, 0x90, 0, false},
+        {"nothing case", 4, 0, 0, 0, 0, 1, 0, 0x04, 0x00, 0, false},
+        {"knock-out of a held enemy: nothing", 1, 0, 0x40, 1, 5, 1, 0, 0x04, 0x00, 5, false},
+        {"knock-out of a resting enemy in a safe state", 1, 0, 0, 0, 5, 0, 0, 0x04, 0x00, 5, false},
+        {"knock-out of a moving enemy: the shot kept on it", 1, 0, 0, 1, 5, 0, 0, 0x04, 0x00, 3, false},
+        {"hurt of a held enemy: nothing", 2, 0, 0x40, 1, 5, 1, 0, 0x04, 0x00, 5, false},
+        {"hurt needs the state flag", 2, 0, 0, 1, 5, 0, 0, 0x04, 0x00, 5, false},
+        {"hurt", 2, 0, 0, 0, 5, 1, 0, 0x04, 0x00, 2, false},
+        {"hurt-any of a held moving enemy bursts its plorb", 3, 0, 0x40, 1, 5, 0, 0, 0x04, 0x00, 2, true},
+        {"hurt-any of a resting enemy in a safe state", 3, 0, 0x40, 0, 5, 0, 0, 0x04, 0x00, 5, false},
+        {"unknown case", 5, 0, 0, 0, 0, 1, -1, 0x00, 0x00, 0, false},
     };
     for (const Case& c : cases_) {
         SCOPED_TRACE(c.name);
         Machine m;
         cases(m);
         hit_boxes(m);
+        sound_probe(m, 0);
+        m.ram8(GM_GAME_MODE, 2);
         m.rom8(SHOT_ROM_KO_ALLOWED + 5, c.ko_allowed);
         m.rom_words(SHOT_ROM_AWARDS + 4 * 7, {0x0777, 50});
         live_shot(m, 0, 100, 100, c.case_no << 3);
-        Record(m, shot(0)).b(SPR_FACING, 0).b(PLORB_KIND, 7);
+        Record(m, shot(0)).b(SPR_FACING, 0).b(PLORB_KIND, 7).b(PLORB_OWNER, 1);
         live_actor(m, enemy(5), 100, 100);
         Record(m, enemy(5))
             .b(SPR_FACING, c.facing)
             .b(SPR_MISC, c.misc)
             .w(ACT_BEHAVIOUR_NUMBER, c.behaviour)
             .b(PLORB_ACT_HIT_KIND, c.hit_kind);
+        floating_plorb(m, 3, 100, 100);
+        m.ram32(plorb(3) + PLORB_HELD_ENEMY, enemy(5));
+        m.ram32(SHOT_ENEMY_HELD_PLORB + 4 * 5, plorb(3));
         live_actor(m, enemy(9), 300, 100); // apart
         m.regs.a[6] = shot(0), m.regs.d[0] = c.case_no;
         ASSERT_EQ(m.call(Zq_0448D0, 0x0448D0), c.rc);
         EXPECT_TRUE(m.ram8_is(shot(0) + SPR_FACING, c.want_shot_facing));
-        if (c.rc < 0) {
-            // The award came first: the bonus word of the shot's kind is on the enemy.
-            if (c.case_no != 5) {
-                EXPECT_TRUE(m.ram16_is(enemy(5) + PLORB_ACT_BONUS_CODE, 0x0777));
-            }
-            continue;
-        }
+        if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(enemy(5) + SPR_FACING, c.want_enemy_facing));
         EXPECT_TRUE(m.reg(A3, GM_ENEMY_TABLE));
         EXPECT_TRUE(m.reg(D4, 0xFFFF));
         EXPECT_TRUE(m.reg(D5, 16 * 128));
         EXPECT_TRUE(m.reg(D6, 16));
-        EXPECT_TRUE(m.changed_only({{shot(0) + SPR_FACING, 1}, {enemy(5) + SPR_FACING, 1}, STACK}));
+        std::vector<ram_range_t> allowed = {{shot(0) + SPR_FACING, 1}, {enemy(5) + SPR_FACING, 1}, STACK};
+        const bool awarded = c.want_hit_kind != c.hit_kind;
+        EXPECT_TRUE(m.ram8_is(enemy(5) + PLORB_ACT_HIT_KIND, c.want_hit_kind));
+        if (awarded) {
+            // The bonus word and the points of the shot's kind, to the shot's owner; behaviour 0.
+            EXPECT_TRUE(m.ram16_is(enemy(5) + PLORB_ACT_BONUS_CODE, 0x0777));
+            EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4, 50));
+            EXPECT_TRUE(m.ram16_is(enemy(5) + ACT_BEHAVIOUR_NUMBER, 0));
+            EXPECT_TRUE(m.ram32_is(enemy(5) + SHOT_ENEMY_SHOT, c.want_hit_kind == 3 ? shot(0) : 0));
+            allowed.insert(allowed.end(), {{enemy(5), ACTOR_SIZE},
+                                           {GM_PLAYER_SCORE + 4, 4},
+                                           {GM_TOP_SCORE, 4},
+                                           {GM_TOP_SCORE_STAGE, 2}});
+        }
+        EXPECT_TRUE(
+            m.ram8_is(plorb(3) + PLORB_STATE, c.plorb_bursts ? PLORB_BURST_REQUESTED : PLORB_FLOATING));
+        EXPECT_TRUE(m.ram32_is(plorb(3) + PLORB_HELD_ENEMY, c.plorb_bursts ? 0 : enemy(5)));
+        if (c.plorb_bursts)
+            allowed.insert(allowed.end(), {{plorb(3) + PLORB_STATE, 1}, {plorb(3) + PLORB_HELD_ENEMY, 4}});
+        EXPECT_TRUE(m.changed_only(allowed));
+    }
+}
+
+TEST(ShotContact, EnemySoundByTheOwnerWord) {
+    // The hurt case's sound: 35 for an owner word not 0, else 3; the request bails for the probed code.
+    struct Case {
+        uint32_t owner, probe;
+        int32_t rc;
+    };
+    const Case cases_[] = {{1, 35, -1}, {1, 3, 0}, {0, 3, -1}, {0, 35, 0}};
+    for (const Case& c : cases_) {
+        SCOPED_TRACE(std::to_string(c.owner) + " " + std::to_string(c.probe));
+        Machine m;
+        cases(m);
+        hit_boxes(m);
+        sound_probe(m, c.probe);
+        m.rom8(SHOT_ROM_KO_ALLOWED + 5, 1);
+        live_shot(m, 0, 100, 100, 2 << 3);
+        Record(m, shot(0)).b(SPR_FACING, 0).b(PLORB_KIND, 7).b(PLORB_OWNER, c.owner);
+        live_actor(m, enemy(5), 100, 100);
+        Record(m, enemy(5)).b(PLORB_ACT_HIT_KIND, 5);
+        m.regs.a[6] = shot(0), m.regs.d[0] = 2;
+        EXPECT_EQ(m.call(Zq_0448D0, 0x0448D0), c.rc);
     }
 }

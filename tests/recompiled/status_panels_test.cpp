@@ -707,6 +707,58 @@ TEST(SelectionPanel, SetUpAndFirstStep) {
         m.changed_only({panel_bytes(), {GM_PANEL_STATE + 2, 2}, {GM_DEFERRED_COPY_TABLE, 32}, below(m, 64)}));
 }
 
+TEST(SelectionPanel, SetUpOfEitherPlayer) {
+    struct Case {
+        const char* name;
+        uint32_t p, button;
+        int32_t rc;
+        uint8_t flags;
+        uint32_t x, dx_1_4, dx_3;
+    };
+    const Case cases[] = {{"player 1", 0, 0, 0, 0x84, 0x040, 0x0004, 0x000C},
+                          {"player 2: drawn mirrored", 1, 0, 0, 0x86, 0x110, 0xFFFC, 0xFFF4},
+                          {"confirmed at once: the game's", 0, 0x10, -1, 0x84, 0x040, 0x0004, 0x000C}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        select_world(m, c.p);
+        m.rom_words(0x00E0C0, {0x000C, 0xFFF4});
+        m.ram16(GM_PANEL_STATE + 2 * c.p, 0x0400);
+        m.ram8(INPUT + 20 * c.p, c.button);
+        for (uint32_t k = 5; k < PANEL_RECORDS; k++) m.ram8(PANEL + 64 * k, 0x84);
+        m.regs.a[6] = PANEL;
+        m.regs.a[4] = gm_actor(GM_PLAYER_FIRST + c.p);
+        m.regs.d[7] = c.p;
+        ASSERT_EQ(m.call(Zq_00DF80, 0x00DF80), c.rc);
+        if (c.rc < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram16_is(GM_PANEL_STATE + 2 * c.p, 0x0401));
+        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_SELECT_TIMER, 659));
+        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_INDEX, 0xFFFF));
+        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_CHOICE, CHOICE));
+        EXPECT_TRUE(m.ram8_is(PANEL, c.flags));
+        EXPECT_TRUE(m.ram16_is(PANEL + SPR_DEPTH, 0x0400));
+        EXPECT_TRUE(m.ram16_is(PANEL + SPR_X_INT, c.x));
+        EXPECT_TRUE(m.ram16_is(PANEL + SPR_Y_INT, 214));
+        EXPECT_TRUE(m.ram8_is(PANEL + SPR_COLOUR, 0x20 + c.p));
+        EXPECT_TRUE(m.ram16_is(PANEL + 64 + SPR_X_INT, (c.x + c.dx_1_4) & 0xFFFF));
+        EXPECT_TRUE(m.ram16_is(PANEL + 64 + SPR_Y_INT, 214 - 24));
+        EXPECT_TRUE(m.ram8_is(PANEL + 128 + SPR_COLOUR, 108));
+        EXPECT_TRUE(m.ram16_is(PANEL + 192 + SPR_X_INT, (c.x + c.dx_3) & 0xFFFF));
+        EXPECT_TRUE(m.ram16_is(PANEL + 192 + SPR_DEPTH, 0x03FF));
+        EXPECT_TRUE(m.ram16_is(PANEL + 256 + SPR_SPRITE, 0x0C20));
+        EXPECT_TRUE(m.ram8_is(PANEL + 256 + SPR_COLOUR, 110));
+        EXPECT_TRUE(m.ram16_is(PANEL + 256 + SPR_DEPTH, 0x0401));
+        EXPECT_TRUE(m.ram16_is(PANEL + 256 + SPR_X_INT, (c.x + c.dx_1_4) & 0xFFFF));
+        for (uint32_t k = 5; k < PANEL_RECORDS; k++) EXPECT_TRUE(m.ram8_is(PANEL + 64 * k, 0x80)); // hidden
+        EXPECT_TRUE(m.ram16_is(PANEL + 192 + SPR_SPRITE, 0x090A)); // the first step ran
+        EXPECT_TRUE(m.reg(D1, (659 % 60) << 16 | 10));
+        EXPECT_TRUE(m.reg(A0, INPUT + 20 * c.p));
+        EXPECT_TRUE(m.changed_only(
+            {panel_bytes(), {GM_PANEL_STATE + 2 * c.p, 2}, {GM_DEFERRED_COPY_TABLE, 32}, below(m, 64)}));
+    }
+}
+
 TEST(SelectionPanel, Choice) {
     struct Case {
         const char* name;
