@@ -143,3 +143,55 @@ inline int32_t scene_descriptor_setup(native_mem_t* fm, native_regs_t* r, uint32
     r->a[0] = descriptor;
     return zq_call(fm, r, return_pc, Zq_00CFE6);
 }
+
+// ---- Sparkles and orbits -------------------------------------------------------------------------
+
+constexpr uint32_t GM_SCENE_SPARKLE_ANGLE = 0x40A3FC; // word: its high byte indexes the sine tables
+constexpr uint32_t GM_SCENE_SPARKLE_TIMER = 0x40A3FE; // word
+constexpr uint32_t GM_SCENE_ORBIT_ANGLE = 0x40A400;   // word: its high byte indexes the sine tables
+constexpr uint32_t GM_SCENE_SINE_A = 0x005B16;        // ROM: 256 signed words by angle byte
+constexpr uint32_t GM_SCENE_SINE_B = 0x005D16;        // ROM: 256 signed words by angle byte
+constexpr uint32_t SCENE_EFFECT_RECORD_SIZE = 64;
+constexpr uint32_t SCENE_EFFECT_RECORDS = 72;
+constexpr uint32_t SCENE_SPARKLE_FADE = 52;    // byte: 238 down to 0
+constexpr uint32_t SCENE_SPARKLE_SPEED_X = 56; // long, 16.16
+constexpr uint32_t SCENE_SPARKLE_SPEED_Y = 60; // long, 16.16
+constexpr uint32_t SCENE_ORBIT_FRAME = 54;     // word: index into the animation list
+constexpr uint32_t SCENE_ORBIT_LIST = 56;      // long: sprite words, 0 ends the list
+constexpr uint32_t SCENE_ORBIT_CENTRE_X = 60;  // word
+constexpr uint32_t SCENE_ORBIT_CENTRE_Y = 62;  // word
+
+// A sine-table word by angle byte, times 3: the game's scale of its sparkle speeds and orbits.
+inline int32_t scene_sine3(native_mem_t* fm, uint32_t table, uint32_t angle) {
+    return 3 * int32_t(rd16s(fm, table + 2 * (angle & 0xFF)));
+}
+
+// ---- Title sequence: the marker, the sprite list, the bounce and the animated tile map -----------
+
+constexpr uint32_t GM_TITLE_DELAY = 0x40E8F4;        // word
+constexpr uint32_t GM_TITLE_MARKER_DELAY = 0x40E8F6; // word
+constexpr uint8_t TITLE_MARKER_ALT = 0x04;           // marker bit: the second marker map
+constexpr uint8_t TITLE_FLAG_FOLLOW_STOPPED = 0x04;
+constexpr uint32_t TITLE_SPEED = 20;              // long of record 50: 16.16, a magnitude
+constexpr uint32_t TITLE_BOUNCE_COUNT = 25;       // byte of record 50
+constexpr uint32_t GM_SCENE_SCROLL_Y1 = 0x400294; // long scroll_y[1]
+constexpr uint32_t GM_SCENE_SCROLL_Y3 = 0x40029C; // long scroll_y[3]
+
+// A ROM tile map copied into playfield RAM with an attribute word by the tile-map copy; its 10
+// bytes of arguments are removed afterwards.
+inline int32_t scene_tile_map(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t map,
+                              uint32_t attribute, uint32_t destination) {
+    zq_push32(fm, r, map);
+    zq_push16(fm, r, attribute);
+    zq_push32(fm, r, destination);
+    if (zq_call(fm, r, return_pc, Zq_01B434_copy) < 0) return -1;
+    r->a[7] += 10;
+    return 0;
+}
+
+// The title marker: one of two marker maps by marker bit 2.
+inline int32_t scene_marker_copy(native_mem_t* fm, native_regs_t* r) {
+    constexpr uint32_t ALT_MAP = 0x0A5A22, MAP = 0x0A5A18, DESTINATION = 0x612728, ATTRIBUTE = 136;
+    const bool alt = (rd8(fm, GM_TITLE_MARKER_BITS) & TITLE_MARKER_ALT) != 0;
+    return scene_tile_map(fm, r, alt ? 0x0A5898 : 0x0A58B6, alt ? ALT_MAP : MAP, ATTRIBUTE, DESTINATION);
+}

@@ -247,3 +247,203 @@ TEST(ScrollDown, AClosedGateLeavesOnlyTheCodeWordAndABailIsPassedOn) {
     b.ram16(GM_SCENE_SCROLL_Y1_INT, 174);
     EXPECT_EQ(b.call(Zq_0A42A4, 0x0A42A4), -1);
 }
+
+// ---- Sparkles, orbits and the flying figures ------------------------------------------------------
+
+TEST(SparkleMover, FliesFadesAndEndsAtTheEdges) {
+    struct Case {
+        const char* name;
+        uint32_t x, sx, y, sy, fade;
+        bool kept;
+        uint32_t d0; // the value left in D0
+    };
+    // 0x1700000 (368.0) is the first x that ends a sparkle, 0x1100000 (272.0) the first y.
+    const Case cases[] = {
+        {"inside, fading", 0x00A00000, 0x00018000, 0x00700000, 0xFFFF0000, 10, true, 0x006F0009},
+        {"x at 367.0 stays", 0x016E0000, 0x00010000, 0x00100000, 0, 1, true, 0x00100000},
+        {"x at 368.0 ends", 0x016F0000, 0x00010000, 0x00100000, 0, 1, false, 0x01700000},
+        {"x at -48.0 stays", 0xFFD10000, 0xFFFF0000, 0x00100000, 0, 0, true, 0x00100000},
+        {"x just below -48.0 ends", 0xFFD00000, 0xFFFFFFFF, 0x00100000, 0, 0, false, 0xFFCFFFFF},
+        {"y at 271.0 stays", 0x00100000, 0, 0x010F0000, 0, 5, true, 0x010F0004},
+        {"y at 272.0 ends", 0x00100000, 0, 0x010F0000, 0x00010000, 5, false, 0x01100000},
+        {"y at -48.0 stays", 0x00100000, 0, 0xFFD00000, 0, 5, true, 0xFFD00004},
+    };
+    constexpr uint32_t REC = GM_EFFECT_POOL + 64 * 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        Record(m, REC)
+            .b(SPR_FLAGS, 0x8C)
+            .l(SPR_X, c.x)
+            .l(SPR_Y, c.y)
+            .b(SCENE_SPARKLE_FADE, c.fade)
+            .l(SCENE_SPARKLE_SPEED_X, c.sx)
+            .l(SCENE_SPARKLE_SPEED_Y, c.sy);
+        Record(m, REC + 64).b(SPR_FLAGS, 0x7F).l(SPR_X, 0x7FFF0000); // not live: left alone
+        m.regs.d[0] = 0x12345678;
+        ASSERT_EQ(m.call(Zq_09D95E, 0x09D95E), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.reg(D0, c.d0));
+        EXPECT_TRUE(m.reg(A6, 0x403C48));
+        EXPECT_TRUE(m.ram8_is(REC + SPR_FLAGS, c.kept ? 0x8C : 0x0C));
+        const bool x_in = c.kept || int32_t(c.d0) != int32_t(c.x + c.sx);
+        EXPECT_TRUE(m.ram32_is(REC + SPR_X, x_in ? c.x + c.sx : c.x));
+        EXPECT_TRUE(m.ram32_is(REC + SPR_Y, c.kept ? c.y + c.sy : c.y));
+        if (c.kept) {
+            const uint32_t fade = c.fade ? c.fade - 1 : 0;
+            EXPECT_TRUE(m.ram8_is(REC + SCENE_SPARKLE_FADE, fade));
+            EXPECT_TRUE(m.ram16_is(REC + SPR_ATTR, fade * 0x101));
+        }
+        EXPECT_TRUE(m.changed_only({{REC, 20}, {REC + SCENE_SPARKLE_FADE, 1}}));
+        EXPECT_EQ(m.regs.d[6] & 0xFFFF, 0xFFFFu);
+    }
+}
+
+TEST(SparkleMover, NoLiveRecordLeavesD0) {
+    Machine m;
+    m.regs.d[0] = 0x12345678;
+    ASSERT_EQ(m.call(Zq_09D95E, 0x09D95E), 0);
+    EXPECT_TRUE(m.reg(D0, 0x12345678));
+    EXPECT_TRUE(m.changed_only({}));
+}
+
+TEST(SparkleEmitter, SpawnsOnEveryThirdCall) {
+    struct Case {
+        const char* name;
+        uint32_t timer, timer_after;
+        bool pool_full, spawn;
+    };
+    const Case cases[] = {{"timer 0", 0, 96, false, false},
+                          {"timer 96", 96, 192, false, false},
+                          {"timer 192 spawns", 192, 0, false, true},
+                          {"timer 192, pool full", 192, 0, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.ram16(GM_SCENE_SPARKLE_ANGLE, 0x1900); // turns to 0x0100: angle byte 1
+        m.ram16(GM_SCENE_SPARKLE_TIMER, c.timer);
+        m.rom_words(GM_SCENE_SINE_A, {0, 0xFFF0});
+        m.rom_words(GM_SCENE_SINE_B, {0, 0x0123});
+        const uint32_t live = c.pool_full ? 72 : 2; // the first two records are taken
+        for (uint32_t i = 0; i < live; i++) m.ram8(GM_EFFECT_POOL + 64 * i, 0x80);
+        const uint32_t rec = GM_EFFECT_POOL + 128;
+        Record(m, rec).b(1, 0x55).l(SPR_X, 0x11112222).l(SPR_Y, 0x33334444).b(SPR_TABLE_BYTE, 9);
+        m.regs.a[6] = 0x00ABCDEF;
+        ASSERT_EQ(m.call(Zq_09D8AA, 0x09D8AA), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram16_is(GM_SCENE_SPARKLE_ANGLE, 0x0100));
+        EXPECT_TRUE(m.ram16_is(GM_SCENE_SPARKLE_TIMER, c.timer_after));
+        if (c.timer != 192) {
+            EXPECT_TRUE(m.reg(A6, 0x00ABCDEF));
+            EXPECT_TRUE(m.changed_only({{GM_SCENE_SPARKLE_ANGLE, 4}}));
+            continue;
+        }
+        const uint32_t frame = m.entry.a[7] - 16; // the search's frame and its saves stay below A7
+        if (!c.spawn) {
+            EXPECT_TRUE(m.reg(A6, 0));
+            EXPECT_TRUE(m.changed_only({{GM_SCENE_SPARKLE_ANGLE, 4}, {frame - 16, 32}}));
+            continue;
+        }
+        EXPECT_TRUE(m.reg(A6, rec));
+        EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, 0x8C));
+        EXPECT_TRUE(m.ram8_is(rec + 1, 0));
+        EXPECT_TRUE(m.ram16_is(rec + SPR_ATTR, 0xEEEE));
+        EXPECT_TRUE(m.ram8_is(rec + SCENE_SPARKLE_FADE, 238));
+        EXPECT_TRUE(m.ram32_is(rec + SPR_X, 0x00A02222)); // the fraction words are left
+        EXPECT_TRUE(m.ram32_is(rec + SPR_Y, 0x00704444));
+        EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, 0x505));
+        EXPECT_TRUE(m.ram8_is(rec + SPR_TABLE_BYTE, 0));
+        EXPECT_TRUE(m.ram32_is(rec + SCENE_SPARKLE_SPEED_X, 3 * 0x123));
+        EXPECT_TRUE(m.ram32_is(rec + SCENE_SPARKLE_SPEED_Y, 0xFFFFFFD0));
+        EXPECT_TRUE(m.reg(D1, 0xFFFFFFD0));
+        EXPECT_EQ(m.regs.d[0] & 0xFFFF, 1u);
+        EXPECT_TRUE(m.ram16_is(frame + 8, 2)); // the index of the record taken
+        EXPECT_TRUE(m.changed_only({{GM_SCENE_SPARKLE_ANGLE, 4},
+                                    {frame - 16, 32},
+                                    {rec, 20},
+                                    {rec + SCENE_SPARKLE_FADE, 1},
+                                    {rec + SCENE_SPARKLE_SPEED_X, 8}}));
+    }
+}
+
+TEST(OrbitStep, PlacesTheLiveFiguresAndStepsTheirLists) {
+    constexpr uint32_t R49 = 0x401468, R50 = 0x401488, LIST = 0x0C2000;
+    struct Case {
+        const char* name;
+        uint8_t flags49, flags50;
+        uint32_t frame50, sprite50, frame50_after;
+    };
+    const Case cases[] = {{"both live", 0x84, 0x84, 1, 0x222, 2},
+                          {"the list restarts at its end word", 0x84, 0x84, 2, 0x111, 1},
+                          {"only record 50", 0, 0x84, 0, 0x111, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.rom_words(LIST, {0x111, 0x222, 0});
+        m.ram16(GM_SCENE_ORBIT_ANGLE, 0x03F0); // 0x05F0: byte 5, record 49 at 123
+        m.rom16(GM_SCENE_SINE_A + 2 * 5, 0x4000);
+        m.rom16(GM_SCENE_SINE_B + 2 * 5, 0xC000);
+        m.rom16(GM_SCENE_SINE_A + 2 * 123, 0x2000);
+        m.rom16(GM_SCENE_SINE_B + 2 * 123, 0);
+        Record(m, R49)
+            .b(SPR_FLAGS, c.flags49)
+            .l(SCENE_ORBIT_LIST, LIST)
+            .w(SCENE_ORBIT_CENTRE_X, 80)
+            .w(SCENE_ORBIT_CENTRE_Y, 128);
+        Record(m, R50)
+            .b(SPR_FLAGS, c.flags50)
+            .w(SCENE_ORBIT_FRAME, c.frame50)
+            .l(SCENE_ORBIT_LIST, LIST)
+            .w(SCENE_ORBIT_CENTRE_X, 240)
+            .w(SCENE_ORBIT_CENTRE_Y, 128);
+        ASSERT_EQ(m.call(Zq_09D9D0, 0x09D9D0), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram16_is(GM_SCENE_ORBIT_ANGLE, 0x05F0));
+        EXPECT_TRUE(m.ram16_is(R50 + SPR_X_INT, 240 + 6)); // 3 x 0x4000 >> 13
+        EXPECT_TRUE(m.ram16_is(R50 + SPR_Y_INT, 128 - 6)); // arithmetic shift
+        EXPECT_TRUE(m.ram16_is(R50 + SPR_SPRITE, c.sprite50));
+        EXPECT_TRUE(m.ram16_is(R50 + SCENE_ORBIT_FRAME, c.frame50_after));
+        EXPECT_EQ(m.regs.d[0] & 0xFFFF, c.frame50_after - 1);
+        EXPECT_EQ(m.regs.d[1] & 0xFFFF, 122u);
+        EXPECT_TRUE(m.reg(A0, LIST));
+        EXPECT_TRUE(m.reg(A6, R50));
+        std::vector<ram_range_t> changed = {
+            {GM_SCENE_ORBIT_ANGLE, 2}, {R50 + 4, 8}, {R50 + SCENE_ORBIT_FRAME, 2}};
+        if (c.flags49) {
+            EXPECT_TRUE(m.ram16_is(R49 + SPR_X_INT, 80 + 3));
+            EXPECT_TRUE(m.ram16_is(R49 + SPR_Y_INT, 128));
+            EXPECT_TRUE(m.ram16_is(R49 + SPR_SPRITE, 0x111));
+            changed.push_back({R49 + 4, 8});
+            changed.push_back({R49 + SCENE_ORBIT_FRAME, 2});
+        }
+        EXPECT_TRUE(m.changed_only(changed));
+    }
+}
+
+TEST(OrbitStep, AListStartingWithItsEndWordBails) {
+    Machine m;
+    Record(m, 0x401468).b(SPR_FLAGS, 0x84).l(SCENE_ORBIT_LIST, 0x0C2000);
+    EXPECT_EQ(m.call(Zq_09D9D0, 0x09D9D0), -1);
+}
+
+TEST(SceneFigures, SetsUpRecords48To53FromTheTable) {
+    Machine m;
+    const uint32_t r52 = 0x4014C8;
+    Record(m, r52).b(SPR_COLOUR, 7).b(SCENE_HEADING, 9).w(SCENE_SPEED, 11);
+    ASSERT_EQ(m.call(Zq_0A408C, 0x0A408C), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.ram16_is(0x401448 + SPR_SPRITE, 0x0FE3));
+    EXPECT_TRUE(m.ram16_is(0x401448 + SPR_Y_INT, 192));
+    EXPECT_TRUE(m.ram8_is(0x401468 + SCENE_HEADING, 160));
+    EXPECT_TRUE(m.ram16_is(0x401488 + SCENE_SPEED, 64));
+    EXPECT_TRUE(m.ram16_is(0x4014A8 + SPR_SPRITE, 0x0FE2));
+    EXPECT_TRUE(m.ram16_is(r52 + SPR_X_INT, 0xFFB0));
+    EXPECT_TRUE(m.ram16_is(0x4014E8 + SPR_X_INT, 80));
+    EXPECT_TRUE(m.ram8_is(r52 + SPR_COLOUR, 7));
+    EXPECT_TRUE(m.ram8_is(r52 + SCENE_HEADING, 9));
+    EXPECT_TRUE(m.ram16_is(r52 + SCENE_SPEED, 11));
+    std::vector<ram_range_t> changed;
+    for (uint32_t i = 0; i < 6; i++) changed.push_back({0x401448 + 32 * i + SPR_SPRITE, 8});
+    for (uint32_t i = 0; i < 4; i++) changed.push_back({0x401448 + 32 * i + SCENE_HEADING, 4});
+    EXPECT_TRUE(m.changed_only(changed));
+}
