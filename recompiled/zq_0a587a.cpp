@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0A587A, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The title marker drawn from the map its marker bit selects.
+#include "recompiled/gm_scene.h"
 
 int32_t Zq_0A587A(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    if (scene_marker_copy(fm, r) < 0) return -1;
+    zq_rts(r);
+    return 0;
 }

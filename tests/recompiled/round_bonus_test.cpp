@@ -600,7 +600,7 @@ TEST(BonusCodeStep, Cases) {
     const Case cases[] = {{"no bonus code", 0, TYPE_RAISED, 0},
                           {"step that does nothing", 5, TYPE_NONE, 0},
                           {"raised playfield", 5, TYPE_RAISED, 0},
-                          {"tile-map step: the game's", 5, TYPE_MAP, -1},
+                          {"tile-map step", 5, TYPE_MAP, 0},
                           {"unknown step", 5, TYPE_ODD, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -612,6 +612,8 @@ TEST(BonusCodeStep, Cases) {
         m.ram32(0x617FFC, 0x22222222);
         m.ram32(GM_SCROLL_X + 12, 0x33333333);
         m.ram32(GM_SCROLL_Y + 12, 0x44444444);
+        m.ram16(GM_ZOOM_PARAM, 0x5555);
+        m.rom16(0x0843EA + 2, 0x0ABC); // a map of one cell
         m.regs.d[0] = 0xAAAA0000;
         ASSERT_EQ(m.call(Zq_0AF998, 0x0AF998), c.result);
         if (c.result < 0) continue;
@@ -621,12 +623,23 @@ TEST(BonusCodeStep, Cases) {
             EXPECT_TRUE(m.changed_only({}));
             continue;
         }
-        EXPECT_TRUE(m.reg(D1, TYPE_RAISED - 8));
+        const bool map = c.type == TYPE_MAP;
+        EXPECT_TRUE(m.reg(D1, c.type - 8));
         EXPECT_TRUE(m.ram32_is(0x616000, 0));
         EXPECT_TRUE(m.ram32_is(0x617FFC, 0));
         EXPECT_TRUE(m.ram32_is(GM_SCROLL_X + 12, 0));
-        EXPECT_TRUE(m.ram32_is(GM_SCROLL_Y + 12, 0xFF000000));
-        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0AFB42));
+        EXPECT_TRUE(m.ram32_is(GM_SCROLL_Y + 12, map ? 0 : 0xFF000000));
+        EXPECT_TRUE(m.ram16_is(GM_ZOOM_PARAM, map ? 0 : 0x5555));
+        if (!map) {
+            EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0AFB42));
+            continue;
+        }
+        // The map drawn over the cleared playfield: the attribute word 120 with the copy's bias.
+        EXPECT_TRUE(m.ram32_is(0x617100, 0x04780ABC));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0843EA));
+        EXPECT_TRUE(m.ram16_is(m.entry.a[7] - 6, 120));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 10, 0x617100));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 14, 0x0AFB36));
     }
 }
 
