@@ -172,3 +172,62 @@ TEST(ScenePages, TheWord1IsPushedAndTheInterpreterGoesOn) {
     EXPECT_TRUE(m.reg(A7, m.entry.a[7] - 2));
     EXPECT_EQ(m.peek16(m.entry.a[7] - 2), 1u);
 }
+
+// Every text page over both of its forms: the list it builds from, the return address of the build,
+// and where the build leaves A1 (the end word), A2 (the last record written), A3 and D0.
+TEST(ScenePages, EveryTextPageBuildsItsListInBothForms) {
+    struct Case {
+        const char* name;
+        native_routine_fn fn;
+        uint32_t entry, r_list, r_return, t_list, t_return, l_list, l_return;
+        uint32_t y1, y2; // the first writes: scroll_y[1], [2] integer words; 0x7777 untouched
+    };
+    const Case cases[] = {
+        {"0A5CBC", Zq_0A5CBC, 0x0A5CBC, 0x0A6196, 0x0A5CD6, 0x0A5F28, 0x0A5D9E, 0x0A6280, 0x0A5DB4, 0x7777,
+         0x7777},
+        {"0A5CD8", Zq_0A5CD8, 0x0A5CD8, 0x0A62A2, 0x0A5CF2, 0x0A5F76, 0x0A5DC4, 0x0A63AC, 0x0A5DDA, 0x7777,
+         0x7777},
+        {"0A5CF4", Zq_0A5CF4, 0x0A5CF4, 0x0A63CE, 0x0A5D14, 0x0A5FC4, 0x0A5DEA, 0x0A64C8, 0x0A5E00, 256,
+         0x7777},
+        {"0A5D16", Zq_0A5D16, 0x0A5D16, 0x0A64D2, 0x0A5D36, 0x0A6012, 0x0A5E10, 0x0A65D4, 0x0A5E26, 0,
+         0x7777},
+        {"0A5D38", Zq_0A5D38, 0x0A5D38, 0x0A663A, 0x0A5D72, 0x0A6060, 0x0A5E36, 0x0A670C, 0x0A5E4C, 256, 256},
+        {"0A5D74", Zq_0A5D74, 0x0A5D74, 0x0A672E, 0x0A5D8E, 0x0A60AE, 0x0A5E5C, 0x0A6848, 0x0A5E72, 0x7777,
+         0x7777},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t region : {1u, 0u}) {
+            SCOPED_TRACE(std::string(c.name) + (region == 1 ? " region 1" : " other regions"));
+            Machine m;
+            colours(m);
+            m.rom16(GM_SCENE_REGION_WORD, region);
+            const uint32_t list = region == 1 ? c.r_list : c.l_list;
+            m.rom_words(list, {0x0E20, 10, 20, 1, 0x0E21, 30, 40, 3, 0xFFFF});
+            m.rom8(c.t_list, GM_TEXT_LIST_END);
+            m.ram16(GM_SCENE_SCROLL_Y1_INT, 0x7777);
+            m.ram16(GM_SCENE_SCROLL_Y2_INT, 0x7777);
+            m.regs.d[0] = 0xDDDD0000;
+            ASSERT_EQ(m.call(c.fn, c.entry), 0);
+            EXPECT_TRUE(m.returned());
+            EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y1_INT, c.y1));
+            EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y2_INT, c.y2));
+            EXPECT_TRUE(m.ram16_is(R50 + SPR_SPRITE, 0x0E20));
+            EXPECT_TRUE(m.ram16_is(R50 + SPR_X_INT, 10));
+            EXPECT_TRUE(m.ram16_is(R50 + SPR_Y_INT, 20));
+            EXPECT_TRUE(m.ram8_is(R50 + SPR_COLOUR, 0x11));
+            EXPECT_TRUE(m.ram8_is(R51 + SPR_FLAGS, 0x84));
+            EXPECT_TRUE(m.ram16_is(R51 + SPR_SPRITE, 0x0E21));
+            EXPECT_TRUE(m.ram8_is(R51 + SPR_COLOUR, 0x13));
+            EXPECT_TRUE(m.ram8_is(R52 + SPR_FLAGS, 0));
+            EXPECT_TRUE(m.reg(A1, list + 16));
+            EXPECT_TRUE(m.reg(A2, R51));
+            EXPECT_TRUE(m.reg(A3, GM_SCENE_PAGE_COLOURS));
+            EXPECT_TRUE(m.reg(D0, 0xDDDD0003));
+            EXPECT_EQ(m.peek32(m.entry.a[7] - 4), region == 1 ? c.r_return : c.l_return);
+            if (region == 0) {
+                EXPECT_EQ(m.peek32(m.entry.a[7] - 64), c.t_list);
+                EXPECT_EQ(m.peek32(m.entry.a[7] - 68), c.t_return);
+            }
+        }
+    }
+}
