@@ -343,6 +343,32 @@ TEST(LargeEnemyStates, BurstSubState) {
     }
 }
 
+// The burst's method routine is not translated yet, so the call bails inside it; the frame the
+// copy of the class method call built for it is checked there.
+TEST(LargeEnemyStates, MethodCallFrameWhileStub) {
+    Machine m;
+    place(m, 100, 96);
+    m.rom32(METHOD_ROWS + 8 * 50, 0x00C0FFEE);   // the parameter long
+    m.rom32(METHOD_ROWS + 8 * 50 + 4, 0x0C5AB0); // the burst
+    m.ram8(ENEMY + LARGE_SUB_0, 1);
+    m.ram8(GM_LARGE_BURST_TIMER, 0x31);
+    ASSERT_EQ(m.call(Zq_0CC9FA, 0x0CC9FA), -1);
+    const uint32_t e = m.entry.a[7];
+    // The caller's block: no argument words, x, y, the actor, the method number, the return address.
+    EXPECT_TRUE(m.ram16_is(e - 2, 0));
+    EXPECT_TRUE(m.ram32_is(e - 6, 100u << 16));
+    EXPECT_TRUE(m.ram32_is(e - 10, 96u << 16));
+    EXPECT_TRUE(m.ram32_is(e - 14, ENEMY));
+    EXPECT_TRUE(m.ram16_is(e - 16, 50));
+    // Nine registers saved, then the method routine's frame.
+    EXPECT_TRUE(m.ram32_is(e - 60, ENEMY));
+    EXPECT_TRUE(m.ram32_is(e - 64, 0x00C0FFEE));
+    EXPECT_TRUE(m.ram32_is(e - 68, 100u << 16));
+    EXPECT_TRUE(m.ram32_is(e - 72, 96u << 16));
+    EXPECT_TRUE(m.ram16_is(e - 74, 50));
+    EXPECT_TRUE(m.ram32_is(e - 78, 0x0426D6));
+}
+
 TEST(LargeEnemyStates, BounceReAimAndSettle) {
     struct Case {
         const char* name;
