@@ -1,6 +1,6 @@
 // The name check of one player's finished name: the name is searched for the listed words, the
 // highest-numbered word first, and a name containing one is replaced from ROM. The byte after the
-// name (the next entry's first letter) takes part as a ninth position, as in the game.
+// name (the next entry's first letter) counts as a ninth position, as in the game.
 #include "recompiled/gm_name_entry.h"
 
 namespace {
