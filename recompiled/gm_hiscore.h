@@ -23,6 +23,11 @@ constexpr uint32_t GM_HISCORE_LATE_STAGE = 0x4080FC;      // word: stage + 1 use
 constexpr uint32_t GM_HISCORE_ACTOR_COLOUR_A = 102;       // actor words summed into the colour
 constexpr uint32_t GM_HISCORE_ACTOR_COLOUR_B = 110;
 constexpr uint32_t GM_HISCORE_AREA_LIMIT = 20; // areas above this are stored from the late words
+// The zoom words of playfield 4 beside zoom_param, cleared by the high-score check.
+constexpr uint32_t GM_HISCORE_ZOOM_ORIGIN_X = 0x40ED60;
+constexpr uint32_t GM_HISCORE_ZOOM_ORIGIN_Y = 0x40ED62;
+constexpr uint32_t GM_HISCORE_ZOOM_CENTRE_X = 0x40ED64;
+constexpr uint32_t GM_HISCORE_ZOOM_CENTRE_Y = 0x40ED66;
 
 // Region defaults, all in program ROM.
 constexpr uint32_t GM_HISCORE_REGION_WORD = 0x0FFFFE;    // low 2 bits: region 0-3

@@ -286,3 +286,60 @@ TEST(HiscoreNameEntry, ClearCursorLetterAndNoChange) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HiscoreCheck, RanksAndHandsOutSlots) {
+    struct Case {
+        const char* name;
+        uint32_t players, score;
+        int32_t result;
+        uint32_t slots;
+    };
+    const Case cases[] = {
+        {"player 1 enters at entry 3: slot 4", 2, 3500, 0, 0x0004},
+        {"player 0 enters at entry 0: slot 1", 1, 9000, 0, 0x0100},
+        {"no score enters: no slot, the game's own code goes on", 1, 10, -1, 0},
+        {"nobody ranked", 0, 9000, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        fill_table(m);
+        m.ram8(GM_HISCORE_RANKING_PLAYERS, c.players);
+        m.ram32(GM_PLAYER_SCORE, c.score);
+        m.ram32(GM_PLAYER_SCORE + 4, c.score);
+        for (uint32_t a = GM_HISCORE_ZOOM_ORIGIN_X; a <= GM_ZOOM_PARAM; a += 2) m.ram16(a, 0x1234);
+        m.ram16(GM_RANK_COUNTER, 9);
+        m.ram16(GM_HISCORE_ENTRY_SLOT, 0x0606);
+        ASSERT_EQ(m.call(Zq_0B5C3C, 0x0B5C3C), c.result);
+        if (c.result < 0) continue;
+        // The return address stays on the stack for the wrapper.
+        EXPECT_EQ(m.regs.pc, 0x0B5C3Cu);
+        EXPECT_EQ(m.regs.a[7], m.entry.a[7]);
+        EXPECT_TRUE(m.ram16_is(GM_HISCORE_ENTRY_SLOT, c.slots));
+        EXPECT_TRUE(m.ram16_is(GM_RANK_COUNTER, 0));
+        for (uint32_t a = GM_HISCORE_ZOOM_ORIGIN_X; a <= GM_ZOOM_PARAM; a += 2) EXPECT_TRUE(m.ram16_is(a, 0));
+        EXPECT_TRUE(m.ram32_is(GM_HISCORE_SCORE + 4 * ((c.slots | c.slots >> 8) & 0xFF) - 4, c.score));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0B5C5E));
+        std::vector<ram_range_t> allowed = ranking_ranges(m);
+        allowed.push_back({GM_HISCORE_ZOOM_ORIGIN_X, 10});
+        allowed.push_back({GM_RANK_COUNTER, 2});
+        allowed.push_back({GM_HISCORE_ENTRY_SLOT, 2});
+        allowed.push_back({m.entry.a[7] - 16, 16});
+        EXPECT_TRUE(m.changed_only(allowed));
+        EXPECT_TRUE(m.port_writes().empty());
+    }
+}
+
+TEST(HiscoreCheck, ThroughTheWrapper) {
+    Machine m;
+    fill_table(m);
+    m.ram8(GM_HISCORE_RANKING_PLAYERS, 1);
+    m.ram32(GM_PLAYER_SCORE, 9000);
+    ASSERT_EQ(m.call_wrapped(0x0B5C3C), 0);
+    EXPECT_EQ(m.regs.a[7], m.entry.a[7] + 4); // the wrapper takes the return address off
+    EXPECT_TRUE(m.ram16_is(GM_HISCORE_ENTRY_SLOT, 0x0100));
+}
+
+} // namespace
