@@ -17,6 +17,10 @@ int32_t Zq_0B927C(native_mem_t* fm, native_regs_t* r) {
     }
     const uint32_t phase = rd16(fm, boss + BOSS_COUNTER) & BOSS_VOLLEY_PERIOD_MASK;
     zq_set_low16(&r->d[0], phase);
+    // The volley's sounds come before the per-frame work, which bails on the state it finds now:
+    // deciding first keeps the interpreter from requesting them a second time.
+    if (phase == 0 && rd16(fm, boss + BOSS_COUNTER) != 0 && boss_frame_bails(fm, boss, BossFrame::copy))
+        return -1;
     if (phase == 0 &&
         hp_bar_method_call(fm, r, VOLLEY_METHOD_RETURN, VOLLEY_METHOD, boss, rd32(fm, boss + SPR_X),
                            rd32(fm, boss + SPR_Y), VOLLEY_ROUTINE, Zq_0B9B54) < 0)

@@ -225,6 +225,8 @@ TEST(BossVolleyState, Frames) {
         {"a volley", 64, false, 2, 0x0B9B54, 0, BOSS_STATE_VOLLEY, 63, true},
         {"the last volley ends the state", 0, false, 1, 0x0B9B54, 0, BOSS_STATE_JUMP_NEXT, 0xFFFF, true},
         {"another method routine", 64, false, 2, 0x0B9C52, -1, 0, 0, false},
+        // Decided before the volley's sounds: no shot is spawned.
+        {"a volley in bar state 1", 64, false, 1, 0x0B9B54, -1, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,7 +241,11 @@ TEST(BossVolleyState, Frames) {
         m.ram16(BOSS + BOSS_COUNTER, c.counter);
         m.ram32(SLOT, BOSS_STATE_VOLLEY);
         ASSERT_EQ(m.call(Zq_0B927C, 0x0B927C), c.rc);
-        if (c.rc < 0) continue;
+        if (c.rc < 0) {
+            EXPECT_TRUE(m.ram32_is(SHOT_42 + 52, 0));
+            EXPECT_TRUE(m.port_writes().empty());
+            continue;
+        }
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(SLOT, c.slot));
         EXPECT_TRUE(m.ram16_is(BOSS + BOSS_COUNTER, c.counter_after));
@@ -367,6 +373,19 @@ void pieces(Machine& m) {
 
 int32_t piece(Machine& m) {
     return m.call(Zq_0B980A, 0x0B980A, {W(74), L(BY << 16), L(BX << 16), L(0x0B9A00), L(BOSS)});
+}
+
+// A bail of a sound request is passed on: the piece's own, and a shot's flash inside the volley.
+TEST(BossPieces, SoundBails) {
+    Machine m;
+    pieces(m);
+    plorbfix::sound_probe(m, 110);
+    EXPECT_EQ(piece(m), -1);
+    Machine v;
+    jumper(v);
+    aimed(v, 0x37);
+    plorbfix::sound_probe(v, 86);
+    EXPECT_EQ(volley(v), -1);
 }
 
 TEST(BossPieces, Cases) {
