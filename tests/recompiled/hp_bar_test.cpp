@@ -241,17 +241,15 @@ TEST(HpBar, Sweep) {
 }
 
 // The countdown runs out: a new object through method 45 of the actor, whose routine runs only
-// when it is the bar-sweep object's.
-TEST(HpBar, SweepMethodCall) {
-    for (uint32_t routine : {0x0C8DEAu, 0x0C5AB0u}) {
-        SCOPED_TRACE(hex(routine));
-        Machine m;
-        m.rom32(GM_ROM_CLASS_METHOD_TABLE + 8 * HP_BAR_SWEEP_METHOD + 4, routine);
-        m.ram8(GM_HP_BAR_SWEEP_TIMER, 0);
-        m.regs.a[6] = ACTOR;
-        EXPECT_EQ(m.call(Zq_0D1914, 0x0D1914), -1);
-        EXPECT_TRUE(m.port_writes().empty());
-    }
+// when it is the bar-sweep object's; another routine in that row bails before the call is made.
+TEST(HpBar, SweepMethodOtherRoutine) {
+    Machine m;
+    m.rom32(GM_ROM_CLASS_METHOD_TABLE + 8 * HP_BAR_SWEEP_METHOD + 4, 0x0C5AB0);
+    m.ram8(GM_HP_BAR_SWEEP_TIMER, 0);
+    m.regs.a[6] = ACTOR;
+    EXPECT_EQ(m.call(Zq_0D1914, 0x0D1914), -1);
+    EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 20, 0)); // no method frame pushed
+    EXPECT_TRUE(m.port_writes().empty());
 }
 
 // The sweep object's routine is still a bail stub: the call up to it.
