@@ -1,9 +1,7 @@
-// Recompiled routine at 0x0B8DEE, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Entry into the boss's walking state, then its first walking step; the step limit is left to the
+// game's code on this path.
+#include "recompiled/gm_boss.h"
 
 int32_t Zq_0B8DEE(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    return boss_walk_enter(fm, r, BossWalk::limit_bails);
 }

@@ -1,9 +1,9 @@
-// Recompiled routine at 0x0B8EC8, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Movement set-up of the boss: the pattern of its set and mode, the facing of its direction and the
+// velocity of the set's speed along it.
+#include "recompiled/gm_boss.h"
 
 int32_t Zq_0B8EC8(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    if (boss_movement_setup(fm, r) < 0) return -1;
+    zq_rts(r);
+    return 0;
 }

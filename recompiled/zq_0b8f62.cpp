@@ -1,9 +1,7 @@
-// Recompiled routine at 0x0B8F62, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// One walking step of the boss: the drop attack when the target passes below, a turn request, the x
+// step, and at the step limit the climb or the aim.
+#include "recompiled/gm_boss.h"
 
 int32_t Zq_0B8F62(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    return boss_walk_step(fm, r, BossWalk::full);
 }

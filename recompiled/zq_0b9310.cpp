@@ -1,9 +1,6 @@
-// Recompiled routine at 0x0B9310, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The boss's fall under gravity, and the landing: its sound, the shake count and the first shake.
+#include "recompiled/gm_boss.h"
 
 int32_t Zq_0B9310(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    return boss_fall_step(fm, r, BossFrame::copy);
 }

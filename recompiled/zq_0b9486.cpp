@@ -1,9 +1,7 @@
-// Recompiled routine at 0x0B9486, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Per-frame work of the boss: target bookkeeping, the hit-point bar, the colour flash and the hits,
+// which lower the hit points and mark the phases of the fight.
+#include "recompiled/gm_boss.h"
 
 int32_t Zq_0B9486(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    return boss_frame_body(fm, r, BossFrame::handles_hits);
 }

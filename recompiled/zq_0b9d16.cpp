@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0B9D16, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// One move step of a boss shot: gravity, one bounce on the floor line, freed off screen.
+#include "recompiled/gm_boss.h"
 
 int32_t Zq_0B9D16(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    boss_shot_move(fm, r);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0B9E0E, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Burst of eight effects around the boss.
+#include "recompiled/gm_boss.h"
 
 int32_t Zq_0B9E0E(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    if (boss_burst(fm, r) < 0) return -1;
+    zq_rts(r);
+    return 0;
 }

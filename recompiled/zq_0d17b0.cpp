@@ -1,9 +1,11 @@
-// Recompiled routine at 0x0D17B0, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Bar parameters: the scale of the hit-point bar into D0 and D4, and its ROM word into D5.
+#include "recompiled/gm_hp_bar.h"
 
 int32_t Zq_0D17B0(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const uint32_t b = rd8(fm, GM_HP_BAR_SCALE);
+    r->d[0] = b;
+    zq_set_low16(&r->d[4], b);
+    zq_set_low16(&r->d[5], rd16(fm, GM_ROM_HP_BAR_SCALE_WORDS + 2 * b));
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0D18D6, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// The bar's half-cell flag cleared.
+#include "recompiled/gm_hp_bar.h"
 
 int32_t Zq_0D18D6(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    wr8(fm, GM_HP_BAR_HALF, 0);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,8 @@
-// Recompiled routine at 0x0D1906, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Sweep set-up of the hit-point bar: the first sweep object leaves on the next sweep step.
+#include "recompiled/gm_hp_bar.h"
 
 int32_t Zq_0D1906(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    hp_bar_sweep_setup(fm);
+    zq_rts(r);
+    return 0;
 }
