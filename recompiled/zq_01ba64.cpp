@@ -7,6 +7,9 @@ namespace {
 
 constexpr eset_restart_returns_t RESTART = {0x01BB6E, 0x01BB7C, 0x01BB8C};
 constexpr uint32_t FALL_STEP = 0x10000; // one pixel a frame
+const zq_target_t FLYING[] = {zq_target(GM_ESET_CASE_FLIGHT, Zq_0C0F16),
+                              zq_target(GM_ESET_CASE_HOVER, Zq_0C1280),
+                              zq_target(GM_ESET_CASE_ANIM8, Zq_0C135A)};
 
 // Caught in a plorb: the state animation runs until the plorb lets go.
 int32_t caught(native_mem_t* fm, native_regs_t* r, uint32_t e) {
@@ -39,14 +42,17 @@ int32_t Zq_01BA64(native_mem_t* fm, native_regs_t* r) {
     const uint32_t e = r->a[6];
     const uint32_t hit = rd16(fm, e + GM_ESET_HIT_KIND);
     const uint32_t kase = rd32(fm, bhv_index4(GM_ESET_ROM_STATE_CASES, hit));
-    // The flying states belong to the kind code and have no native form to call yet.
-    if (kase != GM_ESET_CASE_DESCEND && kase != GM_ESET_CASE_CAUGHT && kase != GM_ESET_CASE_FALL) return -1;
+    if (!zq_find_target(kase, FLYING) && kase != GM_ESET_CASE_DESCEND && kase != GM_ESET_CASE_CAUGHT &&
+        kase != GM_ESET_CASE_FALL)
+        return -1;
     wr32(fm, r->a[4], kase);
     r->a[0] = kase;
     zq_set_low16(&r->d[0], hit);
     switch (kase) {
         case GM_ESET_CASE_DESCEND: return zq_tail(fm, r, Zq_01BA8E);
         case GM_ESET_CASE_CAUGHT: return caught(fm, r, e);
-        default: return fall(fm, r, e);
+        case GM_ESET_CASE_FALL: return fall(fm, r, e);
+        // The flying states of the kind code write their own frame routine over the case.
+        default: return zq_dispatch(fm, r, kase, FLYING);
     }
 }

@@ -1,9 +1,10 @@
-// Recompiled routine at 0x0BD762, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Class speed of a walking enemy (A6): its class in D0's low word, the walking speed in D5.
+#include "recompiled/gm_enemy_walk.h"
 
 int32_t Zq_0BD762(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    const uint32_t a6 = r->a[6];
+    zq_set_low16(&r->d[0], rd16(fm, a6 + ACT_CLASS));
+    r->d[5] = walk_speed(fm, a6);
+    zq_rts(r);
+    return 0;
 }

@@ -1,9 +1,6 @@
-// Recompiled routine at 0x0BD812, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Handler of a walking enemy that follows a lower target: the cell test at its own position.
+#include "recompiled/gm_enemy_walk.h"
 
 int32_t Zq_0BD812(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    return Zq_0BD80A_at(fm, r, WALK_HANDLER_CELL);
 }

@@ -174,21 +174,63 @@ TEST(CirclingFall, FallsThenLandsAsAnEffect) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(CirclingSetUps, DISABLED_StopAtTheAnimationStart) {
-    // Start animation is not recompiled yet: each set-up bails at its first animation.
-    const struct {
+TEST(CirclingSetUps, FlightHoverAndAnimation8) {
+    // Animation n of the enemy's table is the script at 0x0A4000 + 16n.
+    struct Case {
         const char* name;
         native_routine_fn fn;
-        uint32_t entry;
-    } setups[] = {{"flight", Zq_0C0F16, 0x0C0F16},
-                  {"hover", Zq_0C1280, 0x0C1280},
-                  {"animation 8", Zq_0C135A, 0x0C135A}};
-    for (const auto& s : setups) {
-        SCOPED_TRACE(s.name);
+        uint32_t entry, speed_cursor, heading_cursor;
+        uint32_t slot, anim, move_kind, status_after, misc_after;
+        uint32_t speed_entry, heading_entry; // 99: not read
+    };
+    const Case cases[] = {
+        {"flight", Zq_0C0F16, 0x0C0F16, 3, 5, FLY_STEP, 6, 5, 0x04, 0x81, 3, 5},
+        {"flight past both lists", Zq_0C0F16, 0x0C0F16, 16, 18, FLY_STEP, 6, 5, 0x04, 0x81, 0, 0},
+        {"flight at the lists' last entries", Zq_0C0F16, 0x0C0F16, 15, 17, FLY_STEP, 6, 5, 0x04, 0x81, 15,
+         17},
+        {"hover", Zq_0C1280, 0x0C1280, 3, 5, 0x0C12DA, 6, 5, 0x44, 0x81, 99, 99},
+        {"animation 8", Zq_0C135A, 0x0C135A, 3, 5, 0x0C1396, 8, 3, 0x04, 0x01, 99, 99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Machine m;
+        for (uint32_t n = 0; n < 16; n++) m.rom32(0x0A3F00 + 4 * n, 0x0A4000 + 0x10 * n);
+        for (uint32_t i = 0; i < FLY_SPEED_COUNT; i++) m.rom16(FLY_SPEEDS + 2 * i, 0x10 + i);
+        for (uint32_t i = 0; i < FLY_HEADING_COUNT; i++) m.rom8(FLY_HEADINGS + i, 60 * i & 0xFF);
+        m.rom_bytes(FLY_TURNS, {1, 0, 1, 0});
+        m.ram16(FLY_SPEED_CURSOR, c.speed_cursor);
+        m.ram16(FLY_HEADING_CURSOR, c.heading_cursor);
         distinct_registers(m);
-        EXPECT_EQ(m.call(s.fn, s.entry), -1);
+        Record(m, ENEMY)
+            .b(SPR_MISC, 0x01)
+            .b(SPR_STATUS, 0x5C)
+            .w(ACT_MOVE_KIND, 9)
+            .l(ACT_ANIM_TABLE, 0x0A3F00)
+            .l(SLOT - ENEMY, 0x01BA70);
+        ASSERT_EQ(m.call(c.fn, c.entry), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(kept_except(m, {}));
+        EXPECT_TRUE(m.ram32_is(SLOT, c.slot));
+        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_ANIM_NUMBER, c.anim));
+        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_SCRIPT, 0x0A4000 + 0x10 * c.anim));
+        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_MOVE_KIND, c.move_kind));
+        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, c.status_after));
+        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_MISC, c.misc_after));
+        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_COLOUR, FLY_COLOUR));
+        std::vector<ram_range_t> allowed = {{ENEMY, ACTOR_SIZE}, {SLOT, 4}, {m.entry.a[7] - 64, 64}};
+        if (c.speed_entry != 99) {
+            EXPECT_TRUE(m.saved_below({D0, D1, A0, A1, A6}));
+            const uint32_t heading = 60 * c.heading_entry & 0xFF;
+            EXPECT_TRUE(m.ram16_is(ENEMY + FLY_SPEED, 0x10 + c.speed_entry));
+            EXPECT_TRUE(m.ram32_is(ENEMY + FLY_FALL_SPEED, (0x10 + c.speed_entry) << 11));
+            EXPECT_TRUE(m.ram8_is(ENEMY + FLY_HEADING, heading));
+            EXPECT_TRUE(m.ram8_is(ENEMY + FLY_TURN_UP, (heading / 64) % 2 == 0 ? 1 : 0));
+            EXPECT_TRUE(m.ram16_is(FLY_SPEED_CURSOR, c.speed_entry + 1));
+            EXPECT_TRUE(m.ram16_is(FLY_HEADING_CURSOR, c.heading_entry + 1));
+            EXPECT_TRUE(m.ram16_is(ENEMY + ACT_HITBOX, FLY_HITBOX));
+            allowed.push_back({FLY_SPEED_CURSOR, 4});
+        }
+        EXPECT_TRUE(m.changed_only(allowed));
     }
 }
 

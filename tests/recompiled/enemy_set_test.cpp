@@ -107,6 +107,8 @@ TEST(EnemyPlacement, KindsRotateThroughTheListIntoFreeRecords) {
         m.rom16(c.variant ? GM_ESET_ROM_ROTATION_VARIANT : GM_ESET_ROM_ROTATION, c.rotation);
         m.rom_bytes(GM_ESET_ROM_VARIANT_KIND, {1, 2, 3});
         m.ram16(GM_GAME_VARIANT, c.variant);
+        // The walker's kind slot empty with fewer than eight variants: its initialiser bails.
+        if (c.rc < 0) m.ram8(GM_ENEMY_VARIANT, 0);
         for (uint32_t i = 0; i < c.live_before; i++) m.ram8(enemy(i), 0x80);
         distinct_registers(m);
         const int32_t rc = m.call(Zq_01B4F0, 0x01B4F0, {L(LIST)});
@@ -231,7 +233,8 @@ TEST(EnemyDriver, AStepThatBailsIsPassedOn) {
     enemy_roms(m);
     live_enemy(m, 0);
     m.rom32(behaviours_of(0), 0);
-    Record(m, enemy(0)).l(ACT_FRAME_ROUTINE, 0x0BD71C); // the walker's frame routine, not built yet
+    // The walker's frame routine, with no handler table in ROM: it bails at its handler.
+    Record(m, enemy(0)).l(ACT_FRAME_ROUTINE, 0x0BD71C);
     EXPECT_EQ(m.call(Zq_01B6E0, 0x01B6E0), -1);
 }
 
@@ -388,8 +391,9 @@ TEST(EnemyAnimationPass, StepsEveryAnimatingEnemy) {
 // ---- Behaviour-0 states -------------------------------------------------------------------------------
 
 void state_cases(Machine& m) {
-    m.rom_longs(GM_ESET_ROM_STATE_CASES, {GM_ESET_CASE_DESCEND, GM_ESET_CASE_CAUGHT, GM_ESET_CASE_FALL,
-                                          GM_ESET_CASE_FALL, GM_ESET_CASE_FLIGHT, 0x0BAD00});
+    m.rom_longs(GM_ESET_ROM_STATE_CASES,
+                {GM_ESET_CASE_DESCEND, GM_ESET_CASE_CAUGHT, GM_ESET_CASE_FALL, GM_ESET_CASE_FALL,
+                 GM_ESET_CASE_FLIGHT, 0x0BAD00, GM_ESET_CASE_HOVER, GM_ESET_CASE_ANIM8});
 }
 
 TEST(EnemyDescent, OnePixelDownToTheRestHeight) {
@@ -443,7 +447,6 @@ TEST(EnemyStates, CaughtFallingAndUnknownCases) {
         {"may not fall: restart", 2, 0, 0x44, 0x20, 0, 0x0BEA6C, 0, 0x01BB4A, 0x04, 2, 2, 12, 0x00300000,
          256},
         {"restart through an initialiser that bails", 2, 0, 0x46, 0, 0, 0x0BD5A8, -1, 0, 0, 0, 0, 0, 0, 0},
-        {"flying state of the kind code", 4, 0, 0x44, 0, 0, 0x0BEA6C, -1, 0, 0, 0, 0, 0, 0, 0},
         {"unknown case", 5, 0, 0x44, 0, 0, 0x0BEA6C, -1, 0, 0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -461,6 +464,8 @@ TEST(EnemyStates, CaughtFallingAndUnknownCases) {
             .w(GM_ESET_HIT_KIND, c.hit)
             .w(GM_ESET_START_BEHAVIOUR, 2);
         m.ram16(GM_ESET_FREEZE_TIMER, c.freeze);
+        // The walker's kind slot empty with fewer than eight variants: its initialiser bails.
+        if (c.init == 0x0BD5A8) m.ram8(GM_ENEMY_VARIANT, 0);
         distinct_registers(m);
         m.regs.a[6] = enemy(0);
         m.regs.a[4] = enemy(0) + ACT_FRAME_ROUTINE;
@@ -484,6 +489,88 @@ TEST(EnemyStates, CaughtFallingAndUnknownCases) {
         EXPECT_TRUE(m.kept({D1, A4, A6}));
         EXPECT_TRUE(
             m.changed_only({{e, ACTOR_SIZE}, {0x40EE7A, 2}, {0x40EEC8, 2}, {m.entry.a[7] - 120, 120}}));
+    }
+}
+
+TEST(EnemyStates, FlyingStatesOfTheKindCode) {
+    // Each set-up runs at once and writes its own frame routine over the case in the slot; D0.w
+    // keeps hit_kind and A0 the case.
+    struct Case {
+        const char* name;
+        uint32_t hit, kase;
+        uint32_t slot, move_kind, anim, status_after, misc_after;
+    };
+    const Case cases[] = {
+        {"circling flight", 4, GM_ESET_CASE_FLIGHT, 0x0C101A, 5, 6, 0x04, 0x81},
+        {"hovering", 6, GM_ESET_CASE_HOVER, 0x0C12DA, 5, 6, 0x44, 0x81},
+        {"animation 8", 7, GM_ESET_CASE_ANIM8, 0x0C1396, 3, 8, 0x04, 0x01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        enemy_roms(m);
+        state_cases(m);
+        live_enemy(m, 0);
+        m.rom16(0x0C0FE0, 0x0003); // the first flight speed
+        m.rom8(0x0C1002, 40);      // and heading, which turns up in its quadrant
+        m.rom8(0x0C1016, 1);
+        Record(m, enemy(0)).b(SPR_MISC, 0x01).b(SPR_STATUS, 0x5C).w(GM_ESET_HIT_KIND, c.hit);
+        distinct_registers(m);
+        m.regs.a[6] = enemy(0);
+        m.regs.a[4] = enemy(0) + ACT_FRAME_ROUTINE;
+        ASSERT_EQ(m.call(Zq_01BA64, 0x01BA64), 0);
+        EXPECT_TRUE(m.returned());
+        const uint32_t e = enemy(0);
+        EXPECT_TRUE(m.ram32_is(e + ACT_FRAME_ROUTINE, c.slot));
+        EXPECT_TRUE(m.ram16_is(e + ACT_MOVE_KIND, c.move_kind));
+        EXPECT_TRUE(m.ram16_is(e + ACT_ANIM_NUMBER, c.anim));
+        EXPECT_TRUE(m.ram8_is(e + SPR_COLOUR, 102));
+        EXPECT_TRUE(m.ram8_is(e + SPR_STATUS, c.status_after));
+        EXPECT_TRUE(m.ram8_is(e + SPR_MISC, c.misc_after));
+        std::vector<ram_range_t> allowed = {{e, ACTOR_SIZE}, {m.entry.a[7] - 64, 64}};
+        if (c.kase == GM_ESET_CASE_FLIGHT) {
+            EXPECT_TRUE(m.ram16_is(e + 98, 3));
+            EXPECT_TRUE(m.ram32_is(e + 100, 3u << 11));
+            EXPECT_TRUE(m.ram8_is(e + 96, 40));
+            EXPECT_TRUE(m.ram8_is(e + 97, 1));
+            allowed.push_back({0x40EE80, 4}); // the speed and heading cursors
+        }
+        EXPECT_TRUE(m.reg(D0, 0xD0D00000 | c.hit));
+        EXPECT_TRUE(m.reg(A0, c.kase));
+        EXPECT_TRUE(m.kept({D1, D2, A1, A4, A6}));
+        EXPECT_TRUE(m.changed_only(allowed));
+    }
+}
+
+TEST(EnemyDescent, TheStepAlone) {
+    // The comparison with rest_y is signed: a y that wraps to 0x8000 is far above it.
+    struct Case {
+        const char* name;
+        uint32_t y, rest, y_after, status_after;
+    };
+    const Case cases[] = {{"above", 0x0010, 0x0030, 0x0011, 0x44},
+                          {"reaches it", 0x002F, 0x0030, 0x0030, 0x04},
+                          {"below it", 0x0100, 0x0030, 0x0030, 0x04},
+                          {"a negative rest height", 0xFFF0, 0xFFE0, 0xFFE0, 0x04},
+                          {"0x7FFF steps to 0x8000", 0x7FFF, 0x0030, 0x8000, 0x44}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        live_enemy(m, 3);
+        Record(m, enemy(3))
+            .b(SPR_STATUS, 0x44)
+            .w(SPR_Y_INT, c.y)
+            .w(SPR_Y_FRAC, 0x8000)
+            .w(GM_ESET_REST_Y, c.rest);
+        distinct_registers(m);
+        m.regs.a[6] = enemy(3);
+        ASSERT_EQ(m.call(Zq_01BA8E, 0x01BA8E), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.reg(D0, 0xD0D00000 | ((c.y + 1) & 0xFFFF)));
+        EXPECT_TRUE(m.kept({D1, D2, A0, A1, A4, A6}));
+        EXPECT_TRUE(m.ram32_is(enemy(3) + SPR_Y, (c.y_after << 16) | 0x8000));
+        EXPECT_TRUE(m.ram8_is(enemy(3) + SPR_STATUS, c.status_after));
+        EXPECT_TRUE(m.changed_only({{enemy(3) + SPR_STATUS, 1}, {enemy(3) + SPR_Y_INT, 2}}));
     }
 }
 
@@ -512,6 +599,7 @@ TEST(CaughtStateEnd, HeldFrozenOrRestarted) {
             .w(GM_ESET_HIT_KIND, 1)
             .w(GM_ESET_START_BEHAVIOUR, 2);
         m.ram16(GM_ESET_FREEZE_TIMER, c.freeze);
+        if (c.init == 0x0BD5A8) m.ram8(GM_ENEMY_VARIANT, 0); // the walker's initialiser bails
         distinct_registers(m);
         m.regs.a[6] = enemy(0);
         ASSERT_EQ(m.call(Zq_01BACE, 0x01BACE), c.rc);

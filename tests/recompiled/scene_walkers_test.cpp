@@ -173,11 +173,26 @@ TEST(SceneSettings, SpritesStageRecordAndPlayers) {
     }
 }
 
-// Asserts the bail of a callee that is recompiled now: to be moved on to the state after it.
-TEST(SceneLineRamClear, DISABLED_ResumesInTheRoutineWithItsReturnAddressOnTheStack) {
-    // The section clear is not recompiled yet: the call bails, through the table row as well.
+TEST(SceneLineRamClear, ResumesInTheRoutineWithItsReturnAddressOnTheStack) {
+    // The section clear runs natively; through the table row the interpreter then goes on at the
+    // instruction after that call, with the routine's own return address still on top of the stack.
+    constexpr uint32_t SECTION = 0x62A420; // section 0x602 at position 0x10, picture not flipped
     Machine m;
-    EXPECT_EQ(m.call_wrapped(0x0D1C34), -1);
+    m.rom16(0x0064D4, 0x0010);
+    m.ram16(SECTION, 0x1234);
+    m.ram16(SECTION + 2 * 223, 0x1234);
+    m.ram16(SECTION + 2 * 224, 0x1234);
+    distinct_registers(m);
+    ASSERT_EQ(m.call_wrapped(0x0D1C34), 0);
+    EXPECT_EQ(m.regs.pc, 0x0D1C3Au);
+    EXPECT_TRUE(m.reg(A7, m.entry.a[7]));
+    EXPECT_EQ(m.peek32(m.regs.a[7]), SENTINEL_RETURN);
+    EXPECT_TRUE(kept_all(m));
+    EXPECT_TRUE(m.ram16_is(SECTION, 0));
+    EXPECT_TRUE(m.ram16_is(SECTION + 2 * 223, 0));
+    EXPECT_TRUE(m.ram16_is(SECTION + 2 * 224, 0x1234));
+    EXPECT_TRUE(m.changed_only({{SECTION, 2 * 224}, {m.entry.a[7] - 64, 64}}));
+    EXPECT_TRUE(m.port_writes().empty());
 }
 
 // ---- Walker spawns ---------------------------------------------------------------------------------
@@ -195,22 +210,75 @@ TEST(SceneSpawns, NoFreeRecordEndsTheCall) {
     EXPECT_TRUE(m.changed_only({{SCN_SPAWN_WORD_A, 4}, {m.entry.a[7] - 64, 64}}));
 }
 
-TEST(SceneSpawns, TheSearchReachesTheFirstPlayerRecord) {
-    // Sixteen live enemies: the search takes the first player's record, and the walker's
-    // initialiser (not recompiled yet) then bails.
-    Machine m;
-    for (uint32_t i = 0; i < 16; i++) m.ram8(gm_actor(i), 0x80);
-    m.ram8(SCN_SPAWN_DONE, 1);
-    EXPECT_EQ(m.call(Zq_0D1ECC, 0x0D1ECC), -1);
-    EXPECT_TRUE(m.ram8_is(GM_PLAYER_TABLE + SPR_FLAGS, 0x8E));
-    EXPECT_TRUE(m.ram32_is(GM_PLAYER_TABLE + ACT_ANIM_TABLE, SCN_WALKER_ANIMS));
+// The walker's behaviour table and start animations, and its kind slot filled.
+void walker_roms(Machine& m) {
+    for (uint32_t n = 0; n < ACT_BEHAVIOUR_COUNT; n++) {
+        m.rom32(SCN_WALKER_BEHAVIOURS + 4 * n, 0x0A3000 + 0x10 * n);
+        m.rom16(0x01BE98 + 2 * n, n);
+        m.rom16(0x01BEA2 + 2 * n, 0xFFFF);
+        m.rom32(SCN_WALKER_ANIMS + 4 * n, 0x0A4000 + 0x10 * n);
+    }
+    m.ram8(GM_ENEMY_VARIANT, 3);
 }
 
-TEST(SceneSpawns, TheEnemySetUpStopsAtTheWalkerInitialiser) {
+TEST(SceneSpawns, TheSearchReachesTheFirstPlayerRecord) {
+    // Sixteen live enemies: the search takes the first player's record for the first of three
+    // walkers; the second search finds nothing and ends the call with the flag as it was.
     Machine m;
-    m.regs.a[0] = gm_actor(4);
-    EXPECT_EQ(m.call(Zq_0D1F3E, 0x0D1F3E), -1);
-    EXPECT_TRUE(m.ram32_is(gm_actor(4) + ACT_BEHAVIOUR_TABLE, SCN_WALKER_BEHAVIOURS));
+    walker_roms(m);
+    for (uint32_t i = 0; i < 16; i++) m.ram8(gm_actor(i), 0x80);
+    m.rom_words(SCN_SPAWN_POSITIONS, {0x40, 0x50, 0x60, 0x70});
+    m.ram8(SCN_SPAWN_DONE, 1);
+    distinct_registers(m);
+    ASSERT_EQ(m.call(Zq_0D1ECC, 0x0D1ECC), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(kept_all(m));
+    const uint32_t p = GM_PLAYER_TABLE;
+    EXPECT_TRUE(m.ram8_is(p + SPR_FLAGS, 0x8E));
+    EXPECT_TRUE(m.ram32_is(p + ACT_ANIM_TABLE, SCN_WALKER_ANIMS));
+    EXPECT_TRUE(m.ram16_is(p + ACT_BEHAVIOUR_NUMBER, 1)); // the walker's initialiser ran
+    EXPECT_TRUE(m.ram16_is(p + 84, 1));
+    EXPECT_TRUE(m.ram8_is(p + 94, 3));
+    EXPECT_TRUE(m.ram16_is(p + SPR_X_INT, 0x40));
+    EXPECT_TRUE(m.ram16_is(p + SPR_Y_INT, 0x50));
+    EXPECT_TRUE(m.ram16_is(p + 90, 0x50));
+    EXPECT_TRUE(m.ram8_is(SCN_SPAWN_DONE, 1));
+    EXPECT_TRUE(m.changed_only({{p, ACTOR_SIZE}, {0x40EE7A, 2}, {0x40EEC8, 2}, {m.entry.a[7] - 160, 160}}));
+}
+
+TEST(SceneSpawns, TheEnemySetUpOfARecord) {
+    struct Case {
+        const char* name;
+        uint32_t variant, count;
+        int32_t rc;
+    };
+    const Case cases[] = {{"a walker", 3, 0, 0},
+                          {"the kind slot empty: the record is freed", 0, 8, 0},
+                          {"the walker's initialiser bails", 0, 0, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        walker_roms(m);
+        m.ram8(GM_ENEMY_VARIANT, c.variant);
+        m.ram8(GM_ENEMY_VARIANT_COUNT, c.count);
+        const uint32_t e = gm_actor(4);
+        Record(m, e).l(0, 0x01020340).w(78, 9).w(88, 7).l(64, 0x11111111);
+        distinct_registers(m);
+        m.regs.a[0] = e;
+        ASSERT_EQ(m.call(Zq_0D1F3E, 0x0D1F3E), c.rc);
+        EXPECT_TRUE(m.ram32_is(e + ACT_BEHAVIOUR_TABLE, SCN_WALKER_BEHAVIOURS));
+        if (c.rc < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(kept_all(m));
+        EXPECT_TRUE(m.ram32_is(e, c.variant ? 0x8E000001 : 0));
+        EXPECT_TRUE(m.ram16_is(e + 78, 0));
+        EXPECT_TRUE(m.ram16_is(e + 84, c.variant ? 1 : 0));
+        EXPECT_TRUE(m.ram16_is(e + 88, 0));
+        EXPECT_TRUE(m.ram32_is(e + 64, 0));
+        EXPECT_TRUE(m.ram16_is(e + SPR_DEPTH, 0x100));
+        EXPECT_TRUE(
+            m.changed_only({{e, ACTOR_SIZE}, {0x40EE7A, 2}, {0x40EEC8, 2}, {m.entry.a[7] - 120, 120}}));
+    }
 }
 
 } // namespace
