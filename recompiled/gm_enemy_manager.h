@@ -154,3 +154,25 @@ inline void emgr_axis_step(native_mem_t* fm, native_regs_t* r, uint32_t axis, bo
     r->d[0] = speed;
     r->d[1] = player;
 }
+
+// A special object's states: the intro scripts, the chase, the end script.
+constexpr uint32_t GM_EMGR_SPECIAL_STYLE = 0x404D92; // byte: 0 picks the first colours and scripts
+constexpr uint32_t EMGR_SOBJ_FRAME_LEFT = 50;        // byte
+constexpr uint32_t EMGR_SOBJ_ENDED = 51;             // byte: the animation script ended
+constexpr uint32_t EMGR_SOBJ_STATE = 52;             // byte: 0-3
+constexpr uint32_t EMGR_SOBJ_OWNER = 54;             // byte: index of the covered players' word
+constexpr int32_t EMGR_SOBJ_LAST_STATE = 3;
+constexpr uint32_t GM_EMGR_SPECIAL_ROUTINE = 0x0BFD14; // the frame routine every spawn gets
+
+// The spawn of a special object: its palette, and the music of a special phase.
+constexpr uint32_t GM_EMGR_ROM_PHASE_SOUNDS = 0x0C9A0E;   // words by stage_area
+constexpr uint32_t GM_EMGR_ROM_ROUND_PALETTES = 0x0BF978; // source longs by round_number
+constexpr uint32_t GM_EMGR_ROM_DEFAULT_PALETTE = 0x0BF994;
+constexpr uint32_t GM_EMGR_PALETTE_FIRST = 0x446D80;
+constexpr uint32_t GM_EMGR_PALETTE_SECOND = 0x447580;
+constexpr uint16_t GM_EMGR_PALETTE_COLOURS = 32;
+constexpr uint16_t GM_EMGR_PHASE_MUSIC = 150;
+
+inline bool emgr_music_may_sound(native_mem_t* fm) {
+    return rd8(fm, GM_DEMO_SOUND_OFF) == 0 || rd8(fm, GM_GAME_MODE) == GM_GAME_MODE_PLAYING;
+}

@@ -1,9 +1,6 @@
-// Recompiled routine at 0x0CD5FC, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Attached part step that does nothing.
+#include "recompiled/gm_attached_parts.h"
 
 int32_t Zq_0CD5FC(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    return parts_run(fm, r, 0x0CD5FC);
 }

@@ -1,9 +1,6 @@
-// Recompiled routine at 0x0D102A, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Attached part parked off the left edge, low, with its parking script.
+#include "recompiled/gm_attached_parts.h"
 
 int32_t Zq_0D102A(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    return parts_run(fm, r, 0x0D102A);
 }

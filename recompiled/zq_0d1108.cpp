@@ -1,9 +1,6 @@
-// Recompiled routine at 0x0D1108, not translated yet: it bails, so the interpreter runs the game's
-// own code.
-#include "native/native_routine.h"
+// Attached part: the parent's hook (seven empty routines), then the part sticks to its place.
+#include "recompiled/gm_attached_parts.h"
 
 int32_t Zq_0D1108(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    (void)r;
-    return -1;
+    return parts_run(fm, r, 0x0D1108);
 }

@@ -683,4 +683,294 @@ TEST(EnemyManager, SpecialPhaseEndingRequestsMusic) {
     }
 }
 
+TEST(SpecialStates, ColourScriptAndAdvance) {
+    struct Case {
+        const char* name;
+        uint32_t style, state, ended, reached;
+        uint32_t colour_after, state_after, ended_after;
+        uint32_t a0; // script chosen, or the entry A0 for a state outside 0-3
+        bool animated, freed;
+    };
+    constexpr uint32_t A0_IN = 0x0BFF90; // a script of the test's own for states outside 0-3
+    const Case cases[] = {
+        {"intro, first style", 0, 0, 0, 0, 118, 0, 0, 0x0BFF06, true, false},
+        {"intro, second style", 1, 0, 0, 0, 214, 0, 0, 0x0BFF4E, true, false},
+        {"intro ended: on to state 1 without a step", 0, 0, 1, 0, 118, 1, 0, 0x0BFF06, false, false},
+        {"second intro, second style", 1, 1, 0, 0, 214, 1, 0, 0x0BFF5E, true, false},
+        {"chase, the ended byte does not advance it", 0, 2, 1, 0, 182, 2, 0, 0x0BFF2E, true, false},
+        {"chase, player reached: on to state 3", 1, 2, 0, 1, 182, 3, 0, 0x0BFF72, false, false},
+        {"end script running", 0, 3, 0, 0, 118, 3, 0, 0x0BFF3A, true, false},
+        {"end script over: freed and still stepped", 1, 3, 1, 0, 214, 0, 0, 0x0BFF7E, true, true},
+        {"state 5 keeps A0 and its colour", 0, 5, 0, 0, 0x33, 5, 0, A0_IN, true, false},
+        {"state 5 ended: capped at 3", 0, 5, 1, 0, 0x33, 3, 0, A0_IN, false, false},
+        {"state 127 ended wraps to -128", 0, 127, 1, 0, 0x33, 0x80, 0, A0_IN, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        const uint32_t o = special(0);
+        m.ram8(GM_EMGR_SPECIAL_STYLE, c.style);
+        // Every script's first pair: sprite 0x0123 for 9 frames.
+        for (uint32_t s :
+             {0x0BFF06u, 0x0BFF1Au, 0x0BFF2Eu, 0x0BFF3Au, 0x0BFF4Eu, 0x0BFF5Eu, 0x0BFF72u, 0x0BFF7Eu, A0_IN})
+            m.rom32(s, 0x01230009);
+        Record(m, o)
+            .b(0, 0x8C)
+            .b(1, 0x80)
+            .w(SPR_SPRITE, 20)
+            .b(SPR_COLOUR, 0x33)
+            .b(49, c.reached)
+            .b(50, 0)
+            .b(51, c.ended)
+            .b(52, c.state);
+        m.regs.a[6] = o;
+        m.regs.a[0] = A0_IN;
+        ASSERT_EQ(m.call(Zq_0BFDEC, 0x0BFDEC), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.reg(A0, c.a0));
+        EXPECT_TRUE(m.ram8_is(o + SPR_COLOUR, c.colour_after));
+        EXPECT_TRUE(m.ram8_is(o + 52, c.state_after));
+        EXPECT_TRUE(m.ram8_is(o + 51, c.ended_after));
+        EXPECT_TRUE(m.ram32_is(o, c.freed ? 0 : 0x8C800000u));
+        EXPECT_TRUE(m.ram16_is(o + SPR_SPRITE, c.animated ? 0x0123 : 20));
+        EXPECT_TRUE(m.ram8_is(o + 50, c.animated ? 9 : 0));
+        if (c.animated) {
+            EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0BFEB8));
+        }
+        EXPECT_TRUE(m.changed_only({{o, 4},
+                                    {o + SPR_SPRITE, 2},
+                                    {o + SPR_COLOUR, 1},
+                                    {o + 35, 1},
+                                    {o + 50, 3},
+                                    {m.entry.a[7] - 4, 4}}));
+    }
+}
+
+TEST(SpecialFrame, ChaseStepsThenStateChoice) {
+    struct Case {
+        const char* name;
+        uint32_t state, axis, pausing, pause;
+        uint32_t step_routine; // the long of the axis table for axis 0
+        int32_t rc;
+        uint32_t x_after, y_after, misc_after, pausing_after;
+    };
+    constexpr uint32_t X = 0x00500000, Y = 0x00600000;
+    const Case cases[] = {
+        {"intro: no motion, misc bit 7 set", 0, 0, 0, 0, 0x0BFD7A, 0, X, Y, 0x80, 0},
+        {"chase along x toward the player", 2, 0, 0, 0, 0x0BFD7A, 0, X + 0x8000, Y, 0x00, 0},
+        {"chase along y toward the player", 2, 1, 0, 0, 0x0BFD7A, 0, X, Y + 0x8000, 0x00, 0},
+        {"still pausing: no step", 2, 0, 1, 5, 0x0BFD7A, 0, X, Y, 0x00, 1},
+        {"the pause runs out: the step follows at once", 2, 0, 1, 0, 0x0BFD7A, 0, X + 0xA000, Y, 0x00, 0},
+        {"an unknown step routine bails", 2, 0, 0, 0, 0x0BFD90, -1, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.rom_longs(0x0BFD4E, {c.step_routine, 0x0BFDA0});
+        m.rom_longs(0x0BFF1A, {0x01230009});
+        m.rom_longs(0x0BFF2E, {0x01240009});
+        const uint32_t o = special(0), player = P[1];
+        Record(m, o)
+            .b(0, 0x8C)
+            .b(34, c.axis)
+            .l(SPR_X, X)
+            .l(SPR_Y, Y)
+            .l(40, 0x8000)
+            .w(44, c.pause)
+            .w(46, 96)
+            .b(52, c.state == 0 ? 1 : c.state)
+            .b(53, c.pausing)
+            .l(60, player);
+        m.ram32(player + SPR_X, 0x00900000);
+        m.ram32(player + SPR_Y, 0x00900000);
+        m.regs.a[6] = o;
+        m.regs.d[1] = 0xD1;
+        ASSERT_EQ(m.call(Zq_0BFD14, 0x0BFD14), c.rc);
+        if (c.rc < 0) continue;
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram32_is(o + SPR_X, c.x_after));
+        EXPECT_TRUE(m.ram32_is(o + SPR_Y, c.y_after));
+        EXPECT_TRUE(m.ram8_is(o + SPR_MISC, c.misc_after));
+        EXPECT_TRUE(m.ram8_is(o + 53, c.pausing_after));
+        // The state choice ran: the script's first sprite, and A0 left at that script.
+        EXPECT_TRUE(m.ram16_is(o + SPR_SPRITE, c.state == 2 ? 0x0124 : 0x0123));
+        EXPECT_TRUE(m.reg(A0, c.state == 2 ? 0x0BFF2E : 0x0BFF1A));
+        const bool stepped = c.x_after != X || c.y_after != Y;
+        EXPECT_TRUE(m.reg(D1, stepped ? 0x00900000 : 0xD1));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0BFD4C));
+        EXPECT_TRUE(m.changed_only(
+            {{o, 6}, {o + SPR_X, 8}, {o + SPR_COLOUR, 1}, {o + 35, 13}, {o + 50, 4}, {m.entry.a[7] - 8, 8}}));
+    }
+}
+
+// The spawn: descriptor place, the intro record, the palette fades queued as deferred copies, and
+// the music of a phase's first object.
+struct Spawn {
+    uint32_t live_mask; // bit k: record k of the four already live
+    uint32_t style, phase_running, same_stage, music_flag;
+    uint32_t demo_off, coin_inhibit;
+};
+
+void spawn_machine(Machine& m, const Spawn& s) {
+    for (uint32_t k = 0; k < 4; k++)
+        if (s.live_mask & (1u << k)) m.ram8(special(k), 0x80);
+    m.ram8(GM_EMGR_SPECIAL_STYLE, s.style);
+    m.ram16(GM_ROUND_NUMBER, 2);
+    m.rom_longs(GM_EMGR_ROM_ROUND_PALETTES, {0x0B0000, 0x0B1000, 0x0B2000});
+    m.ram8(GM_TARGET_STATE, s.phase_running);
+    m.ram16(GM_STAGE_NUMBER, 4);
+    m.ram16(GM_STAGE_NUMBER_PREV, s.same_stage ? 4 : 3);
+    m.ram8(GM_EMGR_MUSIC_FLAG, s.music_flag);
+    m.ram16(GM_STAGE_AREA, 1);
+    m.rom_words(GM_EMGR_ROM_PHASE_SOUNDS, {0x41, 0x42});
+    m.ram16(GM_MUSIC_CURRENT, 0x2A);
+    m.ram16(GM_EMGR_MUSIC_SAVED_CODE, 0x77);
+    m.ram8(GM_DEMO_SOUND_OFF, s.demo_off);
+    m.ram8(GM_COIN_INHIBIT, s.coin_inhibit);
+    m.ram_bytes(0x41E000, {20, 12, 1});
+    m.regs.a[1] = P[1];
+    m.regs.a[2] = 0x41E000;
+    m.regs.d[5] = 0xD5000003;
+    for (int i = 0; i < 4; i++) m.regs.d[i] = 0xD0000000u + static_cast<uint32_t>(i);
+    m.regs.a[0] = 0xA0;
+    m.regs.a[3] = 0xA3;
+    m.regs.a[6] = 0xA6;
+}
+
+TEST(SpecialSpawn, OneObjectIntoTheLowestFreeRecord) {
+    struct Case {
+        const char* name;
+        Spawn s;
+        uint32_t record; // record taken, 4 for none
+    };
+    constexpr uint32_t Q = 0xFF;
+    const Case cases[] = {{"all free: record 0", {0x0, 0, 1, 0, 0, Q, 0}, 0},
+                          {"records 0 and 2 live: record 1", {0x5, 0, 1, 0, 0, Q, 0}, 1},
+                          {"all four live: nothing", {0xF, 0, 1, 0, 0, Q, 0}, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        spawn_machine(m, c.s);
+        ASSERT_EQ(m.call(Zq_0C98EC, 0x0C98EC), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.kept({D0, D1, D2, D3, D5, A0, A1, A2, A3, A6}));
+        EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, A0, A1, A2, A3, A6}));
+        EXPECT_TRUE(m.port_writes().empty());
+        if (c.record == 4) {
+            EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 36, 36}}));
+            continue;
+        }
+        const uint32_t o = special(c.record);
+        EXPECT_TRUE(m.ram8_is(o + SPR_FLAGS, 0x8E)); // descriptor 20, 12, 1: mirrored
+        EXPECT_TRUE(m.ram8_is(o + SPR_MISC, 0x80));
+        EXPECT_TRUE(m.ram16_is(o + SPR_X_INT, 160));
+        EXPECT_TRUE(m.ram16_is(o + SPR_Y_INT, 96));
+        EXPECT_TRUE(m.ram16_is(o + SPR_SPRITE, 20));
+        EXPECT_TRUE(m.ram8_is(o + SPR_COLOUR, 118));
+        EXPECT_TRUE(m.ram16_is(o + 24, 0x3939));
+        EXPECT_TRUE(m.ram16_is(o + SPR_DEPTH, 0xFE00));
+        EXPECT_TRUE(m.ram32_is(o + 40, 0x8000));
+        EXPECT_TRUE(m.ram16_is(o + 44, 96));
+        EXPECT_TRUE(m.ram16_is(o + 46, 96));
+        EXPECT_TRUE(m.ram8_is(o + 54, 3));
+        EXPECT_TRUE(m.ram32_is(o + 60, P[1]));
+        EXPECT_TRUE(m.ram32_is(GM_EMGR_SPECIAL_SLOTS + 4 * (c.record + 1), 0x0BFD14));
+        EXPECT_TRUE(m.ram8_is(GM_TARGET_STATE, 1));
+        EXPECT_TRUE(m.ram16_is(GM_EMGR_MUSIC_TIMER, 240));
+        // The single fade of the first style: 32 colours from the default palette.
+        EXPECT_TRUE(m.ram8_is(GM_DEFERRED_COPY_TABLE, 0xFF));
+        EXPECT_TRUE(m.ram16_is(GM_DEFERRED_COPY_TABLE + 6, 32));
+        EXPECT_TRUE(m.ram32_is(GM_DEFERRED_COPY_TABLE + 8, 0x0BF994));
+        EXPECT_TRUE(m.ram32_is(GM_DEFERRED_COPY_TABLE + 12, 0x446D80));
+        EXPECT_TRUE(m.ram8_is(GM_DEFERRED_COPY_TABLE + 16, 0));
+        EXPECT_TRUE(m.changed_only({{o, 64},
+                                    {GM_EMGR_SPECIAL_SLOTS + 4 * (c.record + 1), 4},
+                                    {GM_TARGET_STATE, 1},
+                                    {GM_EMGR_MUSIC_TIMER, 2},
+                                    {GM_DEFERRED_COPY_TABLE, 16},
+                                    {m.entry.a[7] - 256, 256}}));
+    }
+}
+
+TEST(SpecialSpawn, PaletteOfTheSecondStyle) {
+    Machine m;
+    spawn_machine(m, {0, 1, 1, 0, 0, 0xFF, 0});
+    ASSERT_EQ(m.call(Zq_0C98EC, 0x0C98EC), 0);
+    for (uint32_t i = 0; i < 2; i++) {
+        const uint32_t slot = GM_DEFERRED_COPY_TABLE + 16 * i;
+        EXPECT_TRUE(m.ram8_is(slot, 0xFF));
+        EXPECT_TRUE(m.ram32_is(slot + 8, 0x0B2000)); // the round's palette
+        EXPECT_TRUE(m.ram32_is(slot + 12, i == 0 ? 0x446D80 : 0x447580));
+    }
+}
+
+TEST(SpecialSpawn, MusicOfAPhasesFirstObject) {
+    struct Case {
+        const char* name;
+        Spawn s;
+        int32_t rc;
+        uint32_t saved, saved_code, current, last_sound;
+    };
+    constexpr uint32_t Q = 0xFF;
+    const Case cases[] = {
+        {"phase running: nothing saved", {0, 0, 1, 1, 0, Q, 0}, 0, 0, 0x77, 0x2A, 0},
+        {"another stage: the music saved only", {0, 0, 0, 0, 0, Q, 0}, 0, 0x2A, 0x77, 0x2A, 0},
+        {"same stage: the phase sound, music kept for later",
+         {0, 0, 0, 1, 0, Q, 1},
+         0,
+         0x2A,
+         0x2A,
+         0xFFFF,
+         0x42},
+        {"same stage, sound gate closed", {0, 0, 0, 1, 0, Q, 0}, 0, 0x2A, 0x2A, 0xFFFF, 0},
+        {"same stage with the flag: no sound", {0, 0, 0, 1, 1, Q, 1}, 0, 0x2A, 0x77, 0x2A, 0},
+        {"the sound request bails", {0, 0, 0, 1, 0, Q, 1}, -1, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        spawn_machine(m, c.s);
+        if (c.rc < 0) { // an entry of an unknown type makes the sound request bail
+            m.rom16(GM_ROM_SOUND_LIMIT, 200);
+            m.ram32(GM_SOUND_TABLE_PTR, GM_ROM_SOUND_TABLE);
+            m.rom32(GM_ROM_SOUND_TABLE + 4 * 0x42, 0x0E9000);
+            m.rom8(0x0E9000, 5);
+        }
+        ASSERT_EQ(m.call(Zq_0C98EC, 0x0C98EC), c.rc);
+        EXPECT_TRUE(m.port_writes().empty());
+        if (c.rc < 0) continue;
+        EXPECT_TRUE(m.ram16_is(GM_EMGR_MUSIC_SAVED, c.saved));
+        EXPECT_TRUE(m.ram16_is(GM_EMGR_MUSIC_SAVED_CODE, c.saved_code));
+        EXPECT_TRUE(m.ram16_is(GM_MUSIC_CURRENT, c.current));
+        EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, c.last_sound));
+        EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, 0)); // demo sounds off outside a game: no music
+        EXPECT_TRUE(m.ram8_is(GM_TARGET_STATE, 1));
+    }
+}
+
+TEST(SpecialSpawn, MusicRequestsInAGame) {
+    struct Case {
+        const char* name;
+        uint32_t same_stage, music_flag;
+        uint32_t request;
+    };
+    // The phase music follows every first object; the stop before it only leaves its trace in the
+    // request word when it is the last one made.
+    const Case cases[] = {{"another stage: the phase music", 0, 0, 150},
+                          {"same stage with the flag", 1, 1, 150}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        spawn_machine(m, {0, 0, 0, c.same_stage, c.music_flag, 0xFF, 0});
+        m.ram8(GM_GAME_MODE, GM_GAME_MODE_PLAYING);
+        m.ram16(0x40A0CC, 5); // music still holding: the request only marks a change pending
+        ASSERT_EQ(m.call(Zq_0C98EC, 0x0C98EC), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, c.request));
+        EXPECT_TRUE(m.ram8_is(0x40A1DD, 1));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 40, 0x0C99F0));
+        EXPECT_TRUE(m.port_writes().empty());
+    }
+}
+
 } // namespace
