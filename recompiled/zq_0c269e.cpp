@@ -8,11 +8,6 @@ constexpr uint32_t AIM_SCRIPT = 0x0C2028;
 constexpr uint32_t SHOT_METHOD = 30;
 constexpr uint32_t SHOT_ROUTINE = 0x0C451C;
 constexpr uint32_t METHOD_RETURN = 0x0C2722;
-
-// The shot method is not recompiled yet: the aim that fires it is left to the interpreter.
-int32_t shot_method(native_mem_t*, native_regs_t*) {
-    return -1;
-}
 } // namespace
 
 int32_t Zq_0C269E(native_mem_t* fm, native_regs_t* r) {
@@ -23,8 +18,7 @@ int32_t Zq_0C269E(native_mem_t* fm, native_regs_t* r) {
             wr8(fm, a6 + ESTEPS_GROUP_A.aim, 1);
             wr32(fm, a6 + ACT_ANIM_CURSOR, AIM_SCRIPT);
             wr16(fm, a6 + ACT_ANIM_DELAY, 0);
-            if (esteps_method_call(fm, r, METHOD_RETURN, SHOT_METHOD, SHOT_ROUTINE, shot_method) < 0)
-                return -1;
+            if (esteps_method_call(fm, r, METHOD_RETURN, SHOT_METHOD, SHOT_ROUTINE, Zq_0C451C) < 0) return -1;
         }
     }
     zq_rts(r);

@@ -8,11 +8,6 @@ constexpr uint32_t SHOT_RELOAD = 127;
 constexpr uint32_t SHOT_METHOD = 21;
 constexpr uint32_t SHOT_ROUTINE = 0x0C7116;
 constexpr uint32_t METHOD_RETURN = 0x0CA2A4;
-
-// The shot method is not recompiled yet: the shot is left to the interpreter.
-int32_t shot_method(native_mem_t*, native_regs_t*) {
-    return -1;
-}
 } // namespace
 
 int32_t Zq_0CA256(native_mem_t* fm, native_regs_t* r) {
@@ -21,8 +16,7 @@ int32_t Zq_0CA256(native_mem_t* fm, native_regs_t* r) {
         if (rd8(fm, a6 + SPR_STATUS) & ESTEPS_STATUS_ANIM_ENDED) wr8(fm, a6 + ESTEPS_GROUP_B.aim, 0);
         if (esteps_count_down8(fm, a6 + SHOT_COUNT)) {
             wr8(fm, a6 + SHOT_COUNT, SHOT_RELOAD);
-            if (esteps_method_call(fm, r, METHOD_RETURN, SHOT_METHOD, SHOT_ROUTINE, shot_method) < 0)
-                return -1;
+            if (esteps_method_call(fm, r, METHOD_RETURN, SHOT_METHOD, SHOT_ROUTINE, Zq_0C7116) < 0) return -1;
         }
     }
     zq_rts(r);

@@ -279,13 +279,120 @@ TEST(EnemySteps, GroupAAimingFiresMethod30) {
     EXPECT_TRUE(m.changed_only({}));
 }
 
-TEST(EnemySteps, GroupAAimWhileStubShotMethod) {
-    // Method 30 names the shot routine the step knows; that routine is not recompiled yet.
+// The shot record a fire through the class method sets up: record 42 of the shot pool, first in
+// the pool search, every byte not listed left as it was.
+constexpr uint32_t SHOT = GM_SHOT_POOL + 64 * 42;
+constexpr uint8_t SHOT_FILL = 0x55; // free: bit 7 clear
+constexpr uint32_t SHOT_PARAM = 0x0C9000;
+constexpr uint32_t CLASS_SPEED = 0x12000;
+
+struct ShotField {
+    uint32_t offset;
+    int size;
+    uint32_t value;
+};
+
+// The fire's own setting: the method's table entry, the class walking speed, the enemy's facing
+// and colour, and a shot record of known bytes.
+void shot_machine(Machine& m, uint32_t method, uint32_t routine, bool left, uint32_t colour) {
+    m.rom32(GM_ESTEPS_ROM_METHOD_TABLE + 8 * method, SHOT_PARAM);
+    m.rom32(GM_ESTEPS_ROM_METHOD_TABLE + 8 * method + 4, routine);
+    m.rom32(GM_ROM_CLASS_SPEED_TABLE + 4 * CLASS, CLASS_SPEED);
+    Record(m, ENEMY).w(ACT_CLASS, CLASS).b(SPR_FACING, left ? 1 : 0).b(SPR_COLOUR, colour);
+    for (uint32_t b = 0; b < 64; b++) m.ram8(SHOT + b, SHOT_FILL);
+}
+
+// Every field the method sets, after the first animation step of a script that ends at once.
+std::vector<ShotField> shot_fields(uint32_t tag, uint32_t script, std::initializer_list<ShotField> more) {
+    std::vector<ShotField> v = {
+        {0, 1, 0x8C}, {1, 1, 0},      {2, 1, 0x80},        {3, 1, 0},       {4, 2, 0},  {SPR_COLOUR, 1, 0},
+        {15, 1, 0},   {16, 2, 0},     {18, 2, 0},          {20, 1, tag},    {22, 2, 0}, {24, 2, 0x2828},
+        {34, 1, 4},   {48, 4, ENEMY}, {52, 4, SHOT_PARAM}, {56, 4, script}, {60, 2, 0}, {62, 2, 0xFFFF}};
+    v.insert(v.end(), more);
+    return v;
+}
+
+::testing::AssertionResult shot_is(const Machine& m, const std::vector<ShotField>& fields) {
+    uint8_t want[64];
+    for (uint8_t& b : want) b = SHOT_FILL;
+    for (const ShotField& f : fields)
+        for (int i = 0; i < f.size; i++)
+            want[f.offset + static_cast<uint32_t>(i)] =
+                static_cast<uint8_t>(f.value >> (8 * (f.size - 1 - i)));
+    for (uint32_t i = 0; i < 64; i++)
+        if (m.peek8(SHOT + i) != want[i])
+            return ::testing::AssertionFailure()
+                   << "shot +" << i << ": " << hex(m.peek8(SHOT + i)) << ", want " << hex(want[i]);
+    return ::testing::AssertionSuccess();
+}
+
+// The class method call's block under the step's return address: its own return address into the
+// step, the method number and the enemy; and the method's return into the call.
+void expect_method_block(const Machine& m, uint32_t return_pc, uint32_t method) {
+    const uint32_t s = m.entry.a[7];
+    EXPECT_TRUE(m.ram32_is(s - 20, return_pc));
+    EXPECT_TRUE(m.ram16_is(s - 16, method));
+    EXPECT_TRUE(m.ram32_is(s - 14, ENEMY));
+    EXPECT_TRUE(m.ram32_is(s - 78, GM_ESTEPS_METHOD_RETURN));
+}
+
+TEST(EnemySteps, GroupAAimFiresShotMethod30) {
+    struct Case {
+        const char* name;
+        bool left;
+        uint32_t colour;
+        std::vector<ShotField> shot;
+    };
+    const Case cases[] = {
+        {"alternative colour, facing right", false, 152,
+         shot_fields(
+             30, 0x0C30C0,
+             {{36, 2, 96}, {44, 4, CLASS_SPEED + 0x20000}, {SPR_X, 4, 0x00C80000}, {SPR_Y, 4, 0x00620000}})},
+        {"facing left", true, 0x10,
+         shot_fields(30, 0x0C30A8,
+                     {{0, 1, 0x8E},
+                      {3, 1, 1},
+                      {36, 2, 96},
+                      {44, 4, 0u - (CLASS_SPEED + 0x20000)},
+                      {SPR_X, 4, 0x00C80000},
+                      {SPR_Y, 4, 0x00620000}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        aim_machine(m, AIM_CASES[2], 98);
+        shot_machine(m, 30, 0x0C451C, c.left, c.colour);
+        ASSERT_EQ(m.call(Zq_0C269E, 0x0C269E), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram8_is(ENEMY + 109, 1));
+        EXPECT_TRUE(m.ram16_is(ENEMY + 98, 0x0101));
+        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_CURSOR, 0x0C2028));
+        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_ANIM_DELAY, 0));
+        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0));
+        EXPECT_TRUE(shot_is(m, c.shot));
+        EXPECT_TRUE(m.reg(D0, m.entry.d[0] & 0xFFFF0000));
+        EXPECT_TRUE(m.reg(D1, (m.entry.d[1] & 0xFFFF0000) | 65));
+        EXPECT_TRUE(kept_all_but(m, {D0, D1}));
+        expect_method_block(m, 0x0C2722, 30);
+        EXPECT_TRUE(m.port_writes().empty());
+        EXPECT_TRUE(m.changed_only(
+            {{ENEMY + ACT_ANIM_CURSOR, 6}, {ENEMY + 98, 2}, {ENEMY + 109, 1}, {SHOT, 64}, scratch(m)}));
+    }
+    // A full shot pool: the enemy is marked as having found no record, and the aim still starts.
     Machine m;
     aim_machine(m, AIM_CASES[2], 98);
-    m.rom32(GM_ESTEPS_ROM_METHOD_TABLE + 8 * 30 + 4, 0x0C451C);
-    EXPECT_EQ(m.call(Zq_0C269E, 0x0C269E), -1);
-    EXPECT_TRUE(m.port_writes().empty());
+    shot_machine(m, 30, 0x0C451C, false, 152);
+    for (int i = -1; i < 43; i++) m.ram8(GM_SHOT_POOL + static_cast<uint32_t>(64 * i), 0x80);
+    ASSERT_EQ(m.call(Zq_0C269E, 0x0C269E), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0x20));
+    EXPECT_TRUE(m.ram8_is(ENEMY + 109, 1));
+    EXPECT_TRUE(kept_all_but(m, {D0, D1}));
+    EXPECT_TRUE(m.changed_only({{ENEMY + SPR_STATUS, 1},
+                                {ENEMY + ACT_ANIM_CURSOR, 6},
+                                {ENEMY + 98, 2},
+                                {ENEMY + 109, 1},
+                                scratch(m)}));
 }
 
 TEST(EnemySteps, GroupBFiring) {
@@ -322,11 +429,53 @@ TEST(EnemySteps, GroupBFiring) {
     }
 }
 
-TEST(EnemySteps, GroupBFiringWhileStubShotMethod) {
+TEST(EnemySteps, GroupBFiringFiresShotMethod21) {
+    struct Case {
+        const char* name;
+        bool left, sound_open;
+        std::vector<ShotField> shot;
+    };
+    const Case cases[] = {
+        {"facing right, sound gate closed", false, false,
+         shot_fields(
+             21, 0x0C351C,
+             {{44, 4, CLASS_SPEED + 0x18000}, {SPR_X, 4, 0x00C80000 + 0x20000}, {SPR_Y, 4, 0x00640000}})},
+        {"facing left, drawn mirrored, with its sound", true, true,
+         shot_fields(21, 0x0C351C,
+                     {{0, 1, 0x8E},
+                      {44, 4, 0u - (CLASS_SPEED + 0x18000)},
+                      {SPR_X, 4, 0x00C80000 - 0x20000},
+                      {SPR_Y, 4, 0x00640000}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        enemy_registers(m);
+        Record(m, ENEMY).b(107, 1).b(115, 0).l(SPR_X, 0x00C80000).l(SPR_Y, 0x00640000);
+        shot_machine(m, 21, 0x0C7116, c.left, 0x10);
+        m.ram8(GM_DEMO_SOUND_OFF, c.sound_open ? 0 : 0xFF);
+        ASSERT_EQ(m.call(Zq_0CA256, 0x0CA256), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram8_is(ENEMY + 107, 1));
+        EXPECT_TRUE(m.ram8_is(ENEMY + 115, 0x7F));
+        EXPECT_TRUE(shot_is(m, c.shot));
+        EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, c.sound_open ? 65 : 0));
+        EXPECT_TRUE(kept_all_but(m, {}));
+        expect_method_block(m, 0x0CA2A4, 21);
+        EXPECT_TRUE(m.port_writes().empty());
+        std::vector<ram_range_t> changed = {{ENEMY + 115, 1}, {SHOT, 64}, scratch(m)};
+        if (c.sound_open) changed.push_back({GM_LAST_SOUND, 2});
+        EXPECT_TRUE(m.changed_only(changed));
+    }
+    // A sound entry of an unknown type: the method's sound request bails, before any port write.
     Machine m;
     enemy_registers(m);
     Record(m, ENEMY).b(107, 1).b(115, 0);
-    m.rom32(GM_ESTEPS_ROM_METHOD_TABLE + 8 * 21 + 4, 0x0C7116);
+    shot_machine(m, 21, 0x0C7116, false, 0x10);
+    m.rom16(GM_ROM_SOUND_LIMIT, 200);
+    m.ram32(GM_SOUND_TABLE_PTR, GM_ROM_SOUND_TABLE);
+    m.rom32(GM_ROM_SOUND_TABLE + 4 * 65, 0x0E9F00);
+    m.rom8(0x0E9F00, 5);
     EXPECT_EQ(m.call(Zq_0CA256, 0x0CA256), -1);
     EXPECT_TRUE(m.port_writes().empty());
 }
