@@ -1,5 +1,6 @@
 // The hit-point bar: its parameters, the growth up to the hit points, the shrinking after damage and
 // the sweep step.
+#include "recompiled/gm_enemy_shots.h"
 #include "recompiled/gm_hp_bar.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
@@ -252,28 +253,91 @@ TEST(HpBar, SweepMethodOtherRoutine) {
     EXPECT_TRUE(m.port_writes().empty());
 }
 
-// The sweep object's routine is still a bail stub: the call up to it.
-TEST(HpBar, SweepMethodFrameWhileStub) {
-    Machine m;
-    m.rom32(GM_ROM_CLASS_METHOD_TABLE + 8 * HP_BAR_SWEEP_METHOD, 0x0D2000);
+constexpr uint32_t SWEEP_TABLE_LONG = 0x0D2000;
+constexpr uint32_t SWEEP_RECORD = GM_SHOT_POOL + 64 * 42; // the first record the pool search looks at
+constexpr uint8_t FREE_FILL = 0x55;                       // a free record's bytes before the call
+
+void sweep_method(Machine& m) {
+    m.rom32(GM_ROM_CLASS_METHOD_TABLE + 8 * HP_BAR_SWEEP_METHOD, SWEEP_TABLE_LONG);
     m.rom32(GM_ROM_CLASS_METHOD_TABLE + 8 * HP_BAR_SWEEP_METHOD + 4, 0x0C8DEA);
     m.ram8(GM_HP_BAR_SWEEP_TIMER, 0);
+    m.ram8(GM_HP_BAR_SWEEP_DONE, 7);
+    for (int i = -1; i < 44; i++)
+        for (uint32_t b = 0; b < 64; b++) m.ram8(GM_SHOT_POOL + static_cast<uint32_t>(64 * i) + b, FREE_FILL);
+    for (int i = 0; i < 15; i++) m.regs.d[i % 8] = 0x11110000u * uint32_t(i + 1);
     m.regs.a[6] = ACTOR;
-    ASSERT_EQ(m.call(Zq_0D1914, 0x0D1914), -1);
-    EXPECT_TRUE(m.ram8_is(GM_HP_BAR_SWEEP_TIMER, 16));
-    EXPECT_TRUE(m.ram8_is(GM_HP_BAR_SWEEP_BUSY, 1));
-    // The method's frame: +4 m, +6 y, +10 x, +14 the parameter long, +18 the actor.
-    const uint32_t f = m.regs.a[7];
-    EXPECT_TRUE(m.ram32_is(f, HP_BAR_METHOD_CALL_RETURN));
-    EXPECT_TRUE(m.ram16_is(f + 4, HP_BAR_SWEEP_METHOD));
-    EXPECT_TRUE(m.ram32_is(f + 6, 0));
-    EXPECT_TRUE(m.ram32_is(f + 10, 0));
-    EXPECT_TRUE(m.ram32_is(f + 14, 0x0D2000));
-    EXPECT_TRUE(m.ram32_is(f + 18, ACTOR));
-    // The caller's block: the count word 0, x, y, the actor, m and the return address.
-    EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 20, HP_BAR_SWEEP_RETURN));
-    EXPECT_TRUE(m.ram16_is(m.entry.a[7] - 16, HP_BAR_SWEEP_METHOD));
-    EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 14, ACTOR));
+}
+
+// The countdown runs out and the sweep object's method runs: record 42 becomes the sweep object at
+// the bar's left end (its script ends at once, so the one animation step leaves status bit 7 set),
+// or with the pool full the sweep counts as done. The bar's variables and every register are kept
+// across the method.
+TEST(HpBar, SweepMethodPlacesTheSweepObject) {
+    struct Case {
+        const char* name;
+        bool pool_full;
+        uint32_t done_after;
+    };
+    const Case cases[] = {
+        {"record 42 free", false, 0},
+        {"no record free", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        sweep_method(m);
+        if (c.pool_full)
+            for (int i = -1; i < 44; i++) m.ram8(GM_SHOT_POOL + static_cast<uint32_t>(64 * i), 0x80);
+        ASSERT_EQ(m.call(Zq_0D1914, 0x0D1914), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram8_is(GM_HP_BAR_SWEEP_TIMER, HP_BAR_SWEEP_RELOAD));
+        EXPECT_TRUE(m.ram8_is(GM_HP_BAR_SWEEP_BUSY, 1));
+        EXPECT_TRUE(m.ram8_is(GM_HP_BAR_SWEEP_DONE, c.done_after));
+        EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
+        // The method's frame as the method read it: +4 m, +6 y, +10 x, +14 the table long, +18
+        // the actor; above it the call's saves, then the caller's block.
+        const uint32_t f = m.entry.a[7] - 78;
+        EXPECT_TRUE(m.ram32_is(f, HP_BAR_METHOD_CALL_RETURN));
+        EXPECT_TRUE(m.ram16_is(f + 4, HP_BAR_SWEEP_METHOD));
+        EXPECT_TRUE(m.ram32_is(f + 6, 0));
+        EXPECT_TRUE(m.ram32_is(f + 10, 0));
+        EXPECT_TRUE(m.ram32_is(f + 14, SWEEP_TABLE_LONG));
+        EXPECT_TRUE(m.ram32_is(f + 18, ACTOR));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 20, HP_BAR_SWEEP_RETURN));
+        EXPECT_TRUE(m.ram16_is(m.entry.a[7] - 16, HP_BAR_SWEEP_METHOD));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 14, ACTOR));
+        std::vector<ram_range_t> changed = {{GM_HP_BAR_SWEEP_BUSY, 1},
+                                            {GM_HP_BAR_SWEEP_DONE, 1},
+                                            {GM_HP_BAR_SWEEP_TIMER, 1},
+                                            {m.entry.a[7] - 256, 256}};
+        if (c.pool_full) {
+            EXPECT_TRUE(m.ram8_is(SWEEP_RECORD, 0x80));
+            EXPECT_TRUE(m.ram8_is(ACTOR + SPR_STATUS, 0x20)); // the actor found no record
+            changed.push_back({ACTOR + SPR_STATUS, 1});
+        } else {
+            // The whole record: the set-up fields, the sweep's own ones, every other byte as before.
+            uint8_t want[64];
+            for (uint8_t& b : want) b = FREE_FILL;
+            const std::pair<uint32_t, std::vector<uint8_t>> fields[] = {
+                {0, {0x8C, 0x80, 0xC0, 0x40, 0, 0}},  // flags, misc, status, facing, sprite
+                {SPR_COLOUR, {220, 0, 0, 0, 0, 254}}, // colour, attr, depth
+                {SHOTS_TAG, {HP_BAR_SWEEP_METHOD, 0x55, 0, 0, 0x28, 0x28}}, // tag, move kind, hit box
+                {SPR_X, {0x00, 0x28, 0, 0}},                            // x 40.0: not the frame's position
+                {SPR_Y, {0x00, 0x20, 0, 0}},                            // y 32.0
+                {SHOTS_KIND, {4, 0}},                                   // kind, +35
+                {SHOTS_STEP, {1, 1}},                                   // +37, +38
+                {48, {0x00, 0x40, 0x41, 0x48, 0x00, 0x0D, 0x20, 0x00}}, // parent, table long
+                {56, {0x00, 0x0C, 0x8E, 0xD4, 0, 0, 0xFF, 0xFF}},       // script, delay, index
+            };
+            for (const auto& [at, bytes] : fields)
+                for (size_t k = 0; k < bytes.size(); k++) want[at + k] = bytes[k];
+            for (uint32_t k = 0; k < 64; k++)
+                EXPECT_TRUE(m.ram8_is(SWEEP_RECORD + k, want[k])) << "record +" << k;
+            changed.push_back({SWEEP_RECORD, 64});
+        }
+        EXPECT_TRUE(m.changed_only(changed));
+        EXPECT_TRUE(m.port_writes().empty());
+    }
 }
 
 } // namespace
