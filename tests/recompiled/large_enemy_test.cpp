@@ -343,16 +343,24 @@ TEST(LargeEnemyStates, BurstSubState) {
     }
 }
 
-// The burst's method routine is not translated yet, so the call bails inside it; the frame the
-// copy of the class method call built for it is checked there.
-TEST(LargeEnemyStates, MethodCallFrameWhileStub) {
+// A shot frame of the burst: the copy of the class method call builds its frame, the burst places
+// its six shots and the call unwinds to the sub-state's end.
+TEST(LargeEnemyStates, MethodCallFrame) {
     Machine m;
     place(m, 100, 96);
     m.rom32(METHOD_ROWS + 8 * 50, 0x00C0FFEE);   // the parameter long
     m.rom32(METHOD_ROWS + 8 * 50 + 4, 0x0C5AB0); // the burst
+    for (uint32_t k = 0; k < 6; k++) {
+        m.rom16(0x0C5BC0 + 4 * k, k + 1);
+        m.rom16(0x0C5BC2 + 4 * k, 0x10000 - 2 * (k + 1));
+        m.rom8(0x0C5BD8 + k, 0x20 * k + 3);
+    }
     m.ram8(ENEMY + LARGE_SUB_0, 1);
     m.ram8(GM_LARGE_BURST_TIMER, 0x31);
-    ASSERT_EQ(m.call(Zq_0CC9FA, 0x0CC9FA), -1);
+    for (uint32_t k = 0; k < 8; k++) m.regs.d[k] = 0xD0000000u + k;
+    for (uint32_t k = 0; k < 4; k++) m.regs.a[k] = 0xA0000000u + k;
+    ASSERT_EQ(m.call(Zq_0CC9FA, 0x0CC9FA), 0);
+    EXPECT_TRUE(m.returned());
     const uint32_t e = m.entry.a[7];
     // The caller's block: no argument words, x, y, the actor, the method number, the return address.
     EXPECT_TRUE(m.ram16_is(e - 2, 0));
@@ -360,6 +368,7 @@ TEST(LargeEnemyStates, MethodCallFrameWhileStub) {
     EXPECT_TRUE(m.ram32_is(e - 10, 96u << 16));
     EXPECT_TRUE(m.ram32_is(e - 14, ENEMY));
     EXPECT_TRUE(m.ram16_is(e - 16, 50));
+    EXPECT_TRUE(m.ram32_is(e - 20, 0x0CC9FA));
     // Nine registers saved, then the method routine's frame.
     EXPECT_TRUE(m.ram32_is(e - 60, ENEMY));
     EXPECT_TRUE(m.ram32_is(e - 64, 0x00C0FFEE));
@@ -367,6 +376,26 @@ TEST(LargeEnemyStates, MethodCallFrameWhileStub) {
     EXPECT_TRUE(m.ram32_is(e - 72, 96u << 16));
     EXPECT_TRUE(m.ram16_is(e - 74, 50));
     EXPECT_TRUE(m.ram32_is(e - 78, 0x0426D6));
+    // The shots, the last offset first, from the first record the pool search looks at down.
+    for (uint32_t k = 0; k < 6; k++) {
+        SCOPED_TRACE(k);
+        const uint32_t shot = GM_SHOT_POOL + 64 * (42 - (5 - k));
+        const uint32_t d = 0x20 * k + 3;
+        EXPECT_TRUE(m.ram16_is(shot + SPR_X_INT, 100 + k + 1));
+        EXPECT_TRUE(m.ram16_is(shot + SPR_Y_INT, 96 - 2 * (k + 1)));
+        EXPECT_TRUE(m.ram32_is(shot + 44, vx(d, 128)));
+        EXPECT_TRUE(m.ram32_is(shot + 40, vy(d, 128)));
+    }
+    // The call's saves give back every register but the shot frame's D0 byte.
+    EXPECT_TRUE(m.reg(D0, 0xD0000030));
+    EXPECT_TRUE(m.reg(D1, 0xD0000001));
+    EXPECT_TRUE(m.reg(D4, 0xD0000004));
+    EXPECT_TRUE(m.reg(A0, 0xA0000000));
+    EXPECT_TRUE(m.reg(A2, 0xA0000002));
+    EXPECT_TRUE(m.reg(A6, ENEMY));
+    EXPECT_TRUE(m.ram8_is(GM_LARGE_BURST_TIMER, 0x30));
+    EXPECT_TRUE(m.changed_only(
+        {{GM_LARGE_BURST_TIMER, 1}, {GM_SHOT_POOL + 64 * 37, 64 * 6}, {m.entry.a[7] - 0x100, 0x100}}));
 }
 
 TEST(LargeEnemyStates, BounceReAimAndSettle) {
