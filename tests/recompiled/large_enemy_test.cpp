@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace recfix;
 
 namespace {
@@ -753,16 +755,137 @@ TEST(LargeEnemyFrame, OneFrame) {
     }
 }
 
-TEST(LargeEnemyFrame, BarStepsWithoutNativeFormWhileStub) {
-    // The bar's growth step (state 0) is not translated yet and its damage routine (state 1) has
-    // no native form: both frames bail.
-    for (uint32_t bar_state : {0u, 1u}) {
-        SCOPED_TRACE(bar_state);
+TEST(LargeEnemyFrame, BarGrowthStep) {
+    struct Case {
+        const char* name;
+        uint32_t timer;
+        uint32_t timer_after, count_after, half_after, drawn;
+    };
+    const Case cases[] = {
+        {"the growth countdown runs", 3, 2, 0, 0, 0},
+        {"a half cell drawn below the hit points", 0, 8, 1, 1, 0x04561111},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Machine m;
         place(m, 100, 100);
-        m.ram8(GM_LARGE_BAR_STATE, bar_state);
+        m.rom16(GM_LARGE_PERIOD_WORDS, 333);
+        m.rom_bytes(0x084C22, {0, 0, 0x11, 0x11}); // the half cell's one-tile map
+        m.ram16(GM_BOSS_HIT_POINTS, 40);
+        m.ram8(GM_LARGE_BAR_STATE, 0);
+        m.ram8(GM_LARGE_BAR_TIMER, c.timer);
+        m.ram32(GM_LARGE_BAR_CELL, GM_LARGE_BAR_FIRST_CELL);
         Record(m, ENEMY).b(LARGE_STATE, 2).b(LARGE_SUB_2, 2).b(ACT_FLAGS2, 0x01);
-        EXPECT_EQ(m.call(Zq_0CC732, 0x0CC732), -1);
+        m.ram8(TARGET + SPR_MISC, 0x80); // the target is down: no fan from the aim step
+        m.ram32(SLOT, 0);
+        ASSERT_EQ(m.call(Zq_0CC732, 0x0CC732), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_TIMER, c.timer_after));
+        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_COUNT, c.count_after));
+        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_HALF, c.half_after));
+        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_STATE, 0));
+        EXPECT_TRUE(m.ram32_is(GM_LARGE_BAR_CELL, GM_LARGE_BAR_FIRST_CELL));
+        EXPECT_TRUE(m.ram32_is(GM_LARGE_BAR_FIRST_CELL, c.drawn));
+        EXPECT_TRUE(m.ram32_is(SLOT, GM_LARGE_FRAME_ROUTINE));
+        // The bar step's saves undo the draw's A0 and A1 and the scale's D4 and D5.
+        EXPECT_TRUE(m.reg(D0, 10));
+        EXPECT_TRUE(m.reg(A0, TARGET));
+        EXPECT_TRUE(m.changed_only({{ENEMY, 128},
+                                    {GM_LARGE_CALM_COUNTER, 2},
+                                    {GM_LARGE_BAR_TIMER, 1},
+                                    {GM_LARGE_BAR_HALF, 1},
+                                    {GM_LARGE_BAR_COUNT, 1},
+                                    {GM_LARGE_BAR_FIRST_CELL, 4},
+                                    {m.entry.a[7] - 0x80, 0x80}}));
+    }
+}
+
+TEST(LargeEnemyFrame, BarDamageStep) {
+    constexpr uint32_t C0 = GM_LARGE_BAR_FIRST_CELL;
+    constexpr uint32_t SWEEP_STATE = 0x40EF18, SWEEP_TIMER = 0x40EF19, SWEEP_BUSY = 0x40EF15;
+    constexpr uint32_t SWEEP_DONE = 0x40EF17;
+    struct Case {
+        const char* name;
+        uint32_t hp, hit, count, half, cell, scale, sweep, sweep_timer, sweep_row;
+        int32_t result;
+        uint32_t count_after = 0, half_after = 0, cell_after = 0, bar_state_after = 0, sweep_after = 0,
+                 sweep_timer_after = 0;
+        bool sweep_object = false;
+    };
+    const Case cases[] = {
+        {"a hit point off a full bar: a half cell drawn, the sweep set up", 39, 0, 40, 0, C0 + 76, 0, 0, 5,
+         0x0C8DEA, 0, 39, 1, C0 + 76, 1, 1, 0, false},
+        {"this frame's hit takes the half cell off", 39, 0x10, 39, 1, C0 + 76, 0, 1, 3, 0x0C8DEA, 0, 38, 0,
+         C0 + 72, 1, 1, 2, false},
+        {"the last halves off: the bar state moves on, a sweep object due", 0, 0, 2, 0, C0, 0, 1, 0, 0x0C8DEA,
+         0, 0, 0, C0 - 4, 2, 1, 16, true},
+        {"a sweep state without code bails first", 39, 0, 40, 0, C0 + 76, 0, 2, 5, 0x0C8DEA, -1},
+        {"scale 16 with no hit points left never stops: bails first", 0, 0, 2, 0, C0, 16, 1, 5, 0x0C8DEA, -1},
+        {"a hit that would leave it never stopping bails first", 1, 0x10, 2, 0, C0, 16, 1, 5, 0x0C8DEA, -1},
+        {"a sweep object due from another routine bails first", 39, 0, 40, 0, C0 + 76, 0, 1, 0, 0x0C0045, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        place(m, 100, 100);
+        m.rom16(GM_LARGE_PERIOD_WORDS, 333);
+        m.rom_bytes(0x084C22, {0, 0, 0x11, 0x11}); // the half cell's one-tile map
+        m.rom32(METHOD_ROWS + 8 * 45 + 4, c.sweep_row);
+        m.ram16(GM_BOSS_HIT_POINTS, c.hp);
+        m.ram8(GM_LARGE_BAR_STATE, 1);
+        m.ram8(GM_LARGE_BAR_COUNT, c.count);
+        m.ram8(GM_LARGE_BAR_HALF, c.half);
+        m.ram32(GM_LARGE_BAR_CELL, c.cell);
+        m.ram8(GM_LARGE_BAR_SCALE, c.scale);
+        m.ram8(SWEEP_STATE, c.sweep);
+        m.ram8(SWEEP_TIMER, c.sweep_timer);
+        m.ram32(c.cell, 0x04562222); // a full cell
+        Record(m, ENEMY)
+            .b(LARGE_STATE, 2)
+            .b(LARGE_SUB_2, 2)
+            .b(ACT_FLAGS2, 0x01)
+            .b(SPR_FACING, c.hit)
+            .w(LARGE_HIT_POINTS, 30);
+        m.ram8(TARGET + SPR_MISC, 0x80); // the target is down: no fan from the aim step
+        m.ram32(SLOT, 0);
+        for (int i = 0; i < 8; i++) m.regs.d[i] = 0x1000 + static_cast<uint32_t>(i);
+        ASSERT_EQ(m.call(Zq_0CC732, 0x0CC732), c.result);
+        if (c.result < 0) {
+            EXPECT_TRUE(m.changed_only({}));
+            continue;
+        }
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram16_is(GM_BOSS_HIT_POINTS, c.hit ? c.hp - 1 : c.hp));
+        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_COUNT, c.count_after));
+        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_HALF, c.half_after));
+        EXPECT_TRUE(m.ram32_is(GM_LARGE_BAR_CELL, c.cell_after));
+        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_STATE, c.bar_state_after));
+        EXPECT_TRUE(m.ram8_is(SWEEP_STATE, c.sweep_after));
+        EXPECT_TRUE(m.ram8_is(SWEEP_TIMER, c.sweep_timer_after));
+        EXPECT_TRUE(m.ram8_is(SWEEP_BUSY, c.sweep_object ? 1 : 0));
+        // A half left: the cell shows the half image; an empty half: the cell cleared.
+        EXPECT_TRUE(m.ram32_is(c.cell, c.half_after ? 0x04561111 : 0));
+        const uint32_t sweep = GM_SHOT_POOL + 64 * 42;
+        if (c.sweep_object) {
+            EXPECT_TRUE(m.ram32_is(sweep + SPR_X, 40u << 16));
+            EXPECT_TRUE(m.ram32_is(sweep + SPR_Y, 32u << 16));
+            EXPECT_TRUE(m.ram8_is(SWEEP_DONE, 0));
+        }
+        // The bar step's saves undo the damage routine's D0, A0 and A1.
+        EXPECT_TRUE(m.reg(D0, 10));
+        EXPECT_TRUE(m.reg(A0, TARGET));
+        std::vector<ram_range_t> changed = {{ENEMY, 128},
+                                            {GM_LARGE_CALM_COUNTER, 2},
+                                            {GM_BOSS_HIT_POINTS, 2},
+                                            {GM_LARGE_BAR_STATE, 1},
+                                            {GM_LARGE_BAR_CELL, 4},
+                                            {GM_LARGE_BAR_HALF, 2},
+                                            {GM_LARGE_BAR_COUNT, 1},
+                                            {SWEEP_STATE, 2},
+                                            {c.cell, 4},
+                                            {m.entry.a[7] - 0x100, 0x100}};
+        if (c.sweep_object) changed.push_back({sweep, 64});
+        EXPECT_TRUE(m.changed_only(changed));
     }
 }
 
