@@ -481,22 +481,76 @@ TEST(LargeEnemyStates, BounceReAimAndSettle) {
 }
 
 TEST(LargeEnemyStates, HalfLifeTestOfState0) {
-    for (uint32_t x : {95u, 224u, 225u, 96u}) {
-        SCOPED_TRACE(x);
+    struct Case {
+        const char* name;
+        uint32_t x;
+        bool playing, pause_known;
+        int32_t result;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"left of the middle: no pause", 95, true, true, 0, false},
+        {"right of the middle: no pause", 225, true, true, 0, false},
+        {"the left edge, sound muted: the pause and its shots", 96, false, true, 0, true},
+        {"the right edge, sound playing: the pause with sound 90", 224, true, true, 0, true},
+        {"an unknown pause routine bails before the sound", 100, true, false, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Machine m;
-        place(m, x, 50);
-        m.ram8(ENEMY + LARGE_SUB_0, 3); // the bounce, no wall: a move by nothing
+        place(m, c.x, 50);
+        m.ram8(ENEMY + LARGE_SUB_0, 3);   // the bounce, no wall: a move by nothing
+        m.ram8(ENEMY + SPR_STATUS, 0x20); // a full pool last time
         m.ram16(ENEMY + LARGE_HIT_POINTS, 19);
-        m.ram8(GM_GAME_MODE, GM_GAME_MODE_PLAYING);
-        const int32_t want = x >= 96 && x <= 224 ? -1 : 0;
-        // The pause's shot routine has no native form: the switch bails before its sound.
-        ASSERT_EQ(m.call(Zq_0CC808, 0x0CC808), want);
-        EXPECT_TRUE(m.port_writes().empty());
-        if (want < 0) continue;
+        m.ram16(GM_LARGE_STATE_TIMER, 7);
+        if (c.pause_known) m.rom32(METHOD_ROWS + 8 * 49 + 4, 0x0C5994);
+        m.rom_words(0x0C5A84, {5, 0xFFFD, 0xFFF9, 9});
+        m.rom16(SND_CODE_LIMIT, 200);
+        m.ram32(GM_SOUND_TABLE_PTR, SOUND_TABLE);
+        m.rom32(SOUND_TABLE + 4 * 90, 0x0E9000);
+        m.rom_bytes(0x0E9000, {0, 5, 9});
+        if (c.playing) {
+            m.ram8(GM_GAME_MODE, GM_GAME_MODE_PLAYING);
+        } else {
+            m.ram8(GM_DEMO_SOUND_OFF, 1);
+        }
+        ASSERT_EQ(m.call(Zq_0CC808, 0x0CC808), c.result);
+        if (c.result < 0) {
+            EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 0x40, 0x40}}));
+            EXPECT_TRUE(m.port_writes().empty());
+            continue;
+        }
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_STATE, 0));
-        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0CC814));
-        EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 0x40, 0x40}}));
+        if (!c.paused) {
+            EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0CC814));
+            EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_STATE, 0));
+            EXPECT_TRUE(m.port_writes().empty());
+            EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 0x40, 0x40}}));
+            continue;
+        }
+        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_STATE, 1));
+        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_DIRECTION, 0));
+        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_SUB_0, 0));
+        EXPECT_TRUE(m.ram16_is(GM_LARGE_STATE_TIMER, 180));
+        EXPECT_TRUE(m.ram16_is(GM_LARGE_BURST_THRESHOLD, 19));
+        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_SCRIPT, GM_LARGE_SCRIPT_BURST));
+        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_CURSOR, GM_LARGE_SCRIPT_BURST));
+        // Both shots placed: the second offset first, then the first; the full-pool mark cleared.
+        const uint32_t second = GM_SHOT_POOL + 64 * 42, first = GM_SHOT_POOL + 64 * 41;
+        EXPECT_TRUE(m.ram16_is(second + SPR_X_INT, c.x - 7));
+        EXPECT_TRUE(m.ram16_is(second + SPR_Y_INT, 59));
+        EXPECT_TRUE(m.ram16_is(first + SPR_X_INT, c.x + 5));
+        EXPECT_TRUE(m.ram16_is(first + SPR_Y_INT, 47));
+        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0));
+        EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, c.playing ? 90 : 0));
+        EXPECT_EQ(m.port_writes().empty(), !c.playing);
+        if (!c.playing) {
+            EXPECT_TRUE(m.changed_only({{ENEMY, 128},
+                                        {GM_LARGE_STATE_TIMER, 2},
+                                        {GM_LARGE_BURST_THRESHOLD, 2},
+                                        {first, 128},
+                                        {m.entry.a[7] - 0x100, 0x100}}));
+        }
     }
     Machine m;
     place(m, 100, 50);
