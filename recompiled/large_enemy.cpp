@@ -21,8 +21,8 @@ constexpr int32_t WATCH_RANGE = 119;
 constexpr uint32_t BONUS_SPEED = 0x8000;
 constexpr uint32_t PLAYER_RECORD = 128;
 
-// The routines that the method calls of this enemy know. The pause's shot routine (method 49) has
-// no recompiled form, so a call of it always bails.
+// The routines that the method calls of this enemy know, each with the copies of the call that
+// run it; a method row naming any other routine bails.
 struct method_routine_t {
     uint32_t addr;
     native_routine_fn fn;
@@ -31,6 +31,7 @@ struct method_routine_t {
 const method_routine_t METHOD_ROUTINES_KNOWN[] = {
     {0x0C5AB0, Zq_0C5AB0, LARGE_METHODS_BURST},
     {0x0C3EFE, Zq_0C3EFE, 2},
+    {0x0C5994, Zq_0C5994, 4}, // the pause's pair of shots
     {0x0C8DEA, Zq_0C8DEA, 8},
 };
 

@@ -1,6 +1,7 @@
 // The large enemy's frame routine: its fields refreshed, the period by rank, the watch of the
 // players, one step of its state machine, the hit handling and the hit-point bar, each as the body
 // of the game's subroutine with its return address.
+#include "recompiled/gm_hp_bar.h"
 #include "recompiled/gm_large_enemy.h"
 
 namespace {
@@ -45,9 +46,33 @@ int32_t states(native_mem_t* fm, native_regs_t* r) {
     return 0;
 }
 
+// Whether the damage step of bar state 1 would bail, judged at the frame's start: a sweep state
+// without code, a shrinking loop that never stops, or a sweep object due from a method row other
+// than the sweep's own routine. Only the hit handling changes what the step reads before it runs,
+// by at most one hit point, and fewer hit points can only make the loop stop later, so a possible
+// hit is judged with one hit point less.
+bool damage_bails(native_mem_t* fm, native_regs_t* r, uint32_t e) {
+    const uint32_t sweep = rd8(fm, GM_HP_BAR_SWEEP_STATE);
+    if (sweep > 1) return true;
+    int32_t hp = rd16s(fm, GM_BOSS_HIT_POINTS);
+    if (rd8(fm, e + SPR_FACING) & LARGE_FACING_HIT) hp -= 1;
+    native_regs_t scratch = *r;
+    scratch.d[4] = rd8(fm, GM_HP_BAR_SCALE);
+    const uint32_t count = rd8(fm, GM_HP_BAR_COUNT);
+    bool stops = false;
+    for (int pass = 0; pass < HP_BAR_DAMAGE_PASS_LIMIT && !stops; pass++) {
+        const uint32_t halves = (count - static_cast<uint32_t>(pass)) & 0xFF;
+        stops = static_cast<int16_t>(hp_bar_value(&scratch, (halves - 1) & 0xFFFF)) < hp;
+    }
+    if (!stops) return true;
+    if (sweep == 0) return false;
+    const bool busy = rd8(fm, GM_HP_BAR_SWEEP_DONE) == 0 && rd8(fm, GM_HP_BAR_SWEEP_BUSY) != 0;
+    const bool due = !busy && (((rd8(fm, GM_HP_BAR_SWEEP_TIMER) - 1) & 0x80) != 0);
+    return due && rd32(fm, HP_BAR_METHOD_ROUTINES + HP_BAR_METHOD_ROW * HP_BAR_SWEEP_METHOD) != 0x0C8DEA;
+}
+
 // The bar step: the growth while the bar fills (state 0), the damage and its sweep (state 1), the
-// half cell cleared once it is empty (state 2). The damage routine has no recompiled form, so a
-// frame in state 1 bails.
+// half cell cleared once it is empty (state 2).
 int32_t bar(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, BAR_SAVED);
     const uint32_t scale = rd8(fm, GM_LARGE_BAR_SCALE);
@@ -60,6 +85,8 @@ int32_t bar(native_mem_t* fm, native_regs_t* r) {
     r->d[0] = rd8(fm, GM_LARGE_BAR_STATE);
     if (r->d[0] == 0) {
         if (zq_call(fm, r, BAR_STATE_RETURN, Zq_0D17D4) < 0) return -1;
+    } else if (r->d[0] == 1) {
+        if (zq_call(fm, r, BAR_STATE_RETURN, Zq_0D1866) < 0) return -1;
     } else if (r->d[0] == 2) {
         wr8(fm, GM_LARGE_BAR_HALF, 0);
     } else {
@@ -73,8 +100,9 @@ int32_t bar(native_mem_t* fm, native_regs_t* r) {
 
 int32_t Zq_0CC732(native_mem_t* fm, native_regs_t* r) {
     const uint32_t e = r->a[6];
-    // A bar state without code bails before anything of the frame is done.
-    if (rd8(fm, GM_LARGE_BAR_STATE) == 1 || rd8(fm, GM_LARGE_BAR_STATE) > 2) return -1;
+    // A bar step that would bail bails before anything of the frame is done.
+    const uint32_t bar_state = rd8(fm, GM_LARGE_BAR_STATE);
+    if (bar_state > 2 || (bar_state == 1 && damage_bails(fm, r, e))) return -1;
     if (rd8(fm, e + LARGE_STATE) > 2 || (rd8(fm, e + LARGE_STATE) == 2 && large_state_2_bails(fm, e)))
         return -1;
     for (const uint8_t clear : STATUS_CLEARS) wr8(fm, e + SPR_STATUS, rd8(fm, e + SPR_STATUS) & clear);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace recfix;
 
 namespace {
@@ -343,16 +345,24 @@ TEST(LargeEnemyStates, BurstSubState) {
     }
 }
 
-// The burst's method routine is not translated yet, so the call bails inside it; the frame the
-// copy of the class method call built for it is checked there.
-TEST(LargeEnemyStates, MethodCallFrameWhileStub) {
+// A shot frame of the burst: the copy of the class method call builds its frame, the burst places
+// its six shots and the call unwinds to the sub-state's end.
+TEST(LargeEnemyStates, MethodCallFrame) {
     Machine m;
     place(m, 100, 96);
     m.rom32(METHOD_ROWS + 8 * 50, 0x00C0FFEE);   // the parameter long
     m.rom32(METHOD_ROWS + 8 * 50 + 4, 0x0C5AB0); // the burst
+    for (uint32_t k = 0; k < 6; k++) {
+        m.rom16(0x0C5BC0 + 4 * k, k + 1);
+        m.rom16(0x0C5BC2 + 4 * k, 0x10000 - 2 * (k + 1));
+        m.rom8(0x0C5BD8 + k, 0x20 * k + 3);
+    }
     m.ram8(ENEMY + LARGE_SUB_0, 1);
     m.ram8(GM_LARGE_BURST_TIMER, 0x31);
-    ASSERT_EQ(m.call(Zq_0CC9FA, 0x0CC9FA), -1);
+    for (uint32_t k = 0; k < 8; k++) m.regs.d[k] = 0xD0000000u + k;
+    for (uint32_t k = 0; k < 4; k++) m.regs.a[k] = 0xA0000000u + k;
+    ASSERT_EQ(m.call(Zq_0CC9FA, 0x0CC9FA), 0);
+    EXPECT_TRUE(m.returned());
     const uint32_t e = m.entry.a[7];
     // The caller's block: no argument words, x, y, the actor, the method number, the return address.
     EXPECT_TRUE(m.ram16_is(e - 2, 0));
@@ -360,6 +370,7 @@ TEST(LargeEnemyStates, MethodCallFrameWhileStub) {
     EXPECT_TRUE(m.ram32_is(e - 10, 96u << 16));
     EXPECT_TRUE(m.ram32_is(e - 14, ENEMY));
     EXPECT_TRUE(m.ram16_is(e - 16, 50));
+    EXPECT_TRUE(m.ram32_is(e - 20, 0x0CC9FA));
     // Nine registers saved, then the method routine's frame.
     EXPECT_TRUE(m.ram32_is(e - 60, ENEMY));
     EXPECT_TRUE(m.ram32_is(e - 64, 0x00C0FFEE));
@@ -367,6 +378,26 @@ TEST(LargeEnemyStates, MethodCallFrameWhileStub) {
     EXPECT_TRUE(m.ram32_is(e - 72, 96u << 16));
     EXPECT_TRUE(m.ram16_is(e - 74, 50));
     EXPECT_TRUE(m.ram32_is(e - 78, 0x0426D6));
+    // The shots, the last offset first, from the first record the pool search looks at down.
+    for (uint32_t k = 0; k < 6; k++) {
+        SCOPED_TRACE(k);
+        const uint32_t shot = GM_SHOT_POOL + 64 * (42 - (5 - k));
+        const uint32_t d = 0x20 * k + 3;
+        EXPECT_TRUE(m.ram16_is(shot + SPR_X_INT, 100 + k + 1));
+        EXPECT_TRUE(m.ram16_is(shot + SPR_Y_INT, 96 - 2 * (k + 1)));
+        EXPECT_TRUE(m.ram32_is(shot + 44, vx(d, 128)));
+        EXPECT_TRUE(m.ram32_is(shot + 40, vy(d, 128)));
+    }
+    // The call's saves give back every register but the shot frame's D0 byte.
+    EXPECT_TRUE(m.reg(D0, 0xD0000030));
+    EXPECT_TRUE(m.reg(D1, 0xD0000001));
+    EXPECT_TRUE(m.reg(D4, 0xD0000004));
+    EXPECT_TRUE(m.reg(A0, 0xA0000000));
+    EXPECT_TRUE(m.reg(A2, 0xA0000002));
+    EXPECT_TRUE(m.reg(A6, ENEMY));
+    EXPECT_TRUE(m.ram8_is(GM_LARGE_BURST_TIMER, 0x30));
+    EXPECT_TRUE(m.changed_only(
+        {{GM_LARGE_BURST_TIMER, 1}, {GM_SHOT_POOL + 64 * 37, 64 * 6}, {m.entry.a[7] - 0x100, 0x100}}));
 }
 
 TEST(LargeEnemyStates, BounceReAimAndSettle) {
@@ -450,22 +481,76 @@ TEST(LargeEnemyStates, BounceReAimAndSettle) {
 }
 
 TEST(LargeEnemyStates, HalfLifeTestOfState0) {
-    for (uint32_t x : {95u, 224u, 225u, 96u}) {
-        SCOPED_TRACE(x);
+    struct Case {
+        const char* name;
+        uint32_t x;
+        bool playing, pause_known;
+        int32_t result;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"left of the middle: no pause", 95, true, true, 0, false},
+        {"right of the middle: no pause", 225, true, true, 0, false},
+        {"the left edge, sound muted: the pause and its shots", 96, false, true, 0, true},
+        {"the right edge, sound playing: the pause with sound 90", 224, true, true, 0, true},
+        {"an unknown pause routine bails before the sound", 100, true, false, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Machine m;
-        place(m, x, 50);
-        m.ram8(ENEMY + LARGE_SUB_0, 3); // the bounce, no wall: a move by nothing
+        place(m, c.x, 50);
+        m.ram8(ENEMY + LARGE_SUB_0, 3);   // the bounce, no wall: a move by nothing
+        m.ram8(ENEMY + SPR_STATUS, 0x20); // a full pool last time
         m.ram16(ENEMY + LARGE_HIT_POINTS, 19);
-        m.ram8(GM_GAME_MODE, GM_GAME_MODE_PLAYING);
-        const int32_t want = x >= 96 && x <= 224 ? -1 : 0;
-        // The pause's shot routine has no native form: the switch bails before its sound.
-        ASSERT_EQ(m.call(Zq_0CC808, 0x0CC808), want);
-        EXPECT_TRUE(m.port_writes().empty());
-        if (want < 0) continue;
+        m.ram16(GM_LARGE_STATE_TIMER, 7);
+        if (c.pause_known) m.rom32(METHOD_ROWS + 8 * 49 + 4, 0x0C5994);
+        m.rom_words(0x0C5A84, {5, 0xFFFD, 0xFFF9, 9});
+        m.rom16(SND_CODE_LIMIT, 200);
+        m.ram32(GM_SOUND_TABLE_PTR, SOUND_TABLE);
+        m.rom32(SOUND_TABLE + 4 * 90, 0x0E9000);
+        m.rom_bytes(0x0E9000, {0, 5, 9});
+        if (c.playing) {
+            m.ram8(GM_GAME_MODE, GM_GAME_MODE_PLAYING);
+        } else {
+            m.ram8(GM_DEMO_SOUND_OFF, 1);
+        }
+        ASSERT_EQ(m.call(Zq_0CC808, 0x0CC808), c.result);
+        if (c.result < 0) {
+            EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 0x40, 0x40}}));
+            EXPECT_TRUE(m.port_writes().empty());
+            continue;
+        }
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_STATE, 0));
-        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0CC814));
-        EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 0x40, 0x40}}));
+        if (!c.paused) {
+            EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0CC814));
+            EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_STATE, 0));
+            EXPECT_TRUE(m.port_writes().empty());
+            EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 0x40, 0x40}}));
+            continue;
+        }
+        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_STATE, 1));
+        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_DIRECTION, 0));
+        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_SUB_0, 0));
+        EXPECT_TRUE(m.ram16_is(GM_LARGE_STATE_TIMER, 180));
+        EXPECT_TRUE(m.ram16_is(GM_LARGE_BURST_THRESHOLD, 19));
+        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_SCRIPT, GM_LARGE_SCRIPT_BURST));
+        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_CURSOR, GM_LARGE_SCRIPT_BURST));
+        // Both shots placed: the second offset first, then the first; the full-pool mark cleared.
+        const uint32_t second = GM_SHOT_POOL + 64 * 42, first = GM_SHOT_POOL + 64 * 41;
+        EXPECT_TRUE(m.ram16_is(second + SPR_X_INT, c.x - 7));
+        EXPECT_TRUE(m.ram16_is(second + SPR_Y_INT, 59));
+        EXPECT_TRUE(m.ram16_is(first + SPR_X_INT, c.x + 5));
+        EXPECT_TRUE(m.ram16_is(first + SPR_Y_INT, 47));
+        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0));
+        EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, c.playing ? 90 : 0));
+        EXPECT_EQ(m.port_writes().empty(), !c.playing);
+        if (!c.playing) {
+            EXPECT_TRUE(m.changed_only({{ENEMY, 128},
+                                        {GM_LARGE_STATE_TIMER, 2},
+                                        {GM_LARGE_BURST_THRESHOLD, 2},
+                                        {first, 128},
+                                        {m.entry.a[7] - 0x100, 0x100}}));
+        }
     }
     Machine m;
     place(m, 100, 50);
@@ -724,16 +809,137 @@ TEST(LargeEnemyFrame, OneFrame) {
     }
 }
 
-TEST(LargeEnemyFrame, BarStepsWithoutNativeFormWhileStub) {
-    // The bar's growth step (state 0) is not translated yet and its damage routine (state 1) has
-    // no native form: both frames bail.
-    for (uint32_t bar_state : {0u, 1u}) {
-        SCOPED_TRACE(bar_state);
+TEST(LargeEnemyFrame, BarGrowthStep) {
+    struct Case {
+        const char* name;
+        uint32_t timer;
+        uint32_t timer_after, count_after, half_after, drawn;
+    };
+    const Case cases[] = {
+        {"the growth countdown runs", 3, 2, 0, 0, 0},
+        {"a half cell drawn below the hit points", 0, 8, 1, 1, 0x04561111},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Machine m;
         place(m, 100, 100);
-        m.ram8(GM_LARGE_BAR_STATE, bar_state);
+        m.rom16(GM_LARGE_PERIOD_WORDS, 333);
+        m.rom_bytes(0x084C22, {0, 0, 0x11, 0x11}); // the half cell's one-tile map
+        m.ram16(GM_BOSS_HIT_POINTS, 40);
+        m.ram8(GM_LARGE_BAR_STATE, 0);
+        m.ram8(GM_LARGE_BAR_TIMER, c.timer);
+        m.ram32(GM_LARGE_BAR_CELL, GM_LARGE_BAR_FIRST_CELL);
         Record(m, ENEMY).b(LARGE_STATE, 2).b(LARGE_SUB_2, 2).b(ACT_FLAGS2, 0x01);
-        EXPECT_EQ(m.call(Zq_0CC732, 0x0CC732), -1);
+        m.ram8(TARGET + SPR_MISC, 0x80); // the target is down: no fan from the aim step
+        m.ram32(SLOT, 0);
+        ASSERT_EQ(m.call(Zq_0CC732, 0x0CC732), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_TIMER, c.timer_after));
+        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_COUNT, c.count_after));
+        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_HALF, c.half_after));
+        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_STATE, 0));
+        EXPECT_TRUE(m.ram32_is(GM_LARGE_BAR_CELL, GM_LARGE_BAR_FIRST_CELL));
+        EXPECT_TRUE(m.ram32_is(GM_LARGE_BAR_FIRST_CELL, c.drawn));
+        EXPECT_TRUE(m.ram32_is(SLOT, GM_LARGE_FRAME_ROUTINE));
+        // The bar step's saves undo the draw's A0 and A1 and the scale's D4 and D5.
+        EXPECT_TRUE(m.reg(D0, 10));
+        EXPECT_TRUE(m.reg(A0, TARGET));
+        EXPECT_TRUE(m.changed_only({{ENEMY, 128},
+                                    {GM_LARGE_CALM_COUNTER, 2},
+                                    {GM_LARGE_BAR_TIMER, 1},
+                                    {GM_LARGE_BAR_HALF, 1},
+                                    {GM_LARGE_BAR_COUNT, 1},
+                                    {GM_LARGE_BAR_FIRST_CELL, 4},
+                                    {m.entry.a[7] - 0x80, 0x80}}));
+    }
+}
+
+TEST(LargeEnemyFrame, BarDamageStep) {
+    constexpr uint32_t C0 = GM_LARGE_BAR_FIRST_CELL;
+    constexpr uint32_t SWEEP_STATE = 0x40EF18, SWEEP_TIMER = 0x40EF19, SWEEP_BUSY = 0x40EF15;
+    constexpr uint32_t SWEEP_DONE = 0x40EF17;
+    struct Case {
+        const char* name;
+        uint32_t hp, hit, count, half, cell, scale, sweep, sweep_timer, sweep_row;
+        int32_t result;
+        uint32_t count_after = 0, half_after = 0, cell_after = 0, bar_state_after = 0, sweep_after = 0,
+                 sweep_timer_after = 0;
+        bool sweep_object = false;
+    };
+    const Case cases[] = {
+        {"a hit point off a full bar: a half cell drawn, the sweep set up", 39, 0, 40, 0, C0 + 76, 0, 0, 5,
+         0x0C8DEA, 0, 39, 1, C0 + 76, 1, 1, 0, false},
+        {"this frame's hit takes the half cell off", 39, 0x10, 39, 1, C0 + 76, 0, 1, 3, 0x0C8DEA, 0, 38, 0,
+         C0 + 72, 1, 1, 2, false},
+        {"the last halves off: the bar state moves on, a sweep object due", 0, 0, 2, 0, C0, 0, 1, 0, 0x0C8DEA,
+         0, 0, 0, C0 - 4, 2, 1, 16, true},
+        {"a sweep state without code bails first", 39, 0, 40, 0, C0 + 76, 0, 2, 5, 0x0C8DEA, -1},
+        {"scale 16 with no hit points left never stops: bails first", 0, 0, 2, 0, C0, 16, 1, 5, 0x0C8DEA, -1},
+        {"a hit that would leave it never stopping bails first", 1, 0x10, 2, 0, C0, 16, 1, 5, 0x0C8DEA, -1},
+        {"a sweep object due from another routine bails first", 39, 0, 40, 0, C0 + 76, 0, 1, 0, 0x0C0045, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        place(m, 100, 100);
+        m.rom16(GM_LARGE_PERIOD_WORDS, 333);
+        m.rom_bytes(0x084C22, {0, 0, 0x11, 0x11}); // the half cell's one-tile map
+        m.rom32(METHOD_ROWS + 8 * 45 + 4, c.sweep_row);
+        m.ram16(GM_BOSS_HIT_POINTS, c.hp);
+        m.ram8(GM_LARGE_BAR_STATE, 1);
+        m.ram8(GM_LARGE_BAR_COUNT, c.count);
+        m.ram8(GM_LARGE_BAR_HALF, c.half);
+        m.ram32(GM_LARGE_BAR_CELL, c.cell);
+        m.ram8(GM_LARGE_BAR_SCALE, c.scale);
+        m.ram8(SWEEP_STATE, c.sweep);
+        m.ram8(SWEEP_TIMER, c.sweep_timer);
+        m.ram32(c.cell, 0x04562222); // a full cell
+        Record(m, ENEMY)
+            .b(LARGE_STATE, 2)
+            .b(LARGE_SUB_2, 2)
+            .b(ACT_FLAGS2, 0x01)
+            .b(SPR_FACING, c.hit)
+            .w(LARGE_HIT_POINTS, 30);
+        m.ram8(TARGET + SPR_MISC, 0x80); // the target is down: no fan from the aim step
+        m.ram32(SLOT, 0);
+        for (int i = 0; i < 8; i++) m.regs.d[i] = 0x1000 + static_cast<uint32_t>(i);
+        ASSERT_EQ(m.call(Zq_0CC732, 0x0CC732), c.result);
+        if (c.result < 0) {
+            EXPECT_TRUE(m.changed_only({}));
+            continue;
+        }
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram16_is(GM_BOSS_HIT_POINTS, c.hit ? c.hp - 1 : c.hp));
+        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_COUNT, c.count_after));
+        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_HALF, c.half_after));
+        EXPECT_TRUE(m.ram32_is(GM_LARGE_BAR_CELL, c.cell_after));
+        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_STATE, c.bar_state_after));
+        EXPECT_TRUE(m.ram8_is(SWEEP_STATE, c.sweep_after));
+        EXPECT_TRUE(m.ram8_is(SWEEP_TIMER, c.sweep_timer_after));
+        EXPECT_TRUE(m.ram8_is(SWEEP_BUSY, c.sweep_object ? 1 : 0));
+        // A half left: the cell shows the half image; an empty half: the cell cleared.
+        EXPECT_TRUE(m.ram32_is(c.cell, c.half_after ? 0x04561111 : 0));
+        const uint32_t sweep = GM_SHOT_POOL + 64 * 42;
+        if (c.sweep_object) {
+            EXPECT_TRUE(m.ram32_is(sweep + SPR_X, 40u << 16));
+            EXPECT_TRUE(m.ram32_is(sweep + SPR_Y, 32u << 16));
+            EXPECT_TRUE(m.ram8_is(SWEEP_DONE, 0));
+        }
+        // The bar step's saves undo the damage routine's D0, A0 and A1.
+        EXPECT_TRUE(m.reg(D0, 10));
+        EXPECT_TRUE(m.reg(A0, TARGET));
+        std::vector<ram_range_t> changed = {{ENEMY, 128},
+                                            {GM_LARGE_CALM_COUNTER, 2},
+                                            {GM_BOSS_HIT_POINTS, 2},
+                                            {GM_LARGE_BAR_STATE, 1},
+                                            {GM_LARGE_BAR_CELL, 4},
+                                            {GM_LARGE_BAR_HALF, 2},
+                                            {GM_LARGE_BAR_COUNT, 1},
+                                            {SWEEP_STATE, 2},
+                                            {c.cell, 4},
+                                            {m.entry.a[7] - 0x100, 0x100}};
+        if (c.sweep_object) changed.push_back({sweep, 64});
+        EXPECT_TRUE(m.changed_only(changed));
     }
 }
 
