@@ -77,11 +77,13 @@ inline bool emgr_special_live(native_mem_t* fm, uint32_t k) {
 inline int32_t emgr_event_step(native_mem_t* fm, native_regs_t* r) {
     r->a[0] = GM_EMGR_PLAYER_LIST;
     r->d[1] = 0;
-    for (;;) {
+    // A list of player indices that never reaches its end byte would walk on through RAM; the
+    // step makes no port write, so a bail after its writes is rolled back cleanly.
+    for (int walked = 0;; walked++) {
         const uint32_t p = rd8(fm, r->a[0]);
         r->d[0] = p;
         if (p & 0x80) break;
-        if (p > 3) return -1;
+        if (p > 3 || walked >= ZQ_WALK_LIMIT) return -1;
         r->a[0] += 1;
         const uint32_t player = rd32(fm, GM_EMGR_ROM_PLAYER_ACTORS + 4 * p);
         r->a[1] = player;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 using namespace recfix;
@@ -16,6 +17,17 @@ constexpr uint32_t PART = GM_ENEMY_TABLE + 128 * 3;
 constexpr uint32_t PARENT = GM_ENEMY_TABLE;
 constexpr uint32_t PX = 80, PY = 80; // the place: parent (100, 50) + offsets (-20, 30)
 constexpr uint32_t OLD_SCRIPT = 0x0CE000;
+
+// Each part routine by its entry address, so that the tables below can name rows by address.
+const std::map<uint32_t, native_routine_fn> PART_ROUTINES = {
+    {0x0D0D4A, Zq_0D0D4A}, {0x0D0D64, Zq_0D0D64}, {0x0D0D7E, Zq_0D0D7E}, {0x0D0E36, Zq_0D0E36},
+    {0x0D10EE, Zq_0D10EE}, {0x0D115A, Zq_0D115A}, {0x0D0D0E, Zq_0D0D0E}, {0x0D10B2, Zq_0D10B2},
+    {0x0D1108, Zq_0D1108}, {0x0D114C, Zq_0D114C}, {0x0D114E, Zq_0D114E}, {0x0D1150, Zq_0D1150},
+    {0x0D1152, Zq_0D1152}, {0x0D1154, Zq_0D1154}, {0x0D1156, Zq_0D1156}, {0x0D1158, Zq_0D1158},
+    {0x0CD5FC, Zq_0CD5FC}, {0x0D0C86, Zq_0D0C86}, {0x0D102A, Zq_0D102A}, {0x0D15D2, Zq_0D15D2},
+    {0x0D0D98, Zq_0D0D98}, {0x0D1174, Zq_0D1174}, {0x0D0DE2, Zq_0D0DE2}, {0x0D11BE, Zq_0D11BE},
+    {0x0D0CAC, Zq_0D0CAC}, {0x0D1050, Zq_0D1050},
+};
 
 struct PartMachine : Machine {
     PartMachine() {
@@ -36,7 +48,7 @@ struct PartMachine : Machine {
         regs.a[0] = PARENT;
         regs.a[6] = PART;
     }
-    int32_t step(uint32_t entry) { return call_wrapped(entry); }
+    int32_t step(uint32_t entry) { return call(PART_ROUTINES.at(entry), entry); }
 };
 
 TEST(AttachedParts, FollowersStickToTheirPlace) {

@@ -399,6 +399,18 @@ TEST(SpecialEvents, AssignmentHandsOverOrMarksReached) {
     }
 }
 
+TEST(EnemyManager, EventStepListWithoutItsEndBails) {
+    // Player indices with no end byte after them (running on over the players' flags): the walk
+    // stops at its bound instead of running on through RAM.
+    Machine m;
+    event_tables(m);
+    players(m);
+    for (uint32_t i = 0; i <= ZQ_WALK_LIMIT; i++) m.ram8(LIST + i, i & 1);
+    set_regs(m);
+    EXPECT_EQ(m.call(Zq_0C9654, 0x0C9654), -1);
+    EXPECT_TRUE(m.port_writes().empty());
+}
+
 TEST(EnemyManager, SpecialPhaseEnding) {
     struct Case {
         const char* name;

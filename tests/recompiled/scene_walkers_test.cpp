@@ -174,8 +174,8 @@ TEST(SceneSettings, SpritesStageRecordAndPlayers) {
 }
 
 TEST(SceneLineRamClear, ResumesInTheRoutineWithItsReturnAddressOnTheStack) {
-    // The section clear runs natively; through the table row the interpreter then goes on at the
-    // instruction after that call, with the routine's own return address still on top of the stack.
+    // The section clear runs natively; the interpreter then goes on at the instruction after that
+    // call, with the routine's own return address still on top of the stack.
     constexpr uint32_t SECTION = 0x62A420; // section 0x602 at position 0x10, picture not flipped
     Machine m;
     m.rom16(0x0064D4, 0x0010);
@@ -183,7 +183,7 @@ TEST(SceneLineRamClear, ResumesInTheRoutineWithItsReturnAddressOnTheStack) {
     m.ram16(SECTION + 2 * 223, 0x1234);
     m.ram16(SECTION + 2 * 224, 0x1234);
     distinct_registers(m);
-    ASSERT_EQ(m.call_wrapped(0x0D1C34), 0);
+    ASSERT_EQ(m.call(Zq_0D1C34, 0x0D1C34), 0);
     EXPECT_EQ(m.regs.pc, 0x0D1C3Au);
     EXPECT_TRUE(m.reg(A7, m.entry.a[7]));
     EXPECT_EQ(m.peek32(m.regs.a[7]), SENTINEL_RETURN);
