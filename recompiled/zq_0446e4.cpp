@@ -13,7 +13,7 @@ constexpr uint32_t FREEZE_CASE = 0x044882;
 
 struct player_case_t {
     uint32_t target;
-    uint8_t hit_kind;
+    uint16_t hit_kind;
     uint16_t sound_p1, sound_p2; // 0: no sound
     uint32_t behaviour_return, sound_return;
 };
@@ -33,7 +33,7 @@ int32_t hit(native_mem_t* fm, native_regs_t* r, const player_case_t& c) {
     const uint32_t player = r->a[4];
     if (c.target == FREEZE_CASE && rd16(fm, SHOT_FREEZE_TIMER) != 0) return 0;
     if (c.target == TRAP_CASE) wr32(fm, player + SHOT_PLAYER_SHOT, r->a[6]);
-    wr8(fm, player + PLORB_ACT_HIT_KIND, c.hit_kind);
+    wr16(fm, player + PLORB_ACT_HIT_KIND, c.hit_kind);
     zq_push32(fm, r, player);
     zq_push16(fm, r, 0);
     if (zq_call(fm, r, c.behaviour_return, Zq_01BE54) < 0) return -1;

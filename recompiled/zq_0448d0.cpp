@@ -9,13 +9,13 @@ constexpr uint32_t KNOCK_OUT = 0x04494A;
 constexpr uint32_t HURT_FREE = 0x0449B8;
 constexpr uint32_t HURT_ANY = 0x044A40;
 constexpr uint32_t NOTHING = 0x044AE6;
-constexpr uint8_t KO_HIT_KIND = 3;
-constexpr uint8_t HURT_HIT_KIND = 2;
+constexpr uint16_t KO_HIT_KIND = 3;
+constexpr uint16_t HURT_HIT_KIND = 2;
 constexpr uint16_t HIT_SOUND = 3;
 constexpr uint16_t HIT_SOUND_SECOND = 35; // owner word nonzero
 
 // Bonus word and points of the shot's kind, then the enemy's hit kind and behaviour 0.
-int32_t hit_enemy_award(native_mem_t* fm, native_regs_t* r, uint32_t enemy, uint8_t hit_kind,
+int32_t hit_enemy_award(native_mem_t* fm, native_regs_t* r, uint32_t enemy, uint16_t hit_kind,
                         uint32_t award_return, uint32_t behaviour_return) {
     const uint32_t shot = r->a[6];
     const uint32_t k = rd8(fm, shot + PLORB_KIND);
@@ -23,7 +23,7 @@ int32_t hit_enemy_award(native_mem_t* fm, native_regs_t* r, uint32_t enemy, uint
     r->d[2] = k;
     r->d[1] = rd16(fm, SHOT_ROM_AWARDS + 4 * k + 2);
     plorb_award(fm, r, rd8(fm, shot + PLORB_OWNER), r->d[1], award_return);
-    wr8(fm, enemy + PLORB_ACT_HIT_KIND, hit_kind);
+    wr16(fm, enemy + PLORB_ACT_HIT_KIND, hit_kind);
     zq_push32(fm, r, enemy);
     zq_push16(fm, r, 0);
     if (zq_call(fm, r, behaviour_return, Zq_01BE54) < 0) return -1;
@@ -36,10 +36,12 @@ int32_t play_e_snd(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
     return plorb_sound(fm, r, code, return_pc);
 }
 
+// Whether the enemy's state lets it be hit: the ROM flag of its whole hit-kind word, a signed
+// index as the word register gives it.
 bool ko_allowed(native_mem_t* fm, native_regs_t* r, uint32_t enemy) {
-    const uint32_t hk = rd8(fm, enemy + PLORB_ACT_HIT_KIND);
+    const uint16_t hk = rd16(fm, enemy + PLORB_ACT_HIT_KIND);
     zq_set_low16(&r->d[1], hk);
-    return rd8(fm, SHOT_ROM_KO_ALLOWED + hk) != 0;
+    return rd8(fm, SHOT_ROM_KO_ALLOWED + static_cast<uint32_t>(static_cast<int16_t>(hk))) != 0;
 }
 
 int32_t hit(native_mem_t* fm, native_regs_t* r, uint32_t target, uint32_t enemy, uint32_t e) {
