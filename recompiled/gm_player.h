@@ -423,7 +423,7 @@ constexpr uint32_t SHOT_PLAIN = 0x0B1314;
 constexpr uint32_t SHOT_SCRIPT = 0x0B2A8C;
 constexpr uint32_t SHOT_OBJ_KIND = 20;         // byte
 constexpr uint32_t SHOT_OBJ_OWNER = 21;        // byte
-constexpr uint32_t SHOT_OBJ_CONTACT_BITS = 34; // word
+constexpr uint32_t SHOT_OBJ_CONTACT_BITS = 34; // byte: player case bits 0-2, enemy case 3-5
 constexpr uint32_t SHOT_OBJ_WORD_38 = 38;
 constexpr uint32_t SHOT_OBJ_LONG_40 = 40;
 constexpr uint32_t SHOT_OBJ_FLIGHT_SPEED = 44;
@@ -431,7 +431,7 @@ constexpr uint32_t SHOT_OBJ_ROUTINE = 52;
 constexpr uint8_t SHOT_FLAGS = 0x8C;
 constexpr uint16_t SHOT_DEPTH = 0xFE00;
 constexpr uint16_t SHOT_HITBOX = 0x1212;
-constexpr uint16_t SHOT_CONTACT_BITS = 8;
+constexpr uint8_t SHOT_CONTACT_BITS = 8; // no player case, enemy case 1
 constexpr uint32_t SHOT_SPEED = 0x40000;
 constexpr uint32_t SHOT_POOL_COUNT = 43; // the allocator looks at one record more, the last plorb
 
@@ -461,7 +461,7 @@ inline int32_t shot_plain(native_mem_t* fm, native_regs_t* r) {
         wr16(fm, s + OBJ_MOVE_KIND, 0);
         wr32(fm, s + SHOT_OBJ_ROUTINE, a.l(14));
         wr8(fm, s + SHOT_OBJ_KIND, a.w(4));
-        wr16(fm, s + SHOT_OBJ_CONTACT_BITS, SHOT_CONTACT_BITS);
+        wr8(fm, s + SHOT_OBJ_CONTACT_BITS, SHOT_CONTACT_BITS);
         wr16(fm, s + SHOT_OBJ_WORD_38, 0);
         const uint32_t owner = a.w(22);
         zq_set_low16(&r->d[0], owner);

@@ -129,6 +129,7 @@ TEST(PlayerFire, PlainShotRecord) {
     const uint32_t s = gm_object(23);
     m.ram8(s, 0);
     m.ram8(s + SPR_TABLE_BYTE, 0x55);
+    m.ram_bytes(s + SHOT_OBJ_CONTACT_BITS, {0x3F, 0x66}); // the byte after the case bits is not the shot's
     const uint32_t rec = shooter(m, 1);
     m.ram8(rec + SPR_FLAGS, 0x86); // drawn mirrored: the shot flies left
     m.ram16(rec + PLAYER_SHOT_KIND, 1);
@@ -141,8 +142,9 @@ TEST(PlayerFire, PlainShotRecord) {
     EXPECT_TRUE(m.ram16_is(s + OBJ_HITBOX, 0x1212));
     EXPECT_TRUE(m.ram32_is(s + SHOT_OBJ_ROUTINE, 0x0B0000 + 53));
     EXPECT_TRUE(m.ram8_is(s + SHOT_OBJ_KIND, 53));
-    EXPECT_TRUE(m.ram8_is(s + SHOT_OBJ_OWNER, 1)); // the special shot's word: the player
-    EXPECT_TRUE(m.ram16_is(s + SHOT_OBJ_CONTACT_BITS, 8));
+    EXPECT_TRUE(m.ram8_is(s + SHOT_OBJ_OWNER, 1));        // the special shot's word: the player
+    EXPECT_TRUE(m.ram8_is(s + SHOT_OBJ_CONTACT_BITS, 8)); // enemy case 1, no player case
+    EXPECT_TRUE(m.ram8_is(s + SHOT_OBJ_CONTACT_BITS + 1, 0x66));
     EXPECT_TRUE(m.ram32_is(s + SHOT_OBJ_FLIGHT_SPEED, 0xFFFC0000));
     EXPECT_TRUE(m.ram32_is(s + SPR_X, 0x00640000));
     EXPECT_TRUE(m.ram32_is(s + SPR_Y, 0x00C80000 - 0xB0000));
@@ -155,6 +157,44 @@ TEST(PlayerFire, PlainShotRecord) {
     std::vector<ram_range_t> allowed = fire_ranges(m, rec, 1);
     allowed.push_back({s, OBJECT_SIZE});
     EXPECT_TRUE(m.changed_only(allowed));
+}
+
+TEST(PlayerFire, PlainShotMeetsTheEnemies) {
+    // The plain shot carries enemy case 1 in its contact byte: the contact pass that follows knocks
+    // out the resting enemy it was fired onto and keeps the shot on it.
+    constexpr uint32_t ENEMY_CASES = 0x04491A, KNOCK_OUT = 0x04494A, STATE_FLAGS = 0x01BA88;
+    constexpr uint32_t AWARDS = 0x0AB634, ENEMY_SHOT = 68, BONUS_CODE = 92;
+    PlayerMachine m;
+    kinds_plain(m, {74});
+    boxes(m);
+    m.rom32(ENEMY_CASES + 4, KNOCK_OUT);
+    m.rom8(STATE_FLAGS, 1);
+    m.rom16(AWARDS + 4 * 74, 0x0456);
+    const uint32_t rec = shooter(m, 0);
+    m.ram16(rec + PLAYER_SHOT_KIND, 3);
+    const uint32_t e = GM_ENEMY_TABLE;
+    m.ram8(e + SPR_FLAGS, 0x84);
+    m.ram32(e + SPR_X, 0x00640000);
+    m.ram32(e + SPR_Y, 0x00C80000 - 0xB0000);
+    m.regs.a[6] = rec;
+    ASSERT_EQ(m.call(Zq_018158, 0x018158), 0);
+    const uint32_t s = GM_SHOT_POOL + 42 * OBJECT_SIZE;
+    ASSERT_TRUE(m.ram8_is(s + SPR_FLAGS, 0x8C));
+    m.regs.a[7] = STACK_TOP;
+    ASSERT_EQ(m.call(Zq_0446A6, 0x0446A6), 0);
+    EXPECT_TRUE(m.returned());
+    EXPECT_TRUE(m.ram8_is(s + SPR_FACING, 0x04));
+    EXPECT_TRUE(m.ram16_is(e + PLAYER_HIT_KIND, 3));
+    EXPECT_TRUE(m.ram16_is(e + BONUS_CODE, 0x0456));
+    EXPECT_TRUE(m.ram32_is(e + ENEMY_SHOT, s));
+    EXPECT_TRUE(m.reg(D6, 16));
+    EXPECT_TRUE(m.reg(A6, GM_SHOT_POOL + 44 * OBJECT_SIZE));
+    EXPECT_TRUE(m.port_writes().empty());
+    EXPECT_TRUE(m.changed_only({{s + SPR_FACING, 1},
+                                {e + PLAYER_HIT_KIND, 2},
+                                {e + BONUS_CODE, 2},
+                                {e + ENEMY_SHOT, 4},
+                                {STACK_TOP - 0x100, 0x100}}));
 }
 
 TEST(PlayerFire, UnknownCreationRoutineBails) {
