@@ -239,14 +239,16 @@ inline void cwalk_climb_check(native_mem_t* fm, native_regs_t* r, bool framed) {
     }
 }
 
-// Walk step: outside a charge the charge state is cleared; one step by D5 either way.
+// Walk step: outside a charge the charge state is cleared and the walker steps by D5. During a
+// charge it does nothing: the charge phase has already moved the walker by its own step. The state
+// is read as the motion routine left it, so on the frame a charge ends the step runs at the
+// charge's doubled speed.
 inline void cwalk_walk_step(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    if (rd8(fm, a6 + CWALK_MOTION) != CWALK_MOTION_CHARGE) {
-        wr16(fm, a6 + CWALK_PHASE_TIMER, 0);
-        wr8(fm, a6 + CWALK_PHASE, 0);
-        cwalk_bits(fm, a6 + CWALK_PHASE_FLAGS, 0, CWALK_PHASE_START_ANIM);
-    }
+    if (rd8(fm, a6 + CWALK_MOTION) == CWALK_MOTION_CHARGE) return;
+    wr16(fm, a6 + CWALK_PHASE_TIMER, 0);
+    wr8(fm, a6 + CWALK_PHASE, 0);
+    cwalk_bits(fm, a6 + CWALK_PHASE_FLAGS, 0, CWALK_PHASE_START_ANIM);
     esteps_walk(fm, r, a6, cwalk_left(fm, a6));
 }
 

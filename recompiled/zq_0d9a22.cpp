@@ -1,4 +1,5 @@
-// The charging walker's walk step: the charge state cleared outside a charge, one step by D5.
+// The charging walker's walk step: outside a charge, the charge state cleared and one step by D5;
+// nothing at all while it charges.
 #include "recompiled/gm_charging_walker.h"
 
 int32_t Zq_0D9A22(native_mem_t* fm, native_regs_t* r) {

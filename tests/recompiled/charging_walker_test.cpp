@@ -132,13 +132,17 @@ TEST(ChargingWalker, WallTurnAndWalkStep) {
                 .b(CWALK_PHASE_FLAGS, 0x03);
             ASSERT_EQ(m.call(Zq_0D9A22, 0x0D9A22), 0);
             EXPECT_TRUE(m.returned());
+            EXPECT_TRUE(kept_all_but(m, {}));
+            // While charging the walk step does nothing at all: the charge's own step moves it.
+            if (motion == 3) {
+                EXPECT_TRUE(m.changed_only({}));
+                continue;
+            }
             EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, dir ? X0 - SPEED : X0 + SPEED));
             EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FACING, dir ? 0x81 : 0x80));
-            const bool charging = motion == 3;
-            EXPECT_TRUE(m.ram16_is(ENEMY + CWALK_PHASE_TIMER, charging ? 7 : 0));
-            EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE, charging ? 1 : 0));
-            EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE_FLAGS, charging ? 0x03 : 0x02));
-            EXPECT_TRUE(kept_all_but(m, {}));
+            EXPECT_TRUE(m.ram16_is(ENEMY + CWALK_PHASE_TIMER, 0));
+            EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE, 0));
+            EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE_FLAGS, 0x02));
             EXPECT_TRUE(m.changed_only({{ENEMY + SPR_FACING, 7}, {ENEMY + CWALK_PHASE_TIMER, 4}}));
         }
     }
@@ -512,8 +516,8 @@ TEST(ChargingWalker, FrameRoutine) {
          GM_CWALK_FRAME, 0, 0},
         {"unknown motion routine bails", 0, 0, 0, 0, 0, -30, 0x0D9AFA, -1, 0, 0, 0, 0},
         {"charge phase 3 bails whatever the table holds", 3, 3, 5, 0, 0, 0, NO_CHANGE, -1, 0, 0, 0, 0},
-        {"a charge frame: charge step and walk step at double speed", 3, 0, 5, 0, 0, 0, NO_CHANGE, 0,
-         X0 + 4 * SPEED, GM_CWALK_FRAME, 3, 0},
+        {"a charge frame: the charge step alone, at double speed", 3, 0, 5, 0, 0, 0, NO_CHANGE, 0,
+         X0 + 2 * SPEED, GM_CWALK_FRAME, 3, 0},
         {"the charge ends: the walk step still doubled", 3, 2, 0, 0, 0, 0, NO_CHANGE, 0, X0 + 2 * SPEED,
          GM_CWALK_FRAME, 0, 0},
         // The wall turn takes back a step and the walk step then goes the other way.
@@ -555,6 +559,98 @@ TEST(ChargingWalker, FrameRoutine) {
                                     {ENEMY + ACT_FRAME_ROUTINE, 4},
                                     {ENEMY + 96, 18},
                                     scratch(m)}));
+    }
+}
+
+// A charge through the frame routine, frame by frame: only the charge step moves the walker, at
+// double speed, until the frame the charge ends, when the walk step takes over with that speed.
+TEST(ChargingWalker, FrameRoutineThroughACharge) {
+    struct Before {
+        uint32_t motion, phase, timer, dir, misc, flags;
+    };
+    struct After {
+        uint32_t x, facing, dir, motion, phase, timer, flags, script, d0;
+    };
+    struct Case {
+        const char* name;
+        Before in;
+        After out;
+        std::vector<ram_range_t> changed;
+    };
+    constexpr uint32_t FRAME = ENEMY + ACT_FRAME_ROUTINE, COUNT = ENEMY + CWALK_PERIOD_COUNT;
+    constexpr ram_range_t XR{ENEMY + SPR_X, 4}, ANIM{ENEMY + ACT_ANIM_SCRIPT, 10}, SLOT{FRAME, 4};
+    constexpr ram_range_t TIMER{ENEMY + CWALK_PHASE_TIMER, 2}, COUNTED{COUNT, 2};
+    const Case cases[] = {
+        // Level with a target 100 pixels on: the charge starts and its first step is the only one.
+        {"the first frame of a charge",
+         {2, 2, 0x1234, 0, 0, 0x01},
+         {X0 + 2 * SPEED, 0x80, 0, 3, 0, 0x0032, 0, GM_CWALK_SCRIPT_CHARGE, 0},
+         {XR, ANIM, SLOT, {ENEMY + CWALK_MOTION, 1}, TIMER, {ENEMY + CWALK_PHASE, 2}}},
+        {"a frame of phase 0",
+         {3, 0, 5, 0, 0, 0},
+         {X0 + 2 * SPEED, 0x80, 0, 3, 0, 4, 0, 0, 0},
+         {XR, SLOT, COUNTED, TIMER}},
+        {"a frame of phase 1, walking left",
+         {3, 1, 5, 1, 0, 0},
+         {X0 - 2 * SPEED, 0x80, 1, 3, 1, 4, 0, 0, 1},
+         {XR, SLOT, COUNTED, TIMER}},
+        {"phase 1 runs out: it stands",
+         {3, 1, 0, 0, 0, 0},
+         {X0, 0x80, 0, 3, 2, 0x0022, 0, GM_CWALK_SCRIPT_PHASE_2, 2},
+         {ANIM, SLOT, COUNTED, {ENEMY + CWALK_PHASE_TIMER, 3}}},
+        {"phase 2 waits: it stands",
+         {3, 2, 3, 0, 0, 0},
+         {X0, 0x80, 0, 3, 2, 2, 0, 0, 2},
+         {SLOT, COUNTED, TIMER}},
+        {"a charge into a wall turns round where it is",
+         {3, 0, 5, 0, 0x04, 0},
+         {X0, 0x81, 1, 3, 0, 4, 0, 0, 0},
+         {SLOT, COUNTED, {ENEMY + SPR_FACING, 1}, {ENEMY + CWALK_DIRECTION, 1}, TIMER}},
+        // The charge ends in the phase routine, so the walk step of the same frame runs, doubled.
+        {"the frame the charge ends",
+         {3, 2, 0, 1, 0, 0x01},
+         {X0 - 2 * SPEED, 0x81, 1, 0, 0, 0, 0, GM_CWALK_SCRIPT_WALK, 2},
+         {XR, ANIM, SLOT, COUNTED, {ENEMY + SPR_FACING, 1}, {ENEMY + CWALK_MOTION, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        walker(m);
+        Record(m, ENEMY)
+            .b(SPR_MISC, c.in.misc)
+            .b(SPR_STATUS, 0x03)
+            .b(SPR_FACING, 0x80) // facing right whatever the direction: a walk step would show
+            .b(CWALK_DIRECTION, c.in.dir)
+            .b(CWALK_MOTION, c.in.motion)
+            .b(CWALK_PHASE, c.in.phase)
+            .w(CWALK_PHASE_TIMER, c.in.timer)
+            .b(CWALK_PHASE_FLAGS, c.in.flags)
+            .l(ACT_ANIM_SCRIPT, 0x0A5000)
+            .l(ACT_ANIM_CURSOR, 0x0A5004)
+            .w(ACT_ANIM_DELAY, 6);
+        Record(m, TARGET).w(SPR_X_INT, 200).w(SPR_Y_INT, 120);
+        ASSERT_EQ(m.call(Zq_0D99C4, 0x0D99C4), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, c.out.x));
+        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FACING, c.out.facing));
+        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_DIRECTION, c.out.dir));
+        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_MOTION, c.out.motion));
+        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE, c.out.phase));
+        EXPECT_TRUE(m.ram16_is(ENEMY + CWALK_PHASE_TIMER, c.out.timer));
+        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE_FLAGS, c.out.flags));
+        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_SCRIPT, c.out.script ? c.out.script : 0x0A5000));
+        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_CURSOR, c.out.script ? c.out.script : 0x0A5004));
+        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_ANIM_DELAY, c.out.script ? 0 : 6));
+        EXPECT_TRUE(m.ram32_is(FRAME, GM_CWALK_FRAME));
+        // A charge start skips the period count; every other frame counts.
+        EXPECT_TRUE(m.ram16_is(COUNT, c.in.motion == 3 ? 8 : 9));
+        EXPECT_TRUE(m.reg(A0, TARGET));
+        EXPECT_TRUE(m.reg(D0, c.out.d0));
+        EXPECT_TRUE(m.reg(D5, 2 * SPEED));
+        EXPECT_TRUE(kept_all_but(m, {D0, D5, A0}));
+        std::vector<ram_range_t> changed = c.changed;
+        changed.push_back(scratch(m));
+        EXPECT_TRUE(m.changed_only(changed));
     }
 }
 
