@@ -20,6 +20,11 @@ constexpr uint32_t GB_BLANK_SPRITE = 0x0EF2A6;       // 16 bytes
 constexpr uint32_t GB_SOUND_TABLE_SWITCH = 0x000324; // long: nonzero asks for the RAM sound table
 constexpr uint32_t GB_SOUND_TABLE_ROM = 0x0E8000;
 
+// The line-RAM program list's walk: bit 15 of a triple's first word ends the list, and a list with
+// more triples than this is not a line-RAM program.
+constexpr uint32_t GB_LINE_PROGRAM_END_BIT = 0x8000;
+constexpr int GB_LINE_PROGRAM_LIMIT = 256;
+
 // ---- RAM and ports ------------------------------------------------------------------------------------
 constexpr uint32_t GB_WATCHDOG = 0x4A0000;
 constexpr uint32_t GB_SOUND_RESET_RELEASE = 0xC80000;
@@ -140,9 +145,9 @@ inline int32_t gb_line_program(native_mem_t* fm, native_regs_t* r, uint32_t list
     const bool f = gb_flipped(fm);
     uint32_t at = list;
     for (int n = 0;; n++) {
-        if (n == 256) return -1; // no end marker: not a line-RAM program
+        if (n == GB_LINE_PROGRAM_LIMIT) return -1; // no end marker: not a line-RAM program
         const uint32_t h = rd16(fm, at);
-        if (h & 0x8000) break;
+        if (h & GB_LINE_PROGRAM_END_BIT) break;
         const uint32_t l = rd16(fm, at + 2), v = rd16(fm, at + 4);
         at += 6;
         zq_cc_put(r, CC_NZVC, zq_cc_nz_of<16>(v));

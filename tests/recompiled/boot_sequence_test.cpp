@@ -315,4 +315,53 @@ TEST(BootSprites, BanksPreparedByOrientation) {
     }
 }
 
+// The re-initialisation's only port writes, the last word of the pivot clear (it lands behind pivot
+// RAM) and the scroll registers, come long before it walks the line-RAM program list; a list
+// without its end marker within the walk's bound must bail before any of them.
+TEST(BootReinit, ProgramListJudgedBeforeAnyWrite) {
+    struct Case {
+        const char* name;
+        int end_triple; // triple whose first word ends the list, -1 none
+        int32_t result;
+    };
+    const Case cases[] = {{"no end marker at all", -1, -1},
+                          {"the end marker one past the walk's bound", GB_LINE_PROGRAM_LIMIT, -1},
+                          {"the end marker on the last triple the walk reads", GB_LINE_PROGRAM_LIMIT - 1, 0},
+                          {"an empty program", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        m.rom16(GB_FILL_WORD, 0x1234);
+        // Bit 15 alone ends the list.
+        if (c.end_triple >= 0) m.rom16(GB_LINE_PROGRAM + 6 * static_cast<uint32_t>(c.end_triple), 0x8000);
+        ASSERT_EQ(m.call(Zq_0E9224, 0x0E9224), c.result);
+        if (c.result < 0) {
+            EXPECT_TRUE(m.port_writes().empty());
+            EXPECT_TRUE(m.changed_only({}));
+            continue;
+        }
+        EXPECT_TRUE(m.returned());
+        auto want = bytes_of({{GM_PIVOT_RAM + 0x10000, 0x1234}});
+        const auto scroll = bytes_of({{0x660018, 41},
+                                      {0x66001A, 31},
+                                      {0x660000, 0xF600},
+                                      {0x660008, 0xFF80},
+                                      {0x660002, 0xF700},
+                                      {0x66000A, 0xFF80},
+                                      {0x660004, 0xF800},
+                                      {0x66000C, 0xFF80},
+                                      {0x660006, 0xF900},
+                                      {0x66000E, 0xFF80}});
+        want.insert(want.end(), scroll.begin(), scroll.end());
+        EXPECT_EQ(m.port_writes(), want);
+        EXPECT_TRUE(m.ram16_is(GM_PIVOT_RAM + 2 * 0x1800, 0x1234));
+        EXPECT_TRUE(m.ram16_is(GB_LINE_PROGRAM_END, 0x0800));
+        EXPECT_TRUE(m.changed_only({{GM_SPRITE_RAM, 0x40000},
+                                    {GM_PALETTE_BASE, 0x8000},
+                                    {GM_SCROLL_X, 40},
+                                    {GB_SPRITE_LIST_END_0, 10},
+                                    {m.entry.a[7] - 70, 70}}));
+    }
+}
+
 } // namespace

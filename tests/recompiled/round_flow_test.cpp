@@ -2,6 +2,7 @@
 // special spawn code, the task-ending calls, play time, the round start, the round timers, the
 // stage title, the line-RAM fills, the scene animation and the grid flush.
 #include "recompiled/gm_enemy_set.h"
+#include "recompiled/gm_music.h"
 #include "recompiled/gm_rounds.h"
 #include "recompiled/gm_sound.h"
 #include "recompiled/zq.h"
@@ -540,20 +541,47 @@ TEST(SceneAnimation, FrameStepDrawsTheNextFrame) {
     }
 }
 
+// The flush switches off two sounding elements across the ring's end; the music stop that follows
+// sees the flush's work: the position it published and the elements it cleared.
 TEST(GridFlush, Cases) {
+    constexpr uint32_t TABLE = 0x0E8000, TUNE = 0x21, ENTRY = 0x0E9000, CHANNEL = 5, STARTED = 0x85;
+    constexpr uint32_t NONE = 0xFFFF, CHANNEL_TYPE = 0, GRID_TYPE = 2, FOREIGN_TYPE = 5;
+    enum Music { GATED, LEFT_PENDING, NOTHING_PLAYS, STOPPED };
     struct Case {
         const char* name;
-        uint32_t demo_off, mode;
+        uint32_t demo_off, mode, gap, current, entry, type;
         int result;
+        Music music;
     };
-    const Case cases[] = {{"gate passes: the game's code", 0, 0, -1},
-                          {"in a game: the game's code", 0xFF, 2, -1},
-                          {"demo sounds off", 0xFF, 0, 0}};
+    // A tune of a type the stop does not know is only a bail when the stop runs.
+    const Case cases[] = {
+        {"demo sounds off outside a game: the flush alone", 0xFF, 1, 0, TUNE, ENTRY, FOREIGN_TYPE, 0, GATED},
+        {"outside a game the tune stops at once, gap or not", 0, 0, 2, TUNE, ENTRY, CHANNEL_TYPE, 0, STOPPED},
+        {"in a game with the gap running: the change is left pending", 0xFF, 2, 2, TUNE, ENTRY, FOREIGN_TYPE,
+         0, LEFT_PENDING},
+        {"in a game, settled, no tune playing", 0xFF, 2, 0, NONE, ENTRY, FOREIGN_TYPE, 0, NOTHING_PLAYS},
+        // The grid tune's element is one the flush has already switched off: the stop sends
+        // nothing but still publishes the position.
+        {"a grid tune: its element already off", 0, 1, 0, TUNE, ENTRY, GRID_TYPE, 0, STOPPED},
+        {"in a game, settled: the stop would bail", 0, 2, 0, TUNE, ENTRY, FOREIGN_TYPE, -1, STOPPED},
+        {"outside a game, gap running: the stop would bail", 0, 0, 2, TUNE, ENTRY, FOREIGN_TYPE, -1, STOPPED},
+        // The flush writes the command length (5, a type the stop does not know) over this entry's
+        // type byte, so the stop's bail is only known after the flush: it counts from the start.
+        {"an entry the flush rewrites", 0, 0, 0, TUNE, GM_SOUND_CMD, CHANNEL_TYPE, -1, STOPPED},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
         m.ram8(GM_DEMO_SOUND_OFF, c.demo_off);
         m.ram8(GM_GAME_MODE, c.mode);
+        m.ram8(MUSIC_GAP, c.gap);
+        m.ram16(GM_MUSIC_CURRENT, c.current);
+        m.ram16(GM_MUSIC_REQUEST, 0x33);
+        m.ram32(GM_SOUND_TABLE_PTR, TABLE);
+        m.rom32(TABLE + 4 * TUNE, c.entry);
+        // A channel entry on channel 5, or a grid entry for row 1, column 3.
+        if (c.entry == ENTRY) m.rom_bytes(ENTRY, {c.type, c.type == GRID_TYPE ? 1 : CHANNEL, 0x40, 3});
+        m.ram8(GM_SOUND_PENDING + CHANNEL, STARTED);
         m.board->dpram_local[SND_RING_INDEX - GM_SHARED_RAM] = (2 * 0x3FE) >> 8;
         m.board->dpram_local[SND_RING_INDEX - GM_SHARED_RAM + 1] = (2 * 0x3FE) & 0xFF;
         const int32_t e1 = snd_grid_element(1, 3), e2 = snd_grid_element(4, 8), e3 = snd_grid_element(2, 2);
@@ -563,27 +591,64 @@ TEST(GridFlush, Cases) {
         m.ram8(snd_grid_value(e2), 0x42);
         m.ram16(snd_grid_word(e3), 9); // no value: stays
         for (int i = 0; i < 5; i++) m.regs.d[i] = 0xD0 + i;
+        for (int i = 0; i < 4; i++) m.regs.a[i] = 0xA0 + i;
         ASSERT_EQ(m.call(Zq_00EF9A, 0x00EF9A), c.result);
         if (c.result < 0) {
             EXPECT_TRUE(m.port_writes().empty());
+            EXPECT_TRUE(m.changed_only({}));
             continue;
         }
+        const bool stopped = c.music == STOPPED, channel_stop = stopped && c.type == CHANNEL_TYPE;
         EXPECT_EQ(m.regs.a[7], m.entry.a[7]);
         EXPECT_EQ(m.regs.pc, 0x00EF9Au);
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, A0, A1, A2, A3}));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, c.music == GATED ? 0x00EFA0 : 0x00EFBA));
+        if (stopped) {
+            // The stop's code word and return address; its own saves lie over the flush's.
+            EXPECT_TRUE(m.ram16_is(m.entry.a[7] - 6, TUNE));
+            EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 10, 0x045C56));
+        } else {
+            // The flush's MOVEM of D0-D4/A0-A3 below its return address, and the ring writer's.
+            for (uint32_t i = 0; i < 9; i++)
+                EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 40 + 4 * i, i < 5 ? m.entry.d[i] : m.entry.a[i - 5]));
+            EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 44, 0x0F460A));
+        }
+        // The command buffer holds the last command sent.
+        const uint32_t cmd[] = {5, 0x8F, 4, 8, 0x42}, stop_cmd[] = {3, 0x82, STARTED, 0, 0x42};
+        for (uint32_t i = 0; i < 5; i++)
+            EXPECT_TRUE(m.ram8_is(GM_SOUND_CMD + i, channel_stop ? stop_cmd[i] : cmd[i]));
         EXPECT_TRUE(m.ram16_is(snd_grid_word(e1), 0));
         EXPECT_TRUE(m.ram8_is(snd_grid_value(e2), 0));
         EXPECT_TRUE(m.ram16_is(snd_grid_word(e3), 9));
-        // Ring bytes across the ring's end, in element order, then the position published.
-        const uint32_t bytes[] = {5, 0x8F, 1, 3, 0x41, 5, 0x8F, 4, 8, 0x42};
+        EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, c.music == GATED ? 0x33 : NONE));
+        EXPECT_TRUE(m.ram16_is(GM_MUSIC_CURRENT, stopped ? NONE : c.current));
+        EXPECT_TRUE(m.ram8_is(MUSIC_GAP, stopped ? 3 : c.gap));
+        EXPECT_TRUE(m.ram8_is(MUSIC_CHANGE_PENDING, c.music == LEFT_PENDING ? 1 : 0));
+        EXPECT_TRUE(m.ram8_is(GM_SOUND_PENDING + CHANNEL, channel_stop ? 0 : STARTED));
+        // The channel stop's ring writer call reaches two bytes below the flush's.
+        const uint32_t depth = channel_stop ? 46 : 44;
+        std::vector<ram_range_t> changed = {
+            {SND_GRID_VALUES + 1, 0x60}, {GM_SOUND_CMD, 5}, {m.entry.a[7] - depth, depth}};
+        if (c.music != GATED) changed.push_back({GM_MUSIC_REQUEST, 2});
+        if (c.music == LEFT_PENDING) changed.push_back({MUSIC_CHANGE_PENDING, 1});
+        if (stopped) changed.insert(changed.end(), {{GM_MUSIC_CURRENT, 2}, {MUSIC_GAP, 1}});
+        if (channel_stop) changed.push_back({GM_SOUND_PENDING + CHANNEL, 1});
+        EXPECT_TRUE(m.changed_only(changed));
+        // Ring bytes across the ring's end, in element order, then the position published; then
+        // the stop's batch from there, published again.
         std::vector<port_write_t> want;
         uint32_t pos = 0x3FE;
-        for (uint32_t b : bytes) {
-            want.push_back({SND_RING + pos, static_cast<uint8_t>(b)});
-            pos = (pos + 1) & 0x3FF;
-        }
-        want.push_back({SND_RING_INDEX, static_cast<uint8_t>((2 * pos) >> 8)});
-        want.push_back({SND_RING_INDEX + 1, static_cast<uint8_t>(2 * pos)});
+        const auto batch = [&](std::initializer_list<uint32_t> bytes) {
+            for (uint32_t b : bytes) {
+                want.push_back({SND_RING + pos, static_cast<uint8_t>(b)});
+                pos = (pos + 1) & 0x3FF;
+            }
+            want.push_back({SND_RING_INDEX, static_cast<uint8_t>((2 * pos) >> 8)});
+            want.push_back({SND_RING_INDEX + 1, static_cast<uint8_t>(2 * pos)});
+        };
+        batch({5, 0x8F, 1, 3, 0x41, 5, 0x8F, 4, 8, 0x42});
+        if (channel_stop) batch({4, 0x86, STARTED, 0, 3, 0x82, STARTED});
+        if (stopped && !channel_stop) batch({});
         EXPECT_EQ(m.port_writes(), want);
     }
 }
