@@ -37,7 +37,7 @@ native_entry_stats_t* est = nullptr;
 struct {
     std::atomic<uint32_t> hooks{0};
     std::atomic<uint64_t> calls{0}, bailouts{0}, mmio_bailouts{0}, verified{0}, mismatches{0},
-        native_cycles{0};
+        native_cycles{0}, runaways{0};
 } gst;
 
 // Only the emulation thread writes, so a plain load and store are enough; the store is atomic so
@@ -89,6 +89,30 @@ inline void log_push(write_log_t* l, size_t first, uint32_t a, uint8_t v) {
 write_log_t journal;
 bool jactive = false;
 uint32_t jmmio = 0;
+
+// The call budget: accesses left to the running native call. Outside a call run by the hook it is
+// out of reach, so that direct calls (the routine tests) run unbounded; the count always runs, as
+// one decrement and a sign test per access.
+constexpr int64_t BUDGET_OFF = INT64_MAX;
+int64_t budget_left = BUDGET_OFF;
+bool budget_armed = false;
+
+enum class stop_reason_t { budget, journal };
+
+// Thrown from inside a native call that ran away and caught where the hook made the call. The
+// routines hold no resources, so unwinding through them leaks nothing.
+struct native_stop_t {
+    stop_reason_t why;
+};
+
+[[noreturn, gnu::noinline, gnu::cold]] void stop_call(stop_reason_t why) {
+    throw native_stop_t{why};
+}
+
+inline void spend() {
+    if (--budget_left < 0) [[unlikely]]
+        stop_call(stop_reason_t::budget);
+}
 
 // Port writes the native run of a verification wanted to make, and those of the interpreter while
 // the verification is pending.
@@ -235,6 +259,36 @@ void roll_back() {
     journal.n = 0;
 }
 
+// Runs a row's routine under the call budget. A call that runs away ends as a bail-out, counted as
+// such and as a runaway; the first of each row says so once on standard error.
+int32_t run_budgeted(const native_entry_t* e, native_entry_stats_t* s, native_regs_t* r) {
+    budget_left = int64_t(NATIVE_CALL_BUDGET);
+    budget_armed = true;
+    int32_t rc;
+    try {
+        rc = e->fn(g_fm, r);
+    } catch (const native_stop_t& stop) {
+        rc = -1;
+        s->runaways++;
+        bump(gst.runaways);
+        if (s->runaways == 1) {
+            if (stop.why == stop_reason_t::budget)
+                std::fprintf(stderr,
+                             "native: %s ran away (over %llu memory accesses in one call); rolled back, "
+                             "left to the interpreter\n",
+                             e->name, (unsigned long long)NATIVE_CALL_BUDGET);
+            else
+                std::fprintf(stderr,
+                             "native: %s ran away (over %zu bytes written in one call); rolled back, left "
+                             "to the interpreter\n",
+                             e->name, NATIVE_JOURNAL_LIMIT);
+        }
+    }
+    budget_left = BUDGET_OFF;
+    budget_armed = false;
+    return rc;
+}
+
 // ---- Verify mode
 
 void verify_end() {
@@ -373,7 +427,7 @@ void sampled_run(const native_entry_t* e, int row, native_regs_t* r, uint32_t en
     nmmio.n = 0;
     nmmio.lost = false;
     suppress_mmio = true;
-    const int32_t rc = e->fn(g_fm, r);
+    const int32_t rc = run_budgeted(e, s, r);
     s->calls++;
     bump(gst.calls);
     suppress_mmio = false;
@@ -497,27 +551,37 @@ constexpr size_t PROFILE_LINE = 512;
 // ---- Byte bus of recompiled code
 
 uint32_t kz_nb_rd8(uint32_t address) {
+    spend();
     return vexa_bus_rd8(nat_machine, address);
 }
 
 uint32_t kz_nb_rd16(uint32_t address) {
+    spend();
     const uint32_t hi = vexa_bus_rd8(nat_machine, address);
     return hi << 8 | vexa_bus_rd8(nat_machine, address + 1);
 }
 
 uint32_t kz_nb_rd32(uint32_t address) {
+    spend();
     uint32_t v = 0;
     for (uint32_t i = 0; i < 4; i++) v = v << 8 | vexa_bus_rd8(nat_machine, address + i);
     return v;
 }
 
-void kz_nb_wr8(uint32_t address, uint32_t value) {
+namespace {
+
+void nb_write(uint32_t address, uint32_t value) {
     if ((address & 0xE00000) == 0) return; // program ROM
     const uint32_t a = address & VEXA_ADDR_MASK;
     const uint8_t v = static_cast<uint8_t>(value);
     if (uint8_t* p = vexa_ram_ptr(nat_machine, a)) {
         if (jactive) {
-            if (journal.n == journal.cap && !log_reserve(&journal, JOURNAL_FIRST)) journal_exhausted();
+            if (journal.n == journal.cap) {
+                // The capacity doubles from its first size onto the limit exactly, so a journal
+                // stopped here has never been allocated past it.
+                if (journal.n >= NATIVE_JOURNAL_LIMIT && budget_armed) stop_call(stop_reason_t::journal);
+                if (!log_reserve(&journal, JOURNAL_FIRST)) journal_exhausted();
+            }
             journal.buf[journal.n++] = {a, *p};
         }
         *p = v;
@@ -526,19 +590,30 @@ void kz_nb_wr8(uint32_t address, uint32_t value) {
     // A port: performed at once and never undone (after a bail the interpreter does it again),
     // or only logged during the native run of a verification.
     if (jactive) jmmio++;
-    if (suppress_mmio)
+    if (suppress_mmio) {
+        if (nmmio.n >= NATIVE_JOURNAL_LIMIT && budget_armed) stop_call(stop_reason_t::journal);
         log_push(&nmmio, LOG_FIRST, a, v);
-    else
+    } else {
         vexa_bus_wr8(nat_machine, a, v);
+    }
+}
+
+} // namespace
+
+void kz_nb_wr8(uint32_t address, uint32_t value) {
+    spend();
+    nb_write(address, value);
 }
 
 void kz_nb_wr16(uint32_t address, uint32_t value) {
-    kz_nb_wr8(address, value >> 8);
-    kz_nb_wr8(address + 1, value);
+    spend();
+    nb_write(address, value >> 8);
+    nb_write(address + 1, value);
 }
 
 void kz_nb_wr32(uint32_t address, uint32_t value) {
-    for (uint32_t i = 0; i < 4; i++) kz_nb_wr8(address + i, value >> (24 - 8 * i));
+    spend();
+    for (uint32_t i = 0; i < 4; i++) nb_write(address + i, value >> (24 - 8 * i));
 }
 
 uint8_t* kz_nb_ptr(uint32_t address) {
@@ -571,8 +646,8 @@ void vexa_native_enable(vexa_machine_t* m, int verify) {
     g_verify = verify ? 1 : 0;
     g_fm = kz_native_fm();
     // A second set-up (the tests make one per board) starts every count afresh.
-    for (std::atomic<uint64_t>* c :
-         {&gst.calls, &gst.bailouts, &gst.mmio_bailouts, &gst.verified, &gst.mismatches, &gst.native_cycles})
+    for (std::atomic<uint64_t>* c : {&gst.calls, &gst.bailouts, &gst.mmio_bailouts, &gst.verified,
+                                     &gst.mismatches, &gst.native_cycles, &gst.runaways})
         c->store(0, std::memory_order_relaxed);
     // The tables live to the end of the process; a second call starts them afresh.
     std::free(hook_idx);
@@ -647,7 +722,7 @@ void kz_hook(unsigned int pc) {
     journal.n = 0;
     jactive = true;
     jmmio = 0;
-    const int32_t rc = e->fn(g_fm, &r);
+    const int32_t rc = run_budgeted(e, s, &r);
     s->calls++;
     bump(gst.calls);
     jactive = false;
@@ -681,6 +756,7 @@ void vexa_native_stats(native_stats_t* out) {
     out->verified = gst.verified.load(std::memory_order_relaxed);
     out->mismatches = gst.mismatches.load(std::memory_order_relaxed);
     out->native_cycles = gst.native_cycles.load(std::memory_order_relaxed);
+    out->runaways = gst.runaways.load(std::memory_order_relaxed);
 }
 
 const native_entry_stats_t* kz_native_entry_stats(int row) {
@@ -758,6 +834,7 @@ void vexa_native_report(FILE* out) {
     std::fprintf(out, "native: %u hooks, %llu calls, %llu bailouts (%llu after MMIO writes)", t.hooks,
                  (unsigned long long)t.calls, (unsigned long long)t.bailouts,
                  (unsigned long long)t.mmio_bailouts);
+    if (t.runaways) std::fprintf(out, ", %llu runaway", (unsigned long long)t.runaways);
     if (g_verify)
         std::fprintf(out, ", %llu verified, %llu mismatches", (unsigned long long)t.verified,
                      (unsigned long long)t.mismatches);
@@ -776,6 +853,7 @@ void vexa_native_report(FILE* out) {
             std::fprintf(out, " verified=%llu mism=%llu avg_cycles=%llu", (unsigned long long)s.verified,
                          (unsigned long long)s.mismatches,
                          (unsigned long long)(s.verified ? s.interp_cycles / s.verified : 0));
+        if (s.runaways) std::fprintf(out, " runaway=%llu", (unsigned long long)s.runaways);
         std::fputc('\n', out);
     }
 }

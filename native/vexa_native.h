@@ -20,6 +20,16 @@ constexpr uint64_t NATIVE_VERIFY_PRINTED = 3;
 // Profile counts at or above this many cycles are not believed (a native call that long would be
 // seconds of emulated time); such lines are passed over.
 constexpr uint64_t NATIVE_COST_CAP = 100000000;
+// Memory accesses (accessor calls, a word or a long counting once) that one native call may make
+// before it is taken to have run away on bad data. The longest legitimate call known makes about 1.1
+// million; a call past this budget is stopped, rolled back like a bail-out and left to the
+// interpreter, whose watchdog then acts as the board's would.
+constexpr uint64_t NATIVE_CALL_BUDGET = uint64_t(32) << 20;
+// RAM journal entries (one per RAM byte written) one native call may need; the longest legitimate
+// call known writes about a million. A call whose journal would grow past this is stopped the same
+// way, so the journal never holds more (128 MB). The port-write log of a verification has the same
+// bound.
+constexpr size_t NATIVE_JOURNAL_LIMIT = size_t(16) << 20;
 
 // Totals over all recompiled routines. A nonzero `hooks` means native code is installed.
 struct native_stats_t {
@@ -30,6 +40,7 @@ struct native_stats_t {
     uint64_t verified;
     uint64_t mismatches;
     uint64_t native_cycles;
+    uint64_t runaways; // calls stopped for running away (counted among the bail-outs too)
 };
 
 // The counters and profile settings of one table row.
@@ -44,6 +55,7 @@ struct native_entry_stats_t {
     int32_t cost;    // cycles charged per native call; 0: the row does not run in normal mode
     int32_t blocked; // nonzero: the row never runs natively
     uint64_t native_cycles;
+    uint64_t runaways; // calls stopped by the call budget or the journal limit
 };
 
 // Routine filters for the next vexa_native_enable: only the listed addresses (when the only list

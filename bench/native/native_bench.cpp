@@ -1,8 +1,11 @@
 // The interpreter's speed on the board's bus with no hook and with kz_hook installed (the real
-// table, code at addresses without a row), and the nanoseconds per instruction the hook adds.
+// table, code at addresses without a row), the nanoseconds per instruction the hook adds, and the
+// nanoseconds one memory access of recompiled code costs (the call budget counts every one).
 #include "board/vexa.h"
 #include "cpu/m68kcpu.h"
+#include "native/native_routine.h"
 #include "native/vexa_native.h"
+#include "native/vexamem_shim.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,8 +86,32 @@ void BM_InterpreterWithNativeHook(benchmark::State& state) {
     report(state, true);
 }
 
+// Word reads and writes of work RAM through the accessors of recompiled code, outside a call (no
+// journal), as a routine's copy loop makes them.
+void BM_NativeAccessors(benchmark::State& state) {
+    static Bench b;
+    vexa_native_enable(b.m, 0);
+    native_mem_t* fm = kz_native_fm();
+    constexpr uint32_t WORDS = 4096;
+    uint64_t accesses = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (uint32_t i = 0; i < WORDS; i++) {
+            const uint32_t a = 0x400000 + 2 * i;
+            sum += rd16(fm, a);
+            wr16(fm, a + 0x2000, sum);
+        }
+        benchmark::DoNotOptimize(sum);
+        accesses += 2 * WORDS;
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["ns_per_access"] = ns / double(accesses);
+}
+
 } // namespace
 
+BENCHMARK(BM_NativeAccessors)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InterpreterNoHook)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InterpreterWithNativeHook)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -34,6 +34,9 @@ constexpr uint32_t R_DIFF = 0x1600;
 constexpr uint32_t R_STUCK = 0x1700;
 constexpr uint32_t R_POKE = 0x1800;
 constexpr uint32_t R_BIG = 0x1900;
+constexpr uint32_t R_LOOP = 0x1A00;
+constexpr uint32_t R_FLOOD = 0x1B00;
+constexpr uint32_t R_LONG = 0x1C00;
 constexpr uint32_t CALL_LOOP = 0x0800; // calls R_COUNT for ever
 constexpr uint32_t CALL_RET = CALL_LOOP + 10;
 constexpr uint32_t STACK = 0x41FF00;
@@ -85,6 +88,9 @@ std::string program_zip() {
     r.org(R_STUCK).w(0x4E71).w(0x60FC); // NOP, BRA.S R_STUCK
     r.org(R_POKE).pop4().bra(DONE);
     r.org(R_BIG).pop4().bra(DONE);
+    r.org(R_LOOP).move_b_abs(0x66, 0x400401).pop4().bra(DONE);
+    r.org(R_FLOOD).move_b_abs(0x67, 0x400402).pop4().bra(DONE);
+    r.org(R_LONG).pop4().bra(DONE);
     r.org(CALL_LOOP).push_l(CALL_RET).bra(R_COUNT);
     r.org(CALL_RET).bra(CALL_LOOP);
     path = romset_fixture::write_program_set(r.b, "native_prog.zip");
@@ -163,6 +169,31 @@ int32_t big(native_mem_t* fm, native_regs_t*) {
     return -1;
 }
 
+// A walk that bad data never lets end: it writes one byte, then only reads.
+int32_t loop(native_mem_t* fm, native_regs_t*) {
+    wr8(fm, 0x400400, 0x55);
+    for (uint32_t a = 0;; a++)
+        if (rd8(fm, 0x400000 + (a & 0xFFFF)) == 0x100) return 0;
+}
+
+// A fill that bad data never lets end: every byte written goes into the journal.
+int32_t flood(native_mem_t* fm, native_regs_t*) {
+    for (uint32_t a = 0;; a++) wr8(fm, 0x404000 + (a & 0x3FFF), a);
+}
+
+// As long as the longest legitimate call known: about 1.1 million accesses, a million RAM bytes
+// written (here the playfield RAM, cleared over and over, then read back).
+constexpr uint32_t LONG_PF = 0x610000;
+constexpr uint32_t LONG_PF_LONGS = 0x3000; // the whole playfield RAM
+constexpr uint32_t LONG_WRITES = 262144;   // longs
+constexpr uint32_t LONG_READS = 819232;
+int32_t long_call(native_mem_t* fm, native_regs_t*) {
+    for (uint32_t i = 0; i < LONG_WRITES; i++) wr32(fm, LONG_PF + 4 * (i % LONG_PF_LONGS), i);
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < LONG_READS; i++) sum += rd8(fm, LONG_PF + i % (4 * LONG_PF_LONGS));
+    return sum == 0xFFFFFFFF ? -1 : 0;
+}
+
 template <native_routine_fn F, uint32_t A> int32_t rts(native_mem_t* fm, native_regs_t* r) {
     return kz_native_rts(F, A, fm, r);
 }
@@ -182,8 +213,11 @@ extern const native_entry_t kz_native_table[] = {
     {R_STUCK, 0, rts<stuck, R_STUCK>, "Zq 0x001700", {}},
     {R_POKE, 0, rts<poke, R_POKE>, "Zq 0x001800", {}},
     {R_BIG, 0, rts<big, R_BIG>, "Zq 0x001900", {}},
+    {R_LOOP, 0, rts<loop, R_LOOP>, "Zq 0x001A00", {}},
+    {R_FLOOD, 0, rts<flood, R_FLOOD>, "Zq 0x001B00", {}},
+    {R_LONG, 0, rts<long_call, R_LONG>, "Zq 0x001C00", {}},
 };
-extern const int kz_native_count = 10;
+extern const int kz_native_count = 13;
 
 namespace {
 
@@ -192,7 +226,10 @@ const char* const PROFILE = "001000\tclean\t100\n"
                             "001200\tclean\t250\n"
                             "001300\tclean\t100\n"
                             "001400\tclean\t100\n"
-                            "001900\tclean\t100\n";
+                            "001900\tclean\t100\n"
+                            "001A00\tclean\t100\n"
+                            "001B00\tclean\t100\n"
+                            "001C00\tclean\t100\n";
 
 int row_of(uint32_t a) {
     for (int i = 0; i < kz_native_count; i++)
@@ -224,7 +261,7 @@ struct Machine {
         vexa_native_set_filter(nullptr, 0, nullptr, 0);
         vexa_native_enable(m, verify);
         if (!verify) {
-            EXPECT_EQ(vexa_native_profile_load_string(PROFILE), 6);
+            EXPECT_EQ(vexa_native_profile_load_string(PROFILE), 9);
         }
     }
     ~Machine() {
@@ -273,7 +310,7 @@ TEST(NativeHook, PortWritesOfABailingCallAreCounted) {
     EXPECT_EQ(stats_of(R_PORT).mmio_bailouts, 1u);
     native_stats_t t;
     vexa_native_stats(&t);
-    EXPECT_EQ(t.hooks, 10u);
+    EXPECT_EQ(t.hooks, 13u);
     EXPECT_EQ(t.calls, 1u);
     EXPECT_EQ(t.bailouts, 1u);
     EXPECT_EQ(t.mmio_bailouts, 1u);
@@ -393,7 +430,7 @@ TEST(NativeVerify, MismatchIsReportedWithItsDifferences) {
     vexa_native_report(out);
     std::fclose(out);
     EXPECT_NE(
-        std::string(buf).find("native: 10 hooks, 1 calls, 0 bailouts (0 after MMIO writes), 1 verified, "
+        std::string(buf).find("native: 13 hooks, 1 calls, 0 bailouts (0 after MMIO writes), 1 verified, "
                               "1 mismatches"),
         std::string::npos)
         << buf;
@@ -658,4 +695,108 @@ TEST(NativeEnable, SecondSetUpWithoutMemoryLeavesNoHookBehind) {
     b.call(R_DONE_OK);
     run_cycles(b.m, 100);
     EXPECT_EQ(b.reg(M68K_REG_D0), 0x1234u) << "the interpreter runs every routine";
+}
+
+// A call that runs away on bad data ends at the call budget: its writes are rolled back, the
+// interpreter runs the routine, and the first stop of the row says so on standard error once.
+TEST(NativeRunaway, EndlessWalkIsStoppedRolledBackAndInterpreted) {
+    Machine b(0);
+    b.m->wram[0x400] = 0x11;
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; round++) {
+        b.call(R_LOOP);
+        run_cycles(b.m, 200);
+        EXPECT_EQ(b.m->wram[0x400], 0x11) << "round " << round << ": the native write is rolled back";
+        EXPECT_EQ(b.m->wram[0x401], 0x66) << "round " << round << ": the interpreter ran the routine";
+        EXPECT_TRUE(idle_at(b.reg(M68K_REG_PC), DONE)) << std::hex << b.reg(M68K_REG_PC);
+        EXPECT_EQ(b.reg(M68K_REG_A7), STACK + 4);
+        b.m->wram[0x401] = 0;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "native: Zq 0x001A00 ran away (over 33554432 memory accesses in one call); rolled back, "
+                   "left to the interpreter\n");
+    const native_entry_stats_t& s = stats_of(R_LOOP);
+    EXPECT_EQ(s.calls, 2u);
+    EXPECT_EQ(s.bailouts, 2u);
+    EXPECT_EQ(s.runaways, 2u);
+    EXPECT_EQ(s.native_cycles, 0u);
+    native_stats_t t;
+    vexa_native_stats(&t);
+    EXPECT_EQ(t.runaways, 2u);
+    EXPECT_EQ(t.bailouts, 2u);
+
+    // The report counts the stops, in the totals and on the routine's line.
+    char buf[4096] = "";
+    FILE* f = fmemopen(buf, sizeof buf - 1, "w");
+    ASSERT_NE(f, nullptr);
+    vexa_native_report(f);
+    std::fclose(f);
+    const std::string report = buf;
+    EXPECT_NE(report.find("native: 13 hooks, 2 calls, 2 bailouts (0 after MMIO writes), 2 runaway"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("  001A00 Zq 0x001A00                              calls=2 bail=2 runaway=2\n"),
+              std::string::npos)
+        << report;
+}
+
+// The journal of a call that writes without end stops growing at its limit: the call is stopped
+// there, rolled back, and the memory asked for never passes the limit.
+size_t largest_request = 0;
+void* counting_realloc(void* old, size_t bytes) {
+    largest_request = std::max(largest_request, bytes);
+    return std::realloc(old, bytes);
+}
+
+TEST(NativeRunaway, JournalPastItsLimitIsStoppedWithoutGrowing) {
+    Machine b(0);
+    for (uint32_t i = 0; i < 0x4000; i++) b.m->wram[0x4000 + i] = uint8_t(i * 3 + 1);
+    largest_request = 0;
+    kz_native_set_allocator(counting_realloc);
+    testing::internal::CaptureStderr();
+    b.call(R_FLOOD);
+    run_cycles(b.m, 200);
+    const std::string err = testing::internal::GetCapturedStderr();
+    kz_native_set_allocator(nullptr);
+    EXPECT_LE(largest_request, NATIVE_JOURNAL_LIMIT * 8) << "an entry is an address and a byte, 8 bytes";
+    for (uint32_t i = 0; i < 0x4000; i++)
+        ASSERT_EQ(b.m->wram[0x4000 + i], uint8_t(i * 3 + 1)) << "byte " << std::hex << 0x404000 + i;
+    EXPECT_EQ(b.m->wram[0x402], 0x67) << "the interpreter ran the routine";
+    EXPECT_EQ(err, "native: Zq 0x001B00 ran away (over 16777216 bytes written in one call); rolled back, "
+                   "left to the interpreter\n");
+    EXPECT_EQ(stats_of(R_FLOOD).runaways, 1u);
+    EXPECT_EQ(stats_of(R_FLOOD).bailouts, 1u);
+}
+
+TEST(NativeRunaway, LongestLegitimateCallRunsNatively) {
+    Machine b(0);
+    testing::internal::CaptureStderr();
+    b.call(R_LONG);
+    run_cycles(b.m, 200);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const native_entry_stats_t& s = stats_of(R_LONG);
+    EXPECT_EQ(s.calls, 1u);
+    EXPECT_EQ(s.bailouts, 0u);
+    EXPECT_EQ(s.runaways, 0u);
+    EXPECT_EQ(s.native_cycles, 100u);
+    EXPECT_EQ(b.m->pf[4 * (LONG_PF_LONGS - 1) + 3], uint8_t(LONG_WRITES - 1)) << "the native writes stay";
+}
+
+// In verify mode a stopped native run is a bail-out: RAM is put back and nothing is left pending.
+TEST(NativeRunaway, VerifySampleThatRunsAwayIsABail) {
+    Machine b(1);
+    b.m->wram[0x400] = 0x11;
+    testing::internal::CaptureStderr();
+    b.call(R_LOOP);
+    run_cycles(b.m, 200);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("native: Zq 0x001A00 ran away"), std::string::npos) << err;
+    EXPECT_FALSE(vexa_native_verify_pending());
+    EXPECT_EQ(b.m->wram[0x400], 0x11);
+    EXPECT_EQ(b.m->wram[0x401], 0x66) << "the interpreter ran the routine";
+    const native_entry_stats_t& s = stats_of(R_LOOP);
+    EXPECT_EQ(s.calls, 1u);
+    EXPECT_EQ(s.bailouts, 1u);
+    EXPECT_EQ(s.runaways, 1u);
+    EXPECT_EQ(s.verified, 0u);
 }
