@@ -1,5 +1,6 @@
 // Countdown screen initialisation: its variables, the fixed records, one record per player waiting
 // to join, the record lists and the screen's descriptor (its line-RAM program and tile maps).
+#include "recompiled/gm_playfield_fill.h"
 #include "recompiled/gm_rounds.h"
 
 namespace {
@@ -12,6 +13,18 @@ constexpr uint32_t LIST_BY_REGION = 0x00C926;
 constexpr uint32_t LIST_LAST = 0x00CC12;
 constexpr uint32_t DESCRIPTOR = 0x00CC3C;
 constexpr uint32_t LOADER_RETURN = 0x00C910;
+constexpr uint32_t PROGRAM_RETURN = 0x01B4D2; // the loader's call of the line-RAM program
+constexpr uint32_t COPY_RETURN = 0x01B4E2;    // its call of the tile-map copy
+// After the program list: entries of a word w (0 on the last entry), the source map, the
+// attribute word and the destination.
+constexpr uint32_t DESCRIPTOR_ENTRIES = 4;
+constexpr uint32_t ENTRY_BYTES = 12;
+constexpr uint32_t ENTRY_SOURCE = 2;
+constexpr uint32_t ENTRY_ATTRIBUTE = 6;
+constexpr uint32_t ENTRY_DESTINATION = 8;
+// The entries lie between the descriptor and the code that follows it at 0x00CD64; a walk that
+// finds no last entry in that room has left the descriptor.
+constexpr uint32_t ENTRIES_MAX = (0x00CD64 - DESCRIPTOR - DESCRIPTOR_ENTRIES) / ENTRY_BYTES;
 constexpr uint32_t FIXED_FIRST = 48;
 constexpr uint32_t PLAYER_FIRST = 52;
 constexpr uint32_t LISTS_FIRST = 56;
@@ -44,9 +57,39 @@ bool list(native_mem_t* fm, native_regs_t* r, uint32_t entry) {
     r->a[1] = entry + 2;
     return true;
 }
+
+// The number of tile-map entries up to and with the last one, or 0 when none ends the walk.
+uint32_t entry_count(native_mem_t* fm, uint32_t descriptor) {
+    for (uint32_t i = 0; i < ENTRIES_MAX; i++)
+        if (rd16(fm, descriptor + DESCRIPTOR_ENTRIES + ENTRY_BYTES * i) == 0) return i + 1;
+    return 0;
+}
+
+// The descriptor loader, a subroutine with the descriptor as its argument: D0/A0 saved, the
+// line-RAM program of the first long, then every tile-map entry through the copy.
+int32_t load_descriptor(native_mem_t* fm, native_regs_t* r, uint32_t entries) {
+    const ZqArgs a(fm, r);
+    const uint32_t descriptor = a.l(4);
+    zq_save(fm, r, ZQ_D0 | ZQ_A0);
+    r->a[0] = descriptor + DESCRIPTOR_ENTRIES;
+    if (rounds_line_program(fm, r, PROGRAM_RETURN, rd32(fm, descriptor)) < 0) return -1;
+    r->a[7] += 4;
+    for (uint32_t i = 0; i < entries; i++) {
+        const uint32_t entry = descriptor + DESCRIPTOR_ENTRIES + ENTRY_BYTES * i;
+        if (pf_copy_map(fm, r, COPY_RETURN, rd32(fm, entry + ENTRY_SOURCE), rd16(fm, entry + ENTRY_ATTRIBUTE),
+                        rd32(fm, entry + ENTRY_DESTINATION)) < 0)
+            return -1;
+    }
+    zq_restore(fm, r, ZQ_D0 | ZQ_A0);
+    zq_rts(r);
+    return 0;
+}
 } // namespace
 
 int32_t Zq_00C7A4(native_mem_t* fm, native_regs_t* r) {
+    // The descriptor is ROM: whether its walk ends is known before anything is written.
+    const uint32_t entries = entry_count(fm, DESCRIPTOR);
+    if (entries == 0) return -1;
     wr32(fm, 0x408190, 0);
     wr32(fm, 0x408194, 0);
     wr32(fm, 0x40819C, 0);
@@ -80,7 +123,8 @@ int32_t Zq_00C7A4(native_mem_t* fm, native_regs_t* r) {
     // The descriptor loader: the line-RAM program, then the tile maps. Its argument goes with our
     // own return.
     zq_push32(fm, r, DESCRIPTOR);
-    if (zq_call(fm, r, LOADER_RETURN, Zq_01B4C2) < 0) return -1;
+    zq_push32(fm, r, LOADER_RETURN);
+    if (load_descriptor(fm, r, entries) < 0) return -1;
     r->a[7] += 4;
     zq_rts(r);
     return 0;

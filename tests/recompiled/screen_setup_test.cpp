@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace recfix;
 
 namespace {
@@ -47,6 +49,25 @@ TEST(LineRamSection200, FilledFromTheRowOfTheOrientation) {
 
 constexpr uint32_t COUNTDOWN_CELL = 0x614000;
 
+// The countdown descriptor's tile-map entries after its program list: word w (0 on the last),
+// source map, attribute word, destination. Entry i draws a one-cell map of tile 0x55 + i with the
+// attribute 0x20 + i at countdown_cell(i).
+uint32_t countdown_cell(uint32_t i) {
+    return COUNTDOWN_CELL + 0x104 * i;
+}
+constexpr uint32_t COUNTDOWN_MAPS = 0x00F300;
+void countdown_maps(Machine& m, const std::vector<uint32_t>& ws) {
+    for (uint32_t i = 0; i < ws.size(); i++) {
+        const uint32_t at = 0x00CC40 + 12 * i, map = COUNTDOWN_MAPS + 4 * i;
+        m.rom16(at, ws[i]);
+        m.rom32(at + 2, map);
+        m.rom16(at + 6, 0x20 + i);
+        m.rom32(at + 8, countdown_cell(i));
+        m.rom_bytes(map, {0, 0});
+        m.rom16(map + 2, 0x55 + i);
+    }
+}
+
 // Countdown screen ROM: fixed rows, player rows, three record lists and the descriptor.
 void countdown_rom(Machine& m) {
     for (uint32_t i = 0; i < 4; i++)
@@ -65,13 +86,7 @@ void countdown_rom(Machine& m) {
     m.rom_words(0x00CC12, {0xFFFF});
     m.rom32(0x00CC3C, 0x00F200);
     m.rom16(0x00F200, 0xFFFF); // an empty line-RAM program
-    // One tile map of one cell into the third playfield.
-    m.rom16(0x00CC40, 0);
-    m.rom32(0x00CC42, 0x00F300);
-    m.rom16(0x00CC46, 0x0020);
-    m.rom32(0x00CC48, COUNTDOWN_CELL);
-    m.rom_bytes(0x00F300, {0, 0});
-    m.rom16(0x00F302, 0x0055);
+    countdown_maps(m, {0});
 }
 
 TEST(CountdownScreen, RecordsListsAndTheDescriptor) {
@@ -132,10 +147,97 @@ TEST(CountdownScreen, RecordsListsAndTheDescriptor) {
 TEST(CountdownScreen, ListWithoutEndBails) {
     Machine m;
     countdown_rom(m);
-    for (uint32_t i = 0; i < 100; i++) m.rom_words(0x00CA32 + 10 * i, {1, 2, 3, 4, 5});
+    // More entries than the display table has records, short of the descriptor at 0x00CC3C.
+    for (uint32_t i = 0; i < 40; i++) m.rom_words(0x00CA32 + 10 * i, {1, 2, 3, 4, 5});
     EXPECT_EQ(m.call(Zq_00C7A4, 0x00C7A4), -1);
     EXPECT_TRUE(m.ram16_is(record(87) + SPR_X_INT, 1));
     EXPECT_TRUE(m.ram16_is(record(87) + 32, 0)); // nothing written past the display table
+}
+
+// The fixed records 48-51, the two list records 56 and 57 of countdown_rom, the cleared
+// variables, the line-RAM mark word and the stack below the initialisation's entry A7 (down to the
+// copy's call of its row writer).
+std::vector<ram_range_t> countdown_changes(uint32_t entry_a7) {
+    return {{0x408190, 16},       {0x408201, 1}, {record(48), 4 * 32},
+            {record(56), 2 * 32}, {0x626000, 2}, {entry_a7 - 66, 66}};
+}
+
+TEST(CountdownScreen, DescriptorEntriesUpToTheLastOne) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> ws;
+        uint32_t drawn;
+    };
+    std::vector<uint32_t> room(24, 1);
+    room.back() = 0;
+    const Case cases[] = {{"w 1 then 0", {1, 0}, 2},
+                          {"w 2, 2, 0, and an entry after the last is not read", {2, 2, 0, 5}, 3},
+                          {"the last entry in the last place the descriptor has", room, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        countdown_rom(m);
+        countdown_maps(m, c.ws);
+        m.regs.d[0] = 0xD0D00000;
+        ASSERT_EQ(m.call(Zq_00C7A4, 0x00C7A4), 0);
+        const uint32_t e = m.entry.a[7];
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.reg(D0, 0xD0D0FFFF));
+        EXPECT_TRUE(m.reg(D6, 0x0000FFFF));
+        EXPECT_TRUE(m.reg(D7, 0x0000FFFF));
+        EXPECT_TRUE(m.reg(A0, record(58)));
+        EXPECT_TRUE(m.reg(A1, 0x00CC14));
+        EXPECT_TRUE(m.reg(A2, 0x404D84));
+        EXPECT_TRUE(m.kept({D1, D2, D3, D4, D5, A3, A4, A5, A6}));
+        std::vector<ram_range_t> changed = countdown_changes(e);
+        for (uint32_t i = 0; i < c.drawn; i++) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(m.ram16_is(countdown_cell(i), 0x0420 + i));
+            EXPECT_TRUE(m.ram16_is(countdown_cell(i) + 2, 0x55 + i));
+            changed.push_back({countdown_cell(i), 4});
+        }
+        // The loader's argument and return, its D0/A0 saves, and the last copy's arguments (the
+        // destination on top) with its return address.
+        const uint32_t last = c.drawn - 1;
+        EXPECT_TRUE(m.ram32_is(e - 4, 0x00CC3C));
+        EXPECT_TRUE(m.ram32_is(e - 8, 0x00C910));
+        EXPECT_TRUE(m.ram32_is(e - 12, record(58)));
+        EXPECT_TRUE(m.ram32_is(e - 16, 0xD0D0FFFF));
+        EXPECT_TRUE(m.ram32_is(e - 20, COUNTDOWN_MAPS + 4 * last));
+        EXPECT_TRUE(m.ram16_is(e - 22, 0x20 + last));
+        EXPECT_TRUE(m.ram32_is(e - 26, countdown_cell(last)));
+        EXPECT_TRUE(m.ram32_is(e - 30, 0x01B4E2));
+        EXPECT_TRUE(m.changed_only(changed));
+        EXPECT_TRUE(m.port_writes().empty());
+    }
+}
+
+TEST(CountdownScreen, DescriptorWithoutItsLastEntryBailsBeforeAnyWrite) {
+    Machine m;
+    countdown_rom(m);
+    std::vector<uint32_t> past(25, 1); // the last entry one place past the room the entries have
+    past.back() = 0;
+    countdown_maps(m, past);
+    EXPECT_EQ(m.call(Zq_00C7A4, 0x00C7A4), -1);
+    EXPECT_TRUE(m.changed_only({}));
+    EXPECT_TRUE(m.port_writes().empty());
+}
+
+TEST(CountdownScreen, LineRamProgramWithoutItsEndBails) {
+    Machine m;
+    countdown_rom(m);
+    countdown_maps(m, {1, 0});
+    constexpr uint32_t PROGRAM = 0x010000;
+    m.rom32(0x00CC3C, PROGRAM);
+    for (uint32_t i = 0; i < 1100; i++) m.rom_words(PROGRAM + 6 * i, {0, 0, 1});
+    EXPECT_EQ(m.call(Zq_00C7A4, 0x00C7A4), -1);
+    const uint32_t e = m.entry.a[7];
+    // The program subroutine was called with the list, and A0 at the first tile-map entry.
+    EXPECT_TRUE(m.ram32_is(e - 20, PROGRAM));
+    EXPECT_TRUE(m.ram32_is(e - 24, 0x01B4D2));
+    EXPECT_TRUE(m.ram32_is(e - 28, 0x00CC40));
+    EXPECT_TRUE(m.ram32_is(countdown_cell(0), 0)); // no tile map before the program's end
+    EXPECT_TRUE(m.port_writes().empty());
 }
 
 TEST(CountdownScreen, SetUpResetsTheSections) {
@@ -144,6 +246,7 @@ TEST(CountdownScreen, SetUpResetsTheSections) {
     m.ram16(section(0x202, 0), 0xFFFF);
     m.ram16(section(0x202, 223), 0x1234);
     m.ram8(GM_SCREEN_RESET_FLAG, 1);
+    countdown_maps(m, {2, 2, 0});
     ASSERT_EQ(m.call(Zq_00C3FC_body, 0x00C3FC), 0);
     // The word the hook could not hand back lies over the routine's own return address.
     EXPECT_EQ(m.regs.a[7], m.entry.a[7] - 2);
@@ -151,13 +254,30 @@ TEST(CountdownScreen, SetUpResetsTheSections) {
     EXPECT_EQ(m.regs.pc, 0x00C3FCu);
     EXPECT_TRUE(m.reg(D7, 0x0000FFFF));
     EXPECT_TRUE(m.reg(D0, (section(0x202, 0) & 0xFFFF0000) | 0xFFFF)); // over the reset's address
-    EXPECT_TRUE(m.ram16_is(COUNTDOWN_CELL + 2, 0x0055));               // the initialisation ran to its end
+    EXPECT_TRUE(m.reg(D1, 0xFFFF));
+    EXPECT_TRUE(m.reg(D6, 0xFFFF));
+    EXPECT_TRUE(m.reg(A0, record(58))); // the initialisation's results over the reset's
+    EXPECT_TRUE(m.reg(A1, 0x00CC14));
+    EXPECT_TRUE(m.reg(A2, 0x404D84));
+    // The initialisation ran in the slot of the reset's return address.
+    std::vector<ram_range_t> changed = countdown_changes(m.entry.a[7] - 4);
+    changed.push_back({m.entry.a[7] - 4, 4});
+    for (uint32_t i = 0; i < 3; i++) { // the initialisation drew every tile map of the descriptor
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(m.ram16_is(countdown_cell(i), 0x0420 + i));
+        EXPECT_TRUE(m.ram16_is(countdown_cell(i) + 2, 0x55 + i));
+        changed.push_back({countdown_cell(i), 4});
+    }
     EXPECT_TRUE(m.ram16_is(section(0x201, 0), 0xFFFF));
     EXPECT_TRUE(m.ram16_is(section(0x201, 223), 0xFFFF));
     EXPECT_TRUE(m.ram16_is(section(0x201, 224), 0));
     EXPECT_TRUE(m.ram16_is(section(0x202, 0), 0xFE00));
     EXPECT_TRUE(m.ram16_is(section(0x202, 223), 0x1200));
     EXPECT_TRUE(m.ram8_is(GM_SCREEN_RESET_FLAG, 0));
+    changed.insert(changed.end(),
+                   {{section(0x201, 0), 448}, {section(0x202, 0), 448}, {GM_SCREEN_RESET_FLAG, 1}});
+    EXPECT_TRUE(m.changed_only(changed));
+    EXPECT_TRUE(m.port_writes().empty());
     EXPECT_EQ(m.call(Zq_00C3FC, 0x00C3FC), -1);
 }
 
