@@ -53,6 +53,22 @@ constexpr uint32_t GM_ROUNDS_ACT_START_BEHAVIOUR = 84; // word
 constexpr uint32_t GM_ROUNDS_ACT_HIT_KIND = 88;        // word
 constexpr uint32_t GM_ROUNDS_HIT_FROZEN = 4;
 
+// ---- Round clear bonus -------------------------------------------------------------------------------
+constexpr uint32_t GM_ROUNDS_CLEAR_BONUS_CODE = 0x40ECAC;  // word: the code chosen by list or digits
+constexpr uint32_t GM_ROUNDS_CLEAR_BONUS_STATE = 0x40ECAE; // word: how the bonus was chosen
+constexpr uint32_t GM_ROUNDS_BONUS_BY_INDEX = 0;
+constexpr uint32_t GM_ROUNDS_BONUS_BY_LIST = 1;
+constexpr uint32_t GM_ROUNDS_BONUS_BY_DIGITS = 2;
+// Bytes p: a player's last score digit; bytes 4 + p: the digit before it.
+constexpr uint32_t GM_ROUNDS_SCORE_DIGITS = 0x40ECF4;
+constexpr uint32_t GM_ROUNDS_SCORE_TENS = GM_ROUNDS_SCORE_DIGITS + 4;
+constexpr uint32_t GM_ROUNDS_ROM_INDEX_PLORB_CODES = 0x0AF5B4; // word per bonus index, from 1
+constexpr uint32_t GM_ROUNDS_ROM_INDEX_EXTRA_CODES = 0x0AF594; // word per bonus index 1-12
+constexpr uint32_t GM_ROUNDS_INDEX_EXTRA_LAST = 11;            // index - 1 of the last extra effect
+constexpr uint32_t GM_ROUNDS_ROM_STAGE_BONUS_LISTS = 0x0AF514; // long per area, from 1
+constexpr uint32_t GM_ROUNDS_ROM_DIGIT_CODES = 0x0AF5D4;       // word per digit; + 10 a shared pair
+constexpr uint32_t GM_ROUNDS_SHARED_PAIR = 10;
+
 // ---- Round bonus items -------------------------------------------------------------------------------
 constexpr uint32_t GM_ROUNDS_BONUS_ITEM_CLOCK = 0x4081A4; // long
 constexpr uint32_t GM_ROUNDS_PREV_CLOCK = 0x4081A6;       // its low word

@@ -1,6 +1,8 @@
 // Round bonus items, player pointers, the round clear check, the freeze timer and the round frame
 // counter: their tables on the bare machine.
+#include "recompiled/gm_music.h"
 #include "recompiled/gm_rounds.h"
+#include "recompiled/gm_sound.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
@@ -229,19 +231,6 @@ TEST(RoundClearCheck, Cases) {
          0},
         {"clearing: the last records go", 0, 0, 0, 1, 0, {{2, 0x00, 1, 0}}, 0, 0, 0, 1, 0, 0},
         {"clearing: records still live", 0, 0, 0, 1, 0, {{2, 0x80, 1, 0}}, 0, 0, 1, 0, 0, 0},
-        {"all knocked out: the clear starts",
-         0,
-         0,
-         0,
-         0,
-         0,
-         {{0, 0x80, 0, 2}, {9, 0x80, 0, 3}},
-         -1,
-         0,
-         0,
-         0,
-         0,
-         0},
         {"hit kind 4 still counts", 0, 0, 0, 0, 0, {{0, 0x80, 0, 4}}, 0, 1, 1, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -273,6 +262,239 @@ TEST(RoundClearCheck, Cases) {
     }
 }
 
+// The round clear's start: two knocked-out enemies still live, plorbs in every state, the first
+// special record live, and the bonus tables: plorb code 200 + k and extra effect 250 + k for index
+// k + 1 (the word after the twelfth extra effect is 299), digit code 300 + d, and area 3's stage
+// list (1: 280, 4: 281, then its end before a pair for stage 2).
+constexpr uint32_t STAGE_LIST = 0x0F1000, OPEN_LIST = 0x0F2000;
+const uint32_t HELD = gm_actor(3); // caught in plorb 0
+constexpr uint32_t SPECIAL = 0x403C48;
+
+uint32_t plorb(uint32_t i) {
+    return gm_object(i);
+}
+
+void clear_stage(Machine& m) {
+    enemy(m, 0, 0x80, 0, 2);
+    enemy(m, 9, 0x80, 0, 3);
+    m.ram8(HELD + SPR_MISC, 0xC5);
+    struct Plorb {
+        uint32_t i, flags, state, x, y, held;
+    };
+    const Plorb plorbs[] = {{0, 0x80, 0, 40, 50, HELD},
+                            {1, 0x88, 6, 60, 70, 0},
+                            {2, 0x80, 2, 1, 2, 0},
+                            {3, 0x00, 1, 3, 4, 0},
+                            {5, 0x80, 1, 80, 90, 0}};
+    for (const Plorb& p : plorbs) {
+        Record(m, plorb(p.i))
+            .b(0, p.flags)
+            .b(1, 0x11)
+            .b(2, 0x22)
+            .b(3, 0x33)
+            .w(SPR_X_INT, p.x)
+            .w(SPR_Y_INT, p.y);
+        m.ram8(plorb(p.i) + 43, p.state);
+        m.ram32(plorb(p.i) + 34, p.held);
+    }
+    m.ram16(GM_ROUNDS_PLORB_COUNT, 10);
+    m.ram8(SPECIAL, 0x80);
+    m.ram8(SPECIAL + 2 * OBJECT_SIZE, 0x00);
+    m.ram8(SPECIAL + 4 * OBJECT_SIZE, 0x80);
+    m.ram8(GM_ROUNDS_END_BITS, 0x40);
+    m.ram16(GM_ROUNDS_CLEAR_BONUS_CODE, 0x7777);
+    m.ram16(GM_ROUNDS_CLEAR_BONUS_STATE, 0x5555);
+    for (uint32_t i = 0; i < 8; i++) m.ram8(GM_ROUNDS_SCORE_DIGITS + i, 0xEE);
+    for (uint32_t k = 0; k < 16; k++) m.rom16(GM_ROUNDS_ROM_INDEX_PLORB_CODES + 2 * k, 200 + k);
+    for (uint32_t k = 0; k < 12; k++) m.rom16(GM_ROUNDS_ROM_INDEX_EXTRA_CODES + 2 * k, 250 + k);
+    m.rom16(GM_ROUNDS_ROM_INDEX_EXTRA_CODES + 2 * 12, 299);
+    for (uint32_t d = 0; d < 20; d++) m.rom16(GM_ROUNDS_ROM_DIGIT_CODES + 2 * d, 300 + d);
+    m.rom32(GM_ROUNDS_ROM_STAGE_BONUS_LISTS + 4 * 2, STAGE_LIST);
+    m.rom_words(STAGE_LIST, {1, 280, 4, 281, 0x8000, 290, 2, 282});
+    m.rom32(GM_ROUNDS_ROM_STAGE_BONUS_LISTS + 4 * 4, OPEN_LIST); // area 5: zero words, no end
+}
+
+struct Effect {
+    uint32_t code, x, y;
+};
+
+TEST(RoundClearStart, BonusPaths) {
+    struct Player {
+        uint32_t state, score;
+    };
+    struct Case {
+        const char* name;
+        uint32_t area, stage, index;
+        Player p1, p2;
+        uint32_t state_after;
+        int code;                     // the chosen list or digit code, -1 none
+        std::vector<Effect> extras;   // effects besides the converted plorbs, in pool order
+        int plorb_code;               // the plorbs' effect, -1: left in the pool in state 5
+        std::vector<uint32_t> digits; // score digit bytes 0-7 after (empty: untouched)
+    };
+    const uint32_t E = 0xEE;
+    const std::vector<Case> cases = {
+        {"knocked-out enemies only: index 2", 3, 4, 2, {0, 0}, {0, 0}, 0, -1, {{251, 160, 0}}, 201, {}},
+        {"index 12: the last extra effect", 3, 4, 12, {0, 0}, {0, 0}, 0, -1, {{261, 160, 0}}, 211, {}},
+        {"index 13: no extra effect", 3, 4, 13, {0, 0}, {0, 0}, 0, -1, {}, 212, {}},
+        {"area 1: its effect first", 1, 4, 1, {0, 0}, {0, 0}, 0, -1, {{313, 0, 0}, {250, 160, 0}}, 200, {}},
+        {"the stage's list", 3, 4, 0, {2, 11}, {2, 22}, 1, 281, {}, 281, {}},
+        {"the list ends before stage 2: player 1's 77",
+         3,
+         2,
+         0,
+         {2, 1234577},
+         {0, 55},
+         2,
+         307,
+         {},
+         307,
+         {7, E, E, E, 7, E, E, E}},
+        {"player 2 is tried first", 3, 5, 0, {2, 33}, {2, 55}, 2, 305, {}, 305, {E, 5, E, E, E, 5, E, E}},
+        {"player 1's pair after player 2's none",
+         3,
+         5,
+         0,
+         {2, 44},
+         {2, 12},
+         2,
+         304,
+         {},
+         304,
+         {4, 2, E, E, 4, 1, E, E}},
+        {"both end in 12: the shared pair",
+         3,
+         5,
+         0,
+         {2, 912},
+         {2, 12},
+         2,
+         311,
+         {},
+         311,
+         {2, 2, E, E, 1, 1, E, E}},
+        {"last digits shared, tens not: no code",
+         3,
+         5,
+         0,
+         {2, 12},
+         {2, 32},
+         2,
+         -1,
+         {},
+         -1,
+         {2, 2, E, E, 1, 3, E, E}},
+        {"one player without a pair: no code",
+         3,
+         5,
+         0,
+         {2, 12},
+         {1, 33},
+         2,
+         -1,
+         {},
+         -1,
+         {2, E, E, E, 1, E, E, E}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        clear_stage(m);
+        m.ram16(GM_STAGE_AREA, c.area);
+        m.ram16(GM_STAGE_NUMBER, c.stage);
+        m.ram16(GM_ROUNDS_CLEAR_BONUS_INDEX, c.index);
+        m.ram8(GM_PLAYER_STATE, c.p1.state);
+        m.ram8(GM_PLAYER_STATE + 1, c.p2.state);
+        m.ram32(GM_PLAYER_SCORE, c.p1.score);
+        m.ram32(GM_PLAYER_SCORE + 4, c.p2.score);
+        m.regs.d[0] = 0xD0D0D0D0;
+        m.regs.d[6] = 0x66;
+        m.regs.d[7] = 0x77770003;
+        ASSERT_EQ(m.call(Zq_01D3EE, 0x01D3EE), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ROUND_CLEAR, 1));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ENEMIES_GONE, 1));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ROUND_OVER, 0));
+        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, 0x41));
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_CLEAR_BONUS_STATE, c.state_after));
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_CLEAR_BONUS_CODE, c.code < 0 ? 0x7777 : c.code));
+        EXPECT_TRUE(m.reg(D5, 0));
+        EXPECT_TRUE(m.reg(D6, c.code < 0 ? 2 : c.code));
+        EXPECT_TRUE(m.reg(D7, 0x7777FFFF));
+        EXPECT_TRUE(m.reg(A6, 0x404948));
+        EXPECT_TRUE(m.reg(D0, c.index ? 0xD0D00000 | (c.index - 1) : 0xD0D0D0D0));
+        EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x01D47C));
+        // The effects in pool order: those made before the plorbs, the plorbs' own, the rest.
+        std::vector<Effect> want;
+        const size_t before = c.area == 1 ? 1 : 0;
+        want.insert(want.end(), c.extras.begin(), c.extras.begin() + before);
+        if (c.plorb_code >= 0) {
+            const uint32_t code = static_cast<uint32_t>(c.plorb_code);
+            want.insert(want.end(), {{code, 40, 50}, {code, 60, 70}, {code, 80, 90}});
+        }
+        want.insert(want.end(), c.extras.begin() + before, c.extras.end());
+        for (size_t n = 0; n < want.size(); n++) {
+            const uint32_t e = gm_object(GM_EFFECT_FIRST + static_cast<uint32_t>(n));
+            EXPECT_TRUE(m.ram8_is(e, 0x88));
+            EXPECT_TRUE(m.ram16_is(e + OBJ_EFFECT_CODE, want[n].code));
+            EXPECT_TRUE(m.ram16_is(e + SPR_X_INT, want[n].x));
+            EXPECT_TRUE(m.ram16_is(e + SPR_Y_INT, want[n].y));
+        }
+        EXPECT_TRUE(m.ram8_is(gm_object(GM_EFFECT_FIRST + static_cast<uint32_t>(want.size())), 0));
+        std::vector<ram_range_t> allowed = {
+            {GM_ROUNDS_ENEMIES_GONE, 2},
+            {GM_ROUNDS_END_BITS, 1},
+            {GM_ROUNDS_CLEAR_BONUS_CODE, 4},
+            {GM_ROUNDS_SCORE_DIGITS, 8},
+            {GM_EFFECT_COUNTER, 2},
+            {SPECIAL + 1, 1},
+            {SPECIAL + 49, 1},
+            {SPECIAL + 54, 1},
+            {gm_object(GM_EFFECT_FIRST), 64 * static_cast<uint32_t>(want.size())},
+            {m.entry.a[7] - 128, 128}};
+        if (c.plorb_code >= 0) {
+            // Flying, floating and bursting plorbs leave; one about to burst and the dead one stay.
+            for (uint32_t i : {0u, 1u, 5u}) {
+                EXPECT_TRUE(m.ram32_is(plorb(i), 0));
+                allowed.push_back({plorb(i), 4});
+            }
+            EXPECT_TRUE(m.ram8_is(plorb(2), 0x80));
+            EXPECT_TRUE(m.ram8_is(plorb(2) + 43, 2));
+            EXPECT_TRUE(m.ram16_is(GM_ROUNDS_PLORB_COUNT, 7));
+            EXPECT_TRUE(m.ram8_is(HELD + SPR_MISC, 0x85));
+            allowed.push_back({GM_ROUNDS_PLORB_COUNT, 2});
+            allowed.push_back({HELD + SPR_MISC, 1});
+        } else {
+            for (uint32_t i : {0u, 1u, 2u, 5u}) {
+                EXPECT_TRUE(m.ram8_is(plorb(i) + 43, 5));
+                allowed.push_back({plorb(i) + 43, 1});
+            }
+            EXPECT_TRUE(m.ram8_is(plorb(3) + 43, 1));
+        }
+        for (size_t i = 0; i < c.digits.size(); i++) {
+            EXPECT_TRUE(m.ram8_is(GM_ROUNDS_SCORE_DIGITS + static_cast<uint32_t>(i), c.digits[i]));
+        }
+        if (c.digits.empty()) {
+            EXPECT_TRUE(m.ram32_is(GM_ROUNDS_SCORE_DIGITS, 0xEEEEEEEE));
+        }
+        // The live specials among the first four are marked.
+        EXPECT_TRUE(m.ram8_is(SPECIAL + 1, 0x80));
+        EXPECT_TRUE(m.ram8_is(SPECIAL + 49, 1));
+        EXPECT_TRUE(m.ram8_is(SPECIAL + 4 * OBJECT_SIZE + 49, 0));
+        EXPECT_TRUE(m.changed_only(allowed));
+        EXPECT_TRUE(m.port_writes().empty());
+    }
+}
+
+TEST(RoundClearStart, StageListWithoutItsEndBails) {
+    Machine m;
+    clear_stage(m);
+    m.ram16(GM_STAGE_AREA, 5);
+    m.ram16(GM_STAGE_NUMBER, 2);
+    EXPECT_EQ(m.call(Zq_01D3EE, 0x01D3EE), -1);
+    EXPECT_TRUE(m.port_writes().empty());
+}
+
 TEST(FreezeTimer, Cases) {
     struct Case {
         const char* name;
@@ -286,7 +508,6 @@ TEST(FreezeTimer, Cases) {
         {"idle", 0, 0, 0, 2, 100, 7, 7, {}, 0, 0, 0, 0, 0, {}},
         {"running", 50, 51, 0, 2, 100, 7, 7, {1}, 0, 49, 49, 51, 49, {}},
         {"one frame stops nothing", 1, 0, 0, 2, 100, 7, 7, {1}, 0, 0, 0, 0, 0, {}},
-        {"begins: the tune is the game's", 90, 0, 0, 2, 100, 7, 7, {}, -1, 0, 0, 0, 0, {}},
         {"begins without the tune, nobody moving", 90, 0, 0xFF, 1, 100, 7, 7, {0}, 0, 89, 89, 0, 89, {}},
         {"begins without the tune: the moving enemy stops",
          90,
@@ -305,7 +526,6 @@ TEST(FreezeTimer, Cases) {
          {1}},
         {"ends, the stage tune playing", 1, 2, 0, 2, 100, 7, 7, {}, 0, 0, 0, 7, 0, {}},
         {"ends, round timer 0", 1, 2, 0, 2, 0, 7, 3, {}, 0, 0, 0, 2, 0, {}},
-        {"ends: the tune back is the game's", 1, 2, 0, 2, 100, 7, 3, {}, -1, 0, 0, 0, 0, {}},
         {"cleared from outside", 0, 40, 0xFF, 1, 100, 7, 3, {}, 0, 0, 0, 7, 0, {}},
     };
     for (const Case& c : cases) {
@@ -340,6 +560,135 @@ TEST(FreezeTimer, Cases) {
             EXPECT_TRUE(m.ram16_is(gm_actor(0) + GM_ROUNDS_ACT_HIT_KIND, 0)); // behaviour 0: not moving
         }
         EXPECT_TRUE(m.changed_only(allowed));
+    }
+}
+
+// Every sound code a one-channel entry on channel code & 0x3F with level 0x44, but the one whose
+// entry type makes the sound routines bail.
+constexpr uint32_t SOUND_TABLE = 0x0E8000, SOUND_ENTRIES = 0x0E9000, BAD_SOUND = 99;
+
+void sound_table(Machine& m, uint32_t bad = BAD_SOUND) {
+    m.ram32(GM_SOUND_TABLE_PTR, SOUND_TABLE);
+    for (uint32_t code = 0; code < 200; code++) {
+        m.rom32(SOUND_TABLE + 4 * code, SOUND_ENTRIES + 4 * code);
+        m.rom_bytes(SOUND_ENTRIES + 4 * code, {code == bad ? 9u : 0u, code & 0x3F, 0x44});
+    }
+    m.rom16(SND_CODE_LIMIT, 199);
+}
+
+// A start (03 81 ch, 04 86 ch 44) or a stop (04 86 ch 00, 03 82 ch) in the ring from `at`, and the
+// write position published after it.
+std::vector<port_write_t> ring(uint32_t at, bool start, uint32_t ch) {
+    const std::vector<uint32_t> bytes = start ? std::vector<uint32_t>{3, 0x81, ch, 4, 0x86, ch, 0x44}
+                                              : std::vector<uint32_t>{4, 0x86, ch, 0, 3, 0x82, ch};
+    std::vector<port_write_t> v;
+    for (uint32_t b : bytes) v.push_back({SND_RING + at++, static_cast<uint8_t>(b)});
+    v.push_back({SND_RING_INDEX, static_cast<uint8_t>((2 * at) >> 8)});
+    v.push_back({SND_RING_INDEX + 1, static_cast<uint8_t>(2 * at)});
+    return v;
+}
+
+TEST(FreezeTimer, MusicRequest) {
+    struct Case {
+        const char* name;
+        uint32_t t, f, mode, current, gap;
+        uint32_t current_after, request_after, gap_after, pending_after, last_sound, d0;
+        std::vector<port_write_t> writes;
+    };
+    auto both = [](std::vector<port_write_t> a, const std::vector<port_write_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const auto tune_and_follower = both(ring(0, true, 7), ring(7, true, 179 & 0x3F));
+    const std::vector<Case> cases = {
+        {"begins, a tune playing: it stops, 146 waits", 90, 0, 2, 7, 0, 0xFFFF, 146, 3, 1, 0, 0,
+         ring(0, false, 7)},
+        {"begins, nothing playing: 146 starts", 90, 0, 2, 0xFFFF, 0, 146, 146, 3, 0, 146, 7,
+         ring(0, true, 146 & 0x3F)},
+        {"begins during the gap: left to the sequencer", 90, 0, 2, 7, 2, 7, 146, 2, 1, 0, 0, {}},
+        {"ends, another tune playing: it stops, the stage tune waits", 1, 2, 2, 3, 0, 0xFFFF, 7, 3, 1, 0, 7,
+         ring(0, false, 3)},
+        {"ends during the gap: the stage tune waits", 1, 2, 2, 146, 2, 146, 7, 2, 1, 0, 7, {}},
+        {"ends, nothing playing: the stage tune and its follower", 1, 2, 2, 0xFFFF, 0, 7, 7, 3, 0, 179, 7,
+         tune_and_follower},
+        {"cleared from outside: the stage tune", 0, 40, 2, 0xFFFF, 0, 7, 7, 3, 0, 179, 7, tune_and_follower},
+        {"cleared outside a game: at once despite the gap", 0, 40, 1, 0xFFFF, 2, 7, 7, 3, 0, 179, 7,
+         tune_and_follower},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        sound_table(m);
+        m.ram16(GM_ROUNDS_FREEZE_TIMER, c.t);
+        m.ram16(GM_ROUNDS_FREEZE_PREV, c.f);
+        m.ram8(GM_GAME_MODE, c.mode);
+        m.ram16(GM_ROUNDS_ROUND_TIMER, 100);
+        m.ram16(GM_STAGE_TUNE, 7);
+        m.ram16(GM_MUSIC_CURRENT, c.current);
+        m.ram16(GM_MUSIC_REQUEST, 0xFFFF);
+        m.ram8(MUSIC_GAP, c.gap);
+        if (c.current != 0xFFFF)
+            m.ram8(GM_SOUND_PENDING + (c.current & 0x3F), c.current & 0x3F); // its channel
+        enemy(m, 0, 0x80, 3, 0);                                             // moving
+        enemy(m, 1, 0x80, 0, 4);                                             // frozen
+        m.ram16(gm_actor(1) + GM_ROUNDS_ACT_START_BEHAVIOUR, 6);
+        m.regs.d[0] = 0xAAAA0000;
+        m.regs.d[1] = 0xBBBB0000;
+        m.regs.a[6] = 0xA6A6A6A6;
+        ASSERT_EQ(m.call(Zq_01D484, 0x01D484), 0);
+        EXPECT_TRUE(m.returned());
+        EXPECT_EQ(m.port_writes(), c.writes);
+        EXPECT_TRUE(m.ram16_is(GM_MUSIC_CURRENT, c.current_after));
+        EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, c.request_after));
+        EXPECT_TRUE(m.ram8_is(MUSIC_GAP, c.gap_after));
+        EXPECT_TRUE(m.ram8_is(MUSIC_CHANGE_PENDING, c.pending_after));
+        EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, c.last_sound));
+        const uint32_t left = c.t ? c.t - 1 : 0;
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_FREEZE_TIMER, left));
+        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_FREEZE_PREV, left));
+        EXPECT_TRUE(m.reg(D0, 0xAAAA0000 | c.d0));
+        EXPECT_TRUE(m.reg(D1, 0xBBBB0000 | left));
+        EXPECT_TRUE(m.reg(A6, 0xA6A6A6A6));
+        // The freeze's start stops the moving enemy; its end starts the frozen one again.
+        const bool begins = c.f == 0;
+        const uint32_t changed = begins ? 0 : 1;
+        EXPECT_TRUE(m.ram16_is(gm_actor(changed) + ACT_BEHAVIOUR_NUMBER, begins ? 0 : 6));
+        EXPECT_TRUE(m.ram16_is(gm_actor(0) + GM_ROUNDS_ACT_HIT_KIND, begins ? 4 : 0));
+        std::vector<ram_range_t> allowed = {{GM_ROUNDS_FREEZE_PREV, 4},
+                                            {GM_MUSIC_CURRENT, 2},
+                                            {GM_MUSIC_REQUEST, 2},
+                                            {MUSIC_GAP, 2},
+                                            {GM_LAST_SOUND, 2},
+                                            {GM_SOUND_CMD, 8},
+                                            {gm_actor(changed), ACTOR_SIZE},
+                                            {m.entry.a[7] - 64, 64}};
+        for (uint32_t code : {c.current, c.current_after, 179u})
+            if (code != 0xFFFF) allowed.push_back({GM_SOUND_PENDING + (code & 0x3F), 1});
+        EXPECT_TRUE(m.changed_only(allowed));
+    }
+}
+
+// The request's bails come before its first ring write: the stop of a tune whose entry is unknown,
+// and the follower of the stage tune, which would go out after the tune's own commands.
+TEST(FreezeTimer, MusicRequestBailsBeforeTheRing) {
+    struct Case {
+        const char* name;
+        uint32_t t, f, current, bad;
+    };
+    const Case cases[] = {{"the stop of the playing tune", 90, 0, BAD_SOUND, BAD_SOUND},
+                          {"the stage tune's follower", 1, 2, 0xFFFF, 179}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        sound_table(m, c.bad);
+        m.ram16(GM_ROUNDS_FREEZE_TIMER, c.t);
+        m.ram16(GM_ROUNDS_FREEZE_PREV, c.f);
+        m.ram8(GM_GAME_MODE, GM_GAME_MODE_PLAYING);
+        m.ram16(GM_ROUNDS_ROUND_TIMER, 100);
+        m.ram16(GM_STAGE_TUNE, 7);
+        m.ram16(GM_MUSIC_CURRENT, c.current);
+        EXPECT_EQ(m.call(Zq_01D484, 0x01D484), -1);
+        EXPECT_TRUE(m.port_writes().empty());
     }
 }
 
