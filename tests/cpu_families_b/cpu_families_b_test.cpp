@@ -2,16 +2,12 @@
 // and swap and system control, with the types whose outcome differs (68000, 68030, 68040). Each
 // program in flow_progs.s is one instruction, assembled at build time; each case runs it once.
 #include "cpu/m68kcpu.h"
-#include "tests/cpu/cpu_fixture.h"
-#include "tests/cpu/cpu_programs.h"
+#include "support/cpu_cases/cpu_cases.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
-#include <ostream>
+#include <iterator>
 #include <string>
-#include <utility>
 #include <vector>
 
 using namespace cpu_test;
@@ -24,69 +20,11 @@ constexpr unsigned k_020 = M68K_CPU_TYPE_68EC020;
 constexpr unsigned k_030 = M68K_CPU_TYPE_68030;
 constexpr unsigned k_040 = M68K_CPU_TYPE_68040;
 
-constexpr uint32_t handler(uint32_t vector) {
-    return k_handlers + 4 * vector;
-}
-
-struct mem_t {
-    uint32_t addr;
-    uint32_t value;
-    int size; // 8, 16 or 32
-};
-
-struct access_t {
-    uint32_t addr;
-    int size;
-    bool write;
-};
-
-struct flow_case_t {
-    const char* title;
-    const char* prog; // program name in flow_progs.s
-    unsigned type;
-    std::vector<std::pair<int, uint32_t>> regs_in; // applied in order (SR first where it matters)
-    std::vector<mem_t> mem_in;
-    std::vector<std::pair<int, uint32_t>> regs_out;
-    std::vector<mem_t> mem_out;
-    int cycles = -1;                     // -1: not checked
-    uint32_t ccr = 0;                    // X N Z V C (bits 4-0), checked where ccr_mask has bits
-    uint32_t ccr_mask = 0;               //
-    std::vector<access_t> accesses = {}; // data accesses in order, when given
-};
-
-const uint32_t k_nzvc = 0xF;
-
-// Program words by name, split at the 0x4AFC 0x4AFC markers.
-const cpu_test::program_map_t& programs() {
-    static const cpu_test::program_map_t progs = cpu_test::load_named_programs(QV_FLOW_PROGS_BIN);
-    return progs;
-}
-
-uint32_t peek(uint32_t a, int size) {
-    return size == 8 ? flatbus_peek8(a) : size == 16 ? flatbus_peek16(a) : flatbus_peek32(a);
-}
-
-void poke(uint32_t a, uint32_t v, int size) {
-    if (size == 8)
-        flatbus_poke8(a, (uint8_t)v);
-    else if (size == 16)
-        flatbus_poke16(a, (uint16_t)v);
-    else
-        flatbus_poke32(a, v);
-}
-
-std::string reg_name(int r) {
-    static const char* const names[] = {"D0", "D1",  "D2",  "D3",  "D4",  "D5",  "D6",  "D7",  "A0",
-                                        "A1", "A2",  "A3",  "A4",  "A5",  "A6",  "A7",  "PC",  "SR",
-                                        "SP", "USP", "ISP", "MSP", "SFC", "DFC", "VBR", "CACR"};
-    return r < 26 ? names[r] : "reg " + std::to_string(r);
-}
-
 // The frame an exception pushed from SSP 0x8000: format 0 (8 bytes) or format 2 (12 bytes).
 constexpr uint32_t k_frame0 = k_ssp - 8;
 constexpr uint32_t k_frame2 = k_ssp - 12;
 
-const flow_case_t k_cases[] = {
+const cpu_case_t k_cases[] = {
     // ---- compare and swap, test and set ----
     {"CAS.W with an equal word writes Du",
      "cas_w",
@@ -699,78 +637,18 @@ const flow_case_t k_cases[] = {
      20},
 };
 
-// gtest prints a failing parameter with this: its title says which case it was.
-void PrintTo(const flow_case_t& c, std::ostream* os) {
-    *os << c.title;
-}
+class FlowCase : public ::testing::TestWithParam<cpu_case_t> {};
 
-class FlowCase : public ::testing::TestWithParam<flow_case_t> {};
-
+// A case runs its one instruction once, whether it branches, traps or falls through.
 TEST_P(FlowCase, Runs) {
-    const flow_case_t& c = GetParam();
-    auto it = programs().find(c.prog);
-    ASSERT_NE(it, programs().end()) << "no program " << c.prog << " in " << QV_FLOW_PROGS_BIN;
-    const std::vector<uint16_t>& words = it->second;
-    boot(c.type);
-    flatbus_load_words(k_prog, words.data(), words.size());
-    for (auto& m : c.mem_in) poke(m.addr, m.value, m.size);
-    for (auto& r : c.regs_in) m68k_set_reg(r.first, r.second);
-    uint32_t end = k_prog + 2 * (uint32_t)words.size();
-
-    flatbus_log_clear();
-    flatbus_log_enable(true);
-    int cycles = step();
-    flatbus_log_enable(false);
-
-    for (auto& r : c.regs_out)
-        EXPECT_EQ(reg(r.first), r.second) << c.title << ": " << reg_name(r.first) << std::hex << " is 0x"
-                                          << reg(r.first) << ", want 0x" << r.second;
-    for (auto& m : c.mem_out)
-        EXPECT_EQ(peek(m.addr, m.size), m.value) << c.title << std::hex << ": memory 0x" << m.addr << " is 0x"
-                                                 << peek(m.addr, m.size) << ", want 0x" << m.value;
-    if (c.cycles >= 0) {
-        EXPECT_EQ(cycles, c.cycles) << c.title;
-    }
-    if (c.ccr_mask) {
-        uint32_t ccr = reg(M68K_REG_SR) & c.ccr_mask;
-        EXPECT_EQ(ccr, c.ccr & c.ccr_mask)
-            << c.title << std::hex << ": CCR 0x" << ccr << ", want 0x" << c.ccr;
-    }
-    if (!c.accesses.empty()) {
-        // Data accesses only: instruction-stream reads of the program itself are left out.
-        std::vector<access_t> seen;
-        for (auto& a : flatbus_log())
-            if (a.write || a.address < k_prog || a.address >= end)
-                seen.push_back({a.address, a.size, a.write});
-        ASSERT_EQ(seen.size(), c.accesses.size()) << c.title << ": bus access count";
-        for (size_t i = 0; i < seen.size(); i++)
-            EXPECT_TRUE(seen[i].addr == c.accesses[i].addr && seen[i].size == c.accesses[i].size &&
-                        seen[i].write == c.accesses[i].write)
-                << c.title << std::hex << ": access " << i << " is " << (seen[i].write ? "write" : "read")
-                << std::dec << seen[i].size << std::hex << " at 0x" << seen[i].addr << ", want "
-                << (c.accesses[i].write ? "write" : "read") << std::dec << c.accesses[i].size << std::hex
-                << " at 0x" << c.accesses[i].addr;
-    }
+    run_cpu_case(GetParam(), QV_FLOW_PROGS_BIN, 1);
 }
 
-std::string case_name(const ::testing::TestParamInfo<flow_case_t>& info) {
-    std::string s = std::to_string(info.index) + "_" + info.param.prog;
-    for (char& ch : s)
-        if (!isalnum((unsigned char)ch)) ch = '_';
-    return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(Flow, FlowCase, ::testing::ValuesIn(k_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Flow, FlowCase, ::testing::ValuesIn(k_cases), cpu_case_name);
 
 // Every program in the assembled file has a case that runs it.
 TEST(FlowPrograms, EveryProgramHasACase) {
-    ASSERT_FALSE(programs().empty()) << "no programs in " << QV_FLOW_PROGS_BIN;
-    for (auto& p : programs()) {
-        if (p.first == "end") continue;
-        bool used = false;
-        for (auto& c : k_cases) used |= p.first == c.prog;
-        EXPECT_TRUE(used) << "program " << p.first << " has no case";
-    }
+    expect_every_program_has_a_case(QV_FLOW_PROGS_BIN, k_cases, std::size(k_cases));
 }
 
 // The 68LC040 and the SCC68070 fail the type tests of the 68EC020-and-later instructions (and
@@ -784,17 +662,20 @@ TEST(FlowTypeGates, LcAndSccTypesTakeTheIllegalInstruction) {
     const gate_t gated[] = {{M68K_CPU_TYPE_68LC040, 20}, {M68K_CPU_TYPE_SCC68070, 38}};
     const char* const progs[] = {"chk2_b", "chk_l", "trapeq", "trapne_w", "cas_w", "cas2_l", "movec_vbr_d1"};
     for (const char* name : progs) {
-        auto it = programs().find(name);
-        ASSERT_NE(it, programs().end()) << name;
+        auto it = programs_in(QV_FLOW_PROGS_BIN).find(name);
+        ASSERT_NE(it, programs_in(QV_FLOW_PROGS_BIN).end()) << name;
         const std::vector<uint16_t>& words = it->second;
+        auto load = [&] {
+            flatbus_load_words(k_prog, words.data(), words.size());
+            m68k_set_reg(M68K_REG_A0, 0x3000);
+            m68k_set_reg(M68K_REG_A1, 0x3100);
+        };
         for (const gate_t& g : gated) {
             SCOPED_TRACE(std::string(name) + " on type " + std::to_string(g.type));
             // The 68LC040 keeps the previous type's address mask (none in a fresh record).
             boot(g.type == M68K_CPU_TYPE_68LC040 ? (unsigned)M68K_CPU_TYPE_68040 : g.type);
             m68k_set_cpu_type(g.type);
-            flatbus_load_words(k_prog, words.data(), words.size());
-            m68k_set_reg(M68K_REG_A0, 0x3000);
-            m68k_set_reg(M68K_REG_A1, 0x3100);
+            load();
             EXPECT_EQ(step(), g.cycles);
             EXPECT_EQ(reg(M68K_REG_PC), handler(4));
             EXPECT_EQ(reg(M68K_REG_A7), k_frame0);
@@ -802,9 +683,7 @@ TEST(FlowTypeGates, LcAndSccTypesTakeTheIllegalInstruction) {
             EXPECT_EQ(flatbus_peek16(k_frame0 + 6), 0x0010) << "format 0, vector 4";
         }
         boot(k_020);
-        flatbus_load_words(k_prog, words.data(), words.size());
-        m68k_set_reg(M68K_REG_A0, 0x3000);
-        m68k_set_reg(M68K_REG_A1, 0x3100);
+        load();
         step();
         EXPECT_NE(reg(M68K_REG_PC), handler(4)) << name << " runs on the 68EC020";
     }
