@@ -15,12 +15,22 @@ file(GLOB_RECURSE files
      ${SRC}/tools/*.[ch] ${SRC}/tools/*.cpp ${SRC}/tools/*.hpp
      ${SRC}/testrom/*.[ch] ${SRC}/testrom/*.cpp ${SRC}/testrom/*.hpp)
 # Generated files carry a marker and are left alone.
-set(bad "")
+set(checked "")
 foreach(f ${files})
   file(READ ${f} head LIMIT 200)
-  if(head MATCHES "clang-format off: generated")
-    continue()
+  if(NOT head MATCHES "clang-format off: generated")
+    list(APPEND checked ${f})
   endif()
+endforeach()
+# One clang-format process for all files; only when that fails is each file asked on its own, to
+# name the ones that differ.
+execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${checked}
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+if(rc EQUAL 0)
+  return()
+endif()
+set(bad "")
+foreach(f ${checked})
   execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${f}
                   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
   if(NOT rc EQUAL 0)
@@ -31,3 +41,5 @@ if(bad)
   list(JOIN bad "\n  " msg)
   message(FATAL_ERROR "these files need clang-format:\n  ${msg}")
 endif()
+# clang-format itself failed (a file it could not read, say).
+message(FATAL_ERROR "clang-format failed on the project's sources")

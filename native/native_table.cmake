@@ -1,9 +1,13 @@
 # Turns the plain address list of the recompiled entry routines (one hexadecimal 68000 address per
 # line, ascending) into the native entry table: the routine declarations, one wrapper per row and
 # the rows with their names and masks. Fails the build on a malformed or unordered list.
-# Usage: cmake -DLIST=<native_entries.txt> -DOUT=<kz_native_table.cpp> -P native_table.cmake
+# Usage: cmake -DLIST=<native_entries.txt> -DOUT=<kz_native_table.cpp> [-DEMPTY=ON] -P native_table.cmake
+# EMPTY writes a table without rows (for a build that runs no recompiled routine).
 cmake_minimum_required(VERSION 3.25)
 file(STRINGS ${LIST} lines)
+if(EMPTY)
+  set(lines "")
+endif()
 set(decls "")
 set(wrappers "")
 set(rows "")
@@ -34,6 +38,10 @@ foreach(line IN LISTS lines)
   string(APPEND rows "    {0x${line}u, 0, rts_Zq_${line}, \"Zq 0x${line}\", {}},\n")
   math(EXPR count "${count} + 1")
 endforeach()
+if(count EQUAL 0)
+  # An array cannot be empty: one row that no address reaches stands behind a count of 0.
+  set(rows "    {0xFFFFFFFFu, 0, nullptr, \"\", {}},\n")
+endif()
 set(text "// clang-format off: generated from data/native_entries.txt by native/native_table.cmake
 #include \"native/kz_native_table.h\"
 
