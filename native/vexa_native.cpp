@@ -96,6 +96,8 @@ uint32_t jmmio = 0;
 constexpr int64_t BUDGET_OFF = INT64_MAX;
 int64_t budget_left = BUDGET_OFF;
 bool budget_armed = false;
+uint64_t call_budget = NATIVE_CALL_BUDGET;
+size_t journal_limit = NATIVE_JOURNAL_LIMIT;
 
 enum class stop_reason_t { budget, journal };
 
@@ -262,7 +264,7 @@ void roll_back() {
 // Runs a row's routine under the call budget. A call that runs away ends as a bail-out, counted as
 // such and as a runaway; the first of each row says so once on standard error.
 int32_t run_budgeted(const native_entry_t* e, native_entry_stats_t* s, native_regs_t* r) {
-    budget_left = int64_t(NATIVE_CALL_BUDGET);
+    budget_left = int64_t(call_budget);
     budget_armed = true;
     int32_t rc;
     try {
@@ -276,12 +278,12 @@ int32_t run_budgeted(const native_entry_t* e, native_entry_stats_t* s, native_re
                 std::fprintf(stderr,
                              "native: %s ran away (over %llu memory accesses in one call); rolled back, "
                              "left to the interpreter\n",
-                             e->name, (unsigned long long)NATIVE_CALL_BUDGET);
+                             e->name, (unsigned long long)call_budget);
             else
                 std::fprintf(stderr,
                              "native: %s ran away (over %zu bytes written in one call); rolled back, left "
                              "to the interpreter\n",
-                             e->name, NATIVE_JOURNAL_LIMIT);
+                             e->name, journal_limit);
         }
     }
     budget_left = BUDGET_OFF;
@@ -579,7 +581,7 @@ void nb_write(uint32_t address, uint32_t value) {
             if (journal.n == journal.cap) {
                 // The capacity doubles from its first size onto the limit exactly, so a journal
                 // stopped here has never been allocated past it.
-                if (journal.n >= NATIVE_JOURNAL_LIMIT && budget_armed) stop_call(stop_reason_t::journal);
+                if (journal.n >= journal_limit && budget_armed) stop_call(stop_reason_t::journal);
                 if (!log_reserve(&journal, JOURNAL_FIRST)) journal_exhausted();
             }
             journal.buf[journal.n++] = {a, *p};
@@ -591,7 +593,7 @@ void nb_write(uint32_t address, uint32_t value) {
     // or only logged during the native run of a verification.
     if (jactive) jmmio++;
     if (suppress_mmio) {
-        if (nmmio.n >= NATIVE_JOURNAL_LIMIT && budget_armed) stop_call(stop_reason_t::journal);
+        if (nmmio.n >= journal_limit && budget_armed) stop_call(stop_reason_t::journal);
         log_push(&nmmio, LOG_FIRST, a, v);
     } else {
         vexa_bus_wr8(nat_machine, a, v);
@@ -625,6 +627,11 @@ uint8_t* kz_nb_ptr(uint32_t address) {
 uint32_t kz_nb_eeprom_advance(uint64_t ns) {
     if (suppress_mmio) return 1;
     return kz_eeprom_advance(&nat_machine->eeprom, ns);
+}
+
+void kz_native_set_limits(uint64_t budget, size_t journal_entries) {
+    call_budget = budget ? budget : NATIVE_CALL_BUDGET;
+    journal_limit = journal_entries ? journal_entries : NATIVE_JOURNAL_LIMIT;
 }
 
 void kz_native_set_allocator(kz_native_realloc_fn fn) {

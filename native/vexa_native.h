@@ -100,6 +100,10 @@ void kz_nb_wr32(uint32_t address, uint32_t value);
 uint8_t* kz_nb_ptr(uint32_t address);
 uint32_t kz_nb_eeprom_advance(uint64_t ns);
 
+// Test seam: the call budget and the journal limit (a power of two from 4096 up, so that the
+// journal's doubling lands on it); 0 restores each one's default.
+void kz_native_set_limits(uint64_t call_budget, size_t journal_entries);
+
 // Test seam: the allocator of the journal, the logs and the verification images (realloc-like;
 // null restores the C library's).
 using kz_native_realloc_fn = void* (*)(void* old, size_t bytes);

@@ -697,9 +697,19 @@ TEST(NativeEnable, SecondSetUpWithoutMemoryLeavesNoHookBehind) {
     EXPECT_EQ(b.reg(M68K_REG_D0), 0x1234u) << "the interpreter runs every routine";
 }
 
+// The runaway tests stop their calls at smaller limits than the real ones, which cost seconds under
+// the thread sanitizer; the longest legitimate call runs under the real ones.
+constexpr uint64_t SMALL_BUDGET = 1u << 20;
+constexpr size_t SMALL_JOURNAL = 1u << 18;
+struct SmallLimits {
+    SmallLimits() { kz_native_set_limits(SMALL_BUDGET, SMALL_JOURNAL); }
+    ~SmallLimits() { kz_native_set_limits(0, 0); }
+};
+
 // A call that runs away on bad data ends at the call budget: its writes are rolled back, the
 // interpreter runs the routine, and the first stop of the row says so on standard error once.
 TEST(NativeRunaway, EndlessWalkIsStoppedRolledBackAndInterpreted) {
+    const SmallLimits limits;
     Machine b(0);
     b.m->wram[0x400] = 0x11;
     testing::internal::CaptureStderr();
@@ -713,7 +723,7 @@ TEST(NativeRunaway, EndlessWalkIsStoppedRolledBackAndInterpreted) {
         b.m->wram[0x401] = 0;
     }
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "native: Zq 0x001A00 ran away (over 33554432 memory accesses in one call); rolled back, "
+    EXPECT_EQ(err, "native: Zq 0x001A00 ran away (over 1048576 memory accesses in one call); rolled back, "
                    "left to the interpreter\n");
     const native_entry_stats_t& s = stats_of(R_LOOP);
     EXPECT_EQ(s.calls, 2u);
@@ -749,6 +759,7 @@ void* counting_realloc(void* old, size_t bytes) {
 }
 
 TEST(NativeRunaway, JournalPastItsLimitIsStoppedWithoutGrowing) {
+    const SmallLimits limits;
     Machine b(0);
     for (uint32_t i = 0; i < 0x4000; i++) b.m->wram[0x4000 + i] = uint8_t(i * 3 + 1);
     largest_request = 0;
@@ -758,15 +769,19 @@ TEST(NativeRunaway, JournalPastItsLimitIsStoppedWithoutGrowing) {
     run_cycles(b.m, 200);
     const std::string err = testing::internal::GetCapturedStderr();
     kz_native_set_allocator(nullptr);
-    EXPECT_LE(largest_request, NATIVE_JOURNAL_LIMIT * 8) << "an entry is an address and a byte, 8 bytes";
+    EXPECT_LE(largest_request, SMALL_JOURNAL * 8) << "an entry is an address and a byte, 8 bytes";
     for (uint32_t i = 0; i < 0x4000; i++)
         ASSERT_EQ(b.m->wram[0x4000 + i], uint8_t(i * 3 + 1)) << "byte " << std::hex << 0x404000 + i;
     EXPECT_EQ(b.m->wram[0x402], 0x67) << "the interpreter ran the routine";
-    EXPECT_EQ(err, "native: Zq 0x001B00 ran away (over 16777216 bytes written in one call); rolled back, "
+    EXPECT_EQ(err, "native: Zq 0x001B00 ran away (over 262144 bytes written in one call); rolled back, "
                    "left to the interpreter\n");
     EXPECT_EQ(stats_of(R_FLOOD).runaways, 1u);
     EXPECT_EQ(stats_of(R_FLOOD).bailouts, 1u);
 }
+
+// The real limits, far above the longest legitimate call known.
+static_assert(NATIVE_CALL_BUDGET >= 16 * (LONG_WRITES + LONG_READS));
+static_assert(NATIVE_JOURNAL_LIMIT >= 16 * 4 * LONG_WRITES);
 
 TEST(NativeRunaway, LongestLegitimateCallRunsNatively) {
     Machine b(0);
@@ -784,6 +799,7 @@ TEST(NativeRunaway, LongestLegitimateCallRunsNatively) {
 
 // In verify mode a stopped native run is a bail-out: RAM is put back and nothing is left pending.
 TEST(NativeRunaway, VerifySampleThatRunsAwayIsABail) {
+    const SmallLimits limits;
     Machine b(1);
     b.m->wram[0x400] = 0x11;
     testing::internal::CaptureStderr();
