@@ -572,7 +572,8 @@ uint32_t kz_nb_rd32(uint32_t address) {
 
 namespace {
 
-void nb_write(uint32_t address, uint32_t value) {
+// Inlined into the write accessors: every store of a routine goes through here.
+[[gnu::always_inline]] inline void nb_write(uint32_t address, uint32_t value) {
     if ((address & 0xE00000) == 0) return; // program ROM
     const uint32_t a = address & VEXA_ADDR_MASK;
     const uint8_t v = static_cast<uint8_t>(value);
