@@ -115,24 +115,7 @@ struct mover_view_t {
     int32_t xi, pxi, yi, pyi; // their integer words
     int32_t left, right, top, bottom;
 };
-inline mover_view_t mover_view(native_mem_t* fm, const native_regs_t* r) {
-    mover_view_t v{};
-    v.rec = r->a[6];
-    v.x = static_cast<int32_t>(rd32(fm, v.rec + SPR_X));
-    v.px = static_cast<int32_t>(rd32(fm, v.rec + GM_MOVER_PREV_X));
-    v.y = static_cast<int32_t>(rd32(fm, v.rec + SPR_Y));
-    v.py = static_cast<int32_t>(rd32(fm, v.rec + GM_MOVER_PREV_Y));
-    v.xi = v.x >> 16;
-    v.pxi = v.px >> 16;
-    v.yi = v.y >> 16;
-    v.pyi = v.py >> 16;
-    const uint32_t box = r->a[4];
-    v.left = rd16s(fm, box + GM_MOVER_BOX_LEFT);
-    v.right = rd16s(fm, box + GM_MOVER_BOX_RIGHT);
-    v.top = rd16s(fm, box + GM_MOVER_BOX_TOP);
-    v.bottom = rd16s(fm, box + GM_MOVER_BOX_BOTTOM);
-    return v;
-}
+mover_view_t mover_view(native_mem_t* fm, const native_regs_t* r);
 
 inline void mover_or_misc(native_mem_t* fm, uint32_t rec, uint8_t bits) {
     wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) | bits);
@@ -182,60 +165,17 @@ inline int32_t mover_prev_floor_row(const mover_view_t& v) {
 }
 
 // The columns the landing tests scan: false when there are none.
-inline bool mover_landing_columns(const mover_view_t& v, int32_t* first, int32_t* last) {
-    const int32_t cl = mover_cell8(v.xi + v.left), cr = mover_cell8(v.xi + v.right);
-    *last = cr >= GM_MOVER_LAST_COLUMN + 1 ? GM_MOVER_LAST_COLUMN : cr;
-    if (cl < GM_MOVER_FIRST_COLUMN) {
-        *first = GM_MOVER_FIRST_COLUMN;
-        return cr >= GM_MOVER_FIRST_COLUMN;
-    }
-    *first = cl;
-    return *last >= *first;
-}
+bool mover_landing_columns(const mover_view_t& v, int32_t* first, int32_t* last);
 
 // The first solid cell of a column from row `top` down to row `bottom` (a backward range reads on
 // through the address space, as the game does, at most 65,536 cells). True when there is one.
-inline bool mover_solid_down(native_mem_t* fm, int32_t column, int32_t top, int32_t bottom) {
-    const uint32_t start = mover_cell(top, column), n = mover_span(top, bottom);
-    for (uint32_t i = 0; i < n; i++) {
-        const uint32_t at = start + GM_STAGE_MAP_ROW_BYTES * i;
-        if (rd8(fm, at) == 0) return true;
-    }
-    return false;
-}
+bool mover_solid_down(native_mem_t* fm, int32_t column, int32_t top, int32_t bottom);
 // The first cell of a column range whose cell is solid while the cell `beside` bytes away is open
 // (a face of a wall), scanned downward like mover_solid_down. True when found.
-inline bool mover_face_down(native_mem_t* fm, int32_t column, int32_t top, int32_t bottom, int32_t beside) {
-    const uint32_t start = mover_cell(top, column), n = mover_span(top, bottom);
-    for (uint32_t i = 0; i < n; i++) {
-        const uint32_t at = start + GM_STAGE_MAP_ROW_BYTES * i;
-        if (rd8(fm, at) == 0 && rd8(fm, at + static_cast<uint32_t>(beside)) != 0) return true;
-    }
-    return false;
-}
+bool mover_face_down(native_mem_t* fm, int32_t column, int32_t top, int32_t bottom, int32_t beside);
 
 // The landing test that kinds 0x015AD2 and 0x015B3E call first (the caller has pushed its return
 // address): a record whose box reaches into a new row with a solid cell under it stands on it, its
 // bottom edge at 8r - 3. It runs whatever the direction, so a record resting there lands again in
 // every frame: the previous position's row is taken with +2 and the new one with +3.
-inline int32_t mover_landing_test(native_mem_t* fm, native_regs_t* r) {
-    constexpr uint16_t SAVED = ZQ_DN(4, 7) | ZQ_A0;
-    zq_save(fm, r, SAVED);
-    const mover_view_t v = mover_view(fm, r);
-    const int32_t row = mover_floor_row(v);
-    int32_t first = 0, last = 0;
-    if (row != mover_prev_floor_row(v) && row >= 4 && row <= GM_MOVER_LAST_ROW &&
-        mover_landing_columns(v, &first, &last)) {
-        const uint32_t start = mover_cell(row, first);
-        for (uint32_t i = 0; i < mover_span(first, last); i++) {
-            if (rd8(fm, start + i) != 0) continue;
-            wr16(fm, v.rec + SPR_Y_INT, static_cast<uint32_t>(8 * row - 3 - v.bottom));
-            mover_or_status(fm, v.rec, SPR_STATUS_LANDED);
-            mover_or_misc(fm, v.rec, SPR_MISC_STOPPED_V);
-            break;
-        }
-    }
-    zq_restore(fm, r, SAVED);
-    zq_rts(r);
-    return 0;
-}
+int32_t mover_landing_test(native_mem_t* fm, native_regs_t* r);
