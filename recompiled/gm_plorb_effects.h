@@ -14,11 +14,6 @@ constexpr int32_t PFX_ARG_X = 10;     // long
 constexpr int32_t PFX_ARG_DATA = 14;  // long: the data long of the kind's method-table row
 constexpr int32_t PFX_ARG_PLORB = 18; // long: the plorb record
 constexpr int32_t PFX_ARG_OWNER = 22; // word: the plorb's owner, a player index
-// The method table: per method, the data long and the routine's address.
-constexpr uint32_t PFX_METHOD_ROW = 8;
-constexpr uint32_t PFX_METHOD_ROUTINE = 4;
-// The class method call's return address inside the game's call routine.
-constexpr uint32_t PFX_METHOD_CALL_RETURN = 0x0426D6;
 
 // ---- Object fields (64-byte records of the shot pool) ----------------------------------------------
 constexpr uint32_t PFX_KIND = 20;       // byte
