@@ -2,6 +2,7 @@
 // frame routine: the moves, the aims and the copies of the class method call each of them carries.
 #include "recompiled/gm_class_method.h"
 #include "recompiled/gm_large_enemy.h"
+#include "recompiled/gm_sound_gate.h"
 
 #include <bit>
 #include <span>
@@ -321,7 +322,7 @@ int32_t large_state_0(native_mem_t* fm, native_regs_t* r, large_methods_t known)
     // Known before the sound goes out, so that a bail does not repeat it.
     if (!large_method_known(fm, GM_LARGE_METHOD_PAUSE, known)) return -1;
     byte_add(fm, e + LARGE_STATE, 1);
-    if (large_sound(fm, r, GM_LARGE_STATE_0, PAUSE_SOUND) < 0) return -1;
+    if (gm_gated_sound(fm, r, GM_LARGE_STATE_0, PAUSE_SOUND) < 0) return -1;
     wr8(fm, e + LARGE_DIRECTION, 0);
     wr16(fm, GM_LARGE_STATE_TIMER, PAUSE_FRAMES);
     if (large_method(fm, r, GM_LARGE_STATE_0, GM_LARGE_METHOD_PAUSE, known) < 0) return -1;

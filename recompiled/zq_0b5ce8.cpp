@@ -3,6 +3,7 @@
 // pushed on a stack the hook cannot hand back, so the routine is left to the interpreter; its work
 // is Zq_0B5CE8_body and Zq_0B5D2C.
 #include "recompiled/gm_name_entry.h"
+#include "recompiled/gm_sound_gate.h"
 
 namespace {
 constexpr uint32_t MUSIC_RETURN = 0x0B5D02;
@@ -63,10 +64,7 @@ int32_t Zq_0B5D2C(native_mem_t* fm, native_regs_t* r) {
 }
 
 int32_t Zq_0B5CE8_body(native_mem_t* fm, native_regs_t* r) {
-    if (rd8(fm, GM_DEMO_SOUND_OFF) == 0 || rd8(fm, GM_GAME_MODE) == GM_GAME_MODE_PLAYING) {
-        wr16(fm, GM_MUSIC_REQUEST, GM_NAME_ENTRY_MUSIC);
-        if (zq_call(fm, r, MUSIC_RETURN, Zq_045B5C) < 0) return -1;
-    }
+    if (gm_demo_gated_music(fm, r, MUSIC_RETURN, GM_NAME_ENTRY_MUSIC) < 0) return -1;
     if (zq_call(fm, r, CLEAR_RETURN, Zq_01B3E0) < 0) return -1;
     r->a[0] = GM_NAME_ENTRY_SCENE;
     if (zq_call(fm, r, SCENE_RETURN, Zq_00CFE6) < 0) return -1;
