@@ -3,6 +3,7 @@
 // the record allocation and sound gate that every one of them uses.
 #pragma once
 
+#include "recompiled/gm_record_pools.h"
 #include "recompiled/gm_sound_gate.h"
 #include "recompiled/zq.h"
 
@@ -120,18 +121,6 @@ inline bool pfx_off_screen(native_mem_t* fm, uint32_t rec) {
     const uint32_t x = (rd16(fm, rec + SPR_X_INT) + 16) & 0xFFFF;
     const uint32_t y = (rd16(fm, rec + SPR_Y_INT) + 16) & 0xFFFF;
     return x > 352 || y > 256;
-}
-
-// An effect of the effect pool at (x, y): the code, x and y words pushed, the allocator called and
-// the 6 bytes popped. True when it was made (A3 the record, carry clear).
-inline bool pfx_effect(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code, uint32_t x,
-                       uint32_t y) {
-    zq_push16(fm, r, code);
-    zq_push16(fm, r, x);
-    zq_push16(fm, r, y);
-    (void)zq_call(fm, r, return_pc, Zq_0AFC24);
-    r->a[7] += 6;
-    return !(r->sr & CC_C);
 }
 
 // A bonus counter raised by a compiled-in subroutine that leaves A0 at the counter.

@@ -36,6 +36,12 @@ constexpr uint32_t CLEAR_LIST_ENTRY_SIZE = 8;
 uint32_t effect_pool_search(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t first,
                             uint32_t stride, uint32_t count);
 
+// Effect `code` at (x, y) through the effect allocator, with the code, x and y words pushed as the
+// game pushes them (y on top) and dropped after it; true when it was made (A3 the record, carry
+// clear). The allocator never bails.
+bool effect_allocate(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code, uint32_t x,
+                     uint32_t y);
+
 // ---- Effect pool -----------------------------------------------------------------------------------
 
 // Effect codes at or above this (signed) are refused by the allocator.

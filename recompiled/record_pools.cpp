@@ -43,3 +43,13 @@ uint32_t effect_pool_search(native_mem_t* fm, native_regs_t* r, uint32_t return_
     r->a[7] += SEARCH_ARG_BYTES;
     return record;
 }
+
+bool effect_allocate(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code, uint32_t x,
+                     uint32_t y) {
+    zq_push16(fm, r, code);
+    zq_push16(fm, r, x);
+    zq_push16(fm, r, y);
+    (void)zq_call(fm, r, return_pc, Zq_0AFC24);
+    r->a[7] += 6;
+    return !zq_c(r);
+}

@@ -26,8 +26,8 @@ int32_t Zq_0B5D2C(native_mem_t* fm, native_regs_t* r) {
     for (uint32_t i = TITLES; i-- > 0;) {
         zq_set_low16(&r->d[0], i);
         zq_set_low16(&r->d[1], rd16(fm, GM_NAME_ENTRY_TITLE_Y + 2 * i));
-        if (name_entry_effect(fm, r, TITLE_RETURN, GM_NAME_ENTRY_OBJECT, GM_NAME_ENTRY_OBJECT_X,
-                              r->d[1] & 0xFFFF))
+        if (effect_allocate(fm, r, TITLE_RETURN, GM_NAME_ENTRY_OBJECT, GM_NAME_ENTRY_OBJECT_X,
+                            r->d[1] & 0xFFFF))
             wr16(fm, r->a[3] + SPR_SPRITE, rd16(fm, GM_NAME_ENTRY_TITLE_SPRITE + 2 * i));
     }
     const uint32_t players = rd8(fm, GM_HISCORE_RANKING_PLAYERS);
@@ -36,12 +36,12 @@ int32_t Zq_0B5D2C(native_mem_t* fm, native_regs_t* r) {
         if ((players & (1u << p)) == 0) continue;
         zq_set_low16(&r->d[1], rd16(fm, GM_NAME_ENTRY_PLAYER_Y + 2 * p));
         wr16(fm, GM_NAME_ENTRY_STATE + 2 * p, GM_NAME_ENTRY_CHOOSING);
-        if (name_entry_effect(fm, r, PLAYER_RETURN, GM_NAME_ENTRY_OBJECT, GM_NAME_ENTRY_OBJECT_X,
-                              r->d[1] & 0xFFFF))
+        if (effect_allocate(fm, r, PLAYER_RETURN, GM_NAME_ENTRY_OBJECT, GM_NAME_ENTRY_OBJECT_X,
+                            r->d[1] & 0xFFFF))
             wr16(fm, r->a[3] + SPR_SPRITE, rd16(fm, GM_NAME_ENTRY_PLAYER_SPRITE + 2 * p));
         zq_set_low16(&r->d[1], r->d[1] + GM_NAME_ENTRY_ROW_GAP);
-        if (!name_entry_effect(fm, r, ENTRY_RETURN, GM_NAME_ENTRY_OBJECT, GM_NAME_ENTRY_OBJECT_X,
-                               r->d[1] & 0xFFFF))
+        if (!effect_allocate(fm, r, ENTRY_RETURN, GM_NAME_ENTRY_OBJECT, GM_NAME_ENTRY_OBJECT_X,
+                             r->d[1] & 0xFFFF))
             continue;
         const uint32_t slot = rd8(fm, GM_HISCORE_ENTRY_SLOT + p) & 15;
         zq_set_low16(&r->d[1], slot);
