@@ -72,6 +72,9 @@ constexpr uint32_t COIN_CREDITED_FRAMES = 240;
 // One meter pulse: on for phases 0-6, off for 7-14, phase 15 ends it.
 constexpr uint8_t COIN_METER_ON_PHASES = 7;
 constexpr uint8_t COIN_METER_LAST_PHASE = 15;
+// One frame of a slot's meter pulse (A0 the slot, D1 the meter bit, A4 the port shadow), without
+// the stack: D0's low byte is left as the phase against the on or last phase.
+void coin_meter_pulse(native_mem_t* fm, native_regs_t* r);
 // A coin sound every fifth frame while coins are pending.
 constexpr uint8_t COIN_SOUND_LAST_PHASE = 4;
 constexpr uint32_t COIN_SOUND_CODE = 139;

@@ -174,7 +174,3 @@ constexpr uint32_t GM_EMGR_PALETTE_FIRST = 0x446D80;
 constexpr uint32_t GM_EMGR_PALETTE_SECOND = 0x447580;
 constexpr uint16_t GM_EMGR_PALETTE_COLOURS = 32;
 constexpr uint16_t GM_EMGR_PHASE_MUSIC = 150;
-
-inline bool emgr_music_may_sound(native_mem_t* fm) {
-    return rd8(fm, GM_DEMO_SOUND_OFF) == 0 || rd8(fm, GM_GAME_MODE) == GM_GAME_MODE_PLAYING;
-}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "recompiled/gm_behaviour.h"
+#include "recompiled/gm_class_method.h"
 #include "recompiled/zq.h"
 
 #include <cstdint>
@@ -145,53 +146,10 @@ inline uint32_t esteps_direction_word(native_mem_t* fm, uint32_t a6, uint32_t di
 }
 
 // ---- The class method call ---------------------------------------------------------------------------
-// The game's method call at 0x042694, compiled in: method m of the ROM method table for the enemy in
-// A6 at its own x and y, with no argument words. Only the routine the caller names runs natively;
-// another address in the table bails before anything is pushed. No register changes.
-constexpr uint32_t GM_ESTEPS_ROM_METHOD_TABLE = 0x0426DE; // 8-byte entries: parameter long, routine long
-constexpr uint32_t GM_ESTEPS_METHOD_RETURN = 0x0426D6;    // inside the method call, after its JSR
-constexpr uint32_t GM_ESTEPS_METHOD_FRAME_BYTES = 18;     // m, y, x, parameter, actor: the method frame
-constexpr uint32_t GM_ESTEPS_METHOD_BLOCK_BYTES = 16;     // the caller's: n, x, y, actor, m
-
-inline uint32_t esteps_method_routine(native_mem_t* fm, uint32_t m) {
-    return rd32(fm, GM_ESTEPS_ROM_METHOD_TABLE + 4 + 8 * m);
-}
-
-inline int32_t esteps_method_call(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t m,
-                                  uint32_t known, native_routine_fn method) {
-    if (esteps_method_routine(fm, m) != known) return -1;
-    const uint32_t actor = r->a[6];
-    const uint32_t x = rd32(fm, actor + SPR_X), y = rd32(fm, actor + SPR_Y);
-    zq_push16(fm, r, 0); // no argument words
-    zq_push32(fm, r, x);
-    zq_push32(fm, r, y);
-    zq_push32(fm, r, actor);
-    zq_push16(fm, r, m);
-    zq_push32(fm, r, return_pc);
-    const uint32_t call_a7 = r->a[7];
-    constexpr uint16_t saved = ZQ_DN(0, 4) | ZQ_AN(0, 2) | ZQ_A6;
-    zq_save(fm, r, saved);
-    r->a[6] = actor;
-    zq_set_low16(&r->d[0], m);
-    r->d[1] = x;
-    r->d[2] = y;
-    r->a[0] = GM_ESTEPS_ROM_METHOD_TABLE + 4 + 8 * m;
-    r->a[1] = rd32(fm, GM_ESTEPS_ROM_METHOD_TABLE + 8 * m);
-    r->a[2] = call_a7 + 20;
-    zq_set_low16(&r->d[3], 0xFFFF);
-    zq_set_low16(&r->d[4], 2 * 0 + GM_ESTEPS_METHOD_FRAME_BYTES);
-    zq_push32(fm, r, r->a[6]);
-    zq_push32(fm, r, r->a[1]);
-    zq_push32(fm, r, r->d[1]);
-    zq_push32(fm, r, r->d[2]);
-    zq_push16(fm, r, m);
-    if (zq_call(fm, r, GM_ESTEPS_METHOD_RETURN, method) < 0) return -1;
-    r->a[7] += GM_ESTEPS_METHOD_FRAME_BYTES;
-    zq_restore(fm, r, saved);
-    zq_rts(r);
-    r->a[7] += GM_ESTEPS_METHOD_BLOCK_BYTES;
-    return 0;
-}
+// The method table and the call's return address as the steps' tests name them; the call itself is
+// class_method_call_own.
+constexpr uint32_t GM_ESTEPS_ROM_METHOD_TABLE = GM_ROM_CLASS_METHOD_TABLE;
+constexpr uint32_t GM_ESTEPS_METHOD_RETURN = GM_CLASS_METHOD_RETURN;
 
 // ---- The stage-map cell reader ------------------------------------------------------------------------
 // Cell (column, row) of stage_map: the index column + 36 * row taken as a signed word.

@@ -3,6 +3,7 @@
 // the tile draw, the bar value, and the class method call that places the sweep object.
 #pragma once
 
+#include "recompiled/gm_class_method.h"
 #include "recompiled/zq.h"
 
 #include <cstdint>
@@ -32,50 +33,10 @@ constexpr uint32_t HP_BAR_SWEEP_RETURN = 0x0D1952;
 // that has not stopped after that many passes never would.
 constexpr int HP_BAR_DAMAGE_PASS_LIMIT = 256;
 
-// The class method call of the game (its routine lives at 0x042694 in the program): the method
-// frame, the saves and the call of entry m of the ROM method table, with no argument words. Runs
-// only the routine `known` at `known_addr`; any other address in the table bails before a write.
-constexpr uint32_t HP_BAR_METHOD_ROW = 8;
-constexpr uint32_t HP_BAR_METHOD_ROUTINES = GM_ROM_CLASS_METHOD_TABLE + 4;
-constexpr uint32_t HP_BAR_METHOD_CALL_RETURN = 0x0426D6;
-constexpr uint32_t HP_BAR_METHOD_FRAME_BYTES = 18; // m, y, x, parameter long, actor
-constexpr uint32_t HP_BAR_METHOD_ARG_BYTES = 16;   // the caller's m, actor, y, x and count words
-constexpr uint16_t HP_BAR_METHOD_SAVED = ZQ_DN(0, 4) | ZQ_AN(0, 2) | ZQ_A6;
-
-inline int32_t hp_bar_method_call(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t m,
-                                  uint32_t actor, uint32_t x, uint32_t y, uint32_t known_addr,
-                                  native_routine_fn known) {
-    const uint32_t row = HP_BAR_METHOD_ROW * (m & 0xFFFF);
-    if (rd32(fm, HP_BAR_METHOD_ROUTINES + row) != known_addr) return -1;
-    zq_push16(fm, r, 0); // no argument words
-    zq_push32(fm, r, x);
-    zq_push32(fm, r, y);
-    zq_push32(fm, r, actor);
-    zq_push16(fm, r, m);
-    zq_push32(fm, r, return_pc);
-    const uint32_t call_a7 = r->a[7];
-    zq_save(fm, r, HP_BAR_METHOD_SAVED);
-    r->a[6] = actor;
-    zq_set_low16(&r->d[0], m);
-    r->d[1] = x;
-    r->d[2] = y;
-    r->a[0] = HP_BAR_METHOD_ROUTINES + row;
-    r->a[1] = rd32(fm, GM_ROM_CLASS_METHOD_TABLE + row);
-    r->a[2] = call_a7 + 20;
-    zq_set_low16(&r->d[3], 0xFFFF);
-    zq_set_low16(&r->d[4], HP_BAR_METHOD_FRAME_BYTES);
-    zq_push32(fm, r, r->a[6]);
-    zq_push32(fm, r, r->a[1]);
-    zq_push32(fm, r, r->d[1]);
-    zq_push32(fm, r, r->d[2]);
-    zq_push16(fm, r, m);
-    if (zq_call(fm, r, HP_BAR_METHOD_CALL_RETURN, known) < 0) return -1;
-    r->a[7] += HP_BAR_METHOD_FRAME_BYTES;
-    zq_restore(fm, r, HP_BAR_METHOD_SAVED);
-    zq_rts(r);
-    r->a[7] += HP_BAR_METHOD_ARG_BYTES;
-    return 0;
-}
+// The sweep object is placed by the class method call; of the method routines only the sweep's own
+// runs natively.
+constexpr uint32_t HP_BAR_METHOD_CALL_RETURN = GM_CLASS_METHOD_RETURN;
+inline constexpr zq_target_t HP_BAR_SWEEP_METHODS[] = {zq_target(0x0C8DEA, Zq_0C8DEA)};
 
 // The bar value of a count of halves: the count (the byte zero-extended, so after a decrement of 0
 // it is the word 0xFFFF) shifted left by D4 as LSL.W does it, modulo 64.
@@ -117,6 +78,6 @@ inline int32_t hp_bar_sweep_run(native_mem_t* fm, native_regs_t* r) {
     if (!(t & 0x80)) return 0;
     wr8(fm, GM_HP_BAR_SWEEP_TIMER, HP_BAR_SWEEP_RELOAD);
     wr8(fm, GM_HP_BAR_SWEEP_BUSY, 1);
-    return hp_bar_method_call(fm, r, HP_BAR_SWEEP_RETURN, HP_BAR_SWEEP_METHOD, r->a[6], 0, 0, 0x0C8DEA,
-                              Zq_0C8DEA);
+    return class_method_call(fm, r, HP_BAR_SWEEP_RETURN, HP_BAR_SWEEP_METHOD, r->a[6], 0, 0,
+                             HP_BAR_SWEEP_METHODS);
 }

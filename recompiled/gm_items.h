@@ -5,6 +5,7 @@
 #pragma once
 
 #include "recompiled/game_map.h"
+#include "recompiled/gm_record_pools.h"
 #include "recompiled/zq.h"
 
 #include <cstdint>
@@ -101,10 +102,6 @@ inline uint32_t items_player_actor(native_mem_t* fm, uint32_t player) {
     return rd32(fm, ITEMS_ROM_PLAYER_ACTORS + 4 * (player & 0xFFFF));
 }
 
-// The effect allocator as every caller reproduces it: code, x and y words pushed, the call, the six
-// bytes removed. True when a record was set up (A3); the allocator never bails.
-bool items_spawn(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code, uint32_t x,
-                 uint32_t y);
 // The object animation step on A4: A4 pushed, the call, the argument removed.
 int32_t items_anim_step(native_mem_t* fm, native_regs_t* r, uint32_t return_pc);
 // A play_stats byte raised as every statistics counter is: only in a game, by one, at most 255.

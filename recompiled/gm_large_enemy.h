@@ -72,19 +72,6 @@ constexpr uint32_t GM_LARGE_DEATH_SCRIPT = 0x0CC31C;
 constexpr uint32_t GM_LARGE_AFTER_DEATH = 0x0CC776; // the frame routine once dead
 constexpr uint32_t GM_LARGE_FRAME_ROUTINE = 0x0CC732;
 
-// The muted sound of the game's sound wrappers: nothing is requested with the coin switches free,
-// demo sounds off and no game running.
-inline int32_t large_sound(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code) {
-    if (rd8(fm, GM_COIN_INHIBIT) == 0 && rd8(fm, GM_DEMO_SOUND_OFF) != 0 &&
-        rd8(fm, GM_GAME_MODE) != GM_GAME_MODE_PLAYING)
-        return 0;
-    wr16(fm, GM_LAST_SOUND, code);
-    zq_push16(fm, r, code);
-    if (zq_call(fm, r, return_pc, Zq_0F42E6) < 0) return -1;
-    r->a[7] += 2;
-    return 0;
-}
-
 // An animation script started in place: script and cursor at its start, no delay.
 inline void large_start_script(native_mem_t* fm, uint32_t actor, uint32_t script) {
     wr32(fm, actor + ACT_ANIM_SCRIPT, script);

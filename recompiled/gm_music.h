@@ -3,6 +3,7 @@
 #pragma once
 
 #include "recompiled/gm_sound.h"
+#include "recompiled/gm_sound_gate.h"
 #include "recompiled/zq.h"
 
 #include <cstdint>
@@ -33,9 +34,7 @@ constexpr uint32_t MUSIC_END_FROM_ENTRY = 0x80; // a parameter with this bit is 
 
 // Attract mode with demo sounds off mutes every code but the one that always passes.
 inline bool music_gate_mutes(native_mem_t* fm, uint32_t code) {
-    if ((code & 0xFFFF) == GM_SOUND_CODE_ALWAYS) return false;
-    return rd8(fm, GM_COIN_INHIBIT) == 0 && rd8(fm, GM_DEMO_SOUND_OFF) != 0 &&
-           rd8(fm, GM_GAME_MODE) != GM_GAME_MODE_PLAYING;
+    return !gm_sound_gate_open(fm, code, GateClause::lets_139_through);
 }
 
 // The sound request for one code, pushed as a word and dropped after it.
@@ -48,9 +47,7 @@ inline int32_t music_request_sound(native_mem_t* fm, native_regs_t* r, uint32_t 
 
 // A code through the gate: last_sound keeps it and the sound request plays it, unless muted.
 inline int32_t music_gated_sound(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code) {
-    if (music_gate_mutes(fm, code)) return 0;
-    wr16(fm, GM_LAST_SOUND, code);
-    return music_request_sound(fm, r, return_pc, code);
+    return gm_gated_sound(fm, r, return_pc, code, GateClause::lets_139_through);
 }
 
 // The end command for the tune `code` built and sent, when its channel still has a pending byte;

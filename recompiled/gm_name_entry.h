@@ -4,6 +4,7 @@
 #pragma once
 
 #include "recompiled/gm_hiscore.h"
+#include "recompiled/gm_record_pools.h"
 #include "recompiled/gm_sound_gate.h"
 
 constexpr uint32_t GM_NAME_ENTRY_RECORD_PTR = 0x40ED84; // 2 longs: display record of the entry
@@ -98,18 +99,6 @@ inline void name_entry_next_letter(native_regs_t* r) {
 inline void name_entry_previous_letter(native_regs_t* r) {
     const uint32_t v = (r->d[2] - 1) & 0xFFFF;
     zq_set_low16(&r->d[2], v < GM_NAME_ENTRY_FIRST_CURSOR ? GM_NAME_ENTRY_BACK_MARK : v);
-}
-
-// Effect `code` at (x, y) through the effect allocator, with the stack words as the game pushes
-// them; true when it was created (A3 the record).
-inline bool name_entry_effect(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code,
-                              uint32_t x, uint32_t y) {
-    zq_push16(fm, r, code);
-    zq_push16(fm, r, x);
-    zq_push16(fm, r, y);
-    (void)zq_call(fm, r, return_pc, Zq_0AFC24); // never bails
-    r->a[7] += 6;
-    return !zq_c(r);
 }
 
 // The name check: words looked for in a finished name and what replaces the name.

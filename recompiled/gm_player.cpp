@@ -2,7 +2,7 @@
 #include "recompiled/gm_player.h"
 
 int32_t player_sound(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code, uint32_t p) {
-    if (!player_gate(fm)) return 0;
+    if (!gm_demo_sound_gate_open(fm)) return 0;
     zq_push16(fm, r, (p & 0xFFFF) != 0 ? code + GM_SOUND_CODE_PLAYER_STEP : code);
     if (zq_call(fm, r, return_pc, Zq_0F42E6) < 0) return -1;
     r->a[7] += 2;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "recompiled/gm_serial.h"
+#include "recompiled/gm_sound_gate.h"
 #include "recompiled/zq.h"
 
 #include <cstdint>
@@ -163,10 +164,6 @@ inline uint32_t player_speed(native_mem_t* fm, uint32_t p) {
     return rd8(fm, PLAYER_ABILITY + 3 * PLAYER_ROW_STRIDE + p);
 }
 
-// The demo-sound gate that every player sound and music request passes.
-inline bool player_gate(native_mem_t* fm) {
-    return rd8(fm, GM_DEMO_SOUND_OFF) == 0 || rd8(fm, GM_GAME_MODE) == GM_GAME_MODE_PLAYING;
-}
 // A player's sound: player 2's code is player 1's plus 32.
 int32_t player_sound(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code, uint32_t p);
 // Statistics counters through the game's counting routines.

@@ -3,6 +3,7 @@
 // the record allocation and sound gate that every one of them uses.
 #pragma once
 
+#include "recompiled/gm_record_pools.h"
 #include "recompiled/gm_sound_gate.h"
 #include "recompiled/zq.h"
 
@@ -14,11 +15,6 @@ constexpr int32_t PFX_ARG_X = 10;     // long
 constexpr int32_t PFX_ARG_DATA = 14;  // long: the data long of the kind's method-table row
 constexpr int32_t PFX_ARG_PLORB = 18; // long: the plorb record
 constexpr int32_t PFX_ARG_OWNER = 22; // word: the plorb's owner, a player index
-// The method table: per method, the data long and the routine's address.
-constexpr uint32_t PFX_METHOD_ROW = 8;
-constexpr uint32_t PFX_METHOD_ROUTINE = 4;
-// The class method call's return address inside the game's call routine.
-constexpr uint32_t PFX_METHOD_CALL_RETURN = 0x0426D6;
 
 // ---- Object fields (64-byte records of the shot pool) ----------------------------------------------
 constexpr uint32_t PFX_KIND = 20;       // byte
@@ -125,18 +121,6 @@ inline bool pfx_off_screen(native_mem_t* fm, uint32_t rec) {
     const uint32_t x = (rd16(fm, rec + SPR_X_INT) + 16) & 0xFFFF;
     const uint32_t y = (rd16(fm, rec + SPR_Y_INT) + 16) & 0xFFFF;
     return x > 352 || y > 256;
-}
-
-// An effect of the effect pool at (x, y): the code, x and y words pushed, the allocator called and
-// the 6 bytes popped. True when it was made (A3 the record, carry clear).
-inline bool pfx_effect(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code, uint32_t x,
-                       uint32_t y) {
-    zq_push16(fm, r, code);
-    zq_push16(fm, r, x);
-    zq_push16(fm, r, y);
-    (void)zq_call(fm, r, return_pc, Zq_0AFC24);
-    r->a[7] += 6;
-    return !(r->sr & CC_C);
 }
 
 // A bonus counter raised by a compiled-in subroutine that leaves A0 at the counter.

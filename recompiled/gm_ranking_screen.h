@@ -3,6 +3,7 @@
 #pragma once
 
 #include "recompiled/gm_hiscore.h"
+#include "recompiled/gm_record_pools.h"
 
 constexpr uint32_t GM_RANKING_TIMER = 0x40EDBA; // word: frames left
 constexpr uint32_t GM_RANKING_FRAMES = 600;
@@ -43,15 +44,4 @@ inline int32_t ranking_clear_effects(native_mem_t* fm, native_regs_t* r, uint32_
     if (zq_call(fm, r, return_pc, Zq_01754C) < 0) return -1;
     r->a[7] += 8;
     return 0;
-}
-
-// Effect `code` at (x, y) through the effect allocator; true when it was created (A3 the record).
-inline bool ranking_effect(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code, uint32_t x,
-                           uint32_t y) {
-    zq_push16(fm, r, code);
-    zq_push16(fm, r, x);
-    zq_push16(fm, r, y);
-    (void)zq_call(fm, r, return_pc, Zq_0AFC24); // never bails
-    r->a[7] += 6;
-    return !zq_c(r);
 }

@@ -3,6 +3,8 @@
 // keep clear of the shared map's GM_ and OBJ_ families, which may grow the same entries.
 #pragma once
 
+#include "recompiled/zq.h"
+
 #include <cstdint>
 
 // ---- Hit boxes -------------------------------------------------------------------------------------
@@ -26,6 +28,19 @@ constexpr uint32_t CLEAR_LIST_FIRST = 0;
 constexpr uint32_t CLEAR_LIST_STRIDE = 4;
 constexpr uint32_t CLEAR_LIST_COUNT = 6;
 constexpr uint32_t CLEAR_LIST_ENTRY_SIZE = 8;
+
+// The effect pool's own search, with the pool allocator's frame (first record, stride word, count
+// word, result slot and return_pc) pushed and dropped again. It walks upward from the first record
+// over count + 1 records and takes the first whose live bit is clear: its head and table byte are
+// cleared, its index is written over the count word, and it comes back; 0 when every one is live.
+uint32_t effect_pool_search(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t first,
+                            uint32_t stride, uint32_t count);
+
+// Effect `code` at (x, y) through the effect allocator, with the code, x and y words pushed as the
+// game pushes them (y on top) and dropped after it; true when it was made (A3 the record, carry
+// clear). The allocator never bails.
+bool effect_allocate(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code, uint32_t x,
+                     uint32_t y);
 
 // ---- Effect pool -----------------------------------------------------------------------------------
 

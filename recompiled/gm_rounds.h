@@ -3,6 +3,7 @@
 // routines share.
 #pragma once
 
+#include "recompiled/gm_sound_gate.h"
 #include "recompiled/zq.h"
 
 #include <cstdint>
@@ -122,7 +123,7 @@ constexpr uint32_t GM_ROUNDS_SIGNAL_PALETTE = 0x443F84;
 
 // The demo-sound gate of every sound and music request of the round code.
 inline bool rounds_sound_gate(native_mem_t* fm) {
-    return rd8(fm, GM_DEMO_SOUND_OFF) == 0 || rd8(fm, GM_GAME_MODE) == GM_GAME_MODE_PLAYING;
+    return gm_demo_sound_gate_open(fm);
 }
 
 // The effect allocator's call: the code, x and y words pushed (y on top), the 6 bytes removed

@@ -189,16 +189,6 @@ const stat_routine_t* find_stat_routine(uint32_t addr) {
 
 } // namespace
 
-bool items_spawn(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code, uint32_t x,
-                 uint32_t y) {
-    zq_push16(fm, r, code);
-    zq_push16(fm, r, x);
-    zq_push16(fm, r, y);
-    (void)zq_call(fm, r, return_pc, Zq_0AFC24); // never bails
-    r->a[7] += 6;
-    return !zq_c(r);
-}
-
 int32_t items_anim_step(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
     zq_push32(fm, r, r->a[4]);
     if (zq_call(fm, r, return_pc, Zq_0431AE) < 0) return -1;

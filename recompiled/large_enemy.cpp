@@ -1,13 +1,14 @@
 // The large enemy's state machine, shared by the entries of its states and sub-states and by its
 // frame routine: the moves, the aims and the copies of the class method call each of them carries.
+#include "recompiled/gm_class_method.h"
 #include "recompiled/gm_large_enemy.h"
+#include "recompiled/gm_sound_gate.h"
+
+#include <bit>
+#include <span>
 
 namespace {
 
-constexpr uint32_t METHOD_RETURN = 0x0426D6;
-constexpr uint32_t METHOD_PARAMS = 0x0426DE; // 8-byte rows: the parameter long, the routine
-constexpr uint32_t METHOD_ROUTINES = 0x0426E2;
-constexpr uint16_t METHOD_SAVED = ZQ_DN(0, 4) | ZQ_AN(0, 2) | ZQ_A6;
 constexpr uint32_t AIM_SPEED = 64;
 constexpr uint32_t CENTRE_X = 160, CENTRE_Y = 96;
 constexpr uint32_t SETTLE_DISTANCE = 8;
@@ -21,25 +22,17 @@ constexpr int32_t WATCH_RANGE = 119;
 constexpr uint32_t BONUS_SPEED = 0x8000;
 constexpr uint32_t PLAYER_RECORD = 128;
 
-// The routines that the method calls of this enemy know, each with the copies of the call that
-// run it; a method row naming any other routine bails.
-struct method_routine_t {
-    uint32_t addr;
-    native_routine_fn fn;
-    uint32_t needs;
-};
-const method_routine_t METHOD_ROUTINES_KNOWN[] = {
-    {0x0C5AB0, Zq_0C5AB0, LARGE_METHODS_BURST},
-    {0x0C3EFE, Zq_0C3EFE, 2},
-    {0x0C5994, Zq_0C5994, 4}, // the pause's pair of shots
-    {0x0C8DEA, Zq_0C8DEA, 8},
+// The routines that the method calls of this enemy know. Every copy of the call knows a first part
+// of this list, as many entries as its set has bits; a method row naming any other routine bails.
+const zq_target_t METHOD_ROUTINES_KNOWN[] = {
+    zq_target(0x0C5AB0, Zq_0C5AB0), // the burst
+    zq_target(0x0C3EFE, Zq_0C3EFE), // the aimed fan
+    zq_target(0x0C5994, Zq_0C5994), // the pause's pair of shots
+    zq_target(0x0C8DEA, Zq_0C8DEA), // the bar's sweep object
 };
 
-const method_routine_t* method_routine(native_mem_t* fm, uint32_t method, large_methods_t known) {
-    const uint32_t addr = rd32(fm, METHOD_ROUTINES + 8 * (method & 0xFFFF));
-    for (const method_routine_t& m : METHOD_ROUTINES_KNOWN)
-        if (m.addr == addr && (known & m.needs) == m.needs) return &m;
-    return nullptr;
+std::span<const zq_target_t> methods_of(large_methods_t known) {
+    return std::span(METHOD_ROUTINES_KNOWN).first(std::bit_width(static_cast<uint32_t>(known)));
 }
 
 uint32_t x_int(native_mem_t* fm, uint32_t a) {
@@ -294,43 +287,12 @@ bool player_close(native_mem_t* fm, uint32_t e) {
 } // namespace
 
 bool large_method_known(native_mem_t* fm, uint32_t method, large_methods_t known) {
-    return method_routine(fm, method, known) != nullptr;
+    return class_method_known(fm, method, methods_of(known));
 }
 
 int32_t large_method(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t method,
                      large_methods_t known) {
-    const method_routine_t* routine = method_routine(fm, method, known);
-    if (!routine) return -1;
-    const uint32_t e = r->a[6];
-    // The caller's block: no argument words, x, y, the actor and the method number.
-    zq_push16(fm, r, 0);
-    zq_push32(fm, r, rd32(fm, e + SPR_X));
-    zq_push32(fm, r, rd32(fm, e + SPR_Y));
-    zq_push32(fm, r, e);
-    zq_push16(fm, r, method);
-    zq_push32(fm, r, return_pc);
-    const ZqArgs a(fm, r);
-    zq_save(fm, r, METHOD_SAVED);
-    r->a[6] = a.l(6);
-    zq_set_low16(&r->d[0], method);
-    r->d[1] = a.l(14);
-    r->d[2] = a.l(10);
-    r->a[0] = METHOD_ROUTINES + 8 * (method & 0xFFFF);
-    r->a[1] = rd32(fm, METHOD_PARAMS + 8 * (method & 0xFFFF));
-    r->a[2] = a.addr(20);
-    zq_set_low16(&r->d[3], 0xFFFF);
-    zq_set_low16(&r->d[4], 18);
-    zq_push32(fm, r, r->a[6]);
-    zq_push32(fm, r, r->a[1]);
-    zq_push32(fm, r, r->d[1]);
-    zq_push32(fm, r, r->d[2]);
-    zq_push16(fm, r, method);
-    if (zq_call(fm, r, METHOD_RETURN, routine->fn) < 0) return -1;
-    r->a[7] += 18;
-    zq_restore(fm, r, METHOD_SAVED);
-    zq_rts(r);
-    r->a[7] += 16;
-    return 0;
+    return class_method_call_own(fm, r, return_pc, method, methods_of(known));
 }
 
 int32_t large_sub_state(native_mem_t* fm, native_regs_t* r, uint32_t sub, large_methods_t known) {
@@ -360,7 +322,7 @@ int32_t large_state_0(native_mem_t* fm, native_regs_t* r, large_methods_t known)
     // Known before the sound goes out, so that a bail does not repeat it.
     if (!large_method_known(fm, GM_LARGE_METHOD_PAUSE, known)) return -1;
     byte_add(fm, e + LARGE_STATE, 1);
-    if (large_sound(fm, r, GM_LARGE_STATE_0, PAUSE_SOUND) < 0) return -1;
+    if (gm_gated_sound(fm, r, GM_LARGE_STATE_0, PAUSE_SOUND) < 0) return -1;
     wr8(fm, e + LARGE_DIRECTION, 0);
     wr16(fm, GM_LARGE_STATE_TIMER, PAUSE_FRAMES);
     if (large_method(fm, r, GM_LARGE_STATE_0, GM_LARGE_METHOD_PAUSE, known) < 0) return -1;

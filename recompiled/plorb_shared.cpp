@@ -1,6 +1,7 @@
 // The helpers several plorb and shot routines share: the points award, the neighbour burst, the
 // forward search for a free plorb record and the gated sound request.
 #include "recompiled/gm_plorb.h"
+#include "recompiled/gm_sound_gate.h"
 
 namespace {
 
@@ -93,9 +94,5 @@ void plorb_find_free(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
 }
 
 int32_t plorb_sound(native_mem_t* fm, native_regs_t* r, uint32_t code, uint32_t return_pc) {
-    if (rd8(fm, GM_DEMO_SOUND_OFF) != 0 && rd8(fm, GM_GAME_MODE) != GM_GAME_MODE_PLAYING) return 0;
-    zq_push16(fm, r, code);
-    if (zq_call(fm, r, return_pc, Zq_0F42E6) < 0) return -1;
-    r->a[7] += 2;
-    return 0;
+    return gm_demo_gated_sound(fm, r, return_pc, code);
 }

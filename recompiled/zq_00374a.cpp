@@ -1,5 +1,6 @@
 // Screen set-up before a scene. Its code goes on after pushing a word on a stack the hook cannot
 // hand back, so the routine is left to the interpreter; its work is Zq_00374A_body.
+#include "recompiled/gm_sound_gate.h"
 #include "recompiled/gm_startup.h"
 
 namespace {
@@ -13,10 +14,7 @@ constexpr uint16_t CELL_SR = 0x2704;
 
 int32_t Zq_00374A_body(native_mem_t* fm, native_regs_t* r) {
     if (rd16(fm, GM_GAME_VARIANT) == 0) return -1;
-    if (rd8(fm, GM_DEMO_SOUND_OFF) == 0 || rd8(fm, GM_GAME_MODE) == 2) {
-        wr16(fm, GM_MUSIC_REQUEST, 0xFFFF);
-        if (zq_call(fm, r, MUSIC_RETURN, Zq_045B5C) < 0) return -1;
-    }
+    if (gm_demo_gated_music(fm, r, MUSIC_RETURN, GM_MUSIC_NONE) < 0) return -1;
     if (zq_call(fm, r, RECORDS_RETURN, Zq_0037FA) < 0) return -1;
     // The two line-RAM sections of the scene: one blanked, one given its top bits.
     zq_push32(fm, r, SECTIONS_RETURN);

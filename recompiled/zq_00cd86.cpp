@@ -30,10 +30,7 @@ int32_t end_tree(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
 
 int32_t Zq_00CD86(native_mem_t* fm, native_regs_t* r) {
     wr16(fm, r->a[7] - 2, 1);
-    if (rounds_sound_gate(fm)) {
-        wr16(fm, GM_MUSIC_REQUEST, GM_MUSIC_NONE);
-        if (zq_call(fm, r, MUSIC_RETURN, Zq_045B5C) < 0) return -1;
-    }
+    if (gm_demo_gated_music(fm, r, MUSIC_RETURN, GM_MUSIC_NONE) < 0) return -1;
     if (rounds_section_reset(fm, r, RESET_RETURN) < 0) return -1;
     wr8(fm, GM_ROUNDS_HUD_ENABLED, 0);
     zq_push16(fm, r, 5);

@@ -5,6 +5,7 @@
 #include "recompiled/gm_music.h"
 #include "recompiled/gm_rounds.h"
 #include "recompiled/gm_sound.h"
+#include "recompiled/gm_sound_gate.h"
 
 #include <utility>
 
@@ -27,7 +28,7 @@ bool overlaps(uint32_t at, uint32_t length, uint32_t first, uint32_t end) {
 // True when the music stop would bail. An entry the flush itself rewrites cannot be judged from
 // here, so it counts as one that bails: the game's code then runs the whole routine.
 bool music_stop_bails(native_mem_t* fm, const native_regs_t* r) {
-    if (!rounds_sound_gate(fm)) return false;
+    if (!gm_demo_sound_gate_open(fm)) return false;
     const bool at_once = rd8s(fm, GM_GAME_MODE) < GM_GAME_MODE_PLAYING ||
                          (rd16(fm, MUSIC_HOLD) == 0 && rd8(fm, MUSIC_GAP) == 0);
     const uint32_t current = rd16(fm, MUSIC_CURRENT);
@@ -68,10 +69,7 @@ int32_t Zq_00EF9A(native_mem_t* fm, native_regs_t* r) {
     snd_publish(fm, r);
     zq_restore(fm, r, FLUSH_SAVED);
     r->a[7] += 4;
-    if (rounds_sound_gate(fm)) {
-        wr16(fm, MUSIC_REQUEST, MUSIC_NONE);
-        if (zq_call(fm, r, MUSIC_RETURN, Zq_045B5C) < 0) return -1;
-    }
+    if (gm_demo_gated_music(fm, r, MUSIC_RETURN, MUSIC_NONE) < 0) return -1;
     // The game's code leaves here by a jump that returns through our caller: the hook pops the
     // return address of a routine that ends with its stack and pc as it found them.
     return 0;

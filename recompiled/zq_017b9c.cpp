@@ -2,6 +2,7 @@
 // (a marked one, or any while no freeze runs), or is knocked out during a freeze. A hit ends that
 // player's enemy loop; takes and knock-outs do not.
 #include "recompiled/gm_player.h"
+#include "recompiled/gm_sound_gate.h"
 
 namespace {
 constexpr uint32_t ENTRY = 0x017B9C;
@@ -19,10 +20,7 @@ int32_t take(native_mem_t* fm, native_regs_t* r, uint32_t enemy, uint32_t p) {
     wr16(fm, PLAYER_TAKER, p + 1);
     player_timers_reload(fm);
     player_mark_specials(fm, r, ENTRY);
-    if (player_gate(fm)) {
-        wr16(fm, GM_MUSIC_REQUEST, GM_MUSIC_NONE);
-        if (zq_call(fm, r, ENTRY, Zq_045B5C) < 0) return -1;
-    }
+    if (gm_demo_gated_music(fm, r, ENTRY, GM_MUSIC_NONE) < 0) return -1;
     wr16(fm, PLAYER_TAKE_PAUSE, TAKE_PAUSE);
     const uint32_t table =
         rd32(fm, rd16(fm, GM_BOSS_HIT_POINTS) != 0 ? ROM_TIMER_TABLE_BOSS : ROM_TIMER_TABLE);

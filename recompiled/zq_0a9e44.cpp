@@ -11,7 +11,7 @@ constexpr uint32_t SPAWN_RETURN = 0x0A9E5A;
 int32_t Zq_0A9E44(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
     zq_set_low16(&r->d[5], rd16(fm, ROM_POPUP_CODES + 2 * (r->d[3] & 0xFFFF)));
-    if (items_spawn(fm, r, SPAWN_RETURN, r->d[5], rd16(fm, a4 + SPR_X_INT), rd16(fm, a4 + SPR_Y_INT))) {
+    if (effect_allocate(fm, r, SPAWN_RETURN, r->d[5], rd16(fm, a4 + SPR_X_INT), rd16(fm, a4 + SPR_Y_INT))) {
         wr16(fm, r->a[3] + SPR_SPRITE, rd16(fm, r->a[2] + 4 * (r->d[2] & 0xFFFF)));
         r->a[1] = GM_PLAYER_TABLE + ACTOR_SIZE * (r->d[1] & 0xFFFF);
         const uint32_t character =

@@ -33,7 +33,7 @@ int32_t Zq_0AEC76(native_mem_t* fm, native_regs_t* r) {
                               : v > HIGH_VALUE ? rd16(fm, ROM_REWARD_HIGH)
                                                : rd16(fm, ROM_REWARD_SEEN + 2 * v);
         zq_set_low16(&r->d[3], code);
-        if (items_spawn(fm, r, SPAWN_RETURN, code, rd16(fm, a4 + SPR_X_INT), rd16(fm, a4 + SPR_Y_INT))) {
+        if (effect_allocate(fm, r, SPAWN_RETURN, code, rd16(fm, a4 + SPR_X_INT), rd16(fm, a4 + SPR_Y_INT))) {
             wr32(fm, r->a[3] + ITEMS_HSPEED, 0);
             wr32(fm, r->a[3] + ITEMS_VSPEED, REWARD_VSPEED);
         }

@@ -7,35 +7,7 @@
 
 namespace {
 
-constexpr uint16_t SEARCH_SAVED = ZQ_DN(0, 2) | ZQ_A0;
 constexpr uint32_t SEARCH_RETURN = 0x0AFC50; // the instruction after the call of the search
-// The search frame: result slot, count word, stride word, first record.
-constexpr int32_t SEARCH_RESULT = 4;
-constexpr int32_t SEARCH_COUNT = 8;
-constexpr int32_t SEARCH_STRIDE = 10;
-constexpr int32_t SEARCH_FIRST = 12;
-constexpr uint32_t SEARCH_ARG_BYTES = 12;
-
-// The effect pool's own search, compiled in. It takes the pool allocator's frame but walks upward
-// from the first record over count + 1 records, and writes the index of the record it takes over
-// the count word; a full pool leaves both slots as the caller pushed them.
-void effect_pool_search(native_mem_t* fm, native_regs_t* r) {
-    const ZqArgs a(fm, r);
-    zq_save(fm, r, SEARCH_SAVED);
-    const uint32_t count = a.w(SEARCH_COUNT);
-    const uint32_t stride = static_cast<uint32_t>(a.sw(SEARCH_STRIDE));
-    uint32_t record = a.l(SEARCH_FIRST);
-    for (uint32_t index = 0; index <= count; index++, record += stride) {
-        if (rd8(fm, record + SPR_FLAGS) & SPR_FLAG_LIVE) continue;
-        for (uint32_t i = 0; i < POOL_CLEARED_HEAD; i++) wr8(fm, record + i, 0);
-        wr8(fm, record + SPR_TABLE_BYTE, 0);
-        a.set_l(SEARCH_RESULT, record);
-        a.set_w(SEARCH_COUNT, index);
-        break;
-    }
-    zq_restore(fm, r, SEARCH_SAVED);
-    zq_rts(r);
-}
 
 void set_up_effect(native_mem_t* fm, uint32_t e, uint32_t x, uint32_t y, uint32_t code, uint32_t counter) {
     const uint32_t x_long = x << 16, y_long = y << 16; // fraction words 0
@@ -72,14 +44,7 @@ int32_t Zq_0AFC24(native_mem_t* fm, native_regs_t* r) {
     const uint32_t counter = (rd16(fm, GM_EFFECT_COUNTER) + 1) & EFFECT_COUNTER_MASK;
     wr16(fm, GM_EFFECT_COUNTER, counter);
 
-    zq_push32(fm, r, GM_EFFECT_POOL);
-    zq_push16(fm, r, OBJECT_SIZE);
-    zq_push16(fm, r, GM_EFFECT_COUNT - 1);
-    zq_push32(fm, r, 0);
-    zq_push32(fm, r, SEARCH_RETURN);
-    effect_pool_search(fm, r);
-    r->a[3] = rd32(fm, r->a[7]);
-    r->a[7] += SEARCH_ARG_BYTES;
+    r->a[3] = effect_pool_search(fm, r, SEARCH_RETURN, GM_EFFECT_POOL, OBJECT_SIZE, GM_EFFECT_COUNT - 1);
 
     // The counter has advanced even when the pool is full.
     if (r->a[3] == 0) {

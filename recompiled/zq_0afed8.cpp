@@ -86,17 +86,17 @@ void area_one(native_mem_t* fm, native_regs_t* r) {
     uint32_t k = 0;
     for (uint32_t pass = 0; pass < ONE_POSTS; pass++) {
         // A failed spawn keeps k, so the next pass tries the same position.
-        if (items_spawn(fm, r, ONE_POST_RETURN, CODE_POST, rd16(fm, ROM_ONE_POST_X + 2 * k),
-                        rd16(fm, ROM_ONE_POST_Y + 2 * k))) {
+        if (effect_allocate(fm, r, ONE_POST_RETURN, CODE_POST, rd16(fm, ROM_ONE_POST_X + 2 * k),
+                            rd16(fm, ROM_ONE_POST_Y + 2 * k))) {
             wr8(fm, r->a[3] + ITEMS_INDEX_BYTE, k);
             k++;
         }
     }
-    if (items_spawn(fm, r, ONE_SIGN_RETURN, CODE_SIGN, MIDDLE_X, ONE_SIGN_Y)) {
+    if (effect_allocate(fm, r, ONE_SIGN_RETURN, CODE_SIGN, MIDDLE_X, ONE_SIGN_Y)) {
         wr8(fm, r->a[3] + SPR_COLOUR, ONE_SIGN_COLOUR);
         wr16(fm, r->a[3] + ITEMS_PARAM, ONE_SIGN_PARAM);
     }
-    (void)items_spawn(fm, r, ONE_BASE_RETURN, CODE_SIGN_BASE, MIDDLE_X, ONE_BASE_Y);
+    (void)effect_allocate(fm, r, ONE_BASE_RETURN, CODE_SIGN_BASE, MIDDLE_X, ONE_BASE_Y);
 }
 
 // One stand pass n: a failed spawn ends the pass early; -1 only when a call bails.
@@ -104,23 +104,23 @@ int32_t stand_pass(native_mem_t* fm, native_regs_t* r, int32_t area, int32_t n, 
     const int32_t pos = 16 * (area - 1) + 4 * n;
     const uint32_t x0 = rom_word_at(fm, ROM_STAND_POSITIONS, pos);
     const uint32_t y0 = rom_word_at(fm, ROM_STAND_POSITIONS, pos + 2);
-    if (!items_spawn(fm, r, POST_RETURN, CODE_POST, x0, y0)) return 0;
+    if (!effect_allocate(fm, r, POST_RETURN, CODE_POST, x0, y0)) return 0;
     wr8(fm, r->a[3] + ITEMS_INDEX_BYTE, index);
     const uint32_t x1 = (x0 + rd16(fm, ROM_STAND_OFFSETS + 2 * static_cast<uint32_t>(n))) & 0xFFFF;
-    if (!items_spawn(fm, r, STAND_RETURN, CODE_STAND, x1, y0 + STAND_DROP)) return 0;
+    if (!effect_allocate(fm, r, STAND_RETURN, CODE_STAND, x1, y0 + STAND_DROP)) return 0;
     const uint32_t stand = r->a[3];
     wr16(fm, stand + ITEMS_PARAM, 1);
     if (n == 1) items_set_bits8(fm, stand + SPR_FLAGS, MIRRORED);
     const uint32_t w = rom_word_at(fm, ROM_FACE_CHOICE, 2 * (2 * area + n - 2));
     const uint32_t depth = rd16(fm, stand + SPR_DEPTH) + FACE_DEPTH;
 
-    if (!items_spawn(fm, r, FACE_A_RETURN, CODE_FACE, x1, y0 + FACE_DROP)) return 0;
+    if (!effect_allocate(fm, r, FACE_A_RETURN, CODE_FACE, x1, y0 + FACE_DROP)) return 0;
     wr16(fm, r->a[3] + SPR_DEPTH, depth);
     wr16(fm, r->a[3] + SPR_SPRITE, rd16(fm, ROM_FACE_SPRITES + 4 * w));
     wr16(fm, r->a[3] + SPR_X_INT,
          rd16(fm, r->a[3] + SPR_X_INT) + rd16(fm, ROM_FACE_X_A + 2 * static_cast<uint32_t>(n)));
 
-    if (!items_spawn(fm, r, FACE_B_RETURN, CODE_FACE, x1, y0 + FACE_DROP)) return 0;
+    if (!effect_allocate(fm, r, FACE_B_RETURN, CODE_FACE, x1, y0 + FACE_DROP)) return 0;
     wr16(fm, r->a[3] + SPR_DEPTH, depth);
     wr16(fm, r->a[3] + SPR_SPRITE, rd16(fm, ROM_FACE_SPRITES + 2 + 4 * w));
     wr16(fm, r->a[3] + SPR_X_INT,
@@ -141,7 +141,7 @@ int32_t other_area(native_mem_t* fm, native_regs_t* r, int32_t area) {
         if (stand_pass(fm, r, area, n, index) < 0) return -1;
         index = (index + 1) & 0xFF;
     }
-    if (items_spawn(fm, r, SIGN_RETURN, CODE_SIGN, MIDDLE_X, SIGN_Y)) {
+    if (effect_allocate(fm, r, SIGN_RETURN, CODE_SIGN, MIDDLE_X, SIGN_Y)) {
         const uint32_t sign = r->a[3];
         wr16(fm, sign + SPR_DEPTH, rd16(fm, sign + SPR_DEPTH) - SIGN_DEPTH);
         wr8(fm, sign + SPR_COLOUR, SIGN_COLOUR);
@@ -152,7 +152,7 @@ int32_t other_area(native_mem_t* fm, native_regs_t* r, int32_t area) {
         wr32(fm, r->a[7], SIGN_CYCLE); // the source long left on the stack becomes the argument
         if (zq_call(fm, r, SIGN_CYCLE_RETURN, Zq_045DDA) < 0) return -1;
     }
-    if (items_spawn(fm, r, BASE_RETURN, CODE_SIGN_BASE, MIDDLE_X, BASE_Y))
+    if (effect_allocate(fm, r, BASE_RETURN, CODE_SIGN_BASE, MIDDLE_X, BASE_Y))
         wr16(fm, r->a[3] + SPR_DEPTH, rd16(fm, r->a[3] + SPR_DEPTH) - SIGN_DEPTH);
     return 0;
 }
@@ -167,8 +167,8 @@ int32_t Zq_0AFED8(native_mem_t* fm, native_regs_t* r) {
     } else if (area >= static_cast<int32_t>(GATE_FIRST_AREA) &&
                area <= static_cast<int32_t>(GATE_LAST_AREA)) {
         const uint32_t j = static_cast<uint32_t>(area) - GATE_FIRST_AREA;
-        (void)items_spawn(fm, r, GATE_RETURN, CODE_GATE, rd16(fm, ROM_GATE_POSITIONS + 4 * j),
-                          rd16(fm, ROM_GATE_POSITIONS + 2 + 4 * j));
+        (void)effect_allocate(fm, r, GATE_RETURN, CODE_GATE, rd16(fm, ROM_GATE_POSITIONS + 4 * j),
+                              rd16(fm, ROM_GATE_POSITIONS + 2 + 4 * j));
     } else if (other_area(fm, r, area) < 0) {
         return -1;
     }

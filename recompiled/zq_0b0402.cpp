@@ -15,8 +15,8 @@ int32_t Zq_0B0402(native_mem_t* fm, native_regs_t* r) {
         if (!(rd8(fm, enemy + SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
         wr32(fm, enemy, 0);
         // The effect allocator never bails; its A3 and carry are left for the caller.
-        (void)pfx_effect(fm, r, EFFECT_RETURN, code, rd16(fm, enemy + SPR_X_INT),
-                         rd16(fm, enemy + SPR_Y_INT));
+        (void)effect_allocate(fm, r, EFFECT_RETURN, code, rd16(fm, enemy + SPR_X_INT),
+                              rd16(fm, enemy + SPR_Y_INT));
     }
     zq_restore(fm, r, SAVED);
     zq_rts(r);

@@ -49,7 +49,7 @@ int32_t Zq_0B0A10(native_mem_t* fm, native_regs_t* r) {
     wr8(fm, GM_ITEM_TAKEN_FLAGS, 0);
     wr8(fm, GM_ITEM_TAKEN_FLAGS + 1, 0);
     raise_rank(fm, r);
-    (void)pfx_effect(fm, r, FIRST_RETURN, FIRST_CODE, CENTRE_X, FIRST_Y);
+    (void)effect_allocate(fm, r, FIRST_RETURN, FIRST_CODE, CENTRE_X, FIRST_Y);
 
     // Each list is bounded by the effect pool: every effect made takes a record, and the first
     // allocation that fails ends the list.
@@ -63,7 +63,8 @@ int32_t Zq_0B0A10(native_mem_t* fm, native_regs_t* r) {
             if (column & LIST_END) break;
             const uint32_t row = rd16(fm, at + 2);
             at += 4;
-            if (!pfx_effect(fm, r, LIST_RETURN, code, (column << 3) & 0xFFFF, (row << 3) & 0xFFFF)) break;
+            if (!effect_allocate(fm, r, LIST_RETURN, code, (column << 3) & 0xFFFF, (row << 3) & 0xFFFF))
+                break;
             wr8(fm, GM_ITEM_COUNTER, rd8(fm, GM_ITEM_COUNTER) + 1);
         }
     }
@@ -72,10 +73,10 @@ int32_t Zq_0B0A10(native_mem_t* fm, native_regs_t* r) {
     const uint32_t centre = area == SPECIAL_AREA && rd8(fm, GM_STAGE_ALT_FLAG) != 0
                                 ? rd16(fm, CENTRE_CODE_SPECIAL)
                                 : rd16(fm, CENTRE_CODES + 2 * (rd16(fm, CENTRE_SELECTOR) & 7));
-    (void)pfx_effect(fm, r, CENTRE_RETURN, centre, CENTRE_X, CENTRE_Y);
+    (void)effect_allocate(fm, r, CENTRE_RETURN, centre, CENTRE_X, CENTRE_Y);
 
     if (area >= FIRST_PALETTE_AREA && area <= SPECIAL_AREA &&
-        pfx_effect(fm, r, PALETTE_EFFECT_RETURN, PALETTE_CODE, CENTRE_X, CENTRE_Y)) {
+        effect_allocate(fm, r, PALETTE_EFFECT_RETURN, PALETTE_CODE, CENTRE_X, CENTRE_Y)) {
         const uint32_t e = r->a[3];
         const bool special = area == SPECIAL_AREA;
         wr16(fm, e + SPR_DEPTH, PALETTE_EFFECT_DEPTH);
@@ -94,7 +95,7 @@ int32_t Zq_0B0A10(native_mem_t* fm, native_regs_t* r) {
             return -1;
         r->a[7] += 16;
     }
-    (void)pfx_effect(fm, r, LAST_RETURN, LAST_CODE, 0, 0);
+    (void)effect_allocate(fm, r, LAST_RETURN, LAST_CODE, 0, 0);
     zq_restore(fm, r, SAVED);
     zq_rts(r);
     return 0;

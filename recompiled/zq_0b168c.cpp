@@ -1,6 +1,7 @@
 // Special-plorb method: a chain of linked pieces, once per player and round. The base record takes
 // the chain's id; the method call of the game then makes up to ten pieces behind it and a head,
 // each pointing at the record before it.
+#include "recompiled/gm_class_method.h"
 #include "recompiled/gm_plorb_effects.h"
 
 namespace {
@@ -27,7 +28,6 @@ constexpr uint32_t PIECES_SPAWN_RETURN = 0x0B1AE8;
 constexpr uint32_t HEAD_ALLOC_RETURN = 0x0B1B00;
 constexpr uint16_t HEAD_SPRITE = 0x443;
 constexpr uint32_t PIECES = 10;
-constexpr uint16_t CALL_SAVED = ZQ_DN(0, 4) | ZQ_AN(0, 2) | ZQ_A6;
 
 int32_t spawn_chain_effect(native_mem_t* fm, native_regs_t* r, uint32_t source, uint32_t parent,
                            uint32_t method, uint32_t return_pc);
@@ -120,49 +120,27 @@ int32_t head_body(native_mem_t* fm, native_regs_t* r) {
     return 0;
 }
 
-// A method call the way the game's class method call makes it, for a block without argument words:
-// only the two chain bodies run here, any other routine of the method table bails.
-int32_t spawn_chain_effect(native_mem_t* fm, native_regs_t* r, uint32_t source, uint32_t parent,
-                           uint32_t method, uint32_t return_pc) {
-    zq_push16(fm, r, 0);
-    zq_push32(fm, r, rd32(fm, source + SPR_X));
-    zq_push32(fm, r, rd32(fm, source + SPR_Y));
-    zq_push32(fm, r, parent);
-    zq_push16(fm, r, method);
-    zq_push32(fm, r, return_pc);
-    const uint32_t base = r->a[7];
-    const ZqArgs block(fm, r);
-    zq_save(fm, r, CALL_SAVED);
-    const uint32_t row = GM_ROM_CLASS_METHOD_TABLE + PFX_METHOD_ROW * (method & 0xFFFF);
-    r->a[6] = parent;
-    r->a[1] = rd32(fm, row);
-    r->a[0] = row + PFX_METHOD_ROUTINE;
-    zq_set_low16(&r->d[0], method);
-    r->d[1] = block.l(14);
-    r->d[2] = block.l(10);
-    r->a[2] = base + 18; // the argument-count word
-    zq_set_low16(&r->d[4], 18);
-    zq_set_low16(&r->d[3], 0xFFFF);
-    if (block.w(18) != 0) return -1;
-    const uint32_t routine = rd32(fm, r->a[0]);
-    native_routine_fn body = routine == PIECES_BODY ? pieces_body
-                             : routine == HEAD_BODY ? head_body
-                                                    : nullptr;
-    if (!body) return -1;
-    // The pieces always call the head's row: a table that names the pieces there would recurse
-    // until the stack ran out. The game's own table nests two calls deep; anything deeper bails.
+// The pieces always call the head's row: a table that names the pieces there would recurse until
+// the stack ran out. The game's own table nests two calls deep; anything deeper bails.
+int32_t nested(native_mem_t* fm, native_regs_t* r, native_routine_fn body) {
     if (chain_depth >= MOST_NESTED_CALLS) return -1;
     const DepthGuard guard;
-    zq_push32(fm, r, r->a[6]);
-    zq_push32(fm, r, r->a[1]);
-    zq_push32(fm, r, r->d[1]);
-    zq_push32(fm, r, r->d[2]);
-    zq_push16(fm, r, r->d[0]);
-    if (zq_call(fm, r, PFX_METHOD_CALL_RETURN, body) < 0) return -1;
-    r->a[7] += 18;
-    zq_restore(fm, r, CALL_SAVED);
-    r->a[7] += 20;
-    return 0;
+    return body(fm, r);
+}
+int32_t pieces_nested(native_mem_t* fm, native_regs_t* r) {
+    return nested(fm, r, pieces_body);
+}
+int32_t head_nested(native_mem_t* fm, native_regs_t* r) {
+    return nested(fm, r, head_body);
+}
+// A method call from inside the chain runs only the two chain bodies.
+const zq_target_t CHAIN_BODIES[] = {zq_target(PIECES_BODY, pieces_nested), zq_target(HEAD_BODY, head_nested)};
+
+// The class method call for parent at the source record's position, without argument words.
+int32_t spawn_chain_effect(native_mem_t* fm, native_regs_t* r, uint32_t source, uint32_t parent,
+                           uint32_t method, uint32_t return_pc) {
+    return class_method_call(fm, r, return_pc, method, parent, rd32(fm, source + SPR_X),
+                             rd32(fm, source + SPR_Y), CHAIN_BODIES);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // pushed on a stack the hook cannot hand back, so the routine is left to the interpreter; its work
 // is Zq_0B5CE8_body and Zq_0B5D2C.
 #include "recompiled/gm_name_entry.h"
+#include "recompiled/gm_sound_gate.h"
 
 namespace {
 constexpr uint32_t MUSIC_RETURN = 0x0B5D02;
@@ -25,8 +26,8 @@ int32_t Zq_0B5D2C(native_mem_t* fm, native_regs_t* r) {
     for (uint32_t i = TITLES; i-- > 0;) {
         zq_set_low16(&r->d[0], i);
         zq_set_low16(&r->d[1], rd16(fm, GM_NAME_ENTRY_TITLE_Y + 2 * i));
-        if (name_entry_effect(fm, r, TITLE_RETURN, GM_NAME_ENTRY_OBJECT, GM_NAME_ENTRY_OBJECT_X,
-                              r->d[1] & 0xFFFF))
+        if (effect_allocate(fm, r, TITLE_RETURN, GM_NAME_ENTRY_OBJECT, GM_NAME_ENTRY_OBJECT_X,
+                            r->d[1] & 0xFFFF))
             wr16(fm, r->a[3] + SPR_SPRITE, rd16(fm, GM_NAME_ENTRY_TITLE_SPRITE + 2 * i));
     }
     const uint32_t players = rd8(fm, GM_HISCORE_RANKING_PLAYERS);
@@ -35,12 +36,12 @@ int32_t Zq_0B5D2C(native_mem_t* fm, native_regs_t* r) {
         if ((players & (1u << p)) == 0) continue;
         zq_set_low16(&r->d[1], rd16(fm, GM_NAME_ENTRY_PLAYER_Y + 2 * p));
         wr16(fm, GM_NAME_ENTRY_STATE + 2 * p, GM_NAME_ENTRY_CHOOSING);
-        if (name_entry_effect(fm, r, PLAYER_RETURN, GM_NAME_ENTRY_OBJECT, GM_NAME_ENTRY_OBJECT_X,
-                              r->d[1] & 0xFFFF))
+        if (effect_allocate(fm, r, PLAYER_RETURN, GM_NAME_ENTRY_OBJECT, GM_NAME_ENTRY_OBJECT_X,
+                            r->d[1] & 0xFFFF))
             wr16(fm, r->a[3] + SPR_SPRITE, rd16(fm, GM_NAME_ENTRY_PLAYER_SPRITE + 2 * p));
         zq_set_low16(&r->d[1], r->d[1] + GM_NAME_ENTRY_ROW_GAP);
-        if (!name_entry_effect(fm, r, ENTRY_RETURN, GM_NAME_ENTRY_OBJECT, GM_NAME_ENTRY_OBJECT_X,
-                               r->d[1] & 0xFFFF))
+        if (!effect_allocate(fm, r, ENTRY_RETURN, GM_NAME_ENTRY_OBJECT, GM_NAME_ENTRY_OBJECT_X,
+                             r->d[1] & 0xFFFF))
             continue;
         const uint32_t slot = rd8(fm, GM_HISCORE_ENTRY_SLOT + p) & 15;
         zq_set_low16(&r->d[1], slot);
@@ -63,10 +64,7 @@ int32_t Zq_0B5D2C(native_mem_t* fm, native_regs_t* r) {
 }
 
 int32_t Zq_0B5CE8_body(native_mem_t* fm, native_regs_t* r) {
-    if (rd8(fm, GM_DEMO_SOUND_OFF) == 0 || rd8(fm, GM_GAME_MODE) == GM_GAME_MODE_PLAYING) {
-        wr16(fm, GM_MUSIC_REQUEST, GM_NAME_ENTRY_MUSIC);
-        if (zq_call(fm, r, MUSIC_RETURN, Zq_045B5C) < 0) return -1;
-    }
+    if (gm_demo_gated_music(fm, r, MUSIC_RETURN, GM_NAME_ENTRY_MUSIC) < 0) return -1;
     if (zq_call(fm, r, CLEAR_RETURN, Zq_01B3E0) < 0) return -1;
     r->a[0] = GM_NAME_ENTRY_SCENE;
     if (zq_call(fm, r, SCENE_RETURN, Zq_00CFE6) < 0) return -1;

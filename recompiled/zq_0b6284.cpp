@@ -72,8 +72,8 @@ int32_t Zq_0B6284(native_mem_t* fm, native_regs_t* r) {
                 zq_set_low16(&r->d[1], column);
                 zq_set_low16(&r->d[4], rd16(fm, GM_NAME_ENTRY_END_X + 2 * column));
                 zq_set_low16(&r->d[5], rd16(fm, hiscore_index(GM_NAME_ENTRY_END_Y, p, 2)));
-                if (name_entry_effect(fm, r, END_EFFECT_RETURN, GM_NAME_ENTRY_END_EFFECT, r->d[4] & 0xFFFF,
-                                      r->d[5] & 0xFFFF))
+                if (effect_allocate(fm, r, END_EFFECT_RETURN, GM_NAME_ENTRY_END_EFFECT, r->d[4] & 0xFFFF,
+                                    r->d[5] & 0xFFFF))
                     wr16(fm, r->a[3] + GM_NAME_ENTRY_EFFECT_WORD, 0);
             }
         } else {

@@ -10,7 +10,7 @@ constexpr uint32_t ROW_BYTES = 8;
 
 int32_t Zq_0B6588(native_mem_t* fm, native_regs_t* r) {
     wr16(fm, GM_RANKING_TIMER, GM_RANKING_FRAMES);
-    if (ranking_effect(fm, r, TITLE_RETURN, GM_RANKING_TITLE_EFFECT, GM_RANKING_TITLE_X, GM_RANKING_TITLE_Y))
+    if (effect_allocate(fm, r, TITLE_RETURN, GM_RANKING_TITLE_EFFECT, GM_RANKING_TITLE_X, GM_RANKING_TITLE_Y))
         wr16(fm, r->a[3] + GM_RANKING_OBJECT_WORD, GM_RANKING_TITLE_WORD);
     zq_set_low16(&r->d[6], 0);
     for (uint32_t n = GM_HISCORE_ENTRIES; n-- > 0;) {
@@ -19,7 +19,8 @@ int32_t Zq_0B6588(native_mem_t* fm, native_regs_t* r) {
         zq_set_low16(&r->d[1], rd16(fm, row));
         zq_set_low16(&r->d[2], rd16(fm, row + 2));
         r->d[3] = rd32(fm, row + 4);
-        if (!ranking_effect(fm, r, ENTRY_RETURN, GM_RANKING_ENTRY_EFFECT, r->d[1] & 0xFFFF, r->d[2] & 0xFFFF))
+        if (!effect_allocate(fm, r, ENTRY_RETURN, GM_RANKING_ENTRY_EFFECT, r->d[1] & 0xFFFF,
+                             r->d[2] & 0xFFFF))
             continue;
         // A failed allocation leaves the entry index where it is: the next object takes its record.
         wr32(fm, r->a[3] + GM_RANKING_OBJECT_WORD, r->d[3]);

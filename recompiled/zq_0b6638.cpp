@@ -3,6 +3,7 @@
 // between the passes, which one call cannot do, so the routine is left to the interpreter; its work
 // is Zq_0B6638_body.
 #include "recompiled/gm_ranking_screen.h"
+#include "recompiled/gm_sound_gate.h"
 
 namespace {
 constexpr uint32_t DRIVER_RETURN = 0x0B6648;
@@ -25,10 +26,7 @@ int32_t Zq_0B6638_body(native_mem_t* fm, native_regs_t* r) {
                 const uint32_t input = rd8(fm, GM_RANKING_REPEAT + GM_INPUT_CHANNEL_SIZE * p);
                 r->d[1] = ((GM_INPUT_CHANNEL_SIZE * p) & 0xFFFFFF00u) | input;
                 if (input == 0) continue;
-                if (rd8(fm, GM_DEMO_SOUND_OFF) == 0 || playing) {
-                    wr16(fm, GM_MUSIC_REQUEST, MUSIC_STOP);
-                    if (zq_call(fm, r, MUSIC_RETURN, Zq_045B5C) < 0) return -1;
-                }
+                if (gm_demo_gated_music(fm, r, MUSIC_RETURN, MUSIC_STOP) < 0) return -1;
                 zq_rts(r);
                 return 0;
             }

@@ -5,7 +5,7 @@
 namespace {
 constexpr uint32_t VOLLEY_METHOD = 73;
 constexpr uint32_t VOLLEY_METHOD_RETURN = 0x0B92B8;
-constexpr uint32_t VOLLEY_ROUTINE = 0x0B9B54;
+const zq_target_t VOLLEY_METHODS[] = {zq_target(0x0B9B54, Zq_0B9B54)};
 } // namespace
 
 int32_t Zq_0B927C(native_mem_t* fm, native_regs_t* r) {
@@ -21,9 +21,8 @@ int32_t Zq_0B927C(native_mem_t* fm, native_regs_t* r) {
     // deciding first keeps the interpreter from requesting them a second time.
     if (phase == 0 && rd16(fm, boss + BOSS_COUNTER) != 0 && boss_frame_bails(fm, boss, BossFrame::copy))
         return -1;
-    if (phase == 0 &&
-        hp_bar_method_call(fm, r, VOLLEY_METHOD_RETURN, VOLLEY_METHOD, boss, rd32(fm, boss + SPR_X),
-                           rd32(fm, boss + SPR_Y), VOLLEY_ROUTINE, Zq_0B9B54) < 0)
+    if (phase == 0 && class_method_call(fm, r, VOLLEY_METHOD_RETURN, VOLLEY_METHOD, boss,
+                                        rd32(fm, boss + SPR_X), rd32(fm, boss + SPR_Y), VOLLEY_METHODS) < 0)
         return -1;
     if (!boss_count_down(fm, boss + BOSS_COUNTER)) {
         wr32(fm, r->a[4], rd32(fm, GM_BOSS_NEXT_STATE));

@@ -93,13 +93,15 @@ int32_t shot_method(native_mem_t* fm, native_regs_t* r) {
     zq_rts(r);
     return 0;
 }
+
+const zq_target_t SHOT_METHODS[] = {zq_target(SHOT_ROUTINE, shot_method)};
 } // namespace
 
 int32_t Zq_0BF108(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
     if (rd8(fm, a6 + FIRE_REQUEST) != 0 && (rd8(fm, a6 + SPR_STATUS) & ESTEPS_STATUS_ANIM_ENDED)) {
         wr8(fm, a6 + FIRE_REQUEST, 0);
-        if (esteps_method_call(fm, r, METHOD_RETURN, SHOT_METHOD, SHOT_ROUTINE, shot_method) < 0) return -1;
+        if (class_method_call_own(fm, r, METHOD_RETURN, SHOT_METHOD, SHOT_METHODS) < 0) return -1;
     }
     zq_rts(r);
     return 0;

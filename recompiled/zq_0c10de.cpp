@@ -1,6 +1,7 @@
 // One frame of the fall that ends the circling flight: down at the fall speed until the enemy is on
 // the ground, where it turns into an effect and its record is freed.
 #include "recompiled/gm_enemy_flight.h"
+#include "recompiled/gm_record_pools.h"
 
 namespace {
 constexpr uint16_t SAVED = ZQ_DN(0, 1) | ZQ_A6;
@@ -16,12 +17,8 @@ int32_t Zq_0C10DE(native_mem_t* fm, native_regs_t* r) {
         const uint32_t code = rd16(fm, e + FLY_LAND_SELECT) == FLY_LAND_SELECT_OWN
                                   ? FLY_LAND_SELECT_OWN
                                   : rd16(fm, e + FLY_LAND_CODE);
-        zq_push16(fm, r, code);
-        zq_push16(fm, r, rd16(fm, e + SPR_X_INT));
-        zq_push16(fm, r, rd16(fm, e + SPR_Y_INT));
-        // The allocator never bails; A3 and the carry are what it leaves.
-        (void)zq_call(fm, r, EFFECT_RETURN, Zq_0AFC24);
-        r->a[7] += 6;
+        // A3 and the carry are what the allocator leaves.
+        (void)effect_allocate(fm, r, EFFECT_RETURN, code, rd16(fm, e + SPR_X_INT), rd16(fm, e + SPR_Y_INT));
         fly_set_bits(fm, e + SPR_FLAGS, 0, SPR_FLAG_LIVE);
     } else {
         wr32(fm, e + SPR_Y, rd32(fm, e + SPR_Y) + rd32(fm, e + FLY_FALL_SPEED));

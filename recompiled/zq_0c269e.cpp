@@ -8,6 +8,7 @@ constexpr uint32_t AIM_SCRIPT = 0x0C2028;
 constexpr uint32_t SHOT_METHOD = 30;
 constexpr uint32_t SHOT_ROUTINE = 0x0C451C;
 constexpr uint32_t METHOD_RETURN = 0x0C2722;
+const zq_target_t SHOT_METHODS[] = {zq_target(SHOT_ROUTINE, Zq_0C451C)};
 } // namespace
 
 int32_t Zq_0C269E(native_mem_t* fm, native_regs_t* r) {
@@ -18,7 +19,7 @@ int32_t Zq_0C269E(native_mem_t* fm, native_regs_t* r) {
             wr8(fm, a6 + ESTEPS_GROUP_A.aim, 1);
             wr32(fm, a6 + ACT_ANIM_CURSOR, AIM_SCRIPT);
             wr16(fm, a6 + ACT_ANIM_DELAY, 0);
-            if (esteps_method_call(fm, r, METHOD_RETURN, SHOT_METHOD, SHOT_ROUTINE, Zq_0C451C) < 0) return -1;
+            if (class_method_call_own(fm, r, METHOD_RETURN, SHOT_METHOD, SHOT_METHODS) < 0) return -1;
         }
     }
     zq_rts(r);

@@ -16,15 +16,6 @@ constexpr uint32_t STAGE_TUNE_RETURN = 0x0C9B0A;
 constexpr uint16_t SPECIAL_TEST_SAVED = ZQ_DN(0, 5) | ZQ_AN(0, 4) | ZQ_A6;
 constexpr uint16_t AREA_WITHOUT_ALT_MUSIC = 16;
 
-bool music_may_sound(native_mem_t* fm) {
-    return rd8(fm, GM_DEMO_SOUND_OFF) == 0 || rd8(fm, GM_GAME_MODE) == GM_GAME_MODE_PLAYING;
-}
-
-int32_t request_music(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code) {
-    wr16(fm, GM_MUSIC_REQUEST, code);
-    return zq_call(fm, r, return_pc, Zq_045B5C);
-}
-
 // The countdown of a special phase and its ending: the stage's sound and the saved music when the
 // stage stayed, the next stage's tune and jingle otherwise.
 int32_t music_step(native_mem_t* fm, native_regs_t* r) {
@@ -36,16 +27,15 @@ int32_t music_step(native_mem_t* fm, native_regs_t* r) {
         const uint32_t area = rd16(fm, GM_STAGE_AREA);
         if (rd16(fm, GM_STAGE_NUMBER) == rd16(fm, GM_STAGE_NUMBER_PREV)) {
             const uint32_t c = rd16(fm, GM_EMGR_ROM_END_SOUNDS + 2 * area);
-            if (music_may_sound(fm) && request_music(fm, r, MUSIC_STOP_RETURN, GM_MUSIC_NONE) < 0) return -1;
+            if (gm_demo_gated_music(fm, r, MUSIC_STOP_RETURN, GM_MUSIC_NONE) < 0) return -1;
             if (rd16(fm, GM_EMGR_MUSIC_FLAG) == 0) {
                 if (gm_gated_sound(fm, r, END_SOUND_RETURN, c, GateClause::lets_139_through) < 0) return -1;
                 wr16(fm, GM_MUSIC_CURRENT, rd16(fm, GM_EMGR_MUSIC_SAVED_CODE));
-            } else if (area != AREA_WITHOUT_ALT_MUSIC && music_may_sound(fm)) {
-                if (request_music(fm, r, ALT_MUSIC_RETURN, GM_EMGR_MUSIC_ALT_END) < 0) return -1;
+            } else if (area != AREA_WITHOUT_ALT_MUSIC) {
+                if (gm_demo_gated_music(fm, r, ALT_MUSIC_RETURN, GM_EMGR_MUSIC_ALT_END) < 0) return -1;
             }
         } else if (rd8(fm, GM_TARGET_REQUEST) == 0) {
-            if (music_may_sound(fm) && request_music(fm, r, STAGE_TUNE_RETURN, rd16(fm, GM_STAGE_TUNE)) < 0)
-                return -1;
+            if (gm_demo_gated_music(fm, r, STAGE_TUNE_RETURN, rd16(fm, GM_STAGE_TUNE)) < 0) return -1;
             wr16(fm, GM_JINGLE_DELAY, 4);
             wr16(fm, GM_JINGLE_CODE, rd16(fm, GM_ROUND_PARAMS));
         }

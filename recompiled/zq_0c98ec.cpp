@@ -65,11 +65,6 @@ int32_t setup(native_mem_t* fm, native_regs_t* r, uint32_t o) {
     return 0;
 }
 
-int32_t request_music(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code) {
-    wr16(fm, GM_MUSIC_REQUEST, code);
-    return zq_call(fm, r, return_pc, Zq_045B5C);
-}
-
 // The first object of a phase: the music now playing is saved, and on the same stage either the
 // music stops or the stage's phase sound replaces it until the phase ends.
 int32_t phase_music(native_mem_t* fm, native_regs_t* r) {
@@ -77,8 +72,7 @@ int32_t phase_music(native_mem_t* fm, native_regs_t* r) {
         wr16(fm, GM_EMGR_MUSIC_SAVED, rd16(fm, GM_MUSIC_CURRENT));
         if (rd16(fm, GM_STAGE_NUMBER) == rd16(fm, GM_STAGE_NUMBER_PREV)) {
             if (rd8(fm, GM_EMGR_MUSIC_FLAG) != 0) {
-                if (emgr_music_may_sound(fm) && request_music(fm, r, MUSIC_STOP_RETURN, GM_MUSIC_NONE) < 0)
-                    return -1;
+                if (gm_demo_gated_music(fm, r, MUSIC_STOP_RETURN, GM_MUSIC_NONE) < 0) return -1;
             } else {
                 const uint32_t c = rd16(fm, GM_EMGR_ROM_PHASE_SOUNDS + 2 * rd16(fm, GM_STAGE_AREA));
                 if (gm_gated_sound(fm, r, SOUND_RETURN, c, GateClause::lets_139_through) < 0) return -1;
@@ -87,8 +81,7 @@ int32_t phase_music(native_mem_t* fm, native_regs_t* r) {
             }
         }
     }
-    if (emgr_music_may_sound(fm) && request_music(fm, r, PHASE_MUSIC_RETURN, GM_EMGR_PHASE_MUSIC) < 0)
-        return -1;
+    if (gm_demo_gated_music(fm, r, PHASE_MUSIC_RETURN, GM_EMGR_PHASE_MUSIC) < 0) return -1;
     wr8(fm, GM_TARGET_STATE, rd8(fm, GM_TARGET_STATE) | GM_EMGR_STATE_PHASE);
     wr16(fm, GM_EMGR_MUSIC_TIMER, GM_EMGR_MUSIC_FRAMES);
     return 0;

@@ -8,6 +8,7 @@ constexpr uint32_t SHOT_RELOAD = 127;
 constexpr uint32_t SHOT_METHOD = 21;
 constexpr uint32_t SHOT_ROUTINE = 0x0C7116;
 constexpr uint32_t METHOD_RETURN = 0x0CA2A4;
+const zq_target_t SHOT_METHODS[] = {zq_target(SHOT_ROUTINE, Zq_0C7116)};
 } // namespace
 
 int32_t Zq_0CA256(native_mem_t* fm, native_regs_t* r) {
@@ -16,7 +17,7 @@ int32_t Zq_0CA256(native_mem_t* fm, native_regs_t* r) {
         if (rd8(fm, a6 + SPR_STATUS) & ESTEPS_STATUS_ANIM_ENDED) wr8(fm, a6 + ESTEPS_GROUP_B.aim, 0);
         if (esteps_count_down8(fm, a6 + SHOT_COUNT)) {
             wr8(fm, a6 + SHOT_COUNT, SHOT_RELOAD);
-            if (esteps_method_call(fm, r, METHOD_RETURN, SHOT_METHOD, SHOT_ROUTINE, Zq_0C7116) < 0) return -1;
+            if (class_method_call_own(fm, r, METHOD_RETURN, SHOT_METHOD, SHOT_METHODS) < 0) return -1;
         }
     }
     zq_rts(r);

@@ -3,6 +3,8 @@
 // frame it pushes below the return address, which the hook cannot hand back, so the routine is left
 // to the interpreter (deciding so before its sound goes out); its work is Zq_0CC364_body.
 #include "recompiled/gm_large_enemy.h"
+#include "recompiled/gm_record_pools.h"
+#include "recompiled/gm_sound_gate.h"
 
 namespace {
 constexpr uint32_t BAR_RESET_RETURN = 0x0CC36A;
@@ -97,14 +99,9 @@ int32_t Zq_0CC364_body(native_mem_t* fm, native_regs_t* r) {
     wr32(fm, GM_LARGE_LIVES_COPY, rd32(fm, GM_PLAYER_LIVES));
     wr8(fm, GM_LARGE_BYTE_EEF4, EEF4_START);
 
-    if (large_sound(fm, r, SOUND_RETURN, START_SOUND) < 0) return -1;
+    if (gm_gated_sound(fm, r, SOUND_RETURN, START_SOUND) < 0) return -1;
 
-    zq_push16(fm, r, START_EFFECT);
-    zq_push16(fm, r, 0);
-    zq_push16(fm, r, 0);
-    (void)zq_call(fm, r, EFFECT_RETURN, Zq_0AFC24); // never bails
-    r->a[7] += 6;
-    if (!zq_c(r)) wr16(fm, r->a[3] + 44, START_EFFECT_WORD);
+    if (effect_allocate(fm, r, EFFECT_RETURN, START_EFFECT, 0, 0)) wr16(fm, r->a[3] + 44, START_EFFECT_WORD);
 
     zq_push32(fm, r, FADE_SOURCE);
     zq_push32(fm, r, FADE_DESTINATION);

@@ -68,7 +68,7 @@ bool damage_bails(native_mem_t* fm, native_regs_t* r, uint32_t e) {
     if (sweep == 0) return false;
     const bool busy = rd8(fm, GM_HP_BAR_SWEEP_DONE) == 0 && rd8(fm, GM_HP_BAR_SWEEP_BUSY) != 0;
     const bool due = !busy && (((rd8(fm, GM_HP_BAR_SWEEP_TIMER) - 1) & 0x80) != 0);
-    return due && rd32(fm, HP_BAR_METHOD_ROUTINES + HP_BAR_METHOD_ROW * HP_BAR_SWEEP_METHOD) != 0x0C8DEA;
+    return due && !class_method_known(fm, HP_BAR_SWEEP_METHOD, HP_BAR_SWEEP_METHODS);
 }
 
 // The bar step: the growth while the bar fills (state 0), the damage and its sweep (state 1), the

@@ -55,27 +55,6 @@ int32_t sED406(native_mem_t* fm, native_regs_t* r) {
     return 0;
 }
 
-// The meter pulse step (A0 the slot, D1 the meter bit, A4 the shadow).
-void sED4F0(native_mem_t* fm, native_regs_t* r) {
-    const uint32_t phase_at = r->a[0] + COIN_SLOT_PHASE;
-    const uint32_t c = rd8(fm, phase_at);
-    wr8(fm, phase_at, c + 1);
-    const uint32_t bit = 1u << (r->d[1] & 7);
-    const uint32_t shadow = rd8(fm, r->a[4]);
-    if (c < COIN_METER_ON_PHASES) {
-        wr8(fm, r->a[4], shadow | bit);
-        zq_set_low8(&r->d[0], c - COIN_METER_ON_PHASES);
-        return;
-    }
-    wr8(fm, r->a[4], shadow & ~bit);
-    if (c >= COIN_METER_LAST_PHASE) {
-        wr8(fm, phase_at, 0);
-        const uint32_t pulses = r->a[0] + COIN_SLOT_PULSES;
-        wr8(fm, pulses, rd8(fm, pulses) - 1);
-    }
-    zq_set_low8(&r->d[0], c - COIN_METER_LAST_PHASE);
-}
-
 bool credits_full(native_mem_t* fm) {
     return rd8(fm, GM_COIN_LOCK_FLAG) != 0 || rd16(fm, GM_CREDIT_WORK) > COIN_CREDIT_MAX - 1;
 }
@@ -97,7 +76,7 @@ void meter(native_mem_t* fm, native_regs_t* r, uint32_t slot, uint32_t meter_bit
     r->a[0] = slot_record(slot);
     r->d[1] = meter_bit;
     r->a[4] = shadow;
-    sED4F0(fm, r);
+    coin_meter_pulse(fm, r);
 }
 
 bool has_pulses(native_mem_t* fm, uint32_t slot) {

@@ -3,7 +3,7 @@
 #include "recompiled/gm_coins.h"
 #include "recompiled/zq.h"
 
-int32_t Zq_0ED4F0(native_mem_t* fm, native_regs_t* r) {
+void coin_meter_pulse(native_mem_t* fm, native_regs_t* r) {
     const uint32_t phase_at = r->a[0] + COIN_SLOT_PHASE;
     const uint32_t c = rd8(fm, phase_at);
     wr8(fm, phase_at, c + 1);
@@ -21,6 +21,10 @@ int32_t Zq_0ED4F0(native_mem_t* fm, native_regs_t* r) {
         }
         zq_set_low8(&r->d[0], c - COIN_METER_LAST_PHASE);
     }
+}
+
+int32_t Zq_0ED4F0(native_mem_t* fm, native_regs_t* r) {
+    coin_meter_pulse(fm, r);
     zq_rts(r);
     return 0;
 }
