@@ -1,11 +1,19 @@
-# qv_subsystem(<target> [SOURCES_DIR <dir>])
-# Builds every .c/.cpp file of the calling folder into a static library named <target>.
+# qv_subsystem(<target> [RECURSE])
+# Builds every .c/.cpp file of the calling folder (with RECURSE, of its subfolders too) into a
+# static library named <target>.
 # Files are picked up by glob so that adding a source file never means editing a shared list.
 # A folder that holds no sources yet becomes an interface library, so dependants still link.
 function(qv_subsystem target)
-  file(GLOB srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.c
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(S "RECURSE" "" "" ${ARGN})
+  if(S_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})

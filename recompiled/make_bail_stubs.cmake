@@ -1,6 +1,7 @@
-# Writes recompiled/zq_XXXXXX.cpp for every address of data/native_entries.txt that has no file yet:
-# a routine that bails, so the interpreter runs the game's own code until the routine is written.
-# Existing files are never touched. Run once from the repository root:
+# Writes recompiled/zq_XXXXXX.cpp for every address of data/native_entries.txt that has no file yet
+# in any topic folder: a routine that bails, so the interpreter runs the game's own code until the
+# routine is written (and moved into its topic's folder). Existing files are never touched. Run
+# once from the repository root:
 #   cmake -DLIST=data/native_entries.txt -DDIR=recompiled -P recompiled/make_bail_stubs.cmake
 cmake_minimum_required(VERSION 3.25)
 file(STRINGS ${LIST} lines)
@@ -12,7 +13,8 @@ foreach(line IN LISTS lines)
   endif()
   string(TOLOWER "${line}" lower)
   set(path ${DIR}/zq_${lower}.cpp)
-  if(EXISTS ${path})
+  file(GLOB_RECURSE found ${DIR}/zq_${lower}.cpp)
+  if(found)
     continue()
   endif()
   file(WRITE ${path} "// Recompiled routine at 0x${line}, not translated yet: it bails, so the interpreter runs the game's

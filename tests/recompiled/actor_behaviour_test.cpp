@@ -2,7 +2,7 @@
 // step and its frame words, set behaviour, the behaviour step (transition, walk, jump with its
 // gravity, speed list, 8-bit rise test and steering, the frame-routine call), the jump start and
 // the facing toward the target.
-#include "recompiled/gm_behaviour.h"
+#include "recompiled/actors/gm_behaviour.h"
 #include "recompiled/zq.h"
 #include "native/kz_native_table.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"

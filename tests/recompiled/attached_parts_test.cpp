@@ -1,7 +1,7 @@
 // Attached parts of a large enemy: sticking to the place on the parent (with the script starts and
 // the parent's hook), parking, the empty steps, and flying home at speed 96 with the snap within
 // 10 pixels and the arrival reports.
-#include "recompiled/gm_attached_parts.h"
+#include "recompiled/enemies/gm_attached_parts.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The boot list runner and the boot steps: port start values, the sound CPU's release with the
 // choice of sound table, the palette copy, the scroll registers, and the block-copy frames the
 // fills hand to their service.
-#include "recompiled/gm_boot.h"
-#include "recompiled/gm_screen_text.h"
+#include "recompiled/boot_startup/gm_boot.h"
+#include "recompiled/text_hud/gm_screen_text.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

@@ -1,7 +1,7 @@
 // The boss fight: its start, the per-frame work with its hits and flash, the compiled-in copies of
 // that work in every state routine, and the list step.
 #include "boss_support.h"
-#include "recompiled/gm_frame_services.h"
+#include "recompiled/kernel/gm_frame_services.h"
 
 using namespace bossfix;
 

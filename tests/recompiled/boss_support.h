@@ -2,7 +2,7 @@
 // hit-point bar and target bookkeeping, so that a state routine's per-frame work changes little.
 #pragma once
 
-#include "recompiled/gm_boss.h"
+#include "recompiled/bosses/gm_boss.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

@@ -1,8 +1,8 @@
 // The charging walker: its initialiser, target tracking and charge start, the wall turn, drop and
 // climb checks with their map probes, the walk and charge steps, the charge phases, the hit
 // reaction, the hop wait and the jumps, and the frame routine that runs them in order.
-#include "recompiled/gm_charging_walker.h"
-#include "recompiled/gm_enemy_init.h"
+#include "recompiled/enemies/gm_charging_walker.h"
+#include "recompiled/enemies/gm_enemy_init.h"
 #include "enemy_steps_support.h"
 
 using namespace esteps_fix;

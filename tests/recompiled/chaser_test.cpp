@@ -1,6 +1,6 @@
 // The chaser kind's steps: its walking speed, the level test, the jump strength by wall bumps or
 // by the cells above it, the jump start and the proximity test.
-#include "recompiled/gm_chaser.h"
+#include "recompiled/enemies/gm_chaser.h"
 #include "enemy_steps_support.h"
 
 using namespace esteps_fix;

@@ -1,7 +1,7 @@
 // Coins and credits: the per-frame coin routine over a run of frames (coins, rates, lockouts,
 // meters, service credits, jams), the slot routines it is built from, and the small routines the
 // game uses to start, ask for coins and lock the slots.
-#include "recompiled/gm_coins.h"
+#include "recompiled/coins_eeprom/gm_coins.h"
 #include "recompiled/zq_routines.h"
 #include "recompiled/zq_stack.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"

@@ -1,5 +1,5 @@
 // Demo input playback and recording, the input-sequence detectors and the button-hold counters.
-#include "recompiled/gm_demo_input.h"
+#include "recompiled/coins_eeprom/gm_demo_input.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

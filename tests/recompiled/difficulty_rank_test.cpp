@@ -1,6 +1,6 @@
 // The difficulty rank: its counter, the round-start base values and the rank update by survived
 // rounds or play time, with the parameter bytes it refreshes.
-#include "recompiled/gm_rank.h"
+#include "recompiled/rounds_screens/gm_rank.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

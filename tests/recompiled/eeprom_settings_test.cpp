@@ -1,8 +1,8 @@
 // The EEPROM image and the boot settings: the bit transfer and the image read against the board's
 // EEPROM model, the checksum and check word, the header word, and the boot step's checks and the
 // coin rates it derives.
-#include "recompiled/gm_coins.h"
-#include "recompiled/gm_eeprom.h"
+#include "recompiled/coins_eeprom/gm_coins.h"
+#include "recompiled/coins_eeprom/gm_eeprom.h"
 #include "recompiled/zq_routines.h"
 #include "recompiled/zq_stack.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"

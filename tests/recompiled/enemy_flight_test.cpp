@@ -1,6 +1,6 @@
 // The circling flight of one enemy class: the set-ups that take the next speed and heading, the
 // flight step with its turn, move and wall bounce, and the fall that ends in an effect.
-#include "recompiled/gm_enemy_flight.h"
+#include "recompiled/enemies/gm_enemy_flight.h"
 #include "recompiled/zq_routines.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

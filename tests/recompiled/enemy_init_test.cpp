@@ -1,6 +1,6 @@
 // Enemy kind initialisers: the kind lookup, the empty slot, the start values, the period step and
 // the state written before the first behaviour; the period shortening by rank.
-#include "recompiled/gm_enemy_init.h"
+#include "recompiled/enemies/gm_enemy_init.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

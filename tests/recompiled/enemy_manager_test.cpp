@@ -1,8 +1,8 @@
 // The enemy manager: the list of players in play, the deal of players to live enemies with its
 // alternation and lost-life re-deals, the reset, the special-object manager with its player
 // events, and the end of a special phase.
-#include "recompiled/gm_enemy_init.h"
-#include "recompiled/gm_enemy_manager.h"
+#include "recompiled/enemies/gm_enemy_init.h"
+#include "recompiled/enemies/gm_enemy_manager.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

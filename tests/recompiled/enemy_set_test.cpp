@@ -2,7 +2,7 @@
 // rotation, the per-frame driver (class, step, colour, flash), the start of the waiting enemies,
 // the last free enemy, the knock-out of all, the animation pass, the behaviour-0 states with the
 // restart, the capture by a plorb and the variant clear.
-#include "recompiled/gm_enemy_set.h"
+#include "recompiled/enemies/gm_enemy_set.h"
 #include "recompiled/zq.h"
 #include "native/kz_native_table.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"

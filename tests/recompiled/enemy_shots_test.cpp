@@ -2,7 +2,7 @@
 // record the pool search takes, every field of the shot, the full pool, the fan, the burst and
 // their listed offsets and directions, the sounds) and the frame steps of a shot and of the
 // hit-point bar's sweep object.
-#include "recompiled/gm_enemy_shots.h"
+#include "recompiled/enemy_shots/gm_enemy_shots.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // enemy and its target, a small behaviour table, and the check of a jump start.
 #pragma once
 
-#include "recompiled/gm_enemy_steps.h"
+#include "recompiled/enemies/gm_enemy_steps.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

@@ -1,7 +1,7 @@
 // Enemy behaviour steps of the two groups of kinds and of the first kind's shooter: walking, the
 // height relation and period, turn counting and turning rules, aiming, firing through the class
 // methods, the fire timer and the shot it fires, and the requested jump.
-#include "recompiled/gm_enemy_steps.h"
+#include "recompiled/enemies/gm_enemy_steps.h"
 #include "enemy_steps_support.h"
 
 using namespace esteps_fix;

@@ -1,8 +1,8 @@
 // The walking enemy: the height comparison and turn period, the walk step and turns, the gap
 // search and the cell test on the stage map, one frame of walking, the wait before a jump with its
 // launches, the walker's initialiser and the set-up of the other actor kind of its ROM area.
-#include "recompiled/gm_enemy_init.h"
-#include "recompiled/gm_enemy_walk.h"
+#include "recompiled/enemies/gm_enemy_init.h"
+#include "recompiled/enemies/gm_enemy_walk.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

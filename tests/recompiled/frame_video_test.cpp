@@ -1,6 +1,6 @@
 // The per-frame video routine: the watchdog kick and the scroll registers of the normal and the
 // flipped picture, with the zoom offset on layer 4 during play.
-#include "recompiled/gm_frame_services.h"
+#include "recompiled/kernel/gm_frame_services.h"
 #include "recompiled/zq_routines.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

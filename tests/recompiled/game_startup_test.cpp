@@ -1,6 +1,6 @@
 // Game start-up, the credit and join watches, the credit display value, the counted record list
 // copies and the scene set-ups that end on a stack the hook cannot hand back.
-#include "recompiled/gm_startup.h"
+#include "recompiled/boot_startup/gm_startup.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

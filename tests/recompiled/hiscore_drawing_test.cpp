@@ -1,7 +1,7 @@
 // Drawing high-score entries into their display records: name letters with the cursor letter,
 // area and stage sprites, the whole entry with its score digits, all six, and the name redraw.
-#include "recompiled/gm_hiscore.h"
-#include "recompiled/gm_screen_text.h"
+#include "recompiled/hiscores/gm_hiscore.h"
+#include "recompiled/text_hud/gm_screen_text.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

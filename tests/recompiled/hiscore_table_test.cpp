@@ -1,6 +1,6 @@
 // The high-score table: region defaults, ranking the players' scores with the tie rule, moving
 // entries down, and the name-entry slots handed out.
-#include "recompiled/gm_hiscore.h"
+#include "recompiled/hiscores/gm_hiscore.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

@@ -1,7 +1,7 @@
 // The hit-point bar: its parameters, the growth up to the hit points, the shrinking after damage and
 // the sweep step.
-#include "recompiled/gm_enemy_shots.h"
-#include "recompiled/gm_hp_bar.h"
+#include "recompiled/enemy_shots/gm_enemy_shots.h"
+#include "recompiled/bosses/gm_hp_bar.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

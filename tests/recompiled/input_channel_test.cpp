@@ -1,6 +1,6 @@
 // The input channel records: sampling through the record's rotations, pressed and released bits,
 // the two auto-repeat groups, input_misc and the refresh of all four records.
-#include "recompiled/gm_frame_services.h"
+#include "recompiled/kernel/gm_frame_services.h"
 #include "recompiled/zq_routines.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

@@ -2,7 +2,7 @@
 // item-table entry, the pool filled or emptied, and the checks that the kept registers held.
 #pragma once
 
-#include "recompiled/gm_items.h"
+#include "recompiled/items_effects/gm_items.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The large enemy: its rank value and class speed, the start, the hit handling with the blink and
 // the death, and the watch of the players that steers it and sets its aggression.
-#include "recompiled/gm_large_enemy.h"
-#include "recompiled/gm_sound.h"
+#include "recompiled/large_enemy/gm_large_enemy.h"
+#include "recompiled/sound_serial/gm_sound.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

@@ -1,6 +1,6 @@
 // The line-RAM wave effects: the set-up through the line-RAM address service, and each line's word.
-#include "recompiled/gm_line_waves.h"
-#include "recompiled/gm_screen_text.h"
+#include "recompiled/panels_displays/gm_line_waves.h"
+#include "recompiled/text_hud/gm_screen_text.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

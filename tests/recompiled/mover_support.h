@@ -3,7 +3,7 @@
 // the ROM box table.
 #pragma once
 
-#include "recompiled/gm_mover.h"
+#include "recompiled/mover_walls/gm_mover.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 #include <cstdint>

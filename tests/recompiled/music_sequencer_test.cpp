@@ -1,7 +1,7 @@
 // Music sequencer and gated sounds: the change now and on request, the end command, the
 // per-frame sequencer with its deferred change and end, the knock-out ticks and the jingle.
-#include "recompiled/gm_music.h"
-#include "recompiled/gm_sound.h"
+#include "recompiled/sound_serial/gm_music.h"
+#include "recompiled/sound_serial/gm_sound.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

@@ -1,7 +1,7 @@
 // The name check: the listed words found in a finished name, with the ninth position taken from
 // the byte after the name, and the three ways the name is replaced.
-#include "recompiled/gm_name_entry.h"
-#include "recompiled/gm_sound.h"
+#include "recompiled/hiscores/gm_name_entry.h"
+#include "recompiled/sound_serial/gm_sound.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

@@ -1,7 +1,7 @@
 // The name entry: the letter steps, one player's input step, the per-frame step with its delay and
 // cursor move, the short countdown, the screen's objects and set-up, and the end of the entry.
-#include "recompiled/gm_name_entry.h"
-#include "recompiled/gm_sound.h"
+#include "recompiled/hiscores/gm_name_entry.h"
+#include "recompiled/sound_serial/gm_sound.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

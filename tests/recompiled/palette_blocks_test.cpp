@@ -1,7 +1,7 @@
 // Palette blocks of the scenes: freeing them, the loader and its two endings, the palette sets,
 // the colour blend and cross-fade of the title, and the colour display.
-#include "recompiled/gm_frame_services.h"
-#include "recompiled/gm_palette_blocks.h"
+#include "recompiled/kernel/gm_frame_services.h"
+#include "recompiled/panels_displays/gm_palette_blocks.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Palette cycles, the 32-colour transfer, the player markers, the hit overlays, the blinking sign and
 // the one-line display routines.
-#include "recompiled/gm_frame_services.h"
-#include "recompiled/gm_palette_markers.h"
+#include "recompiled/kernel/gm_frame_services.h"
+#include "recompiled/panels_displays/gm_palette_markers.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

@@ -3,8 +3,8 @@
 // whether a routine of another group has become native.
 #pragma once
 
-#include "recompiled/gm_player.h"
-#include "recompiled/gm_sound.h"
+#include "recompiled/players/gm_player.h"
+#include "recompiled/sound_serial/gm_sound.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 namespace playerfix {

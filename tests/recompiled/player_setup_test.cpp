@@ -2,7 +2,7 @@
 // state, the round set-up of the records, the enemy calm-down count, the stage music request, the
 // ability levels with the flash palette, and the re-entry and start paths up to the actor machinery.
 #include "player_fixture.h"
-#include "recompiled/gm_frame_services.h"
+#include "recompiled/kernel/gm_frame_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Playfield, text and line-RAM fills: the row writers, the tile-map copy and its lists, the
 // playfield clears, the line-RAM program with tile maps, the line-RAM section fills and the text
 // fill.
-#include "recompiled/gm_playfield_fill.h"
-#include "recompiled/gm_screen_text.h"
+#include "recompiled/rounds_screens/gm_playfield_fill.h"
+#include "recompiled/text_hud/gm_screen_text.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

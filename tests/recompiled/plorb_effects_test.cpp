@@ -1,7 +1,7 @@
 // Effects and objects made from things on the stage: the enemy clearing, the stage's effect set-up,
 // the methods a bursting special plorb runs (single objects, the linked chain, the homing shot), the
 // per-frame steps of two of those objects and the stage animation object.
-#include "recompiled/gm_plorb_effects.h"
+#include "recompiled/plorbs_shots/gm_plorb_effects.h"
 #include "recompiled/zq_routines.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

@@ -2,8 +2,8 @@
 // and a sound request that tells which code it was asked for.
 #pragma once
 
-#include "recompiled/gm_plorb.h"
-#include "recompiled/gm_sound.h"
+#include "recompiled/plorbs_shots/gm_plorb.h"
+#include "recompiled/sound_serial/gm_sound.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 namespace plorbfix {

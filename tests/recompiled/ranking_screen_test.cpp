@@ -1,6 +1,6 @@
 // The ranking screen: its objects and timer, the effect clear that leaves the pool's last record,
 // the screen start, the loop over the effect driver and the screen reset with its line-RAM sections.
-#include "recompiled/gm_ranking_screen.h"
+#include "recompiled/hiscores/gm_ranking_screen.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

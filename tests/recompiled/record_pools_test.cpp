@@ -2,7 +2,7 @@
 // the plorb state reset: the small routines every object routine leans on. Their results lie in
 // stack slots and the carry flag, which only these tables check.
 #include "recompiled/game_map.h"
-#include "recompiled/gm_record_pools.h"
+#include "recompiled/mover_walls/gm_record_pools.h"
 #include "recompiled/zq_routines.h"
 #include "recompiled/zq_stack.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"

@@ -1,8 +1,8 @@
 // Round bonus items, player pointers, the round clear check, the freeze timer and the round frame
 // counter: their tables on the bare machine.
-#include "recompiled/gm_music.h"
-#include "recompiled/gm_rounds.h"
-#include "recompiled/gm_sound.h"
+#include "recompiled/sound_serial/gm_music.h"
+#include "recompiled/rounds_screens/gm_rounds.h"
+#include "recompiled/sound_serial/gm_sound.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

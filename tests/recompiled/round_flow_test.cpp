@@ -1,10 +1,10 @@
 // The round flow: starting stage, players put in play, round parameters, special shots and the
 // special spawn code, the task-ending calls, play time, the round start, the round timers, the
 // stage title, the line-RAM fills, the scene animation and the grid flush.
-#include "recompiled/gm_enemy_set.h"
-#include "recompiled/gm_music.h"
-#include "recompiled/gm_rounds.h"
-#include "recompiled/gm_sound.h"
+#include "recompiled/enemies/gm_enemy_set.h"
+#include "recompiled/sound_serial/gm_music.h"
+#include "recompiled/rounds_screens/gm_rounds.h"
+#include "recompiled/sound_serial/gm_sound.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

@@ -1,6 +1,6 @@
 // The scene routines: sound cues by frame, the heading mover and its edge reflection, the script
 // stepper and the scroll-down of playfield 2 with its sounds.
-#include "recompiled/gm_scene.h"
+#include "recompiled/scenes_title/gm_scene.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The pages of the scenes: records built from a page list, text pages with and without the region's
 // sprite-only form, the timed sprite-page flip, the page clear and the title sprites.
-#include "recompiled/gm_scene.h"
-#include "recompiled/gm_screen_text.h"
+#include "recompiled/scenes_title/gm_scene.h"
+#include "recompiled/text_hud/gm_screen_text.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 #include <gtest/gtest.h>

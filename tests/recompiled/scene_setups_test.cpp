@@ -1,9 +1,9 @@
 // Scene set-ups: the scenes built from their descriptors (the animated tile map, the title
 // sequence, the sprite pages, the orbiting players), the scene's line RAM and palettes, and the
 // full video set-up.
-#include "recompiled/gm_frame_services.h"
-#include "recompiled/gm_palette_blocks.h"
-#include "recompiled/gm_scene.h"
+#include "recompiled/kernel/gm_frame_services.h"
+#include "recompiled/panels_displays/gm_palette_blocks.h"
+#include "recompiled/scenes_title/gm_scene.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 #include <gtest/gtest.h>

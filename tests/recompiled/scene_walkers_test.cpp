@@ -1,6 +1,6 @@
 // One scene's two-sprite sequence by region, the set-up of its sprites, its one-line settings, the
 // line-RAM clear that hands back mid-routine, and the walker spawns with their 17-record search.
-#include "recompiled/gm_scene_walkers.h"
+#include "recompiled/scenes_title/gm_scene_walkers.h"
 #include "recompiled/zq_routines.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

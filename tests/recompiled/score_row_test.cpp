@@ -1,9 +1,9 @@
 // Score row, credit line and countdown: the signs' set-up, the row's parts (join prompt, score with
 // its stage digit, credit messages), the top score, the stage sign, the level marks, the credit
 // line, the countdown and its tick, and the sign of game mode 3.
-#include "recompiled/gm_music.h"
-#include "recompiled/gm_score_row.h"
-#include "recompiled/gm_screen_text.h"
+#include "recompiled/sound_serial/gm_music.h"
+#include "recompiled/text_hud/gm_score_row.h"
+#include "recompiled/text_hud/gm_screen_text.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

@@ -1,10 +1,10 @@
 // Screen and scene set-up and the stage map load: line-RAM fills and resets, the countdown screen,
 // its colour cycling and seconds, the screen reset, the palette transfers, the playfield clears,
 // the scene set-up and the stage map with its palettes.
-#include "recompiled/gm_frame_services.h"
-#include "recompiled/gm_music.h"
-#include "recompiled/gm_rounds.h"
-#include "recompiled/gm_screen_text.h"
+#include "recompiled/kernel/gm_frame_services.h"
+#include "recompiled/sound_serial/gm_music.h"
+#include "recompiled/rounds_screens/gm_rounds.h"
+#include "recompiled/text_hud/gm_screen_text.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

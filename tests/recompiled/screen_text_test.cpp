@@ -1,8 +1,8 @@
 // Drawing and utility routines: the text printer, play-time counters, HUD numbers and digit
 // cells, tile blocks, the scroll clear, the line-RAM program and services, the colour services,
 // the layer and area clears, and the xorshift step.
-#include "recompiled/gm_colour.h"
-#include "recompiled/gm_screen_text.h"
+#include "recompiled/kernel/gm_colour.h"
+#include "recompiled/text_hud/gm_screen_text.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

@@ -1,6 +1,6 @@
 // Serial output: the queue and its full ring, 10-bit frames on the port bits, the message builders,
 // the flush, the line reset and the number-to-digits routine.
-#include "recompiled/gm_serial.h"
+#include "recompiled/sound_serial/gm_serial.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 #include <gtest/gtest.h>

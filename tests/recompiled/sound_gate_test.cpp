@@ -1,6 +1,6 @@
 // The sound gate in front of the game's sound requests: which settings open it, the code 139 that
 // some call sites let through, and what an open gate leaves behind (last_sound, a balanced stack).
-#include "recompiled/gm_sound_gate.h"
+#include "recompiled/sound_serial/gm_sound_gate.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 #include <gtest/gtest.h>

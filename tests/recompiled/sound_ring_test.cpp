@@ -1,7 +1,7 @@
 // Sound requests and the shared-RAM command ring: the ring writer, the request's gates and entry
 // types, stops, the per-frame flush, the setting bytes and the parameter sender, checked by the
 // exact bytes written into shared RAM in order.
-#include "recompiled/gm_sound.h"
+#include "recompiled/sound_serial/gm_sound.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 #include <gtest/gtest.h>

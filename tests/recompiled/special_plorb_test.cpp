@@ -2,7 +2,7 @@
 // flight, the burst by the owner, the pop, and the burst's end that starts the effect of the
 // plorb's kind through its spawner.
 #include "plorb_support.h"
-#include "recompiled/gm_plorb_effects.h"
+#include "recompiled/plorbs_shots/gm_plorb_effects.h"
 #include "recompiled/zq.h"
 
 #include <gtest/gtest.h>

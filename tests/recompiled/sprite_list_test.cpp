@@ -1,7 +1,7 @@
 // The sprite list: bank switch, control word, collection of drawn records, the depth sort, the
 // writer of hardware entries, the finish with its blanking, the per-frame builder and the
 // registration of sprite tables.
-#include "recompiled/gm_sprite_list.h"
+#include "recompiled/sprites/gm_sprite_list.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

@@ -1,6 +1,6 @@
 // The stage map: unpacking the packed rows, the bordered expansion with the wall edges, and the
 // drawing of rows and columns into text and pivot RAM.
-#include "recompiled/gm_startup.h"
+#include "recompiled/boot_startup/gm_startup.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

@@ -1,7 +1,7 @@
 // Status HUD: the play HUD's icons, lives numbers, frame sprite and cells, the hides, the status
 // marker, the round counter, the HUD frame map and the panel records built, shown and hidden.
-#include "recompiled/gm_screen_text.h"
-#include "recompiled/gm_status_hud.h"
+#include "recompiled/text_hud/gm_screen_text.h"
+#include "recompiled/text_hud/gm_status_hud.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

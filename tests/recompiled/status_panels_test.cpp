@@ -1,7 +1,7 @@
 // The status panels of players not in play: the script step and the frame sprites, child records and
 // labels they share, and the join, credit, selection and countdown panels built on them.
-#include "recompiled/gm_frame_services.h"
-#include "recompiled/gm_panels.h"
+#include "recompiled/kernel/gm_frame_services.h"
+#include "recompiled/panels_displays/gm_panels.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

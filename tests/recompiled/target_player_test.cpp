@@ -1,6 +1,6 @@
 // Target player choice and switching: the choice, the start, the timed and the immediate switch,
 // the previous-target test and the targetable bits.
-#include "recompiled/gm_target.h"
+#include "recompiled/enemies/gm_target.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

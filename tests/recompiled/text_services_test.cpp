@@ -1,6 +1,6 @@
 // Text services: the cursor, the clear of the text layer, the positioned output, the formatter in
 // both output modes, svc_print and the status line.
-#include "recompiled/gm_text.h"
+#include "recompiled/text_hud/gm_text.h"
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

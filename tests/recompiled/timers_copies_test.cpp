@@ -1,6 +1,6 @@
 // Timers, deferred copies and the block copy: the slot passes of the per-frame service, the
 // clearing services, queueing a deferred copy, carrying it out, and the immediate copy and fill.
-#include "recompiled/gm_frame_services.h"
+#include "recompiled/kernel/gm_frame_services.h"
 #include "recompiled/zq_routines.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 

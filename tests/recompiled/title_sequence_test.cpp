@@ -1,6 +1,6 @@
 // The title sequence: its first records, the scroll-in of playfield 2, the drop countdown, the path
 // motion and the slides to the left.
-#include "recompiled/gm_scene.h"
+#include "recompiled/scenes_title/gm_scene.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
 #include <gtest/gtest.h>

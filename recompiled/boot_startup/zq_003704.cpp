@@ -1,0 +1,20 @@
+// Display record 48 as the title sprite, and the stage counters back at stage 1 of area 1.
+#include "recompiled/boot_startup/gm_startup.h"
+
+int32_t Zq_003704(native_mem_t* fm, native_regs_t* r) {
+    const uint32_t rec = GS_TITLE_RECORD;
+    r->a[6] = rec;
+    wr32(fm, rec, 0);
+    wr8(fm, rec + SPR_FLAGS, 0x8C);
+    wr16(fm, rec + SPR_SPRITE, 0x1178);
+    wr16(fm, rec + SPR_ATTR, 0);
+    wr16(fm, rec + SPR_DEPTH, 0);
+    wr16(fm, rec + 22, 0);
+    wr8(fm, rec + SPR_COLOUR, 0);
+    wr16(fm, rec + SPR_X, 64);
+    wr16(fm, rec + SPR_Y, 64);
+    wr16(fm, GM_STAGE_AREA, 1);
+    wr16(fm, GM_STAGE_NUMBER, 1);
+    zq_rts(r);
+    return 0;
+}

@@ -1,0 +1,29 @@
+// Display records from 48 on built from the ROM display list, up to its zero sprite word.
+#include "recompiled/boot_startup/gm_startup.h"
+
+int32_t Zq_0037FA(native_mem_t* fm, native_regs_t* r) {
+    // Records 48 to 87 are all the display table has from there.
+    constexpr uint32_t RECORDS_LEFT = GM_DISPLAY_COUNT - 48;
+    r->a[6] = GS_TITLE_RECORD;
+    r->a[0] = GS_DISPLAY_LIST;
+    for (uint32_t n = 0;; n++) {
+        const uint32_t sprite = rd16(fm, r->a[0]);
+        zq_set_low16(&r->d[0], sprite);
+        if (sprite == 0) break;
+        if (n == RECORDS_LEFT) return -1; // no end marker within the table
+        const uint32_t rec = r->a[6];
+        wr8(fm, rec + SPR_FLAGS, 0x84);
+        wr16(fm, rec + SPR_SPRITE, sprite);
+        wr16(fm, rec + SPR_ATTR, 0);
+        wr16(fm, rec + SPR_DEPTH, 0);
+        wr16(fm, rec + SPR_X, rd16(fm, r->a[0] + 2));
+        wr16(fm, rec + SPR_Y, rd16(fm, r->a[0] + 4));
+        wr8(fm, rec + SPR_COLOUR, rd8(fm, r->a[0] + 7));
+        r->a[0] += 8;
+        r->a[6] += DISPLAY_RECORD_SIZE;
+    }
+    r->a[0] += 2;
+    zq_tst<16>(r, 0);
+    zq_rts(r);
+    return 0;
+}

@@ -1,0 +1,42 @@
+// Turning rules of the second group's turning kind: when the direction counter reaches the mark
+// the kind last set, at one of its four headings, the counting direction flips and the next mark is
+// set; a wall contact then stops the turning.
+#include "recompiled/enemies/gm_enemy_steps.h"
+
+namespace {
+constexpr uint32_t COUNTER = 100;
+constexpr uint32_t DOWN = 103;
+constexpr uint32_t HEADING = 104;
+constexpr uint32_t MARK = 105;
+constexpr uint32_t STOPPED = 106;
+
+// Headings (256 to a turn) at which the counting direction flips: counting down at the first two,
+// up at the other two.
+struct turn_t {
+    uint32_t heading;
+    uint32_t next_down;
+};
+constexpr turn_t WHILE_DOWN[] = {{160, 0}, {32, 0}};
+constexpr turn_t WHILE_UP[] = {{96, 1}, {224, 1}};
+} // namespace
+
+int32_t Zq_0CA8A2(native_mem_t* fm, native_regs_t* r) {
+    const uint32_t a6 = r->a[6];
+    if (rd8(fm, a6 + STOPPED) == 0) {
+        const uint32_t b = rd8(fm, a6 + COUNTER);
+        r->d[0] = b;
+        const uint32_t e = rd8(fm, a6 + HEADING), f = rd8(fm, a6 + MARK);
+        const turn_t(&rules)[2] = rd8(fm, a6 + DOWN) != 0 ? WHILE_DOWN : WHILE_UP;
+        for (const turn_t& t : rules) {
+            if (e == t.heading && b == f) {
+                wr8(fm, a6 + DOWN, t.next_down);
+                wr8(fm, a6 + HEADING, b);
+                wr8(fm, a6 + MARK, t.heading);
+                break;
+            }
+        }
+        if (rd8(fm, a6 + SPR_MISC) & ESTEPS_MISC_WALLS) wr8(fm, a6 + STOPPED, 1);
+    }
+    zq_rts(r);
+    return 0;
+}

@@ -1,0 +1,6 @@
+// Attached part: sticks to its place on the parent.
+#include "recompiled/enemies/gm_attached_parts.h"
+
+int32_t Zq_0D0D4A(native_mem_t* fm, native_regs_t* r) {
+    return parts_run(fm, r, 0x0D0D4A);
+}

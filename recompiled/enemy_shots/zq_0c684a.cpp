@@ -1,0 +1,34 @@
+// Enemy shot method: one fast shot from in front of the enemy, with its sound.
+#include "recompiled/enemy_shots/gm_enemy_shots.h"
+
+namespace {
+constexpr uint16_t SAVED = ZQ_DN(0, 4) | ZQ_A0 | ZQ_A6;
+constexpr uint32_t TAKE_RETURN = 0x0C686A;
+constexpr uint32_t ANIMATE_RETURN = 0x0C68EE;
+constexpr uint32_t SOUND_RETURN = 0x0C696A;
+constexpr uint32_t SCRIPT = 0x0C34D0;
+constexpr uint32_t SPEED_EXTRA = 0x18000;
+constexpr uint32_t OFFSET_X = 12 * SHOTS_ONE;
+constexpr int32_t RAISE_Y = -12;
+constexpr uint32_t SOUND = 65;
+} // namespace
+
+int32_t Zq_0C684A(native_mem_t* fm, native_regs_t* r) {
+    const shots_frame_t f = shots_frame(fm, r);
+    zq_save(fm, r, SAVED);
+    uint32_t o = 0;
+    if (shots_take(fm, r, TAKE_RETURN, f, &o) < 0) return -1;
+    if (o != 0) {
+        shots_setup(fm, o, f, {0x2828, 5, 0, SCRIPT, 0});
+        if (shots_animate(fm, r, ANIMATE_RETURN, o) < 0) return -1;
+        shots_or8(fm, o + SPR_STATUS, SHOTS_STATUS_NO_MOVE_TEST);
+        wr32(fm, o + SHOTS_SPEED_X, shots_facing_speed(f, SPEED_EXTRA));
+        wr32(fm, o + SPR_X, f.left ? f.x - OFFSET_X : f.x + OFFSET_X);
+        wr32(fm, o + SPR_Y, f.y);
+        shots_add_word(fm, o + SPR_Y_INT, RAISE_Y);
+        if (gm_gated_sound(fm, r, SOUND_RETURN, SOUND) < 0) return -1;
+    }
+    zq_restore(fm, r, SAVED);
+    zq_rts(r);
+    return 0;
+}

@@ -1,0 +1,8 @@
+// Statistics routine of the item types that count nothing.
+#include "recompiled/items_effects/gm_items.h"
+
+int32_t Zq_0AC876(native_mem_t* fm, native_regs_t* r) {
+    (void)fm;
+    zq_rts(r);
+    return 0;
+}

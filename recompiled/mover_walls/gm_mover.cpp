@@ -1,0 +1,72 @@
+// The mover's box reader and map walks, compiled once for all the kinds that use them.
+#include "recompiled/mover_walls/gm_mover.h"
+
+mover_view_t mover_view(native_mem_t* fm, const native_regs_t* r) {
+    mover_view_t v{};
+    v.rec = r->a[6];
+    v.x = static_cast<int32_t>(rd32(fm, v.rec + SPR_X));
+    v.px = static_cast<int32_t>(rd32(fm, v.rec + GM_MOVER_PREV_X));
+    v.y = static_cast<int32_t>(rd32(fm, v.rec + SPR_Y));
+    v.py = static_cast<int32_t>(rd32(fm, v.rec + GM_MOVER_PREV_Y));
+    v.xi = v.x >> 16;
+    v.pxi = v.px >> 16;
+    v.yi = v.y >> 16;
+    v.pyi = v.py >> 16;
+    const uint32_t box = r->a[4];
+    v.left = rd16s(fm, box + GM_MOVER_BOX_LEFT);
+    v.right = rd16s(fm, box + GM_MOVER_BOX_RIGHT);
+    v.top = rd16s(fm, box + GM_MOVER_BOX_TOP);
+    v.bottom = rd16s(fm, box + GM_MOVER_BOX_BOTTOM);
+    return v;
+}
+
+bool mover_landing_columns(const mover_view_t& v, int32_t* first, int32_t* last) {
+    const int32_t cl = mover_cell8(v.xi + v.left), cr = mover_cell8(v.xi + v.right);
+    *last = cr >= GM_MOVER_LAST_COLUMN + 1 ? GM_MOVER_LAST_COLUMN : cr;
+    if (cl < GM_MOVER_FIRST_COLUMN) {
+        *first = GM_MOVER_FIRST_COLUMN;
+        return cr >= GM_MOVER_FIRST_COLUMN;
+    }
+    *first = cl;
+    return *last >= *first;
+}
+
+bool mover_solid_down(native_mem_t* fm, int32_t column, int32_t top, int32_t bottom) {
+    const uint32_t start = mover_cell(top, column), n = mover_span(top, bottom);
+    for (uint32_t i = 0; i < n; i++) {
+        const uint32_t at = start + GM_STAGE_MAP_ROW_BYTES * i;
+        if (rd8(fm, at) == 0) return true;
+    }
+    return false;
+}
+
+bool mover_face_down(native_mem_t* fm, int32_t column, int32_t top, int32_t bottom, int32_t beside) {
+    const uint32_t start = mover_cell(top, column), n = mover_span(top, bottom);
+    for (uint32_t i = 0; i < n; i++) {
+        const uint32_t at = start + GM_STAGE_MAP_ROW_BYTES * i;
+        if (rd8(fm, at) == 0 && rd8(fm, at + static_cast<uint32_t>(beside)) != 0) return true;
+    }
+    return false;
+}
+
+int32_t mover_landing_test(native_mem_t* fm, native_regs_t* r) {
+    constexpr uint16_t SAVED = ZQ_DN(4, 7) | ZQ_A0;
+    zq_save(fm, r, SAVED);
+    const mover_view_t v = mover_view(fm, r);
+    const int32_t row = mover_floor_row(v);
+    int32_t first = 0, last = 0;
+    if (row != mover_prev_floor_row(v) && row >= 4 && row <= GM_MOVER_LAST_ROW &&
+        mover_landing_columns(v, &first, &last)) {
+        const uint32_t start = mover_cell(row, first);
+        for (uint32_t i = 0; i < mover_span(first, last); i++) {
+            if (rd8(fm, start + i) != 0) continue;
+            wr16(fm, v.rec + SPR_Y_INT, static_cast<uint32_t>(8 * row - 3 - v.bottom));
+            mover_or_status(fm, v.rec, SPR_STATUS_LANDED);
+            mover_or_misc(fm, v.rec, SPR_MISC_STOPPED_V);
+            break;
+        }
+    }
+    zq_restore(fm, r, SAVED);
+    zq_rts(r);
+    return 0;
+}

@@ -1,0 +1,98 @@
+// The helpers several plorb and shot routines share: the points award, the neighbour burst, the
+// forward search for a free plorb record and the gated sound request.
+#include "recompiled/plorbs_shots/gm_plorb.h"
+#include "recompiled/sound_serial/gm_sound_gate.h"
+
+namespace {
+
+constexpr uint32_t COLLISION_RETURN = 0x043BCE;
+constexpr uint16_t NEIGHBOUR_SAVED = ZQ_D0 | ZQ_D4 | ZQ_A0 | ZQ_A1;
+constexpr uint16_t SEARCH_SAVED = ZQ_DN(0, 2) | ZQ_A0;
+constexpr uint32_t SEARCH_LAST = GM_PLORB_COUNT - 1;
+
+} // namespace
+
+void plorb_award(native_mem_t* fm, native_regs_t* r, uint32_t owner, uint32_t points, uint32_t return_pc) {
+    r->d[0] = owner;
+    zq_push16(fm, r, owner);
+    zq_push32(fm, r, points);
+    zq_push32(fm, r, return_pc);
+    if (rd8(fm, GM_GAME_MODE) == GM_GAME_MODE_PLAYING) {
+        const uint32_t at = GM_PLAYER_SCORE + 4 * owner;
+        uint32_t score = rd32(fm, at) + points;
+        if (static_cast<int32_t>(score) > PLORB_SCORE_LIMIT) score = PLORB_SCORE_LIMIT;
+        wr32(fm, at, score);
+        const uint32_t top = rd32(fm, GM_TOP_SCORE);
+        const uint32_t stage = rd16(fm, PLORB_PLAYER_STAGE + 2 * owner);
+        zq_set_low16(&r->d[2], stage);
+        const bool tie_wins = score == top && static_cast<int16_t>(stage) >= rd16s(fm, GM_TOP_SCORE_STAGE);
+        if (static_cast<int32_t>(score) > static_cast<int32_t>(top) || tie_wins) {
+            wr32(fm, GM_TOP_SCORE, score);
+            wr16(fm, GM_TOP_SCORE_STAGE, stage);
+        }
+    }
+    r->a[7] += 10;
+}
+
+int32_t plorb_neighbour_burst(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
+    const uint32_t plorb = r->a[6];
+    zq_push32(fm, r, plorb);
+    zq_push32(fm, r, return_pc);
+    zq_save(fm, r, NEIGHBOUR_SAVED);
+    zq_set_low16(&r->d[1], SEARCH_LAST);
+    wr16(fm, plorb + PLORB_HITBOX_WORD, PLORB_HITBOX_WIDE);
+    for (uint32_t k = 0; k < GM_PLORB_COUNT; k++) {
+        if ((rd8(fm, plorb + SPR_MISC) & PLORB_MISC_FLOATING) == 0) break;
+        const uint32_t other = gm_object(GM_PLORB_FIRST + k);
+        r->a[1] = other;
+        if (other != plorb && (rd8(fm, other + SPR_FLAGS) & SPR_FLAG_LIVE) &&
+            rd8(fm, other + PLORB_STATE) == PLORB_FLOATING) {
+            wr16(fm, other + PLORB_HITBOX_WORD, PLORB_HITBOX_WIDE);
+            zq_push32(fm, r, other);
+            zq_push32(fm, r, plorb);
+            zq_push16(fm, r, 0);
+            if (zq_call(fm, r, COLLISION_RETURN, Zq_016ADE) < 0) return -1;
+            zq_set_low16(&r->d[4], rd16(fm, r->a[7]));
+            r->a[7] += 10;
+            wr16(fm, other + PLORB_HITBOX_WORD, PLORB_HITBOX);
+            if ((r->d[4] & 0xFFFF) != 0) {
+                wr8(fm, other + PLORB_STATE, PLORB_BURST_BY_NEIGHBOUR);
+                wr8(fm, other + PLORB_OWNER, rd8(fm, plorb + PLORB_OWNER));
+            }
+        }
+        if (!zq_dbf(&r->d[1])) break;
+    }
+    wr16(fm, plorb + PLORB_HITBOX_WORD, PLORB_HITBOX);
+    zq_restore(fm, r, NEIGHBOUR_SAVED);
+    zq_rts(r);
+    r->a[7] += 4;
+    return 0;
+}
+
+void plorb_find_free(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
+    zq_push32(fm, r, GM_PLORB_POOL);
+    zq_push16(fm, r, OBJECT_SIZE);
+    zq_push16(fm, r, SEARCH_LAST);
+    zq_push32(fm, r, 0);
+    const uint32_t frame = r->a[7]; // the long slot; the index word lies 4 bytes above it
+    zq_push32(fm, r, return_pc);
+    zq_save(fm, r, SEARCH_SAVED);
+    for (uint32_t k = 0; k < GM_PLORB_COUNT; k++) {
+        const uint32_t rec = gm_object(GM_PLORB_FIRST + k);
+        if (rd8(fm, rec + SPR_FLAGS) & SPR_FLAG_LIVE) continue;
+        wr32(fm, rec, 0);
+        wr8(fm, rec + SPR_TABLE_BYTE, 0);
+        wr32(fm, frame, rec);
+        wr16(fm, frame + 4, k);
+        break;
+    }
+    zq_restore(fm, r, SEARCH_SAVED);
+    zq_rts(r);
+    r->a[6] = rd32(fm, frame);
+    zq_set_low16(&r->d[7], rd16(fm, frame + 4));
+    r->a[7] += 12;
+}
+
+int32_t plorb_sound(native_mem_t* fm, native_regs_t* r, uint32_t code, uint32_t return_pc) {
+    return gm_demo_gated_sound(fm, r, return_pc, code);
+}

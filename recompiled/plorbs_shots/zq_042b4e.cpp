@@ -1,0 +1,67 @@
+// Plorb creation for a player's shot: a free plorb record is set up flying (or floating for kind
+// 34) at the shot's position, with the firer's speed and direction. A full pool marks the firer.
+#include "recompiled/plorbs_shots/gm_plorb.h"
+
+namespace {
+
+constexpr uint16_t SAVED = ZQ_DN(0, 7) | ZQ_A0 | ZQ_A6;
+constexpr uint32_t SEARCH_RETURN = 0x042B6E;
+constexpr uint32_t FLOATING_RETURN = 0x042BB2;
+constexpr uint32_t FLYING_RETURN = 0x042BB8;
+constexpr uint32_t DEPTH_RETURN = 0x042BE6;
+constexpr uint32_t STEP_RETURN = 0x042C0A;
+
+} // namespace
+
+int32_t Zq_042B4E(native_mem_t* fm, native_regs_t* r) {
+    const ZqArgs a(fm, r);
+    zq_save(fm, r, SAVED);
+    const uint32_t firer = a.l(PLORB_ARG_FIRER);
+    r->a[0] = firer;
+    plorb_find_free(fm, r, SEARCH_RETURN);
+    const uint32_t p = r->a[6];
+    if (p == 0) {
+        if (firer != 0) wr8(fm, firer + SPR_STATUS, rd8(fm, firer + SPR_STATUS) | PLORB_STATUS_FIRER_FULL);
+        zq_restore(fm, r, SAVED);
+        zq_rts(r);
+        return 0;
+    }
+    const uint32_t i = plorb_index(r);
+    wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) + 1);
+    wr32(fm, p, 0);
+    wr8(fm, p + SPR_FLAGS, PLORB_NEW_FLAGS);
+    wr8(fm, p + PLORB_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
+    if ((r->d[0] & 0xFFFF) == PLORB_KIND_FLOATING) {
+        if (zq_call(fm, r, FLOATING_RETURN, Zq_042DB6) < 0) return -1;
+    } else {
+        if (zq_call(fm, r, FLYING_RETURN, Zq_042C46) < 0) return -1;
+    }
+    wr8(fm, PLORB_ATTR_LO_TIMER + i, 0);
+    wr8(fm, PLORB_ATTR_HI_TIMER + i, 0);
+    wr8(fm, p + PLORB_DRIFT, PLORB_DRIFT_NEW);
+    wr32(fm, p + PLORB_HELD_ENEMY, 0);
+    wr16(fm, p + SPR_SPRITE, 0);
+    wr16(fm, p + SPR_ATTR, 0);
+    (void)zq_call(fm, r, DEPTH_RETURN, Zq_044D7C);
+    wr16(fm, p + PLORB_HITBOX_WORD, PLORB_HITBOX);
+    wr16(fm, p + OBJ_MOVE_KIND, PLORB_MOVE_KIND);
+    wr16(fm, p + OBJ_FRAME_INDEX, 0xFFFF);
+    wr16(fm, p + OBJ_FRAME_DELAY, 0);
+    wr32(fm, p + PLORB_ROUTINE, a.l(PLORB_ARG_ROUTINE));
+    plorb_anim_step(fm, r, p, STEP_RETURN);
+    if (firer != 0) {
+        uint32_t speed = r->d[0];
+        if (rd8(fm, firer + SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) speed = 0u - speed;
+        r->d[0] = speed;
+        wr32(fm, p + PLORB_FLIGHT_SPEED, speed);
+        wr32(fm, plorb_rise(i), r->d[2]);
+    }
+    const uint32_t x = a.l(PLORB_ARG_X), y = a.l(PLORB_ARG_Y);
+    wr32(fm, p + SPR_X, x);
+    wr32(fm, p + SPR_Y, y);
+    wr32(fm, p + OBJ_POS2_X, x);
+    wr32(fm, p + OBJ_POS2_Y, y);
+    zq_restore(fm, r, SAVED);
+    zq_rts(r);
+    return 0;
+}

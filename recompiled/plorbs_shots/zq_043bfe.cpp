@@ -1,0 +1,59 @@
+// Special plorb creation: like the plain creation, a free plorb record is set up flying (or
+// floating for kind 76), carrying the special kind given as the third parameter; both plorb
+// counters count it. A full pool marks the firer.
+#include "recompiled/plorbs_shots/gm_plorb.h"
+
+namespace {
+
+constexpr uint16_t SAVED = ZQ_DN(0, 2) | ZQ_D7 | ZQ_A0 | ZQ_A6;
+constexpr uint32_t SEARCH_RETURN = 0x043C1E;
+constexpr uint32_t SETUP_RETURN = 0x043C6C;
+constexpr uint32_t DEPTH_RETURN = 0x043C7C;
+constexpr uint32_t STEP_RETURN = 0x043CA6;
+
+} // namespace
+
+int32_t Zq_043BFE(native_mem_t* fm, native_regs_t* r) {
+    const ZqArgs a(fm, r);
+    zq_save(fm, r, SAVED);
+    const uint32_t firer = a.l(PLORB_ARG_FIRER);
+    r->a[0] = firer;
+    plorb_find_free(fm, r, SEARCH_RETURN);
+    const uint32_t p = r->a[6];
+    if (p == 0) {
+        if (firer != 0) wr8(fm, firer + SPR_STATUS, rd8(fm, firer + SPR_STATUS) | PLORB_STATUS_FIRER_FULL);
+        zq_restore(fm, r, SAVED);
+        zq_rts(r);
+        return 0;
+    }
+    const uint32_t i = plorb_index(r);
+    wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) + 1);
+    wr8(fm, PLORB_SPECIAL_LIVE, rd8(fm, PLORB_SPECIAL_LIVE) + 1);
+    wr32(fm, p, 0);
+    wr8(fm, p + SPR_FLAGS, PLORB_NEW_FLAGS);
+    wr16(fm, PLORB_SPECIAL_KIND + 2 * i, a.w(PLORB_ARG_PARAM3));
+    const bool floating = (r->d[0] & 0xFFFF) == PLORB_KIND_SPECIAL_FLOATING;
+    zq_set_low16(&r->d[0], floating ? 0 : 0xFFFF);
+    if (zq_call(fm, r, SETUP_RETURN, floating ? Zq_043D3A : Zq_043CD8) < 0) return -1;
+    wr16(fm, p + SPR_SPRITE, 0);
+    wr16(fm, p + SPR_ATTR, 0);
+    (void)zq_call(fm, r, DEPTH_RETURN, Zq_044D7C);
+    wr16(fm, p + PLORB_HITBOX_WORD, PLORB_HITBOX);
+    wr16(fm, p + OBJ_MOVE_KIND, PLORB_MOVE_KIND);
+    wr16(fm, p + OBJ_FRAME_INDEX, 0xFFFF);
+    wr16(fm, p + OBJ_FRAME_DELAY, 0);
+    wr32(fm, p + PLORB_ROUTINE, a.l(PLORB_ARG_ROUTINE));
+    wr8(fm, p + PLORB_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
+    plorb_anim_step(fm, r, p, STEP_RETURN);
+    if (firer != 0) {
+        uint32_t speed = r->d[0];
+        if (rd8(fm, firer + SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) speed = 0u - speed;
+        r->d[0] = speed;
+        wr32(fm, p + PLORB_FLIGHT_SPEED, speed);
+    }
+    wr32(fm, p + SPR_X, a.l(PLORB_ARG_X));
+    wr32(fm, p + SPR_Y, a.l(PLORB_ARG_Y));
+    zq_restore(fm, r, SAVED);
+    zq_rts(r);
+    return 0;
+}

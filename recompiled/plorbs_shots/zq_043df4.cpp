@@ -1,0 +1,108 @@
+// Special plorb routine: runs the branch the special state table names for the plorb's state
+// (flight, drifting, burst, pop, and the burst's end, which starts the plorb's effect through the
+// shot dispatcher's row for it). Any other table entry or effect routine is left to the interpreter.
+#include "recompiled/plorbs_shots/gm_plorb.h"
+
+namespace {
+
+constexpr uint32_t DRIFT_RETURN = 0x043EC0;
+constexpr uint32_t DRIFT_STEP_RETURN = 0x043EC6;
+constexpr uint32_t END_STEP_RETURN = 0x043F8E;
+constexpr uint32_t EFFECT_RETURN = 0x043FBE;
+constexpr uint32_t SPAWNER_RETURN = 0x0426D6;
+constexpr uint16_t DISPATCH_SAVED = ZQ_DN(0, 4) | ZQ_AN(0, 2) | ZQ_A6;
+constexpr uint32_t SHOT_ROW_SIZE = 8;
+constexpr uint32_t SHOT_ROW_ROUTINE = 4;
+constexpr uint32_t DISPATCH_D4 = 20;
+
+// The effect spawners a special plorb's effect can start; any other row leaves the frame to the
+// interpreter.
+const zq_target_t SPAWNERS[] = {zq_target(0x0B1138, Zq_0B1138), zq_target(0x0B1234, Zq_0B1234),
+                                zq_target(0x0B168C, Zq_0B168C), zq_target(0x0B1BE8, Zq_0B1BE8),
+                                zq_target(0x0B1FC6, Zq_0B1FC6), zq_target(0x0B2276, Zq_0B2276)};
+
+void remove(native_mem_t* fm, uint32_t p) {
+    wr8(fm, PLORB_SPECIAL_LIVE, rd8(fm, PLORB_SPECIAL_LIVE) - 1);
+    wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) - 1);
+    wr8(fm, p + SPR_FLAGS, 0);
+}
+
+// At the end of the burst script the plorb's effect starts and the record is freed.
+int32_t burst_end(native_mem_t* fm, native_regs_t* r) {
+    const uint32_t p = r->a[6], i = plorb_index(r);
+    plorb_anim_step(fm, r, p, END_STEP_RETURN);
+    if ((rd8(fm, p + SPR_STATUS) & SPR_STATUS_SCRIPT_END) == 0) {
+        zq_rts(r);
+        return 0;
+    }
+    const uint32_t kind = rd16(fm, PLORB_SPECIAL_KIND + 2 * i);
+    const uint32_t k = rd16(fm, PLORB_ROM_SPECIAL_EFFECT + 2 * kind);
+    const uint32_t row = PLORB_ROM_SHOT_ROWS + SHOT_ROW_SIZE * k;
+    const uint32_t spawner = rd32(fm, row + SHOT_ROW_ROUTINE);
+    if (!zq_find_target(spawner, SPAWNERS)) return -1;
+    const uint32_t top = r->a[7];
+    const uint32_t owner = rd8(fm, p + PLORB_OWNER);
+    r->d[0] = owner;
+    zq_push16(fm, r, owner);
+    const uint32_t param = r->a[7];
+    zq_push16(fm, r, 1);
+    const uint32_t x = rd32(fm, p + SPR_X), y = rd32(fm, p + SPR_Y);
+    zq_push32(fm, r, x);
+    zq_push32(fm, r, y);
+    zq_push32(fm, r, p);
+    zq_set_low16(&r->d[0], kind);
+    zq_set_low16(&r->d[0], k);
+    zq_push16(fm, r, k);
+    zq_push32(fm, r, EFFECT_RETURN);
+    zq_save(fm, r, DISPATCH_SAVED);
+    const uint32_t saves = r->a[7];
+    r->a[1] = rd32(fm, row);
+    r->a[0] = row + SHOT_ROW_ROUTINE;
+    r->d[1] = x;
+    r->d[2] = y;
+    r->a[2] = param;
+    zq_push16(fm, r, rd16(fm, param));
+    r->d[4] = DISPATCH_D4;
+    zq_set_low16(&r->d[3], 0xFFFF);
+    zq_push32(fm, r, p);
+    zq_push32(fm, r, r->a[1]);
+    zq_push32(fm, r, x);
+    zq_push32(fm, r, y);
+    zq_push16(fm, r, k);
+    if (zq_call_indirect(fm, r, SPAWNER_RETURN, spawner, SPAWNERS) < 0) return -1;
+    // The spawner's arguments and the parameter word go first; the registers come back from the save
+    // area above them, then the effect start's 22 bytes are dropped.
+    r->a[7] = saves;
+    zq_restore(fm, r, DISPATCH_SAVED);
+    r->a[7] = top;
+    wr8(fm, p + SPR_FLAGS, rd8(fm, p + SPR_FLAGS) & ~SPR_FLAG_LIVE);
+    wr8(fm, PLORB_SPECIAL_LIVE, rd8(fm, PLORB_SPECIAL_LIVE) - 1);
+    wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) - 1);
+    zq_rts(r);
+    return 0;
+}
+
+const zq_target_t BRANCHES[] = {
+    zq_target(0x043E1C, Zq_043E1C), zq_target(0x043EB2, plorb_special_drift), zq_target(0x043EDC, Zq_043EDC),
+    zq_target(0x043F5E, Zq_043F5E), zq_target(0x043F88, burst_end),
+};
+
+} // namespace
+
+int32_t plorb_special_drift(native_mem_t* fm, native_regs_t* r) {
+    const uint32_t p = r->a[6];
+    if (rd8(fm, p + SPR_FACING) & PLORB_FACING_POP) {
+        remove(fm, p);
+    } else {
+        if (zq_call(fm, r, DRIFT_RETURN, Zq_04322E) < 0) return -1;
+        plorb_anim_step(fm, r, p, DRIFT_STEP_RETURN);
+    }
+    zq_rts(r);
+    return 0;
+}
+
+int32_t Zq_043DF4(native_mem_t* fm, native_regs_t* r) {
+    const uint32_t state = rd8(fm, r->a[6] + PLORB_STATE);
+    r->d[0] = state;
+    return zq_dispatch(fm, r, rd32(fm, PLORB_ROM_SPECIAL_STATES + 4 * state), BRANCHES);
+}

@@ -1,0 +1,21 @@
+// Crowd guard: with 20 or more plorbs alive, the newest floating plorbs (those of the ring) that
+// hold no enemy and have not started to burst are told to burst; the ring is emptied.
+#include "recompiled/plorbs_shots/gm_plorb.h"
+
+int32_t Zq_045D1E(native_mem_t* fm, native_regs_t* r) {
+    if (rd16s(fm, PLORB_LIVE_COUNT) >= PLORB_BURST_CROWD) {
+        r->a[0] = PLORB_RING;
+        for (uint32_t s = 0; s < PLORB_RING_SLOTS; s++) {
+            const uint32_t p = rd32(fm, r->a[0]);
+            r->a[1] = p;
+            if (p != 0 && (rd8(fm, p + SPR_FLAGS) & SPR_FLAG_LIVE) && rd32(fm, p + PLORB_HELD_ENEMY) == 0 &&
+                rd8s(fm, p + PLORB_STATE) < PLORB_BURST_REQUESTED)
+                wr8(fm, p + PLORB_STATE, PLORB_BURST_REQUESTED);
+            wr32(fm, r->a[0], 0);
+            r->a[0] += 4;
+        }
+        zq_set_low16(&r->d[0], 0xFFFF);
+    }
+    zq_rts(r);
+    return 0;
+}

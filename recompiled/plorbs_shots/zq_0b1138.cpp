@@ -1,0 +1,51 @@
+// Special-plorb method: a single object that walks away from the burst, pausing when it is hit.
+#include "recompiled/plorbs_shots/gm_plorb_effects.h"
+
+namespace {
+constexpr uint16_t SAVED = ZQ_DN(0, 1) | ZQ_A0 | ZQ_A3;
+constexpr uint32_t ALLOC_RETURN = 0x0B1150;
+constexpr uint32_t SOUND_RETURN = 0x0B11E8;
+constexpr uint32_t ANIM_RETURN = 0x0B1222;
+constexpr uint32_t SOUND_TABLE = 0x0B122C;
+constexpr uint32_t SCRIPT = 0x0B299A;
+constexpr uint8_t SPECIAL_STAGE_COLOUR = 46;
+constexpr uint32_t SPECIAL_STAGE_AREA = 16;
+} // namespace
+
+int32_t Zq_0B1138(native_mem_t* fm, native_regs_t* r) {
+    const ZqArgs a(fm, r);
+    zq_save(fm, r, SAVED);
+    pfx_count(fm, PFX_COUNTER_PAUSE_OBJECT);
+    if (pfx_allocate(fm, r, ALLOC_RETURN)) {
+        const uint32_t o = r->a[3], plorb = a.l(PFX_ARG_PLORB);
+        wr8(fm, o + SPR_STATUS, rd8(fm, o + SPR_STATUS) | PFX_BIT6);
+        wr8(fm, o + SPR_FACING, rd8(fm, o + SPR_FACING) | PFX_BIT6);
+        wr16(fm, o + OBJ_MOVE_KIND, 0);
+        wr16(fm, o + OBJ_HITBOX, 0x1212);
+        wr8(fm, o + PFX_KIND, a.b(PFX_ARG_METHOD + 1));
+        wr32(fm, o + PFX_DATA, a.l(PFX_ARG_DATA));
+        wr8(fm, o + PFX_HIT_CLASS, 9);
+        if (rd16(fm, GM_STAGE_AREA) == SPECIAL_STAGE_AREA &&
+            rd16(fm, GM_STAGE_NUMBER) == rd16(fm, GM_STAGE_NUMBER_PREV))
+            wr8(fm, o + SPR_COLOUR, SPECIAL_STAGE_COLOUR);
+        wr16(fm, o + PFX_STATE, 0);
+        wr8(fm, o + PFX_LINK, 2);
+        if (pfx_owner_sound(fm, r, SOUND_TABLE, a.w(PFX_ARG_OWNER), SOUND_RETURN,
+                            GateClause::lets_139_through) < 0)
+            return -1;
+        uint32_t speed = 0x30000;
+        if (!(rd8(fm, plorb + SPR_FACING) & PFX_PLORB_FACING_RIGHT)) {
+            speed = 0u - speed;
+            wr8(fm, o + SPR_FACING, rd8(fm, o + SPR_FACING) | SPR_FACING_DIRECTION);
+        }
+        wr32(fm, o + PFX_MOTION_C, speed);
+        wr32(fm, o + PFX_MOTION_A, 0xFFFF0000);
+        wr32(fm, o + SPR_X, rd32(fm, plorb + SPR_X));
+        wr32(fm, o + SPR_Y, rd32(fm, plorb + SPR_Y));
+        if (pfx_start_script(fm, r, o, SCRIPT, ANIM_RETURN) < 0) return -1;
+        zq_cc_put(r, CC_C, 0);
+    }
+    zq_restore(fm, r, SAVED);
+    zq_rts(r);
+    return 0;
+}

@@ -1,0 +1,48 @@
+// Special-plorb method: an object that rolls away from the burst at one pixel a frame.
+#include "recompiled/plorbs_shots/gm_plorb_effects.h"
+
+namespace {
+constexpr uint16_t SAVED = ZQ_DN(0, 1) | ZQ_A0 | ZQ_A3;
+constexpr uint32_t ALLOC_RETURN = 0x0B1FDE;
+constexpr uint32_t SOUND_RETURN = 0x0B2048;
+constexpr uint32_t ANIM_RETURN = 0x0B20A0;
+constexpr uint32_t SOUND_TABLE = 0x0B20AA;
+constexpr uint32_t SCRIPT = 0x0B2A70;
+constexpr uint32_t DROP = 0x40000; // 4.0
+} // namespace
+
+int32_t Zq_0B1FC6(native_mem_t* fm, native_regs_t* r) {
+    const ZqArgs a(fm, r);
+    zq_save(fm, r, SAVED);
+    pfx_count(fm, PFX_COUNTER_ROLLER);
+    if (pfx_allocate(fm, r, ALLOC_RETURN)) {
+        const uint32_t o = r->a[3], plorb = a.l(PFX_ARG_PLORB);
+        wr8(fm, o + SPR_STATUS, rd8(fm, o + SPR_STATUS) | PFX_BIT6);
+        wr8(fm, o + SPR_FACING, rd8(fm, o + SPR_FACING) | PFX_BIT6);
+        wr16(fm, o + OBJ_MOVE_KIND, 0);
+        wr16(fm, o + OBJ_HITBOX, 0x1616);
+        wr8(fm, o + PFX_KIND, a.b(PFX_ARG_METHOD + 1));
+        wr32(fm, o + PFX_DATA, a.l(PFX_ARG_DATA));
+        wr8(fm, o + PFX_HIT_CLASS, 16);
+        wr16(fm, o + PFX_STATE, 0);
+        if (pfx_owner_sound(fm, r, SOUND_TABLE, a.w(PFX_ARG_OWNER), SOUND_RETURN,
+                            GateClause::lets_139_through) < 0)
+            return -1;
+        wr8(fm, o + SPR_FACING, rd8(fm, o + SPR_FACING) & ~SPR_FACING_DIRECTION);
+        uint32_t speed = 0x10000;
+        if (!(rd8(fm, plorb + SPR_FACING) & PFX_PLORB_FACING_RIGHT)) {
+            speed = 0u - speed;
+            wr8(fm, o + SPR_FACING, rd8(fm, o + SPR_FACING) | SPR_FACING_DIRECTION);
+        }
+        wr32(fm, o + PFX_MOTION_C, speed);
+        wr16(fm, o + PFX_MOTION_A, 32);
+        wr8(fm, o + PFX_MOTION_B, 1);
+        wr32(fm, o + SPR_X, rd32(fm, plorb + SPR_X));
+        wr32(fm, o + SPR_Y, rd32(fm, plorb + SPR_Y) + DROP);
+        if (pfx_start_script(fm, r, o, SCRIPT, ANIM_RETURN) < 0) return -1;
+        zq_cc_put(r, CC_C, 0);
+    }
+    zq_restore(fm, r, SAVED);
+    zq_rts(r);
+    return 0;
+}

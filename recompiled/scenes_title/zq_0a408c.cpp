@@ -1,0 +1,36 @@
+// Scene records 48-53 from a compiled-in table: the four flying figures with their headings and
+// speeds, and the two title sprites, which keep their own heading and speed bytes.
+#include "recompiled/scenes_title/gm_scene.h"
+#include "recompiled/zq.h"
+
+namespace {
+
+struct figure_t {
+    uint16_t sprite, x, y;
+    bool moves;
+    uint8_t heading;
+    uint16_t speed;
+};
+constexpr uint32_t R48 = 0x401448;
+constexpr figure_t FIGURES[] = {
+    {0x0FE3, 0, 192, true, 16, 80}, {0x0FE3, 288, 48, true, 160, 80},     {0x0F03, 288, 192, true, 112, 64},
+    {0x0FE2, 0, 48, true, 224, 64}, {1, uint16_t(-80), 111, false, 0, 0}, {1, 80, 111, false, 0, 0},
+};
+
+} // namespace
+
+int32_t Zq_0A408C(native_mem_t* fm, native_regs_t* r) {
+    uint32_t rec = R48;
+    for (const figure_t& f : FIGURES) {
+        wr16(fm, rec + SPR_SPRITE, f.sprite);
+        wr16(fm, rec + SPR_X_INT, f.x);
+        wr16(fm, rec + SPR_Y_INT, f.y);
+        if (f.moves) {
+            wr8(fm, rec + SCENE_HEADING, f.heading);
+            wr16(fm, rec + SCENE_SPEED, f.speed);
+        }
+        rec += DISPLAY_RECORD_SIZE;
+    }
+    zq_rts(r);
+    return 0;
+}

@@ -1,0 +1,43 @@
+// Once the sprite list has ended, record 51 counts down on screen and then the title sprite drops.
+#include "recompiled/scenes_title/gm_scene.h"
+#include "recompiled/zq.h"
+
+namespace {
+constexpr uint32_t REGION_LONG = 0x00033C; // ROM long: picks the title sprite of region 3
+
+uint32_t drop_sprite(native_mem_t* fm) {
+    switch (rd16(fm, GM_SCENE_REGION_WORD)) {
+        case 2: return 3602;
+        case 3: return rd32(fm, REGION_LONG) != 0 ? 3605 : 3602;
+        default: return 3599;
+    }
+}
+} // namespace
+
+int32_t Zq_0A55D0(native_mem_t* fm, native_regs_t* r) {
+    zq_save(fm, r, ZQ_A2);
+    if (rd8(fm, GM_TITLE_STATE) == 1) {
+        const uint32_t r51 = gm_display_record(51), r50 = gm_display_record(50);
+        wr8(fm, r51 + SPR_FLAGS, 0x84);
+        const uint32_t was = rd8(fm, r51 + TITLE_COUNTDOWN);
+        wr8(fm, r51 + TITLE_COUNTDOWN, was - 1);
+        if (was == 4) wr16(fm, r51 + SPR_SPRITE, 3621);
+        if (was == 1) {
+            wr16(fm, r51 + SPR_FLAGS, 0);
+            wr8(fm, GM_TITLE_STATE, 2);
+            wr8(fm, GM_TITLE_FLAGS,
+                (rd8(fm, GM_TITLE_FLAGS) & ~uint32_t{TITLE_FLAG_FADE_DONE}) | TITLE_FLAG_SCROLL_OUT);
+            wr16(fm, r50 + SPR_SPRITE, drop_sprite(fm));
+            wr16(fm, r50 + SPR_X_INT, 160);
+            wr16(fm, r50 + SPR_Y_INT, 0xFFE0);
+            wr8(fm, r50 + SPR_COLOUR, rd8(fm, GM_TITLE_COLOURS + 2));
+            wr16(fm, r50 + SPR_DEPTH, 10);
+            wr8(fm, r50 + TITLE_BOUNCE_STATE, 1);
+            wr16(fm, r50 + TITLE_FLOOR, 208);
+            wr16(fm, GM_TITLE_DROP_DELAY, 120);
+        }
+    }
+    zq_restore(fm, r, ZQ_A2);
+    zq_rts(r);
+    return 0;
+}

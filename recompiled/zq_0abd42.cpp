@@ -1,8 +1,0 @@
-// Set-up case of the item types that need nothing more.
-#include "recompiled/gm_items.h"
-
-int32_t Zq_0ABD42(native_mem_t* fm, native_regs_t* r) {
-    (void)fm;
-    zq_rts(r);
-    return 0;
-}

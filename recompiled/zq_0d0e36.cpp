@@ -1,6 +1,0 @@
-// Attached part: sticks to its place on the parent.
-#include "recompiled/gm_attached_parts.h"
-
-int32_t Zq_0D0E36(native_mem_t* fm, native_regs_t* r) {
-    return parts_run(fm, r, 0x0D0E36);
-}
