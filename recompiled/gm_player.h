@@ -12,14 +12,6 @@
 // ---- Player record fields beyond the shared actor layout ---------------------------------------------
 constexpr uint32_t PLAYER_HITBOX_WORD = 24; // box byte and move-box byte together
 constexpr uint16_t PLAYER_HITBOX = 0x191F;
-constexpr uint32_t PLAYER_VSPEED = 64;       // signed long, 16.16
-constexpr uint32_t PLAYER_JUMP_HEIGHT = 72;  // word
-constexpr uint32_t PLAYER_JUMP_CURVE = 80;   // byte
-constexpr uint32_t PLAYER_JUMP_DIR = 82;     // byte
-constexpr uint32_t PLAYER_STEER = 83;        // byte
-constexpr uint32_t PLAYER_CURVE_INDEX = 86;  // word
-constexpr uint32_t PLAYER_HIT_KIND = 88;     // word
-constexpr uint32_t PLAYER_BONUS_CODE = 92;   // word (enemies)
 constexpr uint32_t PLAYER_FRAME_SEQ = 94;    // byte, and the byte after it
 constexpr uint32_t PLAYER_REST_DIST = 96;    // long: squared distance of the walk to the rest point
 constexpr uint32_t PLAYER_DIST_CLASS = 100;  // word 0-3
@@ -347,12 +339,12 @@ inline int32_t player_jump_start(native_mem_t* fm, native_regs_t* r, uint32_t re
                                  uint32_t direction) {
     const uint32_t speed = rd32(fm, player_index(PLAYER_ROM_JUMP_SPEED, rd16s(fm, rec + ACT_CLASS), 4));
     wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) | PLAYER_MISC_RUN_AGAIN);
-    wr32(fm, rec + PLAYER_VSPEED, speed);
+    set(fm, rec, ACT_VSPEED, speed);
     if (player_set_behaviour(fm, r, return_pc, rec, PLAYER_BEHAVIOUR_JUMP) < 0) return -1;
-    wr16(fm, rec + PLAYER_JUMP_HEIGHT, rd16(fm, rec + SPR_Y_INT));
-    wr8(fm, rec + PLAYER_JUMP_DIR, direction);
-    wr8(fm, rec + PLAYER_STEER, direction);
-    wr16(fm, rec + PLAYER_CURVE_INDEX, 0);
+    set(fm, rec, ACT_JUMP_HEIGHT, rd16(fm, rec + SPR_Y_INT));
+    set(fm, rec, ACT_JUMP_DIR, direction);
+    set(fm, rec, ACT_STEER, direction);
+    set(fm, rec, ACT_CURVE_INDEX, 0);
     return player_set_behaviour(fm, r, return_pc, rec, PLAYER_BEHAVIOUR_JUMP);
 }
 
