@@ -3,6 +3,8 @@
 // them as base + offset through rd8..wr32; no host struct is ever laid over game memory.
 #pragma once
 
+#include "recompiled/zq_field.h"
+
 #include <cstdint>
 
 // A5 holds the game's globals base from start-up on.
@@ -168,6 +170,20 @@ constexpr uint32_t ACT_PLAYER_INDEX = 122;    // word (players)
 constexpr uint32_t ACT_TARGET = 124;          // long
 constexpr uint32_t ACTOR_SIZE = 128;
 constexpr uint32_t ACT_BEHAVIOUR_COUNT = 5; // behaviour numbers 0-4
+
+// actor_t fields of the behaviour code (jumps and falls) and of the enemy driver.
+constexpr Field<int32_t> ACT_VSPEED{64};           // 16.16: vertical speed of a jump or fall
+constexpr Field<uint16_t> ACT_JUMP_HEIGHT{72};     // y word at the jump start
+constexpr Field<uint8_t> ACT_JUMP_HEIGHT_LOW{73};  // the rise test reads only this byte of it
+constexpr Field<uint8_t> ACT_JUMP_CURVE{80};       // nonzero: the class's list of speeds; 0: gravity
+constexpr Field<uint8_t> ACT_JUMP_DIR{82};         // direction at the jump start: 1, 0 or 0xFF
+constexpr Field<uint8_t> ACT_STEER{83};            // current steering: 1, 0 or 0xFF
+constexpr Field<uint16_t> ACT_START_BEHAVIOUR{84}; // the kind initialiser's behaviour, for restarts
+constexpr Field<uint16_t> ACT_CURVE_INDEX{86};     // next entry of the jump speed list
+// 0 none, 1 caught in a plorb, 2 and 3 knocked out, 4 stopped by a freeze; the driver treats 5 as 0.
+constexpr Field<uint16_t> ACT_HIT_KIND{88};
+constexpr Field<int16_t> ACT_HIT_KIND_SIGNED{88}; // the driver's ordered tests of the same word
+constexpr Field<uint16_t> ACT_BONUS_CODE{92};
 
 // display_cell_t (10 bytes).
 constexpr uint32_t CELL_IMAGE = 0;

@@ -7,13 +7,6 @@
 #include <cstdint>
 
 // actor_t fields only the behaviour code uses.
-constexpr uint32_t GM_BHV_VSPEED = 64;      // signed long, 16.16
-constexpr uint32_t GM_BHV_JUMP_HEIGHT = 72; // word: y word at the jump start
-constexpr uint32_t GM_BHV_JUMP_HEIGHT_LOW = 73;
-constexpr uint32_t GM_BHV_JUMP_CURVE = 80;  // byte: nonzero = follow the class's speed list
-constexpr uint32_t GM_BHV_JUMP_DIR = 82;    // byte: 1, 0 or 0xFF
-constexpr uint32_t GM_BHV_STEER = 83;       // byte: 1, 0 or 0xFF
-constexpr uint32_t GM_BHV_CURVE_INDEX = 86; // word
 constexpr uint32_t GM_BHV_WALK_INDEX_A = 110;
 constexpr uint32_t GM_BHV_WALK_INDEX_B = 102;
 

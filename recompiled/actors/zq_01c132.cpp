@@ -16,12 +16,12 @@ int32_t jump_setup(native_mem_t* fm, native_regs_t* r) {
     const uint32_t speed = a.l(4), direction = a.w(8), actor = a.l(10);
     r->a[6] = actor;
     wr8(fm, actor + SPR_MISC, rd8(fm, actor + SPR_MISC) | GM_BHV_MISC_AGAIN);
-    wr32(fm, actor + GM_BHV_VSPEED, speed);
+    set(fm, actor, ACT_VSPEED, speed);
     if (bhv_set_behaviour(fm, r, GM_BHV_JUMP_SETUP_BEHAVIOUR_RETURN, actor, GM_BHV_JUMP) < 0) return -1;
-    wr16(fm, actor + GM_BHV_JUMP_HEIGHT, rd16(fm, actor + SPR_Y_INT));
-    wr8(fm, actor + GM_BHV_JUMP_DIR, direction);
-    wr8(fm, actor + GM_BHV_STEER, direction);
-    wr16(fm, actor + GM_BHV_CURVE_INDEX, 0);
+    set(fm, actor, ACT_JUMP_HEIGHT, rd16(fm, actor + SPR_Y_INT));
+    set(fm, actor, ACT_JUMP_DIR, direction);
+    set(fm, actor, ACT_STEER, direction);
+    set(fm, actor, ACT_CURVE_INDEX, 0);
     zq_restore(fm, r, SETUP_SAVED);
     zq_rts(r);
     return 0;

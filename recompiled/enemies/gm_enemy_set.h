@@ -8,12 +8,9 @@
 #include <cstdint>
 
 // actor_t fields of an enemy.
-constexpr uint32_t GM_ESET_KIND = 78;            // word: index of the kind table
-constexpr uint32_t GM_ESET_START_BEHAVIOUR = 84; // word
-constexpr uint32_t GM_ESET_HIT_KIND = 88;        // word
-constexpr uint32_t GM_ESET_REST_Y = 90;          // word
-constexpr uint32_t GM_ESET_BONUS_CODE = 92;      // word
-constexpr uint32_t GM_ESET_KIND_COLOUR = 94;     // byte
+constexpr uint32_t GM_ESET_KIND = 78;        // word: index of the kind table
+constexpr uint32_t GM_ESET_REST_Y = 90;      // word
+constexpr uint32_t GM_ESET_KIND_COLOUR = 94; // byte
 
 constexpr uint8_t GM_ESET_MISC_LAST = 0x10; // the last free enemy
 constexpr uint8_t GM_ESET_MISC_HELD = 0x40; // held in a plorb
@@ -120,7 +117,7 @@ inline int32_t eset_restart(native_mem_t* fm, native_regs_t* r, const eset_resta
     if (eset_call_initialiser(fm, r, ret.init, rd32(fm, r->a[0] - 4), all_eight) < 0) return -1;
     wr16(fm, enemy + SPR_DEPTH, GM_ESET_DEPTH);
     if (bhv_anim_step(fm, r, ret.step, enemy) < 0) return -1;
-    return bhv_set_behaviour(fm, r, ret.behaviour, enemy, rd16(fm, enemy + GM_ESET_START_BEHAVIOUR));
+    return bhv_set_behaviour(fm, r, ret.behaviour, enemy, get(fm, enemy, ACT_START_BEHAVIOUR));
 }
 
 // An enemy record is in use.

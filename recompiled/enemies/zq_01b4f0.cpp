@@ -76,10 +76,10 @@ int32_t Zq_01B4F0(native_mem_t* fm, native_regs_t* r) {
             r->a[0] = list, r->a[1] = GM_ESET_ROM_KIND_TABLE, r->a[2] = init, r->a[3] = l + 4, r->a[6] = e;
             if (eset_call_initialiser(fm, r, GM_ESET_INIT_RETURN, init, false) < 0) return -1;
             zq_restore(fm, r, INIT_SAVED);
-            wr16(fm, e + GM_ESET_START_BEHAVIOUR, rd16(fm, e + ACT_BEHAVIOUR_NUMBER));
-            wr32(fm, e + GM_BHV_VSPEED, 0);
+            set(fm, e, ACT_START_BEHAVIOUR, rd16(fm, e + ACT_BEHAVIOUR_NUMBER));
+            set(fm, e, ACT_VSPEED, 0);
             if ((rd8(fm, e + SPR_TABLE_BYTE) & GM_ESET_TABLE_KEEP_BEHAVIOUR) == 0) {
-                wr16(fm, e + GM_ESET_HIT_KIND, GM_ESET_HIT_NONE);
+                set(fm, e, ACT_HIT_KIND, GM_ESET_HIT_NONE);
                 if (bhv_set_behaviour(fm, r, GM_ESET_PLACE_BEHAVIOUR_RETURN, e, 0) < 0) return -1;
             }
             v = (v + 1) % n;

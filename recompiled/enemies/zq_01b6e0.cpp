@@ -65,7 +65,7 @@ int32_t Zq_01B6E0(native_mem_t* fm, native_regs_t* r) {
             if (zq_call(fm, r, GM_ESET_DRIVER_STEP_RETURN, Zq_01BEAC) < 0) return -1;
             r->a[7] += 4;
         }
-        const int32_t hit = rd16s(fm, e + GM_ESET_HIT_KIND);
+        const int32_t hit = get(fm, e, ACT_HIT_KIND_SIGNED);
         if (rd16(fm, e + ACT_BEHAVIOUR_NUMBER) == 0 &&
             (hit < GM_ESET_HIT_KNOCKED || hit == GM_ESET_HIT_RESTING) &&
             (rd8(fm, e + SPR_FACING) & GM_ESET_FACING_MARKED) == 0) {

@@ -8,7 +8,7 @@ namespace {
 constexpr uint16_t START_SAVED = ZQ_DN(0, 1) | ZQ_A6;
 
 bool idle(native_mem_t* fm, uint32_t e) {
-    return rd16(fm, e + ACT_BEHAVIOUR_NUMBER) == 0 && rd16(fm, e + GM_ESET_HIT_KIND) == GM_ESET_HIT_NONE;
+    return rd16(fm, e + ACT_BEHAVIOUR_NUMBER) == 0 && get(fm, e, ACT_HIT_KIND) == GM_ESET_HIT_NONE;
 }
 } // namespace
 
@@ -38,8 +38,7 @@ int32_t Zq_01B7D2(native_mem_t* fm, native_regs_t* r) {
         const uint32_t e = gm_actor(i);
         if (!eset_live(fm, e) || !idle(fm, e)) continue;
         r->a[6] = e;
-        if (bhv_set_behaviour(fm, r, GM_ESET_START_RETURN, e, rd16(fm, e + GM_ESET_START_BEHAVIOUR)) < 0)
-            return -1;
+        if (bhv_set_behaviour(fm, r, GM_ESET_START_RETURN, e, get(fm, e, ACT_START_BEHAVIOUR)) < 0) return -1;
     }
     zq_restore(fm, r, START_SAVED);
     zq_rts(r);

@@ -18,7 +18,7 @@ int32_t Zq_01B926(native_mem_t* fm, native_regs_t* r) {
     uint32_t free_count = 0;
     for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
         const uint32_t e = gm_actor(i);
-        const int32_t hit = rd16s(fm, e + GM_ESET_HIT_KIND);
+        const int32_t hit = get(fm, e, ACT_HIT_KIND_SIGNED);
         if (eset_live(fm, e) && (rd16(fm, e + ACT_BEHAVIOUR_NUMBER) != 0 || hit == GM_ESET_HIT_FROZEN ||
                                  hit < GM_ESET_HIT_KNOCKED))
             free_count++;
@@ -28,7 +28,7 @@ int32_t Zq_01B926(native_mem_t* fm, native_regs_t* r) {
             const uint32_t e = gm_actor(i);
             if (!eset_live(fm, e) || (rd8(fm, e + SPR_FACING) & GM_ESET_FACING_MARKED)) continue;
             if (rd16(fm, e + ACT_BEHAVIOUR_NUMBER) == 0 &&
-                rd16s(fm, e + GM_ESET_HIT_KIND) >= GM_ESET_HIT_KNOCKED)
+                get(fm, e, ACT_HIT_KIND_SIGNED) >= GM_ESET_HIT_KNOCKED)
                 continue;
             wr8(fm, e + SPR_MISC, rd8(fm, e + SPR_MISC) | GM_ESET_MISC_LAST);
             wr8(fm, e + SPR_COLOUR, GM_ESET_COLOUR_LAST);

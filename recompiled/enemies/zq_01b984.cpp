@@ -15,8 +15,8 @@ int32_t Zq_01B984(native_mem_t* fm, native_regs_t* r) {
         const uint32_t e = gm_actor(i);
         if (!eset_live(fm, e)) continue;
         r->a[6] = e;
-        wr16(fm, e + GM_ESET_BONUS_CODE, bonus);
-        wr16(fm, e + GM_ESET_HIT_KIND, GM_ESET_HIT_KNOCKED);
+        set(fm, e, ACT_BONUS_CODE, bonus);
+        set(fm, e, ACT_HIT_KIND, GM_ESET_HIT_KNOCKED);
         if (bhv_set_behaviour(fm, r, GM_ESET_KO_RETURN, e, 0) < 0) return -1;
     }
     wr16(fm, GM_ESET_KO_SOUND_TIMER, GM_ESET_KO_SOUND_FRAMES);

@@ -40,7 +40,7 @@ int32_t fall(native_mem_t* fm, native_regs_t* r, uint32_t e) {
 
 int32_t Zq_01BA64(native_mem_t* fm, native_regs_t* r) {
     const uint32_t e = r->a[6];
-    const uint32_t hit = rd16(fm, e + GM_ESET_HIT_KIND);
+    const uint32_t hit = get(fm, e, ACT_HIT_KIND);
     const uint32_t kase = rd32(fm, bhv_index4(GM_ESET_ROM_STATE_CASES, hit));
     if (!zq_find_target(kase, FLYING) && kase != GM_ESET_CASE_DESCEND && kase != GM_ESET_CASE_CAUGHT &&
         kase != GM_ESET_CASE_FALL)

@@ -10,7 +10,7 @@ bool catchable(native_mem_t* fm, uint32_t e) {
     if (!eset_live(fm, e) || (rd8(fm, e + SPR_MISC) & GM_ESET_MISC_HELD) ||
         (rd8(fm, e + SPR_FACING) & GM_ESET_FACING_MARKED))
         return false;
-    const uint32_t hit = rd16(fm, e + GM_ESET_HIT_KIND);
+    const uint32_t hit = get(fm, e, ACT_HIT_KIND);
     return rd16(fm, e + ACT_BEHAVIOUR_NUMBER) != 0 || hit == GM_ESET_HIT_NONE || hit == GM_ESET_HIT_FROZEN ||
            hit == GM_ESET_HIT_RESTING;
 }
@@ -35,7 +35,7 @@ int32_t Zq_01BB92(native_mem_t* fm, native_regs_t* r) {
         wr8(fm, plorb + SPR_MISC, rd8(fm, plorb + SPR_MISC) & ~GM_ESET_MISC_HELD);
         wr8(fm, e + SPR_MISC, rd8(fm, e + SPR_MISC) | GM_ESET_MISC_HELD);
         wr16(fm, e + SPR_DEPTH, rd16(fm, plorb + SPR_DEPTH) - 2);
-        wr16(fm, e + GM_ESET_HIT_KIND, GM_ESET_HIT_CAUGHT);
+        set(fm, e, ACT_HIT_KIND, GM_ESET_HIT_CAUGHT);
         if (bhv_set_behaviour(fm, r, GM_ESET_CAPTURE_CALL_RETURN, e, 0) < 0) return -1;
         if (bhv_start_anim(fm, r, GM_ESET_CAPTURE_CALL_RETURN, e, GM_ESET_ANIM_CAUGHT) < 0) return -1;
         if (bhv_anim_step(fm, r, GM_ESET_CAPTURE_CALL_RETURN, e) < 0) return -1;

@@ -31,12 +31,12 @@ int32_t launch(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t 
     zq_push32(fm, r, routine + WALK_LAUNCH_STEP_OFFSET);
     zq_save(fm, r, LAUNCH_STEP_SAVED);
     wr8(fm, actor + SPR_MISC, rd8(fm, actor + SPR_MISC) | GM_BHV_MISC_AGAIN);
-    wr32(fm, actor + GM_BHV_VSPEED, r->d[1]);
+    set(fm, actor, ACT_VSPEED, r->d[1]);
     if (bhv_set_behaviour(fm, r, GM_BHV_JUMP_SETUP_BEHAVIOUR_RETURN, actor, GM_BHV_JUMP) < 0) return -1;
-    wr16(fm, actor + GM_BHV_JUMP_HEIGHT, rd16(fm, actor + SPR_Y_INT));
-    wr8(fm, actor + GM_BHV_JUMP_DIR, direction);
-    wr8(fm, actor + GM_BHV_STEER, direction);
-    wr16(fm, actor + GM_BHV_CURVE_INDEX, 0);
+    set(fm, actor, ACT_JUMP_HEIGHT, rd16(fm, actor + SPR_Y_INT));
+    set(fm, actor, ACT_JUMP_DIR, direction);
+    set(fm, actor, ACT_STEER, direction);
+    set(fm, actor, ACT_CURVE_INDEX, 0);
     zq_restore(fm, r, LAUNCH_STEP_SAVED);
     zq_rts(r);
     r->a[7] += 10;

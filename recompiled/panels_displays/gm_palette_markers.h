@@ -41,7 +41,6 @@ inline uint32_t gm_marker_record(uint32_t player, uint32_t field) {
 }
 
 // Player record fields read here beyond the shared header.
-constexpr uint32_t GM_MARKER_ACT_HIT_KIND = 88; // word
 
 // ---- Marker kinds: the routines a field's table names ---------------------------------------------
 constexpr uint32_t GM_MARKER_KIND_BESIDE = 0x0461D6;
@@ -104,7 +103,7 @@ inline int32_t gm_overlay_run(native_mem_t* fm, native_regs_t* r, const gm_overl
         wr8(fm, rec + SPR_FLAGS, GM_MARKER_HIDDEN);
         if (rd8(fm, GM_PLAYER_STATE + p) < GM_PLAYER_IN_PLAY) continue;
         if (rd16(fm, player + ACT_BEHAVIOUR_NUMBER) != 0) continue;
-        if (rd16(fm, player + GM_MARKER_ACT_HIT_KIND) != o.hit_kind) continue;
+        if (get(fm, player, ACT_HIT_KIND) != o.hit_kind) continue;
         if (o.needs_pose && rd16(fm, player + SPR_SPRITE) != GM_OVERLAY_SPRITE_1192) continue;
         wr16(fm, rec + SPR_ATTR, 0);
         wr16(fm, rec + SPR_DEPTH, GM_OVERLAY_DEPTH);

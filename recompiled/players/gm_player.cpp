@@ -161,12 +161,12 @@ int32_t player_jump_start(native_mem_t* fm, native_regs_t* r, uint32_t return_pc
                           uint32_t direction) {
     const uint32_t speed = rd32(fm, player_index(PLAYER_ROM_JUMP_SPEED, rd16s(fm, rec + ACT_CLASS), 4));
     wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) | PLAYER_MISC_RUN_AGAIN);
-    wr32(fm, rec + PLAYER_VSPEED, speed);
+    set(fm, rec, ACT_VSPEED, speed);
     if (player_set_behaviour(fm, r, return_pc, rec, PLAYER_BEHAVIOUR_JUMP) < 0) return -1;
-    wr16(fm, rec + PLAYER_JUMP_HEIGHT, rd16(fm, rec + SPR_Y_INT));
-    wr8(fm, rec + PLAYER_JUMP_DIR, direction);
-    wr8(fm, rec + PLAYER_STEER, direction);
-    wr16(fm, rec + PLAYER_CURVE_INDEX, 0);
+    set(fm, rec, ACT_JUMP_HEIGHT, rd16(fm, rec + SPR_Y_INT));
+    set(fm, rec, ACT_JUMP_DIR, direction);
+    set(fm, rec, ACT_STEER, direction);
+    set(fm, rec, ACT_CURVE_INDEX, 0);
     return player_set_behaviour(fm, r, return_pc, rec, PLAYER_BEHAVIOUR_JUMP);
 }
 

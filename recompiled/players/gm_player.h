@@ -13,14 +13,6 @@
 // ---- Player record fields beyond the shared actor layout ---------------------------------------------
 constexpr uint32_t PLAYER_HITBOX_WORD = 24; // box byte and move-box byte together
 constexpr uint16_t PLAYER_HITBOX = 0x191F;
-constexpr uint32_t PLAYER_VSPEED = 64;       // signed long, 16.16
-constexpr uint32_t PLAYER_JUMP_HEIGHT = 72;  // word
-constexpr uint32_t PLAYER_JUMP_CURVE = 80;   // byte
-constexpr uint32_t PLAYER_JUMP_DIR = 82;     // byte
-constexpr uint32_t PLAYER_STEER = 83;        // byte
-constexpr uint32_t PLAYER_CURVE_INDEX = 86;  // word
-constexpr uint32_t PLAYER_HIT_KIND = 88;     // word
-constexpr uint32_t PLAYER_BONUS_CODE = 92;   // word (enemies)
 constexpr uint32_t PLAYER_FRAME_SEQ = 94;    // byte, and the byte after it
 constexpr uint32_t PLAYER_REST_DIST = 96;    // long: squared distance of the walk to the rest point
 constexpr uint32_t PLAYER_DIST_CLASS = 100;  // word 0-3

@@ -31,10 +31,10 @@ int32_t Zq_017648(native_mem_t* fm, native_regs_t* r) {
         wr32(fm, rec + ACT_TARGET, rd32(fm, PLAYER_ROM_SETUP_INPUT + 4 * p));
         wr16(fm, rec + SPR_ATTR, 0);
         wr16(fm, rec + SPR_DEPTH, START_DEPTH);
-        wr32(fm, rec + PLAYER_VSPEED, 0);
+        set(fm, rec, ACT_VSPEED, 0);
         wr16(fm, rec + PLAYER_HITBOX_WORD, PLAYER_HITBOX);
         wr16(fm, rec + SPR_SPRITE, 0);
-        wr8(fm, rec + PLAYER_JUMP_CURVE, JUMP_CURVE_ON);
+        set(fm, rec, ACT_JUMP_CURVE, JUMP_CURVE_ON);
         wr8(fm, GM_PLAYER_ITEM_FLAGS + p, 0);
         wr8(fm, rec + SPR_COLOUR, rd8(fm, PLAYER_ROM_SETUP_COLOUR + p));
         const int32_t c = player_character(fm, rec);

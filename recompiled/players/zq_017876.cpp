@@ -21,7 +21,7 @@ int32_t Zq_017876(native_mem_t* fm, native_regs_t* r) {
     wr8(fm, rec + SPR_FACING, (rd8(fm, rec + SPR_FACING) & ~SPR_FACING_DIRECTION) | side);
     wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) | PLAYER_MISC_UNHITTABLE);
     wr8(fm, rec + SPR_STATUS, rd8(fm, rec + SPR_STATUS) & ~SPR_STATUS_NO_MOVE_TEST);
-    wr8(fm, rec + PLAYER_JUMP_CURVE, JUMP_CURVE_ON);
+    set(fm, rec, ACT_JUMP_CURVE, JUMP_CURVE_ON);
     wr16(fm, PLAYER_ROUND_TIMER, rd16(fm, PLAYER_ROUND_TIMER_RELOAD));
     const uint32_t pos = player_index(PLAYER_ROM_START_POS, static_cast<int16_t>(p), 4);
     const uint32_t x = rd16(fm, pos), y = rd16(fm, pos + 2);

@@ -57,13 +57,13 @@ int32_t Zq_017B9C(native_mem_t* fm, native_regs_t* r) {
             }
             if (marked || rd16(fm, PLAYER_FREEZE_TIMER) == 0) {
                 if (rd8(fm, pl + SPR_MISC) & PLAYER_MISC_UNHITTABLE) break;
-                wr16(fm, pl + PLAYER_HIT_KIND, HIT_KIND_HIT);
+                set(fm, pl, ACT_HIT_KIND, HIT_KIND_HIT);
                 if (player_set_behaviour(fm, r, ENTRY, pl, PLAYER_BEHAVIOUR_SEQUENCE) < 0) return -1;
                 if (player_hit_tail(fm, r, ENTRY, p, 0) < 0) return -1;
                 break;
             }
-            wr16(fm, e + PLAYER_BONUS_CODE, rd16(fm, player_index(ROM_KO_BONUS, ko_word, 2)));
-            wr16(fm, e + PLAYER_HIT_KIND, HIT_KIND_KNOCKED_OUT);
+            set(fm, e, ACT_BONUS_CODE, rd16(fm, player_index(ROM_KO_BONUS, ko_word, 2)));
+            set(fm, e, ACT_HIT_KIND, HIT_KIND_KNOCKED_OUT);
             if (player_set_behaviour(fm, r, ENTRY, e, PLAYER_BEHAVIOUR_SEQUENCE) < 0) return -1;
             if (player_sound(fm, r, ENTRY, SOUND_KNOCK_OUT, p) < 0) return -1;
         }

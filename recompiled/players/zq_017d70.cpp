@@ -19,7 +19,7 @@ int32_t Zq_017D70(native_mem_t* fm, native_regs_t* r) {
             r->a[1] = s;
             if (!(rd8(fm, s + SPR_FLAGS) & SPR_FLAG_LIVE) || (rd8(fm, s + SPR_MISC) & 0x80)) continue;
             if (player_touch(fm, r, ENTRY, pl, s) == 0) continue;
-            wr16(fm, pl + PLAYER_HIT_KIND, HIT_KIND_HIT);
+            set(fm, pl, ACT_HIT_KIND, HIT_KIND_HIT);
             if (player_set_behaviour(fm, r, ENTRY, pl, PLAYER_BEHAVIOUR_SEQUENCE) < 0) return -1;
             wr8(fm, s + PLAYER_SPECIAL_HIT, 1);
             wr8(fm, s + PLAYER_SPECIAL_DONE, 1);

@@ -58,7 +58,7 @@ int32_t Zq_017E48(native_mem_t* fm, native_regs_t* r) {
             const uint32_t pl = player_record(p);
             if (!player_in_play(fm, p)) continue;
             const uint32_t behaviour = rd16(fm, pl + ACT_BEHAVIOUR_NUMBER);
-            if (behaviour == 0 && rd16(fm, pl + PLAYER_HIT_KIND) != HIT_KIND_PUSHED) continue;
+            if (behaviour == 0 && get(fm, pl, ACT_HIT_KIND) != HIT_KIND_PUSHED) continue;
             r->a[0] = pl;
             const uint32_t input = rd32(fm, pl + ACT_TARGET);
             r->a[3] = input;
@@ -70,9 +70,8 @@ int32_t Zq_017E48(native_mem_t* fm, native_regs_t* r) {
                     continue;
                 if (!near(fm, pl, plorb, SPR_X_INT) || !near(fm, pl, plorb, SPR_Y_INT)) continue;
                 const uint32_t now_behaviour = rd16(fm, pl + ACT_BEHAVIOUR_NUMBER);
-                const bool falling =
-                    now_behaviour == BEHAVIOUR_FALL ||
-                    (now_behaviour == PLAYER_BEHAVIOUR_JUMP && rd32(fm, pl + PLAYER_VSPEED) < 0x80000000u);
+                const bool falling = now_behaviour == BEHAVIOUR_FALL ||
+                                     (now_behaviour == PLAYER_BEHAVIOUR_JUMP && get(fm, pl, ACT_VSPEED) >= 0);
                 if (falling && player_box_touch(fm, r, ENTRY, pl, plorb, PLAYER_BOX_LAND) != 0) {
                     const uint32_t now = rd8(fm, input + INPUT_NOW);
                     if (now & INPUT_JUMP) {

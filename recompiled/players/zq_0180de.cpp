@@ -14,7 +14,7 @@ int32_t Zq_0180DE(native_mem_t* fm, native_regs_t* r) {
         const uint32_t pl = player_record(p);
         r->a[0] = pl;
         zq_set_low16(&r->d[1], 1 - p);
-        const bool tested = rd16(fm, pl + ACT_BEHAVIOUR_NUMBER) != 0 || rd16s(fm, pl + PLAYER_HIT_KIND) >= 2;
+        const bool tested = rd16(fm, pl + ACT_BEHAVIOUR_NUMBER) != 0 || get(fm, pl, ACT_HIT_KIND_SIGNED) >= 2;
         if (player_in_play(fm, p) && tested) {
             zq_set_low16(&r->d[2], 0xFFFF);
             for (uint32_t i = 0; i < GM_EFFECT_COUNT; i++) {

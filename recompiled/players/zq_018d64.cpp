@@ -18,13 +18,13 @@ int32_t Zq_018D64(native_mem_t* fm, native_regs_t* r) {
     zq_set_low16(&r->d[0], p);
     const uint32_t now = rd8(fm, input + INPUT_NOW);
     if (now & INPUT_RIGHT) {
-        wr8(fm, rec + PLAYER_STEER, STEER_RIGHT);
+        set(fm, rec, ACT_STEER, STEER_RIGHT);
         wr8(fm, rec + SPR_FACING, rd8(fm, rec + SPR_FACING) & ~SPR_FACING_DIRECTION);
     } else if (now & INPUT_LEFT) {
-        wr8(fm, rec + PLAYER_STEER, STEER_LEFT);
+        set(fm, rec, ACT_STEER, STEER_LEFT);
         wr8(fm, rec + SPR_FACING, rd8(fm, rec + SPR_FACING) | SPR_FACING_DIRECTION);
     }
-    if (rd32(fm, rec + PLAYER_VSPEED) < 0x80000000u) {
+    if (get(fm, rec, ACT_VSPEED) >= 0) {
         if (now & INPUT_DOWN) {
             wr32(fm, rec + SPR_Y, rd32(fm, rec + SPR_Y) + NUDGE_Y);
             r->d[0] = NUDGE_Y;

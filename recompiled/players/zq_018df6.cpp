@@ -82,7 +82,7 @@ int32_t fall(native_mem_t* fm, native_regs_t* r, uint32_t rec, uint32_t p) {
 int32_t Zq_018DF6(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = r->a[6];
     const uint32_t p = player_number(fm, rec);
-    const uint32_t hit_kind = rd16(fm, rec + PLAYER_HIT_KIND);
+    const uint32_t hit_kind = get(fm, rec, ACT_HIT_KIND);
     const uint32_t kase = rd32(fm, player_index(ROM_CASES, static_cast<int16_t>(hit_kind), 4));
     if (kase != CASE_ANIMATION && kase != CASE_WALK_HOME && kase != CASE_FALL) return -1;
     wr8(fm, PLAYER_IDLE + p, 0);

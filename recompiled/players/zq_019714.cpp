@@ -18,7 +18,7 @@ int32_t Zq_019714(native_mem_t* fm, native_regs_t* r) {
         const uint32_t rec = gm_actor(i);
         if (!live(fm, rec)) continue;
         const bool caught =
-            rd16(fm, rec + ACT_BEHAVIOUR_NUMBER) == 0 && rd16(fm, rec + PLAYER_HIT_KIND) == CAUGHT_HIT_KIND;
+            rd16(fm, rec + ACT_BEHAVIOUR_NUMBER) == 0 && get(fm, rec, ACT_HIT_KIND) == CAUGHT_HIT_KIND;
         if (!caught) free_count++;
     }
     if (free_count != 1) {
@@ -26,7 +26,7 @@ int32_t Zq_019714(native_mem_t* fm, native_regs_t* r) {
             const uint32_t rec = gm_actor(i);
             if (!live(fm, rec)) continue;
             wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) & ~ENEMY_MISC_CALM);
-            wr32(fm, rec + PLAYER_VSPEED, 0);
+            set(fm, rec, ACT_VSPEED, 0);
         }
     }
     zq_restore(fm, r, SAVED);

@@ -12,7 +12,7 @@ constexpr uint32_t HIT_KIND_PARKED = 5;
 bool moving(native_mem_t* fm, native_regs_t* r, uint32_t p) {
     const uint32_t rec = player_record(p);
     zq_set_low16(&r->d[1], p);
-    if (rd16(fm, rec + ACT_BEHAVIOUR_NUMBER) != 0 || rd16(fm, rec + PLAYER_HIT_KIND) != 0) return true;
+    if (rd16(fm, rec + ACT_BEHAVIOUR_NUMBER) != 0 || get(fm, rec, ACT_HIT_KIND) != 0) return true;
     const uint32_t rest = PLAYER_ROM_REST_POINT + 8 * p;
     zq_set_low16(&r->d[0], rd16(fm, rest));
     if (rd16(fm, rec + SPR_X_INT) != rd16(fm, rest)) return true;
@@ -44,7 +44,7 @@ int32_t Zq_019772(native_mem_t* fm, native_regs_t* r) {
         if (!player_in_play(fm, p)) continue;
         const uint32_t rec = player_record(p);
         r->a[0] = rec;
-        wr16(fm, rec + PLAYER_HIT_KIND, HIT_KIND_PARKED);
+        set(fm, rec, ACT_HIT_KIND, HIT_KIND_PARKED);
         if (player_set_behaviour(fm, r, ENTRY, rec, PLAYER_BEHAVIOUR_SEQUENCE) < 0) return -1;
     }
     r->d[7] = 1;

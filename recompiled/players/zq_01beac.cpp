@@ -33,7 +33,7 @@ int32_t hook(native_mem_t* fm, native_regs_t* r, uint32_t actor, uint32_t return
 // the walk script of its character.
 int32_t land(native_mem_t* fm, native_regs_t* r, uint32_t actor, uint32_t a0) {
     if (bhv_set_behaviour(fm, r, GM_BHV_TRANS_CALL_RETURN, actor, GM_BHV_WALK) < 0) return -1;
-    if (rd8(fm, actor + GM_BHV_JUMP_CURVE) != 0) return Zq_018554_walk(fm, r);
+    if (get(fm, actor, ACT_JUMP_CURVE) != 0) return Zq_018554_walk(fm, r);
     return bhv_start_anim(fm, r, GM_BHV_TRANS_CALL_RETURN, a0, GM_BHV_ANIM_WALK);
 }
 
@@ -71,9 +71,9 @@ void add_long(native_mem_t* fm, uint32_t address, uint32_t v) {
 // Sideways steering of a rising jump by the start direction and the current steering.
 int32_t steer(native_mem_t* fm, uint32_t actor) {
     const uint32_t cls = rd16(fm, actor + ACT_CLASS);
-    const bool curve = rd8(fm, actor + GM_BHV_JUMP_CURVE) != 0;
+    const bool curve = get(fm, actor, ACT_JUMP_CURVE) != 0;
     const uint32_t h = rd32(fm, bhv_index4(curve ? GM_BHV_ROM_JUMP_H_CURVE : GM_BHV_ROM_JUMP_H, cls));
-    const uint32_t pick = 4 * (rd8(fm, actor + GM_BHV_JUMP_DIR) & 3) + (rd8(fm, actor + GM_BHV_STEER) & 3);
+    const uint32_t pick = 4 * (get(fm, actor, ACT_JUMP_DIR) & 3) + (get(fm, actor, ACT_STEER) & 3);
     const uint32_t half = static_cast<uint32_t>(static_cast<int32_t>(h) >> 1);
     switch (rd32(fm, GM_BHV_ROM_STEERING + 4 * pick)) {
         case GM_BHV_STEER_LEFT: add_long(fm, actor + SPR_X, 0u - h); return 0;
@@ -88,16 +88,16 @@ int32_t steer(native_mem_t* fm, uint32_t actor) {
 int32_t jump_motion(native_mem_t* fm, native_regs_t* r, uint32_t actor) {
     const uint32_t cls = rd16(fm, actor + ACT_CLASS);
     uint32_t speed;
-    if (rd8(fm, actor + GM_BHV_JUMP_CURVE) != 0) {
+    if (get(fm, actor, ACT_JUMP_CURVE) != 0) {
         const uint32_t list = rd32(fm, bhv_index4(GM_BHV_ROM_CURVE_LISTS, cls));
-        const uint32_t index = rd16(fm, actor + GM_BHV_CURVE_INDEX);
+        const uint32_t index = get(fm, actor, ACT_CURVE_INDEX);
         speed = rd32(fm, bhv_index4(list, index));
-        wr16(fm, actor + GM_BHV_CURVE_INDEX, index + 1);
+        set(fm, actor, ACT_CURVE_INDEX, index + 1);
         add_long(fm, actor + SPR_Y, speed);
-        wr32(fm, actor + GM_BHV_VSPEED, speed);
+        set(fm, actor, ACT_VSPEED, speed);
     } else {
-        speed = rd32(fm, actor + GM_BHV_VSPEED) + rd32(fm, bhv_index4(GM_BHV_ROM_GRAVITY, cls));
-        wr32(fm, actor + GM_BHV_VSPEED, speed);
+        speed = get(fm, actor, ACT_VSPEED) + rd32(fm, bhv_index4(GM_BHV_ROM_GRAVITY, cls));
+        set(fm, actor, ACT_VSPEED, speed);
         add_long(fm, actor + SPR_Y, speed);
     }
     if (static_cast<int32_t>(speed) >= 0) {
@@ -105,9 +105,9 @@ int32_t jump_motion(native_mem_t* fm, native_regs_t* r, uint32_t actor) {
         wr16(fm, actor + ACT_MOVE_KIND, GM_BHV_FALL_MOVE_KIND);
     }
     // The rise is measured in 8 bits: 129 pixels or more above the start counts as back at it.
-    const uint32_t rise = (rd8(fm, actor + SPR_Y_INT + 1) - rd8(fm, actor + GM_BHV_JUMP_HEIGHT_LOW)) & 0xFF;
+    const uint32_t rise = (rd8(fm, actor + SPR_Y_INT + 1) - get(fm, actor, ACT_JUMP_HEIGHT_LOW)) & 0xFF;
     if ((rise & 0x80) == 0) return bhv_set_behaviour(fm, r, GM_BHV_TRANS_CALL_RETURN, actor, GM_BHV_FALL);
-    if (rd8(fm, actor + SPR_MISC) & SPR_MISC_STOPPED_H) wr8(fm, actor + GM_BHV_JUMP_DIR, 0);
+    if (rd8(fm, actor + SPR_MISC) & SPR_MISC_STOPPED_H) set(fm, actor, ACT_JUMP_DIR, 0);
     if (hook(fm, r, actor, GM_BHV_HOOK_RETURN_JUMP) < 0) return -1;
     return steer(fm, actor);
 }

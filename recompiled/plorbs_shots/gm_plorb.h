@@ -113,8 +113,6 @@ constexpr uint32_t PLORB_SCRIPT_BURST = 0x045064;
 
 constexpr uint32_t ACT_FIRER_WORD = 110;     // the firer's word +110: colour and script row
 constexpr uint32_t PLORB_ENEMY_BURSTER = 81; // enemy byte: the player who burst its plorb
-constexpr uint32_t PLORB_ACT_HIT_KIND = 88;  // actor_t.hit_kind, word
-constexpr uint32_t PLORB_ACT_BONUS_CODE = 92;
 
 // The plorb routine run by the object driver.
 constexpr uint32_t PLORB_ROUTINE_ADDR = 0x042E02;

@@ -68,8 +68,8 @@ int32_t burst_by_player(native_mem_t* fm, native_regs_t* r) {
         const uint32_t k = rd8(fm, PLORB_KO_COUNT + p);
         r->d[1] = k;
         wr8(fm, PLORB_KO_COUNT + p, k + 1);
-        wr16(fm, enemy + PLORB_ACT_BONUS_CODE, rd16(fm, PLORB_ROM_KO_BONUS + 2 * k));
-        wr8(fm, enemy + PLORB_ACT_HIT_KIND, KO_HIT_KIND);
+        set(fm, enemy, ACT_BONUS_CODE, rd16(fm, PLORB_ROM_KO_BONUS + 2 * k));
+        set(fm, enemy, ACT_HIT_KIND, KO_HIT_KIND);
         zq_push32(fm, r, enemy);
         zq_push16(fm, r, 0);
         if (zq_call(fm, r, BEHAVIOUR_RETURN, Zq_01BE54) < 0) return -1;

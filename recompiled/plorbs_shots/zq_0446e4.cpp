@@ -33,7 +33,7 @@ int32_t hit(native_mem_t* fm, native_regs_t* r, const player_case_t& c) {
     const uint32_t player = r->a[4];
     if (c.target == FREEZE_CASE && rd16(fm, SHOT_FREEZE_TIMER) != 0) return 0;
     if (c.target == TRAP_CASE) wr32(fm, player + SHOT_PLAYER_SHOT, r->a[6]);
-    wr16(fm, player + PLORB_ACT_HIT_KIND, c.hit_kind);
+    set(fm, player, ACT_HIT_KIND, c.hit_kind);
     zq_push32(fm, r, player);
     zq_push16(fm, r, 0);
     if (zq_call(fm, r, c.behaviour_return, Zq_01BE54) < 0) return -1;

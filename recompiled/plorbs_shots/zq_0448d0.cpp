@@ -19,11 +19,11 @@ int32_t hit_enemy_award(native_mem_t* fm, native_regs_t* r, uint32_t enemy, uint
                         uint32_t award_return, uint32_t behaviour_return) {
     const uint32_t shot = r->a[6];
     const uint32_t k = rd8(fm, shot + PLORB_KIND);
-    wr16(fm, enemy + PLORB_ACT_BONUS_CODE, rd16(fm, SHOT_ROM_AWARDS + 4 * k));
+    set(fm, enemy, ACT_BONUS_CODE, rd16(fm, SHOT_ROM_AWARDS + 4 * k));
     r->d[2] = k;
     r->d[1] = rd16(fm, SHOT_ROM_AWARDS + 4 * k + 2);
     plorb_award(fm, r, rd8(fm, shot + PLORB_OWNER), r->d[1], award_return);
-    wr16(fm, enemy + PLORB_ACT_HIT_KIND, hit_kind);
+    set(fm, enemy, ACT_HIT_KIND, hit_kind);
     zq_push32(fm, r, enemy);
     zq_push16(fm, r, 0);
     if (zq_call(fm, r, behaviour_return, Zq_01BE54) < 0) return -1;
@@ -39,7 +39,7 @@ int32_t play_e_snd(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
 // Whether the enemy's state lets it be hit: the ROM flag of its whole hit-kind word, a signed
 // index as the word register gives it.
 bool ko_allowed(native_mem_t* fm, native_regs_t* r, uint32_t enemy) {
-    const uint16_t hk = rd16(fm, enemy + PLORB_ACT_HIT_KIND);
+    const uint16_t hk = get(fm, enemy, ACT_HIT_KIND);
     zq_set_low16(&r->d[1], hk);
     return rd8(fm, SHOT_ROM_KO_ALLOWED + static_cast<uint32_t>(static_cast<int16_t>(hk))) != 0;
 }

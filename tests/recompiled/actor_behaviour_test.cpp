@@ -370,12 +370,12 @@ TEST(BehaviourStep, TransitionThenMotion) {
             .l(ACT_FRAME_ROUTINE, c.frame)
             .l(ACT_ANIM_SCRIPT, 0x0A1F00)
             .w(ACT_CLASS, c.cls)
-            .l(GM_BHV_VSPEED, c.vspeed)
-            .w(GM_BHV_JUMP_HEIGHT, c.height)
-            .b(GM_BHV_JUMP_CURVE, c.curve)
-            .b(GM_BHV_JUMP_DIR, c.dir)
-            .b(GM_BHV_STEER, c.steer)
-            .w(GM_BHV_CURVE_INDEX, c.cindex);
+            .l(ACT_VSPEED.off, c.vspeed)
+            .w(ACT_JUMP_HEIGHT.off, c.height)
+            .b(ACT_JUMP_CURVE.off, c.curve)
+            .b(ACT_JUMP_DIR.off, c.dir)
+            .b(ACT_STEER.off, c.steer)
+            .w(ACT_CURVE_INDEX.off, c.cindex);
         if (c.fire) {
             Record(m, ACTOR).l(ACT_TARGET, 0x400700);
             m.ram8(0x400700 + 2, 0x10);
@@ -391,10 +391,10 @@ TEST(BehaviourStep, TransitionThenMotion) {
         EXPECT_TRUE(m.ram16_is(ACTOR + ACT_MOVE_KIND, want(c.e_move, 0x66)));
         EXPECT_TRUE(m.ram32_is(ACTOR + SPR_Y, want(c.e_y, c.y)));
         EXPECT_TRUE(m.ram32_is(ACTOR + SPR_X, want(c.e_x, 0x00500000)));
-        EXPECT_TRUE(m.ram32_is(ACTOR + GM_BHV_VSPEED, want(c.e_vspeed, c.vspeed)));
+        EXPECT_TRUE(m.ram32_is(field_addr(ACTOR, ACT_VSPEED), want(c.e_vspeed, c.vspeed)));
         EXPECT_TRUE(m.ram8_is(ACTOR + SPR_TABLE_BYTE, want(c.e_b15, c.b15)));
-        EXPECT_TRUE(m.ram8_is(ACTOR + GM_BHV_JUMP_DIR, want(c.e_dir, c.dir)));
-        EXPECT_TRUE(m.ram16_is(ACTOR + GM_BHV_CURVE_INDEX, want(c.e_cindex, c.cindex)));
+        EXPECT_TRUE(m.ram8_is(field_addr(ACTOR, ACT_JUMP_DIR), want(c.e_dir, c.dir)));
+        EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, ACT_CURVE_INDEX), want(c.e_cindex, c.cindex)));
         if (c.e_script != KEEP) {
             EXPECT_TRUE(m.ram32_is(ACTOR + ACT_ANIM_SCRIPT, c.e_script));
         }
@@ -415,19 +415,19 @@ TEST(JumpStart, SpeedDirectionAndTheJumpBehaviour) {
         Machine m;
         behaviour_roms(m, true);
         actor(m, ACTOR);
-        Record(m, ACTOR).b(SPR_MISC, 0x01).w(GM_BHV_CURVE_INDEX, 5).w(SPR_Y_INT, 0x0077);
+        Record(m, ACTOR).b(SPR_MISC, 0x01).w(ACT_CURVE_INDEX.off, 5).w(SPR_Y_INT, 0x0077);
         distinct_registers(m);
         ASSERT_EQ(m.call(Zq_01C132, 0x01C132, {W(d), L(ACTOR)}), 0);
         EXPECT_TRUE(m.ram8_is(ACTOR + SPR_MISC, 0x21));
-        EXPECT_TRUE(m.ram32_is(ACTOR + GM_BHV_VSPEED, 0xFFFC0000));
+        EXPECT_TRUE(m.ram32_is(field_addr(ACTOR, ACT_VSPEED), 0xFFFC0000));
         EXPECT_TRUE(m.ram16_is(ACTOR + ACT_BEHAVIOUR_NUMBER, 2));
         EXPECT_TRUE(m.ram32_is(ACTOR + ACT_FRAME_ROUTINE, 0x0A3020));
         EXPECT_TRUE(m.ram16_is(ACTOR + ACT_ANIM_NUMBER, 12));
         EXPECT_TRUE(m.ram16_is(ACTOR + ACT_MOVE_KIND, 0x22));
-        EXPECT_TRUE(m.ram16_is(ACTOR + GM_BHV_JUMP_HEIGHT, 0x0077));
-        EXPECT_TRUE(m.ram8_is(ACTOR + GM_BHV_JUMP_DIR, d & 0xFF));
-        EXPECT_TRUE(m.ram8_is(ACTOR + GM_BHV_STEER, d & 0xFF));
-        EXPECT_TRUE(m.ram16_is(ACTOR + GM_BHV_CURVE_INDEX, 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, ACT_JUMP_HEIGHT), 0x0077));
+        EXPECT_TRUE(m.ram8_is(field_addr(ACTOR, ACT_JUMP_DIR), d & 0xFF));
+        EXPECT_TRUE(m.ram8_is(field_addr(ACTOR, ACT_STEER), d & 0xFF));
+        EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, ACT_CURVE_INDEX), 0));
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, D2, A0, A4, A6}));
         EXPECT_TRUE(m.saved_below({D0, D1, A6}));
@@ -435,10 +435,10 @@ TEST(JumpStart, SpeedDirectionAndTheJumpBehaviour) {
                                     {ACTOR + ACT_MOVE_KIND, 2},
                                     {ACTOR + ACT_ANIM_SCRIPT, 12},
                                     {ACTOR + ACT_BEHAVIOUR, 10},
-                                    {ACTOR + GM_BHV_VSPEED, 4},
-                                    {ACTOR + GM_BHV_JUMP_HEIGHT, 2},
-                                    {ACTOR + GM_BHV_JUMP_DIR, 2},
-                                    {ACTOR + GM_BHV_CURVE_INDEX, 2},
+                                    {field_addr(ACTOR, ACT_VSPEED), 4},
+                                    {field_addr(ACTOR, ACT_JUMP_HEIGHT), 2},
+                                    {field_addr(ACTOR, ACT_JUMP_DIR), 2},
+                                    {field_addr(ACTOR, ACT_CURVE_INDEX), 2},
                                     {m.entry.a[7] - 80, 80}}));
     }
 }

@@ -131,11 +131,11 @@ TEST(EnemyPlacement, KindsRotateThroughTheListIntoFreeRecords) {
             EXPECT_TRUE(m.ram32_is(e + ACT_BEHAVIOUR_TABLE, behaviours_of(c.kinds[u])));
             EXPECT_TRUE(m.ram8_is(e + GM_ESET_KIND_COLOUR, 3)); // the initialiser ran
             // The initialiser's behaviour is kept as the start behaviour; the enemy waits in 0.
-            EXPECT_NE(m.peek16(e + GM_ESET_START_BEHAVIOUR), 0u);
+            EXPECT_NE(m.peek16(field_addr(e, ACT_START_BEHAVIOUR)), 0u);
             EXPECT_TRUE(m.ram16_is(e + ACT_BEHAVIOUR_NUMBER, 0));
             EXPECT_TRUE(m.ram16_is(e + ACT_ANIM_NUMBER, 10));
-            EXPECT_TRUE(m.ram16_is(e + GM_ESET_HIT_KIND, 0));
-            EXPECT_TRUE(m.ram32_is(e + GM_BHV_VSPEED, 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_HIT_KIND), 0));
+            EXPECT_TRUE(m.ram32_is(field_addr(e, ACT_VSPEED), 0));
         }
         EXPECT_TRUE(m.reg(D6, c.placed));
         EXPECT_TRUE(m.returned());
@@ -190,7 +190,7 @@ TEST(EnemyDriver, ClassStepAndColour) {
             .b(SPR_MISC, c.misc)
             .b(SPR_FACING, c.facing)
             .w(ACT_BEHAVIOUR_NUMBER, c.bnum)
-            .w(GM_ESET_HIT_KIND, c.hit);
+            .w(ACT_HIT_KIND.off, c.hit);
         m.ram8(GM_ESET_HOLD_FLAG, c.hold);
         m.ram8(GM_ESET_STALL_FLAG, c.stall);
         m.ram16(GM_SPEED_CLASS, 3);
@@ -259,11 +259,11 @@ TEST(WaitingEnemies, StartOnceAllHaveArrived) {
         enemy_roms(m);
         for (uint32_t i : {0u, 2u, 5u, 7u}) {
             live_enemy(m, i);
-            Record(m, enemy(i)).w(GM_ESET_REST_Y, 0x40).w(SPR_Y_INT, 0x40).w(GM_ESET_START_BEHAVIOUR, 3);
+            Record(m, enemy(i)).w(GM_ESET_REST_Y, 0x40).w(SPR_Y_INT, 0x40).w(ACT_START_BEHAVIOUR.off, 3);
         }
         m.ram16(enemy(2) + SPR_Y_INT, c.y2);
         Record(m, enemy(5)).b(SPR_TABLE_BYTE, 0x01).w(SPR_Y_INT, 0x10); // not waited for, but started
-        Record(m, enemy(7)).w(GM_ESET_HIT_KIND, 2).w(SPR_Y_INT, 0x10);  // knocked out: neither
+        Record(m, enemy(7)).w(ACT_HIT_KIND.off, 2).w(SPR_Y_INT, 0x10);  // knocked out: neither
         m.ram16(GM_ESET_ROUND_FRAMES, c.frames);
         distinct_registers(m);
         ASSERT_EQ(m.call(Zq_01B7D2, 0x01B7D2), 0);
@@ -311,7 +311,7 @@ TEST(LastFreeEnemy, MarkedWhenExactlyOneIsFree) {
             live_enemy(m, 3 * i);
             Record(m, enemy(3 * i))
                 .w(ACT_BEHAVIOUR_NUMBER, c.enemies[i].bnum)
-                .w(GM_ESET_HIT_KIND, c.enemies[i].hit)
+                .w(ACT_HIT_KIND.off, c.enemies[i].hit)
                 .b(SPR_FACING, c.enemies[i].facing);
         }
         m.ram16(GM_STAGE_NUMBER, c.stage);
@@ -338,13 +338,13 @@ TEST(KnockOutAll, EveryLiveEnemyWithTheBonus) {
     enemy_roms(m);
     live_enemy(m, 1);
     live_enemy(m, 9);
-    Record(m, enemy(9)).w(ACT_BEHAVIOUR_NUMBER, 2).w(GM_ESET_HIT_KIND, 1);
-    Record(m, enemy(4)).w(GM_ESET_HIT_KIND, 7); // not live
+    Record(m, enemy(9)).w(ACT_BEHAVIOUR_NUMBER, 2).w(ACT_HIT_KIND.off, 1);
+    Record(m, enemy(4)).w(ACT_HIT_KIND.off, 7); // not live
     distinct_registers(m);
     ASSERT_EQ(m.call(Zq_01B984, 0x01B984, {W(0x1234)}), 0);
     for (uint32_t i : {1u, 9u}) {
-        EXPECT_TRUE(m.ram16_is(enemy(i) + GM_ESET_BONUS_CODE, 0x1234));
-        EXPECT_TRUE(m.ram16_is(enemy(i) + GM_ESET_HIT_KIND, 2));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(i), ACT_BONUS_CODE), 0x1234));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(i), ACT_HIT_KIND), 2));
         EXPECT_TRUE(m.ram16_is(enemy(i) + ACT_BEHAVIOUR_NUMBER, 0));
         EXPECT_TRUE(m.ram16_is(enemy(i) + ACT_ANIM_NUMBER, 10));
     }
@@ -363,7 +363,7 @@ TEST(EnemyAnimationPass, StepsEveryAnimatingEnemy) {
     for (uint32_t i : {0u, 1u, 2u, 3u}) live_enemy(m, i);
     Record(m, enemy(1)).b(SPR_STATUS, 0x10);        // no animation
     Record(m, enemy(2)).w(ACT_BEHAVIOUR_NUMBER, 1); // held while it has a behaviour
-    Record(m, enemy(3)).w(GM_ESET_HIT_KIND, 2);     // knocked out: animates while held
+    Record(m, enemy(3)).w(ACT_HIT_KIND.off, 2);     // knocked out: animates while held
     Record(m, enemy(5)).w(ACT_ANIM_DELAY, 3);       // not live
     m.ram8(GM_ESET_HOLD_FLAG, 1);
     distinct_registers(m);
@@ -461,8 +461,8 @@ TEST(EnemyStates, CaughtFallingAndUnknownCases) {
             .b(SPR_FACING, c.facing)
             .w(SPR_DEPTH, 0x77)
             .w(ACT_BEHAVIOUR_NUMBER, 9)
-            .w(GM_ESET_HIT_KIND, c.hit)
-            .w(GM_ESET_START_BEHAVIOUR, 2);
+            .w(ACT_HIT_KIND.off, c.hit)
+            .w(ACT_START_BEHAVIOUR.off, 2);
         m.ram16(GM_ESET_FREEZE_TIMER, c.freeze);
         // The walker's kind slot empty with fewer than eight variants: its initialiser bails.
         if (c.init == 0x0BD5A8) m.ram8(GM_ENEMY_VARIANT, 0);
@@ -475,7 +475,7 @@ TEST(EnemyStates, CaughtFallingAndUnknownCases) {
         const uint32_t e = enemy(0);
         EXPECT_TRUE(m.ram32_is(e + ACT_FRAME_ROUTINE, c.depth_after == 256 || c.hit_after == 4 ? 0 : c.slot));
         EXPECT_TRUE(m.ram8_is(e + SPR_STATUS, c.status_after));
-        EXPECT_TRUE(m.ram16_is(e + GM_ESET_HIT_KIND, c.hit_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_HIT_KIND), c.hit_after));
         EXPECT_TRUE(m.ram16_is(e + ACT_BEHAVIOUR_NUMBER, c.bnum_after));
         EXPECT_TRUE(m.ram16_is(e + ACT_ANIM_NUMBER, c.anim_after));
         EXPECT_TRUE(m.ram32_is(e + SPR_Y, c.y_after));
@@ -514,7 +514,7 @@ TEST(EnemyStates, FlyingStatesOfTheKindCode) {
         m.rom16(0x0C0FE0, 0x0003); // the first flight speed
         m.rom8(0x0C1002, 40);      // and heading, which turns up in its quadrant
         m.rom8(0x0C1016, 1);
-        Record(m, enemy(0)).b(SPR_MISC, 0x01).b(SPR_STATUS, 0x5C).w(GM_ESET_HIT_KIND, c.hit);
+        Record(m, enemy(0)).b(SPR_MISC, 0x01).b(SPR_STATUS, 0x5C).w(ACT_HIT_KIND.off, c.hit);
         distinct_registers(m);
         m.regs.a[6] = enemy(0);
         m.regs.a[4] = enemy(0) + ACT_FRAME_ROUTINE;
@@ -596,8 +596,8 @@ TEST(CaughtStateEnd, HeldFrozenOrRestarted) {
             .b(SPR_STATUS, 0x40)
             .w(SPR_DEPTH, 0x77)
             .w(ACT_BEHAVIOUR_NUMBER, 9)
-            .w(GM_ESET_HIT_KIND, 1)
-            .w(GM_ESET_START_BEHAVIOUR, 2);
+            .w(ACT_HIT_KIND.off, 1)
+            .w(ACT_START_BEHAVIOUR.off, 2);
         m.ram16(GM_ESET_FREEZE_TIMER, c.freeze);
         if (c.init == 0x0BD5A8) m.ram8(GM_ENEMY_VARIANT, 0); // the walker's initialiser bails
         distinct_registers(m);
@@ -605,7 +605,7 @@ TEST(CaughtStateEnd, HeldFrozenOrRestarted) {
         ASSERT_EQ(m.call(Zq_01BACE, 0x01BACE), c.rc);
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.ram8_is(enemy(0) + SPR_STATUS, c.misc ? 0x40 : 0x00));
-        EXPECT_TRUE(m.ram16_is(enemy(0) + GM_ESET_HIT_KIND, c.hit_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(0), ACT_HIT_KIND), c.hit_after));
         EXPECT_TRUE(m.ram16_is(enemy(0) + ACT_BEHAVIOUR_NUMBER, c.bnum_after));
         EXPECT_TRUE(m.ram16_is(enemy(0) + SPR_DEPTH, c.depth_after));
         EXPECT_TRUE(m.reg(A0, c.depth_after == 256 ? behaviours_of(0) : 0xA0A00000));
@@ -660,7 +660,7 @@ TEST(PlorbCapture, TheFirstFreeEnemyTouched) {
                 .b(SPR_MISC, e.misc)
                 .b(SPR_FACING, e.facing)
                 .w(ACT_BEHAVIOUR_NUMBER, e.bnum)
-                .w(GM_ESET_HIT_KIND, e.hit)
+                .w(ACT_HIT_KIND.off, e.hit)
                 .b(OBJ_HITBOX, 1);
         }
         distinct_registers(m);
@@ -673,7 +673,7 @@ TEST(PlorbCapture, TheFirstFreeEnemyTouched) {
             EXPECT_TRUE(m.ram32_is(GM_ESET_HELD_PLORB + 4 * static_cast<uint32_t>(c.caught), PLORB));
             EXPECT_TRUE(m.ram8_is(e + SPR_MISC, 0x40));
             EXPECT_TRUE(m.ram16_is(e + SPR_DEPTH, 0x11E));
-            EXPECT_TRUE(m.ram16_is(e + GM_ESET_HIT_KIND, 1));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_HIT_KIND), 1));
             EXPECT_TRUE(m.ram16_is(e + ACT_BEHAVIOUR_NUMBER, 0));
             EXPECT_TRUE(m.ram16_is(e + ACT_ANIM_NUMBER, 7));
             EXPECT_TRUE(m.ram16_is(e + SPR_SPRITE, 0x107)); // the animation's first frame is shown

@@ -60,10 +60,10 @@ inline std::vector<ram_range_t> behaviour_bytes() {
 inline std::vector<ram_range_t> jump_bytes() {
     std::vector<ram_range_t> v = behaviour_bytes();
     v.push_back({ENEMY + SPR_MISC, 1});
-    v.push_back({ENEMY + GM_BHV_VSPEED, 4});
-    v.push_back({ENEMY + GM_BHV_JUMP_HEIGHT, 2});
-    v.push_back({ENEMY + GM_BHV_JUMP_DIR, 2});
-    v.push_back({ENEMY + GM_BHV_CURVE_INDEX, 2});
+    v.push_back({field_addr(ENEMY, ACT_VSPEED), 4});
+    v.push_back({field_addr(ENEMY, ACT_JUMP_HEIGHT), 2});
+    v.push_back({field_addr(ENEMY, ACT_JUMP_DIR), 2});
+    v.push_back({field_addr(ENEMY, ACT_CURVE_INDEX), 2});
     return v;
 }
 inline std::vector<ram_range_t> with(std::vector<ram_range_t> v, std::initializer_list<ram_range_t> more) {
@@ -77,11 +77,11 @@ inline ram_range_t scratch(const Machine& m) {
 // The enemy left the ground at `speed` steering by `direction` (1, 0 or 0xFF) under behaviour 2.
 inline void expect_jump(const Machine& m, uint32_t speed, uint32_t direction) {
     EXPECT_TRUE((m.peek8(ENEMY + SPR_MISC) & GM_BHV_MISC_AGAIN) != 0);
-    EXPECT_TRUE(m.ram32_is(ENEMY + GM_BHV_VSPEED, speed));
-    EXPECT_TRUE(m.ram16_is(ENEMY + GM_BHV_JUMP_HEIGHT, m.peek16(ENEMY + SPR_Y_INT)));
-    EXPECT_TRUE(m.ram8_is(ENEMY + GM_BHV_JUMP_DIR, direction));
-    EXPECT_TRUE(m.ram8_is(ENEMY + GM_BHV_STEER, direction));
-    EXPECT_TRUE(m.ram16_is(ENEMY + GM_BHV_CURVE_INDEX, 0));
+    EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_VSPEED), speed));
+    EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_JUMP_HEIGHT), m.peek16(ENEMY + SPR_Y_INT)));
+    EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_JUMP_DIR), direction));
+    EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_STEER), direction));
+    EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_CURVE_INDEX), 0));
     EXPECT_TRUE(m.ram32_is(ENEMY + ACT_FRAME_ROUTINE, behaviour_routine(GM_BHV_JUMP)));
     EXPECT_TRUE(m.ram16_is(ENEMY + ACT_BEHAVIOUR_NUMBER, GM_BHV_JUMP));
     EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_CURSOR, anim_script(12)));

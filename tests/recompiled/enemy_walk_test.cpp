@@ -676,10 +676,10 @@ TEST(WalkerFrame, WalkDecideOrHop) {
         if (c.hop) {
             // The hop of the cell test's request, in the walking direction, in the same frame.
             EXPECT_TRUE(m.ram8_is(ENEMY + SPR_MISC, 0x20));
-            EXPECT_TRUE(m.ram32_is(ENEMY + GM_BHV_VSPEED, HOP_SPEED));
-            EXPECT_TRUE(m.ram16_is(ENEMY + GM_BHV_JUMP_HEIGHT, 0x50));
-            EXPECT_TRUE(m.ram8_is(ENEMY + GM_BHV_JUMP_DIR, c.direction ? 0xFF : 1));
-            EXPECT_TRUE(m.ram8_is(ENEMY + GM_BHV_STEER, c.direction ? 0xFF : 1));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_VSPEED), HOP_SPEED));
+            EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_JUMP_HEIGHT), 0x50));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_JUMP_DIR), c.direction ? 0xFF : 1));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_STEER), c.direction ? 0xFF : 1));
             EXPECT_TRUE(m.ram16_is(ENEMY + ACT_BEHAVIOUR_NUMBER, GM_BHV_JUMP));
             EXPECT_TRUE(m.ram32_is(SLOT, behaviour_routine(GM_BHV_JUMP)));
             EXPECT_TRUE(m.ram8_is(ENEMY + WALK_LAUNCH_REQUEST, 0));
@@ -688,10 +688,10 @@ TEST(WalkerFrame, WalkDecideOrHop) {
             allowed.push_back({ENEMY + ACT_ANIM_SCRIPT, 12});
             allowed.push_back({ENEMY + ACT_BEHAVIOUR, 4});
             allowed.push_back({ENEMY + ACT_BEHAVIOUR_NUMBER, 2});
-            allowed.push_back({ENEMY + GM_BHV_VSPEED, 4});
-            allowed.push_back({ENEMY + GM_BHV_JUMP_HEIGHT, 2});
-            allowed.push_back({ENEMY + GM_BHV_JUMP_DIR, 2});
-            allowed.push_back({ENEMY + GM_BHV_CURVE_INDEX, 2});
+            allowed.push_back({field_addr(ENEMY, ACT_VSPEED), 4});
+            allowed.push_back({field_addr(ENEMY, ACT_JUMP_HEIGHT), 2});
+            allowed.push_back({field_addr(ENEMY, ACT_JUMP_DIR), 2});
+            allowed.push_back({field_addr(ENEMY, ACT_CURVE_INDEX), 2});
         } else {
             EXPECT_TRUE(m.ram32_is(SLOT, c.slot));
         }
@@ -745,8 +745,8 @@ TEST(WalkerWait, TwoFlipsThenTheJumpInThe34thCall) {
     EXPECT_TRUE(m.ram8_is(ENEMY + WALK_WAIT_COUNT, 16));
     EXPECT_TRUE(m.ram8_is(ENEMY + WALK_JUMP_STATE, 1));
     EXPECT_TRUE(m.ram8_is(ENEMY + SPR_MISC, 0x20));
-    EXPECT_TRUE(m.ram32_is(ENEMY + GM_BHV_VSPEED, JUMP_SPEED));
-    EXPECT_TRUE(m.ram8_is(ENEMY + GM_BHV_JUMP_DIR, 0));
+    EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_VSPEED), JUMP_SPEED));
+    EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_JUMP_DIR), 0));
     EXPECT_TRUE(m.ram32_is(SLOT, behaviour_routine(GM_BHV_JUMP)));
     EXPECT_TRUE(m.reg(D0, 0xD0D00000));
     EXPECT_TRUE(kept_except(m, {D0}));
@@ -778,7 +778,7 @@ TEST(WalkerWait, TheJumpAtTheEndOfTheWait) {
             .b(WALK_LAUNCH_REQUEST, c.request)
             .b(WALK_WAIT_COUNT, 0)
             .b(WALK_WAIT_STEPS, 1)
-            .w(GM_BHV_CURVE_INDEX, 7)
+            .w(ACT_CURVE_INDEX.off, 7)
             .l(SLOT - ENEMY, WALK_WAIT_FRAME);
         distinct_registers(m);
         ASSERT_EQ(m.call(Zq_0BDA2A, 0x0BDA2A), 0);
@@ -788,11 +788,11 @@ TEST(WalkerWait, TheJumpAtTheEndOfTheWait) {
         EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FLAGS, 0x86));
         EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0x00));
         EXPECT_TRUE(m.ram8_is(ENEMY + SPR_MISC, 0x20));
-        EXPECT_TRUE(m.ram32_is(ENEMY + GM_BHV_VSPEED, c.speed));
-        EXPECT_TRUE(m.ram16_is(ENEMY + GM_BHV_JUMP_HEIGHT, 0x50));
-        EXPECT_TRUE(m.ram8_is(ENEMY + GM_BHV_JUMP_DIR, c.steer));
-        EXPECT_TRUE(m.ram8_is(ENEMY + GM_BHV_STEER, c.steer));
-        EXPECT_TRUE(m.ram16_is(ENEMY + GM_BHV_CURVE_INDEX, 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_VSPEED), c.speed));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_JUMP_HEIGHT), 0x50));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_JUMP_DIR), c.steer));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_STEER), c.steer));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_CURVE_INDEX), 0));
         EXPECT_TRUE(m.ram16_is(ENEMY + ACT_BEHAVIOUR_NUMBER, GM_BHV_JUMP));
         EXPECT_TRUE(m.ram32_is(ENEMY + ACT_BEHAVIOUR, behaviour_routine(GM_BHV_JUMP)));
         EXPECT_TRUE(m.ram32_is(SLOT, behaviour_routine(GM_BHV_JUMP)));
@@ -805,10 +805,10 @@ TEST(WalkerWait, TheJumpAtTheEndOfTheWait) {
                                     {ENEMY + ACT_ANIM_SCRIPT, 12},
                                     {ENEMY + ACT_BEHAVIOUR, 4},
                                     {SLOT, 6},
-                                    {ENEMY + GM_BHV_VSPEED, 4},
-                                    {ENEMY + GM_BHV_JUMP_HEIGHT, 2},
-                                    {ENEMY + GM_BHV_JUMP_DIR, 2},
-                                    {ENEMY + GM_BHV_CURVE_INDEX, 2},
+                                    {field_addr(ENEMY, ACT_VSPEED), 4},
+                                    {field_addr(ENEMY, ACT_JUMP_HEIGHT), 2},
+                                    {field_addr(ENEMY, ACT_JUMP_DIR), 2},
+                                    {field_addr(ENEMY, ACT_CURVE_INDEX), 2},
                                     {ENEMY + WALK_JUMP_STATE, 1},
                                     {ENEMY + WALK_WAIT_COUNT, 2},
                                     {ENEMY + WALK_LAUNCH_REQUEST, 1},

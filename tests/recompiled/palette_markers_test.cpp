@@ -376,7 +376,7 @@ TEST(HitOverlays, ThreeKinds) {
                 .l(ACT_ANIM_SCRIPT, 0x0C0000)
                 .l(ACT_ANIM_CURSOR, 0x0C0000 + c.f)
                 .w(ACT_BEHAVIOUR_NUMBER, c.behaviour)
-                .w(GM_MARKER_ACT_HIT_KIND, c.hit);
+                .w(ACT_HIT_KIND.off, c.hit);
             Record(m, k.record + 32 * p)
                 .b(SPR_FLAGS, 0x8D)
                 .w(SPR_ATTR, 0x7777)

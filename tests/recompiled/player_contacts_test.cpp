@@ -78,15 +78,15 @@ TEST(PlayerEnemyContact, TakesHitsAndKnockOuts) {
         EXPECT_TRUE(m.ram8_is(gm_actor(2) + SPR_FACING, c.want_facing2));
         EXPECT_TRUE(m.ram8_is(gm_actor(3) + SPR_FACING, 0x80));
         EXPECT_TRUE(m.ram16_is(pl + PLAYER_HITBOX_WORD, PLAYER_HITBOX));
-        EXPECT_TRUE(m.ram16_is(pl + PLAYER_HIT_KIND, c.hit ? 1 : 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(pl, ACT_HIT_KIND), c.hit ? 1 : 0));
         EXPECT_TRUE(m.ram16_is(pl + ACT_BEHAVIOUR_NUMBER, c.hit ? 0 : 1));
         EXPECT_TRUE(m.ram8_is(PLAYER_HITS, c.hit ? 1 : 0));
         EXPECT_TRUE(m.ram16_is(GM_ENEMY_ROUND_TAG, c.hit ? 42 : 0));
         for (uint32_t i = 0; i < 3; i++) {
             SCOPED_TRACE(i);
-            EXPECT_TRUE(m.ram16_is(gm_actor(i) + PLAYER_HIT_KIND, c.knock_outs ? 2 : 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(gm_actor(i), ACT_HIT_KIND), c.knock_outs ? 2 : 0));
             EXPECT_TRUE(m.ram16_is(gm_actor(i) + ACT_BEHAVIOUR_NUMBER, c.knock_outs ? 0 : 1));
-            EXPECT_TRUE(m.ram16_is(gm_actor(i) + PLAYER_BONUS_CODE, c.knock_outs ? 0x55 : 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(gm_actor(i), ACT_BONUS_CODE), c.knock_outs ? 0x55 : 0));
         }
         EXPECT_EQ(m.port_writes().empty(), !c.music); // the stop of the tune goes to the sound module
         std::vector<ram_range_t> allowed = {{gm_actor(0) + SPR_FACING, 1},
@@ -119,16 +119,16 @@ TEST(PlayerEnemyContact, TakesHitsAndKnockOuts) {
         if (c.hit) {
             EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS, 2));
             EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS + 4, 4));
-            allowed.insert(allowed.end(), {{pl + PLAYER_HIT_KIND, 2},
+            allowed.insert(allowed.end(), {{field_addr(pl, ACT_HIT_KIND), 2},
                                            {pl + ACT_BEHAVIOUR_NUMBER, 2},
                                            {PLAYER_HITS, 1},
                                            {GM_ENEMY_ROUND_TAG, 2}});
         }
         if (c.knock_outs) {
             for (uint32_t i = 0; i < 3; i++)
-                allowed.insert(allowed.end(), {{gm_actor(i) + PLAYER_HIT_KIND, 2},
+                allowed.insert(allowed.end(), {{field_addr(gm_actor(i), ACT_HIT_KIND), 2},
                                                {gm_actor(i) + ACT_BEHAVIOUR_NUMBER, 2},
-                                               {gm_actor(i) + PLAYER_BONUS_CODE, 2}});
+                                               {field_addr(gm_actor(i), ACT_BONUS_CODE), 2}});
         }
         EXPECT_TRUE(m.changed_only(allowed));
     }
@@ -159,7 +159,7 @@ TEST(PlayerSpecialContact, OnlyHittablePlayersAndFreeSpecials) {
         const int32_t got = m.call(Zq_017D70, 0x017D70);
         if (c.hit && !behaviour) {
             EXPECT_EQ(got, -1);
-            EXPECT_TRUE(m.ram16_is(pl + PLAYER_HIT_KIND, 1));
+            EXPECT_TRUE(m.ram16_is(field_addr(pl, ACT_HIT_KIND), 1));
             continue;
         }
         ASSERT_EQ(got, 0);
@@ -180,7 +180,7 @@ TEST(PlayerEffectContact, FirstFreeTouchingEffectPerPlayer) {
     m.ram16(p0 + ACT_BEHAVIOUR_NUMBER, 1);
     const uint32_t p1 = m.play(1);
     place(m, p1, 300, 100);
-    m.ram16(p1 + PLAYER_HIT_KIND, 2);
+    m.ram16(field_addr(p1, ACT_HIT_KIND), 2);
     auto effect = [&](uint32_t i, uint32_t flags, uint32_t misc, uint32_t x) {
         const uint32_t e = GM_EFFECT_POOL + OBJECT_SIZE * i;
         m.ram8(e + SPR_FLAGS, flags);
@@ -218,9 +218,9 @@ TEST(PlayerEffectContact, FirstFreeTouchingEffectPerPlayer) {
     PlayerMachine n;
     boxes(n);
     const uint32_t q = n.play(0);
-    n.ram16(q + PLAYER_HIT_KIND, 1);
+    n.ram16(field_addr(q, ACT_HIT_KIND), 1);
     const uint32_t r1 = n.play(1);
-    n.ram16(r1 + PLAYER_HIT_KIND, 0xFFFF);
+    n.ram16(field_addr(r1, ACT_HIT_KIND), 0xFFFF);
     n.ram16(r1 + ACT_BEHAVIOUR_NUMBER, 3);
     place(n, r1, 5000, 100);
     ASSERT_EQ(n.call(Zq_0180DE, 0x0180DE), 0);
@@ -331,8 +331,8 @@ TEST(PlayerPlorbContact, LandBurstAndPush) {
         m.ram16(pl + SPR_Y_INT, 100);
         m.ram16(pl + PLAYER_HITBOX_WORD, PLAYER_HITBOX);
         m.ram16(pl + ACT_BEHAVIOUR_NUMBER, c.behaviour);
-        m.ram16(pl + PLAYER_HIT_KIND, c.hit_kind);
-        m.ram32(pl + PLAYER_VSPEED, static_cast<uint32_t>(c.vspeed));
+        m.ram16(field_addr(pl, ACT_HIT_KIND), c.hit_kind);
+        m.ram32(field_addr(pl, ACT_VSPEED), static_cast<uint32_t>(c.vspeed));
         m.ram32(pl + ACT_TARGET, 0x400700);
         m.ram8(0x400700, c.now);
         const uint32_t plorb = gm_object(5);
@@ -371,7 +371,7 @@ TEST(PlayerPlorbContact, LandBurstAndPush) {
             // bounce timer and a point; the plorb itself is left as it is.
             EXPECT_TRUE(m.ram16_is(pl + ACT_BEHAVIOUR_NUMBER, 2));
             EXPECT_TRUE(m.ram8_is(pl + SPR_MISC, 0x20));
-            EXPECT_TRUE(m.ram16_is(pl + PLAYER_JUMP_HEIGHT, 100));
+            EXPECT_TRUE(m.ram16_is(field_addr(pl, ACT_JUMP_HEIGHT), 100));
             EXPECT_TRUE(m.ram8_is(PLAYER_STAT_JUMPS, 1));
             EXPECT_TRUE(m.ram8_is(PLAYER_PLORB_HI_TIMER + 5, 10));
             EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE, 1));
@@ -380,10 +380,10 @@ TEST(PlayerPlorbContact, LandBurstAndPush) {
             allowed.insert(allowed.end(), {{pl + SPR_MISC, 1},
                                            {pl + ACT_ANIM_SCRIPT, 12},
                                            {pl + ACT_BEHAVIOUR, 10},
-                                           {pl + PLAYER_VSPEED, 4},
-                                           {pl + PLAYER_JUMP_HEIGHT, 2},
-                                           {pl + PLAYER_JUMP_DIR, 2},
-                                           {pl + PLAYER_CURVE_INDEX, 2},
+                                           {field_addr(pl, ACT_VSPEED), 4},
+                                           {field_addr(pl, ACT_JUMP_HEIGHT), 2},
+                                           {field_addr(pl, ACT_JUMP_DIR), 2},
+                                           {field_addr(pl, ACT_CURVE_INDEX), 2},
                                            {PLAYER_STAT_JUMPS, 1},
                                            {PLAYER_PLORB_HI_TIMER + 5, 1},
                                            {GM_PLAYER_SCORE, 4},
@@ -440,12 +440,12 @@ TEST(PlayerPlorbContact, ScoreFromTheBounce) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, A0, A1, A2, A3}));
         EXPECT_TRUE(m.ram8_is(PLAYER_STAT_JUMPS, c.mode == 2 ? 1 : 0));
-        EXPECT_TRUE(m.ram32_is(pl + PLAYER_VSPEED, 0xFFFC0000));
+        EXPECT_TRUE(m.ram32_is(field_addr(pl, ACT_VSPEED), 0xFFFC0000));
         EXPECT_TRUE(m.ram8_is(pl + SPR_MISC, 0x20));
         EXPECT_TRUE(m.ram16_is(pl + ACT_BEHAVIOUR_NUMBER, 2));
-        EXPECT_TRUE(m.ram16_is(pl + PLAYER_JUMP_HEIGHT, 100));
-        EXPECT_TRUE(m.ram8_is(pl + PLAYER_JUMP_DIR, 1));
-        EXPECT_TRUE(m.ram8_is(pl + PLAYER_STEER, 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(pl, ACT_JUMP_HEIGHT), 100));
+        EXPECT_TRUE(m.ram8_is(field_addr(pl, ACT_JUMP_DIR), 1));
+        EXPECT_TRUE(m.ram8_is(field_addr(pl, ACT_STEER), 1));
         EXPECT_TRUE(m.sounded(6));
         EXPECT_TRUE(m.ram8_is(PLAYER_PLORB_HI_TIMER, 10));
         EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE, c.score_after));
@@ -456,10 +456,10 @@ TEST(PlayerPlorbContact, ScoreFromTheBounce) {
         std::vector<ram_range_t> allowed = with_sound({{pl + SPR_MISC, 1},
                                                        {pl + ACT_ANIM_SCRIPT, 12},
                                                        {pl + ACT_BEHAVIOUR, 10},
-                                                       {pl + PLAYER_VSPEED, 4},
-                                                       {pl + PLAYER_JUMP_HEIGHT, 2},
-                                                       {pl + PLAYER_JUMP_DIR, 2},
-                                                       {pl + PLAYER_CURVE_INDEX, 2},
+                                                       {field_addr(pl, ACT_VSPEED), 4},
+                                                       {field_addr(pl, ACT_JUMP_HEIGHT), 2},
+                                                       {field_addr(pl, ACT_JUMP_DIR), 2},
+                                                       {field_addr(pl, ACT_CURVE_INDEX), 2},
                                                        {PLAYER_STAT_JUMPS, 1},
                                                        {PLAYER_PLORB_HI_TIMER, 1},
                                                        {GM_PLAYER_SCORE, 4},

@@ -184,14 +184,14 @@ TEST(PlayerFire, PlainShotMeetsTheEnemies) {
     ASSERT_EQ(m.call(Zq_0446A6, 0x0446A6), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.ram8_is(s + SPR_FACING, 0x04));
-    EXPECT_TRUE(m.ram16_is(e + PLAYER_HIT_KIND, 3));
+    EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_HIT_KIND), 3));
     EXPECT_TRUE(m.ram16_is(e + BONUS_CODE, 0x0456));
     EXPECT_TRUE(m.ram32_is(e + ENEMY_SHOT, s));
     EXPECT_TRUE(m.reg(D6, 16));
     EXPECT_TRUE(m.reg(A6, GM_SHOT_POOL + 44 * OBJECT_SIZE));
     EXPECT_TRUE(m.port_writes().empty());
     EXPECT_TRUE(m.changed_only({{s + SPR_FACING, 1},
-                                {e + PLAYER_HIT_KIND, 2},
+                                {field_addr(e, ACT_HIT_KIND), 2},
                                 {e + BONUS_CODE, 2},
                                 {e + ENEMY_SHOT, 4},
                                 {STACK_TOP - 0x100, 0x100}}));
@@ -306,23 +306,23 @@ TEST(PlayerControl, WalkIdleAndJump) {
             // The jump start: launch speed by class, misc bit 5, behaviour 2 with its frame
             // routine, the start height, the direction as start direction and steering.
             EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, 0x20));
-            EXPECT_TRUE(m.ram32_is(rec + PLAYER_VSPEED, 0xFFFC0000));
+            EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_VSPEED), 0xFFFC0000));
             EXPECT_TRUE(m.ram16_is(rec + ACT_BEHAVIOUR_NUMBER, 2));
             EXPECT_TRUE(m.ram32_is(rec + ACT_FRAME_ROUTINE, 0x018D64));
             EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_SCRIPT, 0x1D2200));
-            EXPECT_TRUE(m.ram16_is(rec + PLAYER_JUMP_HEIGHT, 200));
-            EXPECT_TRUE(m.ram8_is(rec + PLAYER_JUMP_DIR, 1));
-            EXPECT_TRUE(m.ram8_is(rec + PLAYER_STEER, 1));
-            EXPECT_TRUE(m.ram16_is(rec + PLAYER_CURVE_INDEX, 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_JUMP_HEIGHT), 200));
+            EXPECT_TRUE(m.ram8_is(field_addr(rec, ACT_JUMP_DIR), 1));
+            EXPECT_TRUE(m.ram8_is(field_addr(rec, ACT_STEER), 1));
+            EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_CURVE_INDEX), 0));
             EXPECT_TRUE(m.ram8_is(PLAYER_STAT_JUMPS, 1));
             EXPECT_TRUE(m.sounded(5 + 32)); // player 2's jump sound
             allowed.push_back({rec + SPR_MISC, 1});
             allowed.push_back({rec + ACT_ANIM_SCRIPT, 12});
             allowed.push_back({rec + ACT_BEHAVIOUR, 10});
-            allowed.push_back({rec + PLAYER_VSPEED, 4});
-            allowed.push_back({rec + PLAYER_JUMP_HEIGHT, 2});
-            allowed.push_back({rec + PLAYER_JUMP_DIR, 2});
-            allowed.push_back({rec + PLAYER_CURVE_INDEX, 2});
+            allowed.push_back({field_addr(rec, ACT_VSPEED), 4});
+            allowed.push_back({field_addr(rec, ACT_JUMP_HEIGHT), 2});
+            allowed.push_back({field_addr(rec, ACT_JUMP_DIR), 2});
+            allowed.push_back({field_addr(rec, ACT_CURVE_INDEX), 2});
             allowed.push_back({PLAYER_STAT_JUMPS, 1});
             allowed = with_sound(allowed);
         } else {
@@ -435,8 +435,8 @@ TEST(PlayerJumpFrame, SteerAndNudge) {
         const uint32_t rec = shooter(m, 1);
         m.ram8(rec + SPR_FLAGS, 0x84 | c.pose);
         m.ram8(rec + SPR_FACING, 0x80);
-        m.ram8(rec + PLAYER_STEER, 0x55);
-        m.ram32(rec + PLAYER_VSPEED, c.vspeed);
+        m.ram8(field_addr(rec, ACT_STEER), 0x55);
+        m.ram32(field_addr(rec, ACT_VSPEED), c.vspeed);
         m.ram_bytes(INPUT, {c.now, 0, c.pressed, 0});
         m.ram8(PLAYER_IDLE + 1, 5);
         m.regs.a[6] = rec;
@@ -444,14 +444,16 @@ TEST(PlayerJumpFrame, SteerAndNudge) {
         ASSERT_EQ(m.call(Zq_018D64, 0x018D64), c.result);
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(rec + PLAYER_STEER, c.steer));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, ACT_STEER), c.steer));
         EXPECT_TRUE(m.ram8_is(rec + SPR_FACING, c.facing));
         EXPECT_TRUE(m.ram32_is(rec + SPR_Y, static_cast<uint32_t>(0x00C80000 + c.dy)));
         EXPECT_TRUE(m.ram8_is(PLAYER_IDLE + 1, 0));
         EXPECT_TRUE(m.reg(D0, c.dy ? 0x7333 : 0x12340001));
         EXPECT_TRUE(m.reg(A0, INPUT));
-        EXPECT_TRUE(m.changed_only(
-            {{rec + SPR_Y, 4}, {rec + SPR_FACING, 1}, {rec + PLAYER_STEER, 1}, {PLAYER_IDLE + 1, 1}}));
+        EXPECT_TRUE(m.changed_only({{rec + SPR_Y, 4},
+                                    {rec + SPR_FACING, 1},
+                                    {field_addr(rec, ACT_STEER), 1},
+                                    {PLAYER_IDLE + 1, 1}}));
     }
 }
 

@@ -99,7 +99,7 @@ constexpr uint32_t SLOT = player_record(0) + ACT_FRAME_ROUTINE;
 TEST(PlayerBehaviourZeroCase, UnknownCaseBailsBeforeAnyWrite) {
     PlayerMachine m;
     const uint32_t rec = m.play(0);
-    m.ram16(rec + PLAYER_HIT_KIND, 4);
+    m.ram16(field_addr(rec, ACT_HIT_KIND), 4);
     m.rom32(0x018E0E + 16, 0x018E00);
     m.regs.a[6] = rec;
     m.regs.a[4] = SLOT;
@@ -129,7 +129,7 @@ TEST(PlayerBehaviourZeroCase, FallSetUp) {
         PlayerMachine m;
         const uint32_t rec = m.play(1);
         m.play(0);
-        m.ram16(rec + PLAYER_HIT_KIND, 2);
+        m.ram16(field_addr(rec, ACT_HIT_KIND), 2);
         m.ram8(rec + SPR_STATUS, c.status);
         m.ram32(rec + SPR_Y, 0x00500000);
         m.ram32(rec + ACT_ANIM_TABLE, ANIMS);
@@ -385,7 +385,7 @@ TEST(PlayerRestCheck, MovingRestingAndParking) {
         place(m, r1, 100, 150);
         place(m, r2, c.x2, 160);
         m.ram16(r1 + ACT_BEHAVIOUR_NUMBER, c.behaviour1);
-        m.ram16(r2 + PLAYER_HIT_KIND, c.hit2);
+        m.ram16(field_addr(r2, ACT_HIT_KIND), c.hit2);
         m.ram16(PLAYER_ROUND_FRAMES, c.frames);
         m.ram8(PLAYER_FIRE_LOCK, 1);
         const int32_t got = m.call(Zq_019772, 0x019772);
@@ -394,7 +394,7 @@ TEST(PlayerRestCheck, MovingRestingAndParking) {
             EXPECT_TRUE(m.ram16_is(GM_PLAYER_PANEL_TIMER, 120));
             EXPECT_TRUE(m.ram16_is(GM_PLAYER_PANEL_TIMER + 2, 90));
             EXPECT_TRUE(m.ram8_is(PLAYER_FIRE_LOCK, 0));
-            EXPECT_TRUE(m.ram16_is(r1 + PLAYER_HIT_KIND, 5));
+            EXPECT_TRUE(m.ram16_is(field_addr(r1, ACT_HIT_KIND), 5));
             if (got < 0) continue;
         }
         EXPECT_TRUE(m.returned());

@@ -66,7 +66,7 @@ TEST(PlayerBehaviourZero, PanelStatesAndTheSequenceBehaviour) {
         if (c.p1_in_play) {
             const uint32_t rec = m.play(0);
             m.ram8(rec + SPR_FACING, 0x81);
-            m.ram16(rec + PLAYER_HIT_KIND, 3);
+            m.ram16(field_addr(rec, ACT_HIT_KIND), 3);
         }
         const int32_t got = m.call(Zq_0175B8, 0x0175B8);
         if (c.p1_in_play && !behaviour) {
@@ -153,7 +153,7 @@ TEST(PlayerSetUp, RecordsOfTheRound) {
         EXPECT_TRUE(m.ram32_is(rec + ACT_TARGET, GM_INPUT_PLAYER_2));
         EXPECT_TRUE(m.ram16_is(rec + SPR_DEPTH, 512));
         EXPECT_TRUE(m.ram16_is(rec + PLAYER_HITBOX_WORD, PLAYER_HITBOX));
-        EXPECT_TRUE(m.ram8_is(rec + PLAYER_JUMP_CURVE, 255));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, ACT_JUMP_CURVE), 255));
         EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, 0x22));
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_ITEM_FLAGS + 1, 0));
         EXPECT_TRUE(m.ram16_is(rec + PLAYER_SHOT_KIND, c.keep ? 0x5555 : 33));
@@ -182,8 +182,8 @@ TEST(PlayerCalmDown, ExactlyOneFreeEnemyKeepsTheCalm) {
             const uint32_t e = gm_actor(i * 2);
             m.ram8(e + SPR_FLAGS, 0x80);
             m.ram8(e + SPR_MISC, 0x31);
-            m.ram32(e + PLAYER_VSPEED, 0x12345);
-            m.ram16(e + PLAYER_HIT_KIND, k < c.caught ? 1 : 0);
+            m.ram32(field_addr(e, ACT_VSPEED), 0x12345);
+            m.ram16(field_addr(e, ACT_HIT_KIND), k < c.caught ? 1 : 0);
             m.ram16(e + ACT_BEHAVIOUR_NUMBER, 0);
         }
         // A dead record that would count as free is passed over and never touched.
@@ -196,9 +196,9 @@ TEST(PlayerCalmDown, ExactlyOneFreeEnemyKeepsTheCalm) {
         for (int k = 0; k < i; k++) {
             const uint32_t e = gm_actor(k * 2);
             EXPECT_TRUE(m.ram8_is(e + SPR_MISC, c.cleared ? 0x21 : 0x31));
-            EXPECT_TRUE(m.ram32_is(e + PLAYER_VSPEED, c.cleared ? 0 : 0x12345));
+            EXPECT_TRUE(m.ram32_is(field_addr(e, ACT_VSPEED), c.cleared ? 0 : 0x12345));
             allowed.push_back({e + SPR_MISC, 1});
-            allowed.push_back({e + PLAYER_VSPEED, 4});
+            allowed.push_back({field_addr(e, ACT_VSPEED), 4});
         }
         EXPECT_TRUE(m.changed_only(allowed));
     }
@@ -494,7 +494,7 @@ TEST(PlayerJoin, StartValues) {
         EXPECT_TRUE(m.ram16_is(rec + ACT_TARGET_POS_X_INT, 110));
         EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, 0x22));
         EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, 0x80));
-        EXPECT_TRUE(m.ram8_is(rec + PLAYER_JUMP_CURVE, 255));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, ACT_JUMP_CURVE), 255));
         EXPECT_TRUE(m.ram32_is(rec + ACT_TARGET, GM_INPUT_PLAYER_2));
         EXPECT_TRUE(m.ram16_is(rec + PLAYER_HITBOX_WORD, PLAYER_HITBOX));
         EXPECT_TRUE(m.ram32_is(rec + ACT_BEHAVIOUR_TABLE, 0x1E0034));

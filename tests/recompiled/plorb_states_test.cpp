@@ -394,6 +394,7 @@ TEST(PlorbBurst, NoNeighboursWhenNotFloatingAndTheEnemyInsideIsKnockedOut) {
         m.ram8(PLORB_KO_COUNT + 1, 3);
         m.rom16(PLORB_ROM_KO_BONUS + 2 * 3, 0x0555);
         Record(m, enemy(2)).b(SPR_FLAGS, 0x80).w(ACT_BEHAVIOUR_NUMBER, 7).w(ACT_ANIM_NUMBER, 1);
+        Record(m, enemy(2)).w(ACT_HIT_KIND.off, 1); // caught: the knock-out replaces the whole word
         m.regs.a[6] = plorb(5), m.regs.d[7] = 5;
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), 0);
         EXPECT_TRUE(m.returned());
@@ -403,8 +404,8 @@ TEST(PlorbBurst, NoNeighboursWhenNotFloatingAndTheEnemyInsideIsKnockedOut) {
         EXPECT_TRUE(m.reg(D1, 3));
         EXPECT_TRUE(m.reg(A0, enemy(2)));
         EXPECT_TRUE(m.ram8_is(enemy(2) + PLORB_ENEMY_BURSTER, 1));
-        EXPECT_TRUE(m.ram16_is(enemy(2) + PLORB_ACT_BONUS_CODE, 0x0555));
-        EXPECT_TRUE(m.ram8_is(enemy(2) + PLORB_ACT_HIT_KIND, 2));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(2), ACT_BONUS_CODE), 0x0555));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(2), ACT_HIT_KIND), 2));
         EXPECT_TRUE(m.ram16_is(enemy(2) + ACT_BEHAVIOUR_NUMBER, 0));
         EXPECT_TRUE(m.ram16_is(enemy(2) + ACT_ANIM_NUMBER, 8));
         EXPECT_TRUE(m.ram8_is(enemy(2) + SPR_COLOUR, 102));

@@ -121,7 +121,7 @@ TEST(ShotContact, PlayerPart) {
         live_shot(m, 0, 100, 100, c.case_no);
         m.ram8(shot(0) + SPR_FACING, 0);
         live_actor(m, player(0), c.x, 100);
-        Record(m, player(0)).b(SPR_MISC, c.misc).w(PLORB_ACT_HIT_KIND, 9).w(ACT_BEHAVIOUR_NUMBER, 5);
+        Record(m, player(0)).b(SPR_MISC, c.misc).w(ACT_HIT_KIND.off, 9).w(ACT_BEHAVIOUR_NUMBER, 5);
         m.ram8(SHOT_HIT_GUARD, c.guard);
         m.ram8(SHOT_HIT_GUARD + 1, 7); // player 2 is not live: his guard stays
         m.ram16(SHOT_FREEZE_TIMER, c.freeze);
@@ -130,7 +130,7 @@ TEST(ShotContact, PlayerPart) {
         EXPECT_TRUE(m.ram8_is(SHOT_HIT_GUARD, c.want_guard));
         EXPECT_TRUE(m.ram8_is(shot(0) + SPR_FACING, c.want_facing));
         if (c.case_no != 7) {
-            EXPECT_TRUE(m.ram16_is(player(0) + PLORB_ACT_HIT_KIND, c.want_hit_kind));
+            EXPECT_TRUE(m.ram16_is(field_addr(player(0), ACT_HIT_KIND), c.want_hit_kind));
         }
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
@@ -185,7 +185,7 @@ TEST(ShotContact, EnemyPart) {
             .b(SPR_FACING, c.facing)
             .b(SPR_MISC, c.misc)
             .w(ACT_BEHAVIOUR_NUMBER, c.behaviour)
-            .w(PLORB_ACT_HIT_KIND, c.hit_kind);
+            .w(ACT_HIT_KIND.off, c.hit_kind);
         floating_plorb(m, 3, 100, 100);
         m.ram32(plorb(3) + PLORB_HELD_ENEMY, enemy(5));
         m.ram32(SHOT_ENEMY_HELD_PLORB + 4 * 5, plorb(3));
@@ -202,10 +202,10 @@ TEST(ShotContact, EnemyPart) {
         EXPECT_TRUE(m.reg(D6, 16));
         std::vector<ram_range_t> allowed = {{shot(0) + SPR_FACING, 1}, {enemy(5) + SPR_FACING, 1}, STACK};
         const bool awarded = c.want_hit_kind != c.hit_kind;
-        EXPECT_TRUE(m.ram16_is(enemy(5) + PLORB_ACT_HIT_KIND, c.want_hit_kind));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(5), ACT_HIT_KIND), c.want_hit_kind));
         if (awarded) {
             // The bonus word and the points of the shot's kind, to the shot's owner; behaviour 0.
-            EXPECT_TRUE(m.ram16_is(enemy(5) + PLORB_ACT_BONUS_CODE, 0x0777));
+            EXPECT_TRUE(m.ram16_is(field_addr(enemy(5), ACT_BONUS_CODE), 0x0777));
             EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4, 50));
             EXPECT_TRUE(m.ram16_is(enemy(5) + ACT_BEHAVIOUR_NUMBER, 0));
             EXPECT_TRUE(m.ram32_is(enemy(5) + SHOT_ENEMY_SHOT, c.want_hit_kind == 3 ? shot(0) : 0));
@@ -240,7 +240,7 @@ TEST(ShotContact, EnemySoundByTheOwnerWord) {
         live_shot(m, 0, 100, 100, 2 << 3);
         Record(m, shot(0)).b(SPR_FACING, 0).b(PLORB_KIND, 7).b(PLORB_OWNER, c.owner);
         live_actor(m, enemy(5), 100, 100);
-        Record(m, enemy(5)).w(PLORB_ACT_HIT_KIND, 5);
+        Record(m, enemy(5)).w(ACT_HIT_KIND.off, 5);
         m.regs.a[6] = shot(0), m.regs.d[0] = 2;
         EXPECT_EQ(m.call(Zq_0448D0, 0x0448D0), c.rc);
     }
@@ -286,17 +286,17 @@ TEST(ShotContact, PlayerCaseWritesTheHitKindWord) {
             .l(ACT_BEHAVIOUR, 0x018D64)
             .l(ACT_FRAME_ROUTINE, 0x018D64)
             .w(ACT_BEHAVIOUR_NUMBER, 1)
-            .w(PLORB_ACT_HIT_KIND, c.old_word)
+            .w(ACT_HIT_KIND.off, c.old_word)
             .w(ACT_PLAYER_INDEX, c.p);
         live_actor(m, other, 300, 100);
         Record(m, other)
-            .w(PLORB_ACT_HIT_KIND, c.old_word)
+            .w(ACT_HIT_KIND.off, c.old_word)
             .w(ACT_BEHAVIOUR_NUMBER, 5)
             .w(ACT_PLAYER_INDEX, 1 - c.p);
         m.regs.a[6] = shot(0), m.regs.d[0] = c.case_no;
         ASSERT_EQ(m.call(Zq_0446E4, 0x0446E4), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(player(c.p) + PLORB_ACT_HIT_KIND, c.want_hit_kind));
+        EXPECT_TRUE(m.ram16_is(field_addr(player(c.p), ACT_HIT_KIND), c.want_hit_kind));
         EXPECT_TRUE(m.ram32_is(player(c.p) + ACT_BEHAVIOUR, 0x018DF6));
         EXPECT_TRUE(m.ram32_is(player(c.p) + ACT_FRAME_ROUTINE, 0x018DF6));
         EXPECT_TRUE(m.ram16_is(player(c.p) + ACT_BEHAVIOUR_NUMBER, 0));
@@ -307,13 +307,13 @@ TEST(ShotContact, PlayerCaseWritesTheHitKindWord) {
         EXPECT_TRUE(m.ram16_is(player(c.p) + ACT_MOVE_KIND, 1));
         EXPECT_TRUE(m.ram8_is(SHOT_HIT_GUARD + c.p, SHOT_HIT_GUARD_FRAMES));
         EXPECT_TRUE(m.ram8_is(shot(0) + SPR_FACING, SHOT_FACING_PLAYER));
-        EXPECT_TRUE(m.ram16_is(other + PLORB_ACT_HIT_KIND, c.old_word));
+        EXPECT_TRUE(m.ram16_is(field_addr(other, ACT_HIT_KIND), c.old_word));
         EXPECT_TRUE(m.reg(A4, player(2)));
         EXPECT_TRUE(m.reg(D3, 2));
         EXPECT_TRUE(m.reg(D4, m.entry.d[4] | 0xFFFF));
         // The result of the last test: the touch of player 2, or player 2 apart.
         EXPECT_TRUE(m.reg(D1, (m.entry.d[1] & 0xFFFF0000) | (c.p == 1 ? 1 : 0)));
-        std::vector<ram_range_t> allowed = {{player(c.p) + PLORB_ACT_HIT_KIND, 2},
+        std::vector<ram_range_t> allowed = {{field_addr(player(c.p), ACT_HIT_KIND), 2},
                                             {player(c.p) + ACT_ANIM_SCRIPT, 12},
                                             {player(c.p) + ACT_BEHAVIOUR, 10},
                                             {SHOT_HIT_GUARD + c.p, 1},
@@ -368,11 +368,11 @@ TEST(ShotContact, EnemyStateFlagByTheHitKindWord) {
         live_shot(m, 0, 100, 100, c.case_no << 3);
         Record(m, shot(0)).b(SPR_FACING, 0).b(PLORB_KIND, 7).b(PLORB_OWNER, 1);
         live_actor(m, enemy(15), 100, 100);
-        Record(m, enemy(15)).w(PLORB_ACT_HIT_KIND, c.old_word);
+        Record(m, enemy(15)).w(ACT_HIT_KIND.off, c.old_word);
         m.regs.a[6] = shot(0), m.regs.d[0] = c.case_no;
         ASSERT_EQ(m.call(Zq_0448D0, 0x0448D0), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(enemy(15) + PLORB_ACT_HIT_KIND, c.want_hit_kind));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(15), ACT_HIT_KIND), c.want_hit_kind));
         EXPECT_TRUE(m.ram8_is(shot(0) + SPR_FACING, SHOT_FACING_ENEMY));
         EXPECT_TRUE(m.reg(A3, GM_ENEMY_TABLE));
         EXPECT_TRUE(m.reg(D4, m.entry.d[4] | 0xFFFF));
@@ -384,10 +384,10 @@ TEST(ShotContact, EnemyStateFlagByTheHitKindWord) {
             EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4, 0));
         } else {
             // Bonus word and points of kind 7 to player 2.
-            EXPECT_TRUE(m.ram16_is(enemy(15) + PLORB_ACT_BONUS_CODE, 0x0777));
+            EXPECT_TRUE(m.ram16_is(field_addr(enemy(15), ACT_BONUS_CODE), 0x0777));
             EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4, 50));
-            allowed.insert(allowed.end(), {{enemy(15) + PLORB_ACT_HIT_KIND, 2},
-                                           {enemy(15) + PLORB_ACT_BONUS_CODE, 2},
+            allowed.insert(allowed.end(), {{field_addr(enemy(15), ACT_HIT_KIND), 2},
+                                           {field_addr(enemy(15), ACT_BONUS_CODE), 2},
                                            {GM_PLAYER_SCORE + 4, 4},
                                            {GM_TOP_SCORE, 4},
                                            {GM_TOP_SCORE_STAGE, 2}});
