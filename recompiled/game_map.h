@@ -126,7 +126,9 @@ constexpr uint32_t OBJ_POS2_X_INT = 26;
 constexpr uint32_t OBJ_POS2_X_FRAC = 28;
 constexpr uint32_t OBJ_POS2_Y_INT = 30;
 constexpr uint32_t OBJ_POS2_Y_FRAC = 32;
-constexpr uint32_t OBJ_EFFECT_CODE = 34;  // word
+constexpr uint32_t OBJ_EFFECT_CODE = 34; // word
+// A shot's contact cases at +34 (bits 0-2 the player case, 3-5 the enemy case): a byte of its own.
+constexpr Field<uint8_t> OBJ_CONTACT_BITS{34};
 constexpr uint32_t OBJ_EFFECT_KIND = 36;  // byte
 constexpr uint32_t OBJ_EFFECT_FLAGS = 37; // byte
 constexpr uint32_t OBJ_EFFECT_TIMER = 38; // word

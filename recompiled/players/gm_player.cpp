@@ -224,7 +224,7 @@ int32_t shot_plain(native_mem_t* fm, native_regs_t* r) {
         wr16(fm, s + OBJ_MOVE_KIND, 0);
         wr32(fm, s + SHOT_OBJ_ROUTINE, a.l(14));
         wr8(fm, s + SHOT_OBJ_KIND, a.w(4));
-        wr8(fm, s + SHOT_OBJ_CONTACT_BITS, SHOT_CONTACT_BITS);
+        set(fm, s, OBJ_CONTACT_BITS, SHOT_PLAIN_CONTACT_BITS);
         wr16(fm, s + SHOT_OBJ_WORD_38, 0);
         const uint32_t owner = a.w(22);
         zq_set_low16(&r->d[0], owner);

@@ -15,7 +15,6 @@ constexpr uint32_t PLORB_KIND = 20;         // byte
 constexpr uint32_t PLORB_OWNER = 21;        // byte: owning player; the word here is owner and the next byte
 constexpr uint32_t PLORB_HITBOX_WORD = 24;  // word: box index in both bytes
 constexpr uint32_t PLORB_HELD_ENEMY = 34;   // long
-constexpr uint32_t SHOT_CONTACT_BITS = 34;  // byte of a shot: bits 0-2 player case, 3-5 enemy case
 constexpr uint32_t PLORB_CONTACTS = 40;     // byte
 constexpr uint32_t PLORB_DRIFT = 41;        // byte: current fields (low nibble), separation (high)
 constexpr uint32_t PLORB_PUSH = 42;         // byte

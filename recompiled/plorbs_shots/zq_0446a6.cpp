@@ -18,7 +18,7 @@ int32_t Zq_0446A6(native_mem_t* fm, native_regs_t* r) {
         if (rd8(fm, s + SPR_FLAGS) & SPR_FLAG_LIVE) {
             wr8(fm, s + SPR_FACING, rd8(fm, s + SPR_FACING) & SHOT_FACING_CLEARED);
             if ((rd8(fm, s + SPR_MISC) & PLORB_MISC_NO_CONTACT) == 0) {
-                const uint32_t bits = rd8(fm, s + SHOT_CONTACT_BITS);
+                const uint32_t bits = get(fm, s, OBJ_CONTACT_BITS);
                 zq_set_low8(&r->d[6], bits);
                 r->d[0] = bits & 7;
                 if (r->d[0] != 0 && zq_call(fm, r, PLAYER_RETURN, Zq_0446E4) < 0) return -1;

@@ -50,8 +50,6 @@ constexpr uint32_t GM_ROUNDS_OVERRIDE_STAGE = 1;
 constexpr uint32_t GM_ROUNDS_SPECIAL_SHOTS_GIVEN = 16;
 
 // Actor fields of the enemies read here.
-constexpr uint32_t GM_ROUNDS_ACT_START_BEHAVIOUR = 84; // word
-constexpr uint32_t GM_ROUNDS_ACT_HIT_KIND = 88;        // word
 constexpr uint32_t GM_ROUNDS_HIT_FROZEN = 4;
 
 // ---- Round clear bonus -------------------------------------------------------------------------------

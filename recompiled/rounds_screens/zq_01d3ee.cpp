@@ -148,7 +148,7 @@ int32_t Zq_01D3EE(native_mem_t* fm, native_regs_t* r) {
         if (!(rd8(fm, e + SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
         live++;
         if (clearing) continue;
-        const uint32_t hit = rd16(fm, e + GM_ROUNDS_ACT_HIT_KIND);
+        const uint32_t hit = get(fm, e, ACT_HIT_KIND);
         const bool knocked_out = rd16(fm, e + ACT_BEHAVIOUR_NUMBER) == 0 && (hit == 2 || hit == 3);
         if (!knocked_out) counting++;
     }

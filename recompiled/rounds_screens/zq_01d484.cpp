@@ -24,11 +24,11 @@ int32_t each(native_mem_t* fm, native_regs_t* r, bool stop, uint32_t return_pc) 
         uint32_t next;
         if (stop) {
             if (number == 0) continue;
-            wr16(fm, e + GM_ROUNDS_ACT_HIT_KIND, GM_ROUNDS_HIT_FROZEN);
+            set(fm, e, ACT_HIT_KIND, GM_ROUNDS_HIT_FROZEN);
             next = 0;
         } else {
-            if (number != 0 || rd16(fm, e + GM_ROUNDS_ACT_HIT_KIND) != GM_ROUNDS_HIT_FROZEN) continue;
-            next = rd16(fm, e + GM_ROUNDS_ACT_START_BEHAVIOUR);
+            if (number != 0 || get(fm, e, ACT_HIT_KIND) != GM_ROUNDS_HIT_FROZEN) continue;
+            next = get(fm, e, ACT_START_BEHAVIOUR);
         }
         zq_push32(fm, r, e);
         zq_push16(fm, r, next);

@@ -129,7 +129,8 @@ TEST(PlayerFire, PlainShotRecord) {
     const uint32_t s = gm_object(23);
     m.ram8(s, 0);
     m.ram8(s + SPR_TABLE_BYTE, 0x55);
-    m.ram_bytes(s + SHOT_OBJ_CONTACT_BITS, {0x3F, 0x66}); // the byte after the case bits is not the shot's
+    m.ram_bytes(field_addr(s, OBJ_CONTACT_BITS),
+                {0x3F, 0x66}); // the byte after the case bits is not the shot's
     const uint32_t rec = shooter(m, 1);
     m.ram8(rec + SPR_FLAGS, 0x86); // drawn mirrored: the shot flies left
     m.ram16(rec + PLAYER_SHOT_KIND, 1);
@@ -142,9 +143,9 @@ TEST(PlayerFire, PlainShotRecord) {
     EXPECT_TRUE(m.ram16_is(s + OBJ_HITBOX, 0x1212));
     EXPECT_TRUE(m.ram32_is(s + SHOT_OBJ_ROUTINE, 0x0B0000 + 53));
     EXPECT_TRUE(m.ram8_is(s + SHOT_OBJ_KIND, 53));
-    EXPECT_TRUE(m.ram8_is(s + SHOT_OBJ_OWNER, 1));        // the special shot's word: the player
-    EXPECT_TRUE(m.ram8_is(s + SHOT_OBJ_CONTACT_BITS, 8)); // enemy case 1, no player case
-    EXPECT_TRUE(m.ram8_is(s + SHOT_OBJ_CONTACT_BITS + 1, 0x66));
+    EXPECT_TRUE(m.ram8_is(s + SHOT_OBJ_OWNER, 1));              // the special shot's word: the player
+    EXPECT_TRUE(m.ram8_is(field_addr(s, OBJ_CONTACT_BITS), 8)); // enemy case 1, no player case
+    EXPECT_TRUE(m.ram8_is(field_addr(s, OBJ_CONTACT_BITS) + 1, 0x66));
     EXPECT_TRUE(m.ram32_is(s + SHOT_OBJ_FLIGHT_SPEED, 0xFFFC0000));
     EXPECT_TRUE(m.ram32_is(s + SPR_X, 0x00640000));
     EXPECT_TRUE(m.ram32_is(s + SPR_Y, 0x00C80000 - 0xB0000));

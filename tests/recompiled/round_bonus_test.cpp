@@ -197,7 +197,7 @@ void enemy(Machine& m, uint32_t i, uint32_t flags, uint32_t behaviour, uint32_t 
     m.ram8(e + SPR_FLAGS, flags);
     m.ram8(e + SPR_FACING, facing);
     m.ram16(e + ACT_BEHAVIOUR_NUMBER, behaviour);
-    m.ram16(e + GM_ROUNDS_ACT_HIT_KIND, hit);
+    m.ram16(field_addr(e, ACT_HIT_KIND), hit);
 }
 
 TEST(RoundClearCheck, Cases) {
@@ -552,12 +552,12 @@ TEST(FreezeTimer, Cases) {
         EXPECT_TRUE(m.reg(A6, 0xA6A6A6A6)); // the walk's saves put it back
         std::vector<ram_range_t> allowed = {{GM_ROUNDS_FREEZE_PREV, 4}, {m.entry.a[7] - 64, 64}};
         for (uint32_t i : c.stopped) {
-            EXPECT_TRUE(m.ram16_is(gm_actor(i) + GM_ROUNDS_ACT_HIT_KIND, GM_ROUNDS_HIT_FROZEN));
+            EXPECT_TRUE(m.ram16_is(field_addr(gm_actor(i), ACT_HIT_KIND), GM_ROUNDS_HIT_FROZEN));
             EXPECT_TRUE(m.ram16_is(gm_actor(i) + ACT_BEHAVIOUR_NUMBER, 0));
             allowed.push_back({gm_actor(i), ACTOR_SIZE});
         }
         if (!c.stopped.empty()) {
-            EXPECT_TRUE(m.ram16_is(gm_actor(0) + GM_ROUNDS_ACT_HIT_KIND, 0)); // behaviour 0: not moving
+            EXPECT_TRUE(m.ram16_is(field_addr(gm_actor(0), ACT_HIT_KIND), 0)); // behaviour 0: not moving
         }
         EXPECT_TRUE(m.changed_only(allowed));
     }
@@ -631,7 +631,7 @@ TEST(FreezeTimer, MusicRequest) {
             m.ram8(GM_SOUND_PENDING + (c.current & 0x3F), c.current & 0x3F); // its channel
         enemy(m, 0, 0x80, 3, 0);                                             // moving
         enemy(m, 1, 0x80, 0, 4);                                             // frozen
-        m.ram16(gm_actor(1) + GM_ROUNDS_ACT_START_BEHAVIOUR, 6);
+        m.ram16(field_addr(gm_actor(1), ACT_START_BEHAVIOUR), 6);
         m.regs.d[0] = 0xAAAA0000;
         m.regs.d[1] = 0xBBBB0000;
         m.regs.a[6] = 0xA6A6A6A6;
@@ -653,7 +653,7 @@ TEST(FreezeTimer, MusicRequest) {
         const bool begins = c.f == 0;
         const uint32_t changed = begins ? 0 : 1;
         EXPECT_TRUE(m.ram16_is(gm_actor(changed) + ACT_BEHAVIOUR_NUMBER, begins ? 0 : 6));
-        EXPECT_TRUE(m.ram16_is(gm_actor(0) + GM_ROUNDS_ACT_HIT_KIND, begins ? 4 : 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(gm_actor(0), ACT_HIT_KIND), begins ? 4 : 0));
         std::vector<ram_range_t> allowed = {{GM_ROUNDS_FREEZE_PREV, 4},
                                             {GM_MUSIC_CURRENT, 2},
                                             {GM_MUSIC_REQUEST, 2},
@@ -701,11 +701,11 @@ TEST(FreezeTimer, ResumeSkipsEnemiesNotFrozenOrMarked) {
     enemy(m, 1, 0x80, 0, 4, 0x80); // frozen but marked
     enemy(m, 2, 0x00, 0, 4);       // not live
     enemy(m, 3, 0x80, 0, 4);       // frozen: it takes its start behaviour again
-    m.ram16(gm_actor(3) + GM_ROUNDS_ACT_START_BEHAVIOUR, 6);
+    m.ram16(field_addr(gm_actor(3), ACT_START_BEHAVIOUR), 6);
     ASSERT_EQ(m.call(Zq_01D484, 0x01D484), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.ram16_is(gm_actor(3) + ACT_BEHAVIOUR_NUMBER, 6));
-    EXPECT_TRUE(m.ram16_is(gm_actor(3) + GM_ROUNDS_ACT_HIT_KIND, 4)); // the resume leaves the hit kind
+    EXPECT_TRUE(m.ram16_is(field_addr(gm_actor(3), ACT_HIT_KIND), 4)); // the resume leaves the hit kind
     EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 22, 0x01B8D0));
     EXPECT_TRUE(
         m.changed_only({{GM_ROUNDS_FREEZE_PREV, 2}, {gm_actor(3), ACTOR_SIZE}, {m.entry.a[7] - 64, 64}}));

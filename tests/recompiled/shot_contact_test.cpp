@@ -21,7 +21,7 @@ void live_shot(Machine& m, uint32_t i, uint32_t x, uint32_t y, uint32_t bits) {
         .l(SPR_X, x << 16)
         .l(SPR_Y, y << 16)
         .w(PLORB_HITBOX_WORD, PLORB_HITBOX)
-        .b(SHOT_CONTACT_BITS, bits);
+        .b(OBJ_CONTACT_BITS.off, bits);
 }
 
 void live_actor(Machine& m, uint32_t rec, uint32_t x, uint32_t y) {
