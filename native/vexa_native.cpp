@@ -95,7 +95,6 @@ uint32_t jmmio = 0;
 // one decrement and a sign test per access.
 constexpr int64_t BUDGET_OFF = INT64_MAX;
 int64_t budget_left = BUDGET_OFF;
-bool budget_armed = false;
 uint64_t call_budget = NATIVE_CALL_BUDGET;
 size_t journal_limit = NATIVE_JOURNAL_LIMIT;
 
@@ -265,7 +264,6 @@ void roll_back() {
 // such and as a runaway; the first of each row says so once on standard error.
 int32_t run_budgeted(const native_entry_t* e, native_entry_stats_t* s, native_regs_t* r) {
     budget_left = int64_t(call_budget);
-    budget_armed = true;
     int32_t rc;
     try {
         rc = e->fn(g_fm, r);
@@ -287,7 +285,6 @@ int32_t run_budgeted(const native_entry_t* e, native_entry_stats_t* s, native_re
         }
     }
     budget_left = BUDGET_OFF;
-    budget_armed = false;
     return rc;
 }
 
@@ -580,9 +577,10 @@ namespace {
     if (uint8_t* p = vexa_ram_ptr(nat_machine, a)) {
         if (jactive) {
             if (journal.n == journal.cap) {
-                // The capacity doubles from its first size onto the limit exactly, so a journal
-                // stopped here has never been allocated past it.
-                if (journal.n >= journal_limit && budget_armed) stop_call(stop_reason_t::journal);
+                // The journal is active only inside a budgeted call. Its capacity doubles from its
+                // first size onto the limit exactly, so a journal stopped here has never been
+                // allocated past it.
+                if (journal.n >= journal_limit) stop_call(stop_reason_t::journal);
                 if (!log_reserve(&journal, JOURNAL_FIRST)) journal_exhausted();
             }
             journal.buf[journal.n++] = {a, *p};
@@ -594,7 +592,8 @@ namespace {
     // or only logged during the native run of a verification.
     if (jactive) jmmio++;
     if (suppress_mmio) {
-        if (nmmio.n >= journal_limit && budget_armed) stop_call(stop_reason_t::journal);
+        // Port writes are only logged inside a budgeted verification run.
+        if (nmmio.n >= journal_limit) stop_call(stop_reason_t::journal);
         log_push(&nmmio, LOG_FIRST, a, v);
     } else {
         vexa_bus_wr8(nat_machine, a, v);
