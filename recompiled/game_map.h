@@ -43,22 +43,27 @@ constexpr uint32_t GM_SHARED_RAM_SIZE = 0x800;
 // ---- Records shared by several groups of routines --------------------------------------------------
 
 // sprite_header_t: the first 20 bytes of every record of a registered table.
-constexpr uint32_t SPR_FLAGS = 0;  // byte
-constexpr uint32_t SPR_MISC = 1;   // byte: low nibble the mover's result bits
-constexpr uint32_t SPR_STATUS = 2; // byte
-constexpr uint32_t SPR_FACING = 3; // byte
-constexpr uint32_t SPR_SPRITE = 4; // word: bits 13-15 definition table, 0-12 entry
-constexpr uint32_t SPR_X = 6;      // long, 16.16
-constexpr uint32_t SPR_Y = 10;     // long, 16.16
+constexpr Field<uint8_t> SPR_FLAGS{0};           // byte
+constexpr Field<uint32_t> SPR_HEAD{0};           // long: flags, misc, status and facing, cleared together
+constexpr Field<uint16_t> SPR_FLAGS_AND_MISC{0}; // word: flags and misc, cleared together
+constexpr Field<uint8_t> SPR_MISC{1};            // byte: low nibble the mover's result bits
+constexpr Field<uint8_t> SPR_STATUS{2};          // byte
+constexpr Field<uint8_t> SPR_FACING{3};          // byte
+constexpr Field<uint16_t> SPR_SPRITE{4};         // word: bits 13-15 definition table, 0-12 entry
+constexpr Field<uint32_t> SPR_X{6};              // long, 16.16
+constexpr Field<uint32_t> SPR_Y{10};             // long, 16.16
 // Most code reads only the integer word of a position.
-constexpr uint32_t SPR_X_INT = 6;
-constexpr uint32_t SPR_X_FRAC = 8;
-constexpr uint32_t SPR_Y_INT = 10;
-constexpr uint32_t SPR_Y_FRAC = 12;
-constexpr uint32_t SPR_COLOUR = 14;
-constexpr uint32_t SPR_TABLE_BYTE = 15;
-constexpr uint32_t SPR_ATTR = 16;  // word: zoom
-constexpr uint32_t SPR_DEPTH = 18; // word: sort key
+constexpr Field<uint16_t> SPR_X_INT{6};
+constexpr Field<uint16_t> SPR_X_FRAC{8};
+constexpr Field<uint16_t> SPR_Y_INT{10};
+constexpr Field<uint8_t> SPR_Y_INT_LOW{11}; // byte: the low byte of the y word (an 8-bit rise test)
+constexpr Field<uint16_t> SPR_Y_FRAC{12};
+constexpr Field<uint8_t> SPR_COLOUR{14};
+constexpr Field<uint8_t> SPR_TABLE_BYTE{15};
+constexpr Field<uint16_t> SPR_ATTR{16};     // word: zoom
+constexpr Field<uint8_t> SPR_ATTR_HIGH{16}; // byte: vertical shrink
+constexpr Field<uint8_t> SPR_ATTR_LOW{17};  // byte: horizontal shrink
+constexpr Field<uint16_t> SPR_DEPTH{18};    // word: sort key
 constexpr uint32_t SPR_HEADER_SIZE = 20;
 
 constexpr uint8_t SPR_FLAG_LIVE = 0x80;
@@ -118,58 +123,66 @@ constexpr uint8_t SPR_FLAGS_OF_FRAME = SPR_FLAG_FRAME_MIRRORED | SPR_FLAG_FRAME_
 constexpr uint32_t DISPLAY_RECORD_SIZE = 32;
 
 // object_t (64 bytes).
-constexpr uint32_t OBJ_MOVE_KIND = 22; // word
-constexpr uint32_t OBJ_HITBOX = 24;    // byte
-constexpr uint32_t OBJ_POS2_X = 26;    // long
-constexpr uint32_t OBJ_POS2_Y = 30;    // long
-constexpr uint32_t OBJ_POS2_X_INT = 26;
+// Plorbs, shots and the effects of plorbs keep their owning player at +21; the word there is the
+// owner byte with the byte after it.
+constexpr Field<uint8_t> OBJ_OWNER{21};        // byte
+constexpr Field<uint16_t> OBJ_OWNER_WORD{21};  // word
+constexpr Field<uint16_t> OBJ_MOVE_KIND{22};   // word
+constexpr Field<uint8_t> OBJ_HITBOX{24};       // byte
+constexpr Field<uint16_t> OBJ_HITBOX_WORD{24}; // word: the hit-box index in both bytes
+constexpr Field<uint32_t> OBJ_POS2_X{26};      // long
+constexpr Field<uint32_t> OBJ_POS2_Y{30};      // long
+constexpr Field<int16_t> OBJ_POS2_X_INT{26};
 constexpr uint32_t OBJ_POS2_X_FRAC = 28;
-constexpr uint32_t OBJ_POS2_Y_INT = 30;
+constexpr Field<int16_t> OBJ_POS2_Y_INT{30};
 constexpr uint32_t OBJ_POS2_Y_FRAC = 32;
-constexpr uint32_t OBJ_EFFECT_CODE = 34; // word
+constexpr Field<uint16_t> OBJ_EFFECT_CODE{34}; // word
 // A shot's contact cases at +34 (bits 0-2 the player case, 3-5 the enemy case): a byte of its own.
 constexpr Field<uint8_t> OBJ_CONTACT_BITS{34};
-constexpr uint32_t OBJ_EFFECT_KIND = 36;  // byte
-constexpr uint32_t OBJ_EFFECT_FLAGS = 37; // byte
-constexpr uint32_t OBJ_EFFECT_TIMER = 38; // word
+constexpr Field<uint8_t> OBJ_EFFECT_KIND{36};   // byte
+constexpr Field<uint8_t> OBJ_EFFECT_FLAGS{37};  // byte
+constexpr Field<uint16_t> OBJ_EFFECT_TIMER{38}; // word
 constexpr uint8_t OBJ_EFFECT_FLAG_ANIMATE = 0x08;
 constexpr uint8_t OBJ_EFFECT_FLAG_ONE_SHOT = 0x01;
-constexpr uint8_t OBJ_EFFECT_HITBOX = 0x17; // in both +24 and +25 of a new effect
-constexpr uint32_t OBJ_PARENT = 48;         // long
-constexpr uint32_t OBJ_SCRIPT = 56;         // long
-constexpr uint32_t OBJ_FRAME_DELAY = 60;    // signed word
-constexpr uint32_t OBJ_FRAME_INDEX = 62;    // signed word
+constexpr uint8_t OBJ_EFFECT_HITBOX = 0x17;    // in both +24 and +25 of a new effect
+constexpr Field<uint32_t> OBJ_PARENT{48};      // long
+constexpr Field<uint32_t> OBJ_SCRIPT{56};      // long
+constexpr Field<uint16_t> OBJ_FRAME_DELAY{60}; // signed word
+constexpr Field<uint16_t> OBJ_FRAME_INDEX{62}; // signed word
 constexpr uint32_t OBJECT_SIZE = 64;
 // Status-panel objects use these in place of the effect and script fields.
-constexpr uint32_t OBJ_PANEL_TIMER = 28;  // word
-constexpr uint32_t OBJ_PANEL_SCRIPT = 30; // long
-constexpr uint32_t OBJ_PANEL_INDEX = 34;  // word
-constexpr uint32_t OBJ_PANEL_DELAY = 36;  // word
+constexpr Field<uint16_t> OBJ_PANEL_TIMER{28};  // word
+constexpr Field<uint32_t> OBJ_PANEL_SCRIPT{30}; // long
+constexpr Field<uint16_t> OBJ_PANEL_INDEX{34};  // word
+constexpr Field<uint16_t> OBJ_PANEL_DELAY{36};  // word
 
 // actor_t (128 bytes).
-constexpr uint32_t ACT_MOVE_KIND = 22;    // word
-constexpr uint32_t ACT_HITBOX = 24;       // byte
-constexpr uint32_t ACT_TARGET_POS_X = 26; // long
-constexpr uint32_t ACT_TARGET_POS_Y = 30; // long
-constexpr uint32_t ACT_TARGET_POS_X_INT = 26;
-constexpr uint32_t ACT_TARGET_POS_X_FRAC = 28;
-constexpr uint32_t ACT_TARGET_POS_Y_INT = 30;
-constexpr uint32_t ACT_TARGET_POS_Y_FRAC = 32;
-constexpr uint32_t ACT_ANIM_TABLE = 34;       // long
-constexpr uint32_t ACT_ANIM_SCRIPT = 38;      // long
-constexpr uint32_t ACT_ANIM_CURSOR = 42;      // long
-constexpr uint32_t ACT_ANIM_DELAY = 46;       // word
-constexpr uint32_t ACT_ANIM_NUMBER = 48;      // word
-constexpr uint32_t ACT_BEHAVIOUR_TABLE = 50;  // long
-constexpr uint32_t ACT_BEHAVIOUR = 54;        // long
-constexpr uint32_t ACT_FRAME_ROUTINE = 58;    // long, 0 = none
-constexpr uint32_t ACT_BEHAVIOUR_NUMBER = 62; // word
-constexpr uint32_t ACT_CLASS = 76;            // word
-constexpr uint32_t ACT_STATE = 96;            // bytes +96 to +117
-constexpr uint32_t ACT_FLAGS2 = 118;          // byte
-constexpr uint32_t ACT_PERIOD = 120;          // 2 words
-constexpr uint32_t ACT_PLAYER_INDEX = 122;    // word (players)
-constexpr uint32_t ACT_TARGET = 124;          // long
+constexpr Field<uint16_t> ACT_MOVE_KIND{22};    // word
+constexpr Field<uint8_t> ACT_HITBOX{24};        // byte
+constexpr Field<uint16_t> ACT_HITBOX_WORD{24};  // word: two hit-box index bytes
+constexpr Field<uint32_t> ACT_TARGET_POS_X{26}; // long
+constexpr Field<uint32_t> ACT_TARGET_POS_Y{30}; // long
+constexpr Field<uint16_t> ACT_TARGET_POS_X_INT{26};
+constexpr Field<uint16_t> ACT_TARGET_POS_X_FRAC{28};
+constexpr Field<uint16_t> ACT_TARGET_POS_Y_INT{30};
+constexpr Field<uint16_t> ACT_TARGET_POS_Y_FRAC{32};
+constexpr Field<uint32_t> ACT_ANIM_TABLE{34};            // long
+constexpr Field<uint32_t> ACT_ANIM_SCRIPT{38};           // long
+constexpr Field<uint32_t> ACT_ANIM_CURSOR{42};           // long
+constexpr Field<uint16_t> ACT_ANIM_DELAY{46};            // word
+constexpr Field<uint32_t> ACT_ANIM_DELAY_AND_NUMBER{46}; // long: anim_delay and anim_number, cleared together
+constexpr Field<uint16_t> ACT_ANIM_NUMBER{48};           // word
+constexpr Field<uint32_t> ACT_BEHAVIOUR_TABLE{50};       // long
+constexpr Field<uint32_t> ACT_BEHAVIOUR{54};             // long
+constexpr Field<uint32_t> ACT_FRAME_ROUTINE{58};         // long, 0 = none
+constexpr Field<uint16_t> ACT_BEHAVIOUR_NUMBER{62};      // word
+constexpr Field<uint16_t> ACT_CLASS{76};                 // word
+constexpr uint32_t ACT_STATE = 96;                       // bytes +96 to +117
+constexpr Field<uint8_t> ACT_FLAGS2{118};                // byte
+constexpr Field<uint16_t> ACT_FLAGS2_WORD{118};  // word: flags2 and the byte after it, cleared at set-up
+constexpr Field<uint16_t> ACT_PERIOD{120};       // 2 words
+constexpr Field<uint16_t> ACT_PLAYER_INDEX{122}; // word (players)
+constexpr Field<uint32_t> ACT_TARGET{124};       // long
 constexpr uint32_t ACTOR_SIZE = 128;
 constexpr uint32_t ACT_BEHAVIOUR_COUNT = 5; // behaviour numbers 0-4
 
@@ -184,14 +197,13 @@ constexpr Field<uint16_t> ACT_START_BEHAVIOUR{84}; // the kind initialiser's beh
 constexpr Field<uint16_t> ACT_CURVE_INDEX{86};     // next entry of the jump speed list
 // 0 none, 1 caught in a plorb, 2 and 3 knocked out, 4 stopped by a freeze; the driver treats 5 as 0.
 constexpr Field<uint16_t> ACT_HIT_KIND{88};
-constexpr Field<int16_t> ACT_HIT_KIND_SIGNED{88}; // the driver's ordered tests of the same word
 constexpr Field<uint16_t> ACT_BONUS_CODE{92};
 
 // display_cell_t (10 bytes).
-constexpr uint32_t CELL_IMAGE = 0;
-constexpr uint32_t CELL_PLACEMENT = 4;
-constexpr uint32_t CELL_POSITION = 8;
-constexpr uint32_t CELL_ATTRIBUTE = 9;
+constexpr Field<uint32_t> CELL_IMAGE{0};
+constexpr Field<uint32_t> CELL_PLACEMENT{4};
+constexpr Field<uint16_t> CELL_POSITION{8};
+constexpr Field<uint8_t> CELL_ATTRIBUTE{9};
 constexpr uint32_t DISPLAY_CELL_SIZE = 10;
 
 // ---- The registered record tables and their pools --------------------------------------------------
@@ -477,10 +489,10 @@ constexpr uint32_t GM_IRQ_ENABLE_FLAG = 0x400136;  // byte
 constexpr uint32_t GM_FRAME_REQUEST = 0x400137;    // byte
 
 // task_t (16 bytes, record n at GM_TASK_TABLE + 16n; a task's id is its index).
-constexpr uint32_t TASK_FLAGS = 0;   // byte
-constexpr uint32_t TASK_OWNER = 1;   // byte: id of the creator
-constexpr uint32_t TASK_COUNTER = 2; // word: creation parameter, then passes left to sleep
-constexpr uint32_t TASK_SAVED_SP = 4;
+constexpr Field<uint8_t> TASK_FLAGS{0};    // byte
+constexpr Field<uint8_t> TASK_OWNER{1};    // byte: id of the creator
+constexpr Field<uint16_t> TASK_COUNTER{2}; // word: creation parameter, then passes left to sleep
+constexpr Field<uint32_t> TASK_SAVED_SP{4};
 constexpr uint32_t TASK_SIZE = 16;
 constexpr uint32_t TASK_COUNT = 16;
 constexpr uint8_t TASK_FLAG_USED = 0x80;
@@ -504,10 +516,11 @@ constexpr uint32_t GM_TASK_EXIT = 0x0E98E0;
 constexpr uint32_t GM_HEAP_BASE = 0x410000; // the sentinel header
 constexpr uint32_t GM_HEAP_LIMIT = 0x413FFF;
 // heap_block_t (16-byte header in front of the data).
-constexpr uint32_t HEAP_PREV = 0;
-constexpr uint32_t HEAP_SIZE = 4;
-constexpr uint32_t HEAP_NEXT = 8;
-constexpr uint32_t HEAP_OWNER = 12; // word: task_index of the allocating task
+constexpr Field<uint32_t> HEAP_PREV{0};
+constexpr Field<uint32_t> HEAP_SIZE{4};
+constexpr Field<uint32_t> HEAP_NEXT{8};
+constexpr Field<uint16_t> HEAP_OWNER{12};     // word: task_index of the allocating task
+constexpr uint32_t HEAP_OWNER_AND_SPARE = 12; // long: the owner word and the word after it
 constexpr uint32_t HEAP_HEADER_SIZE = 16;
 constexpr uint32_t HEAP_SENTINEL_SIZE = 32;
 
@@ -515,10 +528,10 @@ constexpr uint32_t HEAP_SENTINEL_SIZE = 32;
 
 constexpr uint32_t DEFERRED_COPY_SIZE = 16;
 constexpr uint32_t DEFERRED_COPY_COUNT = 64;
-constexpr uint32_t DEFERRED_COPY_OWNER = 1;
+constexpr Field<uint8_t> DEFERRED_COPY_OWNER{1};
 constexpr uint32_t TIMER_SLOT_SIZE = 8;
 constexpr uint32_t TIMER_SLOT_COUNT = 8;
-constexpr uint32_t TIMER_SLOT_OWNER = 1;
+constexpr Field<uint8_t> TIMER_SLOT_OWNER{1};
 
 // ---- A-line service calls ----------------------------------------------------------------------------
 

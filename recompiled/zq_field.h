@@ -23,16 +23,30 @@ template <class T> constexpr uint32_t field_width(Field<T>) {
     return sizeof(T);
 }
 
-// The field's value as its type gives it: a signed field comes back sign-extended.
-template <class T> T get(native_mem_t* fm, uint32_t record, Field<T> f) {
+// The field's value as the accessors give it: zero-extended to 32 bits, or sign-extended for a
+// signed field, so that a read through a field computes exactly what the byte-bus read did.
+template <class T> auto get(native_mem_t* fm, uint32_t record, Field<T> f) {
     const uint32_t a = record + f.off;
+    uint32_t v;
     if constexpr (sizeof(T) == 1) {
-        return static_cast<T>(rd8(fm, a));
+        v = rd8(fm, a);
     } else if constexpr (sizeof(T) == 2) {
-        return static_cast<T>(rd16(fm, a));
+        v = rd16(fm, a);
     } else {
-        return static_cast<T>(rd32(fm, a));
+        v = rd32(fm, a);
     }
+    if constexpr (std::is_signed_v<T>) {
+        return static_cast<int32_t>(static_cast<T>(v));
+    } else {
+        return v;
+    }
+}
+
+// An unsigned field read as the 68000 code's signed view of the same bytes (a sign-extending move
+// or a signed compare): the width stays the field's.
+template <class T> int32_t get_signed(native_mem_t* fm, uint32_t record, Field<T> f) {
+    static_assert(std::is_unsigned_v<T>, "a signed field is read with get");
+    return static_cast<int32_t>(static_cast<std::make_signed_t<T>>(get(fm, record, f)));
 }
 
 // Writes the low sizeof(T) bytes of v; the bytes around the field are left as they are.

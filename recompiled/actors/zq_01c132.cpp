@@ -15,10 +15,10 @@ int32_t jump_setup(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SETUP_SAVED);
     const uint32_t speed = a.l(4), direction = a.w(8), actor = a.l(10);
     r->a[6] = actor;
-    wr8(fm, actor + SPR_MISC, rd8(fm, actor + SPR_MISC) | GM_BHV_MISC_AGAIN);
+    set(fm, actor, SPR_MISC, get(fm, actor, SPR_MISC) | GM_BHV_MISC_AGAIN);
     set(fm, actor, ACT_VSPEED, speed);
     if (bhv_set_behaviour(fm, r, GM_BHV_JUMP_SETUP_BEHAVIOUR_RETURN, actor, GM_BHV_JUMP) < 0) return -1;
-    set(fm, actor, ACT_JUMP_HEIGHT, rd16(fm, actor + SPR_Y_INT));
+    set(fm, actor, ACT_JUMP_HEIGHT, get(fm, actor, SPR_Y_INT));
     set(fm, actor, ACT_JUMP_DIR, direction);
     set(fm, actor, ACT_STEER, direction);
     set(fm, actor, ACT_CURVE_INDEX, 0);
@@ -33,7 +33,7 @@ int32_t Zq_01C132(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
     const uint32_t direction = a.w(4), actor = a.l(6);
     r->a[6] = actor;
-    const uint32_t speed = rd32(fm, bhv_index4(GM_BHV_ROM_LAUNCH, rd16(fm, actor + ACT_CLASS)));
+    const uint32_t speed = rd32(fm, bhv_index4(GM_BHV_ROM_LAUNCH, get(fm, actor, ACT_CLASS)));
     r->d[0] = speed;
     zq_push32(fm, r, actor);
     zq_push16(fm, r, direction);

@@ -4,14 +4,14 @@
 
 int32_t Zq_01D31A(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    const uint32_t x = rd32(fm, a6 + SPR_X), target = rd32(fm, a6 + ACT_TARGET_POS_X);
+    const uint32_t x = get(fm, a6, SPR_X), target = get(fm, a6, ACT_TARGET_POS_X);
     r->d[0] = x;
     zq_cmp<32>(r, x, target);
     if (x != target) {
-        const uint32_t flags = rd8(fm, a6 + SPR_FLAGS);
+        const uint32_t flags = get(fm, a6, SPR_FLAGS);
         zq_cc_bit(r, (flags & SPR_FLAG_DRAWN_MIRRORED) != 0);
         const bool right = static_cast<int32_t>(x) < static_cast<int32_t>(target);
-        wr8(fm, a6 + SPR_FLAGS,
+        set(fm, a6, SPR_FLAGS,
             right ? (flags | SPR_FLAG_DRAWN_MIRRORED) : (flags & ~SPR_FLAG_DRAWN_MIRRORED));
     }
     zq_rts(r);

@@ -12,13 +12,13 @@ int32_t Zq_0037FA(native_mem_t* fm, native_regs_t* r) {
         if (sprite == 0) break;
         if (n == RECORDS_LEFT) return -1; // no end marker within the table
         const uint32_t rec = r->a[6];
-        wr8(fm, rec + SPR_FLAGS, 0x84);
-        wr16(fm, rec + SPR_SPRITE, sprite);
-        wr16(fm, rec + SPR_ATTR, 0);
-        wr16(fm, rec + SPR_DEPTH, 0);
-        wr16(fm, rec + SPR_X, rd16(fm, r->a[0] + 2));
-        wr16(fm, rec + SPR_Y, rd16(fm, r->a[0] + 4));
-        wr8(fm, rec + SPR_COLOUR, rd8(fm, r->a[0] + 7));
+        set(fm, rec, SPR_FLAGS, 0x84);
+        set(fm, rec, SPR_SPRITE, sprite);
+        set(fm, rec, SPR_ATTR, 0);
+        set(fm, rec, SPR_DEPTH, 0);
+        set(fm, rec, SPR_X_INT, rd16(fm, r->a[0] + 2));
+        set(fm, rec, SPR_Y_INT, rd16(fm, r->a[0] + 4));
+        set(fm, rec, SPR_COLOUR, rd8(fm, r->a[0] + 7));
         r->a[0] += 8;
         r->a[6] += DISPLAY_RECORD_SIZE;
     }

@@ -11,13 +11,15 @@
 #include <cstdint>
 
 // ---- Boss fields (an actor_t) ----------------------------------------------------------------------
-constexpr uint32_t BOSS_HIT_COUNT = 96;   // word: its own hit points
-constexpr uint32_t BOSS_COUNTER = 100;    // word, or two bytes
-constexpr uint32_t BOSS_COUNTER_LO = 101; // byte: direction, shake parity
-constexpr uint32_t BOSS_FLASH = 102;      // signed word: frames of the flash colour, -1 none
-constexpr uint32_t BOSS_VX = 104;         // long 16.16; in the jump the word is the floor y
-constexpr uint32_t BOSS_VY = 108;         // long 16.16
-constexpr uint32_t BOSS_BYTE_114 = 114;
+constexpr Field<uint16_t> BOSS_HIT_COUNT{96};  // word: its own hit points
+constexpr Field<uint16_t> BOSS_COUNTER{100};   // word, or two bytes
+constexpr Field<uint8_t> BOSS_AIM_COUNT{100};  // byte: the aim step's frame count, the counter's high byte
+constexpr Field<uint8_t> BOSS_COUNTER_LO{101}; // byte: direction, shake parity
+constexpr Field<uint16_t> BOSS_FLASH{102};     // signed word: frames of the flash colour, -1 none
+constexpr Field<uint32_t> BOSS_VX{104};        // long 16.16; in the jump the word is the floor y
+constexpr Field<uint16_t> BOSS_FLOOR_Y{104}; // word: the floor y during a jump, over the velocity's high word
+constexpr Field<uint32_t> BOSS_VY{108};      // long 16.16
+constexpr Field<uint8_t> BOSS_BYTE_114{114};
 constexpr uint8_t BOSS_MISC_START = 0x80;
 constexpr uint8_t BOSS_MISC_TURN = 0x02;
 constexpr uint8_t BOSS_STATUS_JUMPING = 0x40;
@@ -91,7 +93,7 @@ constexpr uint32_t GM_ROM_BOSS_BURST_Y = 0x0B9E62;
 
 // Effects of the fight.
 constexpr uint32_t BOSS_EFFECT_SPARK = 308;
-constexpr uint32_t BOSS_EFFECT_WORD = 44;
+constexpr Field<uint16_t> BOSS_EFFECT_WORD{44};
 constexpr uint32_t BOSS_BURST_EFFECTS = 8;
 constexpr uint32_t BOSS_BURST_WORD = 8;
 
@@ -250,13 +252,13 @@ constexpr uint32_t BOSS_RECORD_COUNT = 43;
 uint32_t boss_shot_record(native_mem_t* fm, native_regs_t* r, uint32_t return_pc);
 
 // Fields of the volley's shots and the falling pieces (object_t records of the shot pool).
-constexpr uint32_t BOSS_SHOT_METHOD_BYTE = 20;
-constexpr uint32_t BOSS_SHOT_KIND = 34;    // byte
-constexpr uint32_t BOSS_SHOT_BOUNCES = 38; // signed byte: bounces left
-constexpr uint32_t BOSS_SHOT_DELAY = 39;   // byte
-constexpr uint32_t BOSS_SHOT_VY = 40;      // long 16.16
-constexpr uint32_t BOSS_SHOT_VX = 44;      // long 16.16
-constexpr uint32_t BOSS_SHOT_ROUTINE = 52; // long
+constexpr Field<uint8_t> BOSS_SHOT_METHOD_BYTE{20};
+constexpr Field<uint8_t> BOSS_SHOT_KIND{34};     // byte
+constexpr Field<uint8_t> BOSS_SHOT_BOUNCES{38};  // signed byte: bounces left
+constexpr Field<uint8_t> BOSS_SHOT_DELAY{39};    // byte
+constexpr Field<uint32_t> BOSS_SHOT_VY{40};      // long 16.16
+constexpr Field<uint32_t> BOSS_SHOT_VX{44};      // long 16.16
+constexpr Field<uint32_t> BOSS_SHOT_ROUTINE{52}; // long
 constexpr uint32_t BOSS_SHOT_HEAD = 0x8C000000;
 constexpr uint8_t BOSS_SHOT_BIT6 = 0x40;
 constexpr uint32_t BOSS_SHOT_HITBOX = 0x6C6C;

@@ -35,18 +35,18 @@ int32_t Zq_0B8CD0(native_mem_t* fm, native_regs_t* r) {
     wr8(fm, GM_HP_BAR_COUNT, 0);
     wr8(fm, GM_HP_BAR_SCALE, 0);
 
-    wr8(fm, boss + SPR_MISC, rd8(fm, boss + SPR_MISC) | BOSS_MISC_START);
-    wr8(fm, boss + SPR_FACING, BOSS_FACING_START);
-    wr8(fm, boss + SPR_TABLE_BYTE, 0);
+    set(fm, boss, SPR_MISC, get(fm, boss, SPR_MISC) | BOSS_MISC_START);
+    set(fm, boss, SPR_FACING, BOSS_FACING_START);
+    set(fm, boss, SPR_TABLE_BYTE, 0);
     wr8(fm, GM_ROUND_EVENT_FLAG, 1);
-    wr16(fm, boss + ACT_HITBOX, BOSS_HITBOX);
-    wr16(fm, boss + SPR_SPRITE, BOSS_SPRITE);
-    wr8(fm, boss + SPR_COLOUR, BOSS_COLOUR_START);
+    set(fm, boss, ACT_HITBOX_WORD, BOSS_HITBOX);
+    set(fm, boss, SPR_SPRITE, BOSS_SPRITE);
+    set(fm, boss, SPR_COLOUR, BOSS_COLOUR_START);
     wr8(fm, GM_BOSS_COLOUR, BOSS_COLOUR_START);
-    wr16(fm, boss + SPR_ATTR, 0);
+    set(fm, boss, SPR_ATTR, 0);
     wr16(fm, GM_BOSS_DEPTH, BOSS_DEPTH_VALUE);
-    wr16(fm, boss + SPR_DEPTH, BOSS_DEPTH_VALUE);
-    wr16(fm, boss + BOSS_HIT_COUNT, BOSS_START_HIT_POINTS);
+    set(fm, boss, SPR_DEPTH, BOSS_DEPTH_VALUE);
+    set(fm, boss, BOSS_HIT_COUNT, BOSS_START_HIT_POINTS);
     wr16(fm, GM_BOSS_HIT_POINTS, BOSS_START_HIT_POINTS);
 
     zq_push32(fm, r, boss);
@@ -58,21 +58,21 @@ int32_t Zq_0B8CD0(native_mem_t* fm, native_regs_t* r) {
     if (boss_effect(fm, r, BOSS_EFFECT_SPARK, FIRST_EFFECT_X, FIRST_EFFECT_Y, FIRST_EFFECT_RETURN, &made) < 0)
         return -1;
     if (made) {
-        wr16(fm, r->a[3] + SPR_DEPTH, FIRST_EFFECT_DEPTH);
-        wr16(fm, r->a[3] + BOSS_EFFECT_WORD, FIRST_EFFECT_TIMER);
+        set(fm, r->a[3], SPR_DEPTH, FIRST_EFFECT_DEPTH);
+        set(fm, r->a[3], BOSS_EFFECT_WORD, FIRST_EFFECT_TIMER);
         r->d[0] = rd16(fm, GM_ROM_REGION_WORD) & 3;
-        if (r->d[0] != 1) wr16(fm, r->a[3] + BOSS_EFFECT_WORD, FIRST_EFFECT_TIMER_OTHER);
+        if (r->d[0] != 1) set(fm, r->a[3], BOSS_EFFECT_WORD, FIRST_EFFECT_TIMER_OTHER);
     }
 
     wr16(fm, GM_PLAYER_PANEL_TIMER, 0);
     wr16(fm, GM_PLAYER_PANEL_TIMER + 2, 0);
     wr16(fm, GM_BOSS_PIECE_COUNT, 0);
     wr16(fm, GM_BOSS_WORD_EE34, 0);
-    wr8(fm, boss + BOSS_BYTE_114, 0);
+    set(fm, boss, BOSS_BYTE_114, 0);
     wr8(fm, GM_BOSS_FLAGS, 0);
     wr8(fm, GM_BOSS_PATTERN_SET, 0);
     wr8(fm, GM_BOSS_DIRECTION, 128);
-    wr16(fm, boss + BOSS_FLASH, 0xFFFF);
+    set(fm, boss, BOSS_FLASH, 0xFFFF);
 
     wr16(fm, GM_TARGET_SWITCH_RELOAD, TARGET_RELOAD);
     wr8(fm, GM_TARGET_SWITCH_FLAGS, rd8(fm, GM_TARGET_SWITCH_FLAGS) | TARGET_FLAG_TIMED);
@@ -86,7 +86,7 @@ int32_t Zq_0B8CD0(native_mem_t* fm, native_regs_t* r) {
     r->a[7] += FADE_PARAM_BYTES;
 
     if (boss_effect(fm, r, LAST_EFFECT, 0, 0, LAST_EFFECT_RETURN, &made) < 0) return -1;
-    if (made) wr16(fm, r->a[3] + BOSS_EFFECT_WORD, LAST_EFFECT_TIMER);
+    if (made) set(fm, r->a[3], BOSS_EFFECT_WORD, LAST_EFFECT_TIMER);
     zq_rts(r);
     return 0;
 }

@@ -15,16 +15,16 @@ int32_t Zq_0B927C(native_mem_t* fm, native_regs_t* r) {
         zq_rts(r);
         return 0;
     }
-    const uint32_t phase = rd16(fm, boss + BOSS_COUNTER) & BOSS_VOLLEY_PERIOD_MASK;
+    const uint32_t phase = get(fm, boss, BOSS_COUNTER) & BOSS_VOLLEY_PERIOD_MASK;
     zq_set_low16(&r->d[0], phase);
     // The volley's sounds come before the per-frame work, which bails on the state it finds now:
     // deciding first keeps the interpreter from requesting them a second time.
-    if (phase == 0 && rd16(fm, boss + BOSS_COUNTER) != 0 && boss_frame_bails(fm, boss, BossFrame::copy))
+    if (phase == 0 && get(fm, boss, BOSS_COUNTER) != 0 && boss_frame_bails(fm, boss, BossFrame::copy))
         return -1;
     if (phase == 0 && class_method_call(fm, r, VOLLEY_METHOD_RETURN, VOLLEY_METHOD, boss,
-                                        rd32(fm, boss + SPR_X), rd32(fm, boss + SPR_Y), VOLLEY_METHODS) < 0)
+                                        get(fm, boss, SPR_X), get(fm, boss, SPR_Y), VOLLEY_METHODS) < 0)
         return -1;
-    if (!boss_count_down(fm, boss + BOSS_COUNTER)) {
+    if (!boss_count_down(fm, field_addr(boss, BOSS_COUNTER))) {
         wr32(fm, r->a[4], rd32(fm, GM_BOSS_NEXT_STATE));
         zq_rts(r);
         return 0;

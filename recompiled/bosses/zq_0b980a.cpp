@@ -30,16 +30,16 @@ int32_t Zq_0B980A(native_mem_t* fm, native_regs_t* r) {
         const uint32_t p = boss_shot_record(fm, r, RECORD_RETURN);
         if (p != 0) {
             boss_record_head(fm, p, a);
-            wr16(fm, p + SPR_SPRITE, 0);
-            wr32(fm, p + SPR_X, rd16(fm, ROM_PIECE_X + 2 * c) << 16);
-            wr32(fm, p + SPR_Y, rd16(fm, ROM_PIECE_Y + 2 * c) << 16);
-            wr8(fm, p + SPR_COLOUR, PIECE_COLOUR);
-            wr8(fm, p + BOSS_SHOT_KIND, 0);
-            wr32(fm, p + BOSS_SHOT_VY, rd32(fm, ROM_PIECE_VY + 4 * c));
-            wr32(fm, p + BOSS_SHOT_VX, rd32(fm, ROM_PIECE_VX + 4 * c));
-            wr32(fm, p + OBJ_SCRIPT, rd32(fm, ROM_PIECE_SCRIPTS + 4 * c));
-            wr16(fm, p + OBJ_FRAME_INDEX, 0xFFFF);
-            wr16(fm, p + OBJ_FRAME_DELAY, 0);
+            set(fm, p, SPR_SPRITE, 0);
+            set(fm, p, SPR_X, rd16(fm, ROM_PIECE_X + 2 * c) << 16);
+            set(fm, p, SPR_Y, rd16(fm, ROM_PIECE_Y + 2 * c) << 16);
+            set(fm, p, SPR_COLOUR, PIECE_COLOUR);
+            set(fm, p, BOSS_SHOT_KIND, 0);
+            set(fm, p, BOSS_SHOT_VY, rd32(fm, ROM_PIECE_VY + 4 * c));
+            set(fm, p, BOSS_SHOT_VX, rd32(fm, ROM_PIECE_VX + 4 * c));
+            set(fm, p, OBJ_SCRIPT, rd32(fm, ROM_PIECE_SCRIPTS + 4 * c));
+            set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
+            set(fm, p, OBJ_FRAME_DELAY, 0);
             zq_set_low16(&r->d[1], c);
             const uint32_t destination = rd32(fm, ROM_PIECE_DESTINATIONS + 4 * c);
             zq_push32(fm, r, PIECE_MAP);
@@ -49,8 +49,8 @@ int32_t Zq_0B980A(native_mem_t* fm, native_regs_t* r) {
             r->a[7] += 10;
             r->a[0] = destination;
             if (gm_gated_sound(fm, r, SOUND_RETURN, PIECE_SOUND) < 0) return -1;
-            wr16(fm, p + OBJ_FRAME_INDEX, 0xFFFF);
-            wr16(fm, p + OBJ_FRAME_DELAY, 0);
+            set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
+            set(fm, p, OBJ_FRAME_DELAY, 0);
             zq_push32(fm, r, p);
             if (zq_call(fm, r, ANIMATION_RETURN, Zq_0431AE) < 0) return -1;
             r->a[7] += 4;

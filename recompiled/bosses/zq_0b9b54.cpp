@@ -44,16 +44,16 @@ int32_t Zq_0B9B54(native_mem_t* fm, native_regs_t* r) {
             const uint32_t s = boss_shot_record(fm, r, RECORD_RETURN);
             if (s == 0) continue;
             boss_record_head(fm, s, a);
-            wr8(fm, s + SPR_FACING, rd8(fm, s + SPR_FACING) | BOSS_SHOT_BIT6);
-            wr16(fm, s + SPR_SPRITE, rd16(fm, ROM_SHOT_SPRITES + 2 * k));
-            wr8(fm, s + BOSS_SHOT_DELAY, rd8(fm, ROM_SHOT_DELAYS + k));
-            wr8(fm, s + BOSS_SHOT_KIND, SHOT_KIND);
-            wr8(fm, s + SPR_COLOUR, 0);
-            wr32(fm, s + SPR_X, a.l(10));
-            wr32(fm, s + SPR_Y, a.l(6));
-            wr16(fm, s + SPR_Y_INT, a.w(6) - SHOT_RAISE);
-            wr32(fm, s + BOSS_SHOT_VY, vy);
-            wr32(fm, s + BOSS_SHOT_VX, vx);
+            set(fm, s, SPR_FACING, get(fm, s, SPR_FACING) | BOSS_SHOT_BIT6);
+            set(fm, s, SPR_SPRITE, rd16(fm, ROM_SHOT_SPRITES + 2 * k));
+            set(fm, s, BOSS_SHOT_DELAY, rd8(fm, ROM_SHOT_DELAYS + k));
+            set(fm, s, BOSS_SHOT_KIND, SHOT_KIND);
+            set(fm, s, SPR_COLOUR, 0);
+            set(fm, s, SPR_X, a.l(10));
+            set(fm, s, SPR_Y, a.l(6));
+            set(fm, s, SPR_Y_INT, a.w(6) - SHOT_RAISE);
+            set(fm, s, BOSS_SHOT_VY, vy);
+            set(fm, s, BOSS_SHOT_VX, vx);
             zq_set_low16(&r->d[1], a.w(6) - FLASH_RAISE);
             if (zq_call(fm, r, FLASH_RETURN, Zq_0B9C52) < 0) return -1;
         }

@@ -11,12 +11,11 @@ int32_t Zq_0B9C52(native_mem_t* fm, native_regs_t* r) {
     r->a[0] = r->a[3];
     if (gm_gated_sound(fm, r, SOUND_RETURN, FLASH_SOUND) < 0) return -1;
     bool made = false;
-    if (boss_effect(fm, r, BOSS_EFFECT_SPARK, rd16(fm, r->a[0] + SPR_X_INT), r->d[1], EFFECT_RETURN, &made) <
-        0)
+    if (boss_effect(fm, r, BOSS_EFFECT_SPARK, get(fm, r->a[0], SPR_X_INT), r->d[1], EFFECT_RETURN, &made) < 0)
         return -1;
     if (made) {
-        wr16(fm, r->a[3] + BOSS_EFFECT_WORD, 0);
-        wr16(fm, r->a[3] + SPR_DEPTH, rd16(fm, r->a[0] + SPR_DEPTH) - 1);
+        set(fm, r->a[3], BOSS_EFFECT_WORD, 0);
+        set(fm, r->a[3], SPR_DEPTH, get(fm, r->a[0], SPR_DEPTH) - 1);
     }
     zq_rts(r);
     return 0;

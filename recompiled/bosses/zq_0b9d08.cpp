@@ -7,8 +7,8 @@ constexpr uint32_t MOVE_ROUTINE = 0x0B9D16;
 
 int32_t Zq_0B9D08(native_mem_t* fm, native_regs_t* r) {
     const uint32_t s = r->a[6];
-    const uint32_t delay = rd8(fm, s + BOSS_SHOT_DELAY);
-    wr8(fm, s + BOSS_SHOT_DELAY, delay - 1);
+    const uint32_t delay = get(fm, s, BOSS_SHOT_DELAY);
+    set(fm, s, BOSS_SHOT_DELAY, delay - 1);
     if (delay == 0) {
         wr32(fm, r->a[4], MOVE_ROUTINE);
         boss_shot_move(fm, r);

@@ -45,14 +45,15 @@ constexpr uint32_t GM_SERVICE_CREDIT_FLAG = 0x400279;
 constexpr uint32_t GM_CREDIT_HOOK_FLAG = 0x40027A;
 
 // coin_slot_t (4 bytes, slot n at GM_COIN_SLOTS + 4n).
-constexpr uint32_t COIN_SLOT_TIMER = 0;  // byte: frames the switch has been held
-constexpr uint32_t COIN_SLOT_PULSES = 1; // byte: meter pulses still to give
-constexpr uint32_t COIN_SLOT_PHASE = 2;  // byte: 0-15 within the pulse
+constexpr uint32_t COIN_SLOT_TIMER = 0;       // byte: frames the switch has been held
+constexpr Field<uint8_t> COIN_SLOT_PULSES{1}; // byte: meter pulses still to give
+constexpr uint32_t COIN_SLOT_PHASE = 2;       // byte: 0-15 within the pulse
 constexpr uint32_t COIN_SLOT_SIZE = 4;
 constexpr uint32_t COIN_SLOT_COUNT = 4;
 // A rate: a word of coins per credit, then a word of credits given.
-constexpr uint32_t COIN_RATE_COINS = 0;
-constexpr uint32_t COIN_RATE_CREDITS = 2;
+constexpr Field<uint16_t> COIN_RATE_COINS{0};
+constexpr Field<uint16_t> COIN_RATE_CREDITS{2};
+constexpr Field<uint8_t> COIN_RATE_CREDITS_LOW{3}; // byte: the low byte of the credits word
 
 // Input bits of coin_port_now.
 constexpr uint8_t COIN_IN_TEST = 0x01;
@@ -114,7 +115,7 @@ inline int32_t gm_coin_queue_serial(native_mem_t* fm, native_regs_t* r, uint32_t
 inline int32_t gm_coin_insert(native_mem_t* fm, native_regs_t* r) {
     if (zq_call(fm, r, GM_COIN_TIMER_CALL_RETURN, Zq_0ED4D6) < 0) return -1;
     if (!((r->d[3] >> (r->d[2] & 31)) & 1)) return 0;
-    const uint32_t pulses = r->a[0] + COIN_SLOT_PULSES;
+    const uint32_t pulses = field_addr(r->a[0], COIN_SLOT_PULSES);
     wr8(fm, pulses, rd8(fm, pulses) + 1);
     wr8(fm, GM_COIN_SOUND_PENDING, rd8(fm, GM_COIN_SOUND_PENDING) + 1);
     if (gm_coin_queue_serial(fm, r, GM_COIN_QUEUE_CALL_RETURN_1, SERIAL_CODE_COIN) < 0) return -1;
@@ -122,10 +123,10 @@ inline int32_t gm_coin_insert(native_mem_t* fm, native_regs_t* r) {
     wr16(fm, GM_COIN_TOTAL, rd16(fm, GM_COIN_TOTAL) + 1);
     const uint32_t units = (rd16(fm, r->a[4]) + 1) & 0xFFFF;
     wr16(fm, r->a[4], units);
-    if (units != rd16(fm, r->a[2] + COIN_RATE_COINS)) return 0;
+    if (units != get(fm, r->a[2], COIN_RATE_COINS)) return 0;
     wr16(fm, r->a[4], 0);
     const int32_t credits =
-        static_cast<int16_t>(rd16(fm, GM_CREDIT_WORK) + rd16(fm, r->a[2] + COIN_RATE_CREDITS));
+        static_cast<int16_t>(rd16(fm, GM_CREDIT_WORK) + get(fm, r->a[2], COIN_RATE_CREDITS));
     wr16(fm, GM_CREDIT_WORK, credits > int32_t(COIN_CREDIT_MAX) ? COIN_CREDIT_MAX : uint32_t(credits));
     wr16(fm, r->a[3], COIN_CREDITED_FRAMES);
     return 1;

@@ -8,10 +8,10 @@
 #include <cstdint>
 
 // ---- Input channels (the fields read and redirected here) ---------------------------------------------
-constexpr uint32_t DEMO_CHANNEL_NOW = 0;
-constexpr uint32_t DEMO_CHANNEL_PREV = 1;
-constexpr uint32_t DEMO_CHANNEL_DIR_PORT = 12;    // long: where the direction byte is read
-constexpr uint32_t DEMO_CHANNEL_BUTTON_PORT = 16; // long: where the button byte is read
+constexpr Field<uint8_t> DEMO_CHANNEL_NOW{0};
+constexpr Field<uint8_t> DEMO_CHANNEL_PREV{1};
+constexpr Field<uint32_t> DEMO_CHANNEL_DIR_PORT{12};    // long: where the direction byte is read
+constexpr Field<uint32_t> DEMO_CHANNEL_BUTTON_PORT{16}; // long: where the button byte is read
 constexpr uint32_t GM_DEMO_PORT_DIRECTION = 0x4A0007;
 constexpr uint32_t GM_DEMO_PORT_BUTTONS = 0x4A0003;
 
@@ -30,8 +30,8 @@ constexpr uint32_t GM_DEMO_BYTE_BUTTONS = 0x40A1DB;
 // Points both channels' ports at `direction` and `buttons`.
 inline void demo_route_channels(native_mem_t* fm, uint32_t direction, uint32_t buttons) {
     for (uint32_t ch = GM_INPUT_PLAYER_1; ch <= GM_INPUT_PLAYER_2; ch += GM_INPUT_CHANNEL_SIZE) {
-        wr32(fm, ch + DEMO_CHANNEL_DIR_PORT, direction);
-        wr32(fm, ch + DEMO_CHANNEL_BUTTON_PORT, buttons);
+        set(fm, ch, DEMO_CHANNEL_DIR_PORT, direction);
+        set(fm, ch, DEMO_CHANNEL_BUTTON_PORT, buttons);
     }
 }
 
@@ -39,13 +39,13 @@ inline void demo_route_channels(native_mem_t* fm, uint32_t direction, uint32_t b
 constexpr uint32_t GM_DEMO_CODE_SLOTS = 0x40A203; // 16 x 8 bytes, from an odd address
 constexpr uint32_t GM_DEMO_CODE_SLOT_SIZE = 8;
 constexpr uint32_t GM_DEMO_CODE_SLOT_COUNT = 16;
-constexpr uint32_t CODE_ACTIVE = 0;   // byte: 255 active, 0 free
-constexpr uint32_t CODE_STEPS = 2;    // word: steps matched
-constexpr uint32_t CODE_SEQUENCE = 4; // long
+constexpr Field<uint8_t> CODE_ACTIVE{0};    // byte: 255 active, 0 free
+constexpr Field<uint16_t> CODE_STEPS{2};    // word: steps matched
+constexpr Field<uint32_t> CODE_SEQUENCE{4}; // long
 constexpr uint8_t GM_DEMO_CODE_ON = 0xFF;
-constexpr uint32_t GM_DEMO_CODE_END = 0xFFFF;   // after a sequence's last step word
-constexpr uint32_t GM_DEMO_CODE_STEPS_AT = 4;   // step words follow the action long
-constexpr uint8_t GM_DEMO_CODE_BIT_MASK = 0xBF; // bit 6 of the now byte never counts
+constexpr uint32_t GM_DEMO_CODE_END = 0xFFFF;       // after a sequence's last step word
+constexpr Field<uint16_t> GM_DEMO_CODE_STEPS_AT{4}; // step words follow the action long
+constexpr uint8_t GM_DEMO_CODE_BIT_MASK = 0xBF;     // bit 6 of the now byte never counts
 constexpr uint32_t GM_DEMO_CODE_WINDOW = 0x404D99;
 constexpr uint32_t GM_DEMO_CODE_WINDOW_PREV = 0x404D9A;
 constexpr uint32_t GM_DEMO_CODE_LIST = 0x0464A0; // ROM: zero-ended list of sequences
@@ -72,13 +72,12 @@ inline void demo_code_load(native_mem_t* fm, uint32_t list) {
         const uint32_t seq = rd32(fm, list + 4 * n);
         const uint32_t slot = demo_code_slot(n);
         if (seq == 0) {
-            for (uint32_t k = n; k < GM_DEMO_CODE_SLOT_COUNT; k++)
-                wr8(fm, demo_code_slot(k) + CODE_ACTIVE, 0);
+            for (uint32_t k = n; k < GM_DEMO_CODE_SLOT_COUNT; k++) set(fm, demo_code_slot(k), CODE_ACTIVE, 0);
             return;
         }
-        wr8(fm, slot + CODE_ACTIVE, GM_DEMO_CODE_ON);
-        wr16(fm, slot + CODE_STEPS, 0);
-        wr32(fm, slot + CODE_SEQUENCE, seq);
+        set(fm, slot, CODE_ACTIVE, GM_DEMO_CODE_ON);
+        set(fm, slot, CODE_STEPS, 0);
+        set(fm, slot, CODE_SEQUENCE, seq);
     }
 }
 
@@ -87,22 +86,22 @@ inline void demo_code_load(native_mem_t* fm, uint32_t list) {
 // the index of the first slot whose sequence is complete, or -1 when none is; slots after it are not
 // looked at.
 inline int demo_code_step(native_mem_t* fm) {
-    const uint32_t h = rd8(fm, GM_INPUT_PLAYER_1 + DEMO_CHANNEL_NOW) & GM_DEMO_CODE_BIT_MASK;
+    const uint32_t h = get(fm, GM_INPUT_PLAYER_1, DEMO_CHANNEL_NOW) & GM_DEMO_CODE_BIT_MASK;
     const bool single = h != 0 && (h & (h - 1)) == 0;
     uint32_t key = 0;
     while (single && (h >> key) != 1) key++;
     for (uint32_t n = 0; n < GM_DEMO_CODE_SLOT_COUNT; n++) {
         const uint32_t slot = demo_code_slot(n);
-        if (rd8(fm, slot + CODE_ACTIVE) == 0) continue;
-        const uint32_t seq = rd32(fm, slot + CODE_SEQUENCE);
-        const uint32_t steps = rd16(fm, slot + CODE_STEPS);
-        const uint32_t want = rd16(fm, seq + GM_DEMO_CODE_STEPS_AT + 2 * steps);
+        if (get(fm, slot, CODE_ACTIVE) == 0) continue;
+        const uint32_t seq = get(fm, slot, CODE_SEQUENCE);
+        const uint32_t steps = get(fm, slot, CODE_STEPS);
+        const uint32_t want = get(fm, seq + 2 * steps, GM_DEMO_CODE_STEPS_AT);
         if (want == GM_DEMO_CODE_END) return static_cast<int>(n);
         if (!single) continue;
         if (want == key) {
-            wr16(fm, slot + CODE_STEPS, steps + 1);
-        } else if (steps != 0 && key != rd16(fm, seq + GM_DEMO_CODE_STEPS_AT - 2 + 2 * steps)) {
-            wr8(fm, slot + CODE_ACTIVE, 0);
+            set(fm, slot, CODE_STEPS, steps + 1);
+        } else if (steps != 0 && key != rd16(fm, field_addr(seq, GM_DEMO_CODE_STEPS_AT) - 2 + 2 * steps)) {
+            set(fm, slot, CODE_ACTIVE, 0);
         }
     }
     return -1;

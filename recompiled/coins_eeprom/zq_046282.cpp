@@ -19,9 +19,9 @@ int32_t Zq_046282(native_mem_t* fm, native_regs_t* r) {
     const int n = demo_code_step(fm);
     if (n >= 0) {
         const uint32_t slot = demo_code_slot(static_cast<uint32_t>(n));
-        r->a[3] = rd32(fm, slot + CODE_SEQUENCE);
+        r->a[3] = get(fm, slot, CODE_SEQUENCE);
         r->a[4] = slot;
-        r->d[0] = rd16(fm, slot + CODE_STEPS);
+        r->d[0] = get(fm, slot, CODE_STEPS);
         zq_set_low16(&r->d[1], GM_DEMO_CODE_END);
         zq_set_low16(&r->d[7], GM_DEMO_CODE_SLOT_COUNT - 1 - static_cast<uint32_t>(n));
         const uint32_t action = rd32(fm, r->a[3]);
@@ -46,7 +46,7 @@ int32_t Zq_046282(native_mem_t* fm, native_regs_t* r) {
         zq_push32(fm, r, CLEAR_RETURN);
         zq_save(fm, r, ZQ_D7 | ZQ_A4);
         r->a[7] += 12;
-        for (uint32_t k = 0; k < GM_DEMO_CODE_SLOT_COUNT; k++) wr8(fm, demo_code_slot(k) + CODE_ACTIVE, 0);
+        for (uint32_t k = 0; k < GM_DEMO_CODE_SLOT_COUNT; k++) set(fm, demo_code_slot(k), CODE_ACTIVE, 0);
     }
     zq_restore(fm, r, SAVED);
     zq_rts(r);

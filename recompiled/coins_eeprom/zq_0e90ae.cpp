@@ -35,8 +35,8 @@ bool image_matches_rom(native_mem_t* fm, native_regs_t* r) {
 // A coin setting byte: coins in the high nibble, credits in the low one. The credits word's high
 // byte is left as the RAM clear made it.
 void set_rate(native_mem_t* fm, uint32_t rate, uint8_t setting) {
-    wr16(fm, rate + COIN_RATE_COINS, setting >> 4);
-    wr8(fm, rate + COIN_RATE_CREDITS + 1, setting & 0x0F);
+    set(fm, rate, COIN_RATE_COINS, setting >> 4);
+    set(fm, rate, COIN_RATE_CREDITS_LOW, setting & 0x0F);
 }
 
 // Slots 2 and 4: their own rate, or in the shared-rates region the rate of slot 1 or 3 and, unless

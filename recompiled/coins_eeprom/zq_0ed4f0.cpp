@@ -16,7 +16,7 @@ void coin_meter_pulse(native_mem_t* fm, native_regs_t* r) {
         wr8(fm, r->a[4], shadow & ~bit);
         if (c >= COIN_METER_LAST_PHASE) {
             wr8(fm, phase_at, 0);
-            const uint32_t pulses = r->a[0] + COIN_SLOT_PULSES;
+            const uint32_t pulses = field_addr(r->a[0], COIN_SLOT_PULSES);
             wr8(fm, pulses, rd8(fm, pulses) - 1);
         }
         zq_set_low8(&r->d[0], c - COIN_METER_LAST_PHASE);

@@ -4,29 +4,29 @@
 namespace {
 
 uint32_t parts_place_x(native_mem_t* fm, const native_regs_t* r) {
-    return (rd16(fm, r->a[0] + SPR_X_INT) + rd16(fm, r->a[6] + PARTS_OFFSET_X)) & 0xFFFF;
+    return (get(fm, r->a[0], SPR_X_INT) + get(fm, r->a[6], PARTS_OFFSET_X)) & 0xFFFF;
 }
 uint32_t parts_place_y(native_mem_t* fm, const native_regs_t* r) {
-    return (rd16(fm, r->a[0] + SPR_Y_INT) + rd16(fm, r->a[6] + PARTS_OFFSET_Y)) & 0xFFFF;
+    return (get(fm, r->a[0], SPR_Y_INT) + get(fm, r->a[6], PARTS_OFFSET_Y)) & 0xFFFF;
 }
 
 // The animation script started as the game starts it, with its copy in +102.
 void parts_start_script(native_mem_t* fm, uint32_t part, uint32_t script, bool clear_number) {
-    wr32(fm, part + ACT_ANIM_SCRIPT, script);
-    wr32(fm, part + ACT_ANIM_CURSOR, script);
+    set(fm, part, ACT_ANIM_SCRIPT, script);
+    set(fm, part, ACT_ANIM_CURSOR, script);
     if (clear_number) {
-        wr32(fm, part + ACT_ANIM_DELAY, 0);
+        set(fm, part, ACT_ANIM_DELAY_AND_NUMBER, 0);
     } else {
-        wr16(fm, part + ACT_ANIM_DELAY, 0);
+        set(fm, part, ACT_ANIM_DELAY, 0);
     }
-    wr32(fm, part + PARTS_SCRIPT_COPY, script);
+    set(fm, part, PARTS_SCRIPT_COPY, script);
 }
 
 // The part on its place: D0's low word ends as the place's y.
 void parts_snap(native_mem_t* fm, native_regs_t* r) {
     const uint32_t x = parts_place_x(fm, r), y = parts_place_y(fm, r);
-    wr16(fm, r->a[6] + SPR_X_INT, x);
-    wr16(fm, r->a[6] + SPR_Y_INT, y);
+    set(fm, r->a[6], SPR_X_INT, x);
+    set(fm, r->a[6], SPR_Y_INT, y);
     zq_set_low16(&r->d[0], y);
 }
 
@@ -37,7 +37,7 @@ int32_t parts_empty(native_mem_t*, native_regs_t* r, const parts_row_t&) {
 
 int32_t parts_follow(native_mem_t* fm, native_regs_t* r, const parts_row_t& row) {
     parts_snap(fm, r);
-    if (row.script != 0 && rd32(fm, r->a[6] + ACT_ANIM_SCRIPT) != row.script)
+    if (row.script != 0 && get(fm, r->a[6], ACT_ANIM_SCRIPT) != row.script)
         parts_start_script(fm, r->a[6], row.script, row.clear_number);
     zq_rts(r);
     return 0;
@@ -45,7 +45,7 @@ int32_t parts_follow(native_mem_t* fm, native_regs_t* r, const parts_row_t& row)
 
 // The follow behind one of seven empty hooks chosen by the parent; another hook number bails.
 int32_t parts_hooked_follow(native_mem_t* fm, native_regs_t* r, const parts_row_t&) {
-    const uint32_t hook = rd8(fm, r->a[0] + PARTS_PARENT_HOOK);
+    const uint32_t hook = get(fm, r->a[0], PARTS_PARENT_HOOK);
     if (hook >= PARTS_HOOK_COUNT) return -1;
     zq_push32(fm, r, PARTS_HOOK_RETURN);
     zq_rts(r);
@@ -56,8 +56,8 @@ int32_t parts_hooked_follow(native_mem_t* fm, native_regs_t* r, const parts_row_
 }
 
 int32_t parts_park(native_mem_t* fm, native_regs_t* r, const parts_row_t& row) {
-    wr16(fm, r->a[6] + SPR_X_INT, row.park_x);
-    wr16(fm, r->a[6] + SPR_Y_INT, row.park_y);
+    set(fm, r->a[6], SPR_X_INT, row.park_x);
+    set(fm, r->a[6], SPR_Y_INT, row.park_y);
     parts_start_script(fm, r->a[6], row.script, false);
     zq_rts(r);
     return 0;
@@ -72,8 +72,8 @@ int32_t parts_fly_step(native_mem_t* fm, native_regs_t* r) {
     r->d[2] = parts_place_y(fm, r) << 16;
     zq_push32(fm, r, r->d[1]);
     zq_push32(fm, r, r->d[2]);
-    zq_push32(fm, r, rd32(fm, part + SPR_X));
-    zq_push32(fm, r, rd32(fm, part + SPR_Y));
+    zq_push32(fm, r, get(fm, part, SPR_X));
+    zq_push32(fm, r, get(fm, part, SPR_Y));
     zq_push16(fm, r, 0);
     zq_push32(fm, r, 0);
     if (zq_call(fm, r, PARTS_DIRECTION_RETURN, Zq_0BDC16) < 0) return -1;
@@ -90,8 +90,8 @@ int32_t parts_fly_step(native_mem_t* fm, native_regs_t* r) {
     r->d[1] = zq_pop32(fm, r);
     r->d[0] = zq_pop32(fm, r);
     r->a[7] += 4;
-    wr32(fm, part + SPR_X, rd32(fm, part + SPR_X) + r->d[0]);
-    wr32(fm, part + SPR_Y, rd32(fm, part + SPR_Y) + r->d[1]);
+    set(fm, part, SPR_X, get(fm, part, SPR_X) + r->d[0]);
+    set(fm, part, SPR_Y, get(fm, part, SPR_Y) + r->d[1]);
     return 0;
 }
 
@@ -105,8 +105,8 @@ bool parts_within(native_regs_t* r, uint32_t own, uint32_t place) {
 
 bool parts_arrived(native_mem_t* fm, native_regs_t* r) {
     const uint32_t part = r->a[6];
-    return parts_within(r, rd16(fm, part + SPR_X_INT), parts_place_x(fm, r)) &&
-           parts_within(r, rd16(fm, part + SPR_Y_INT), parts_place_y(fm, r));
+    return parts_within(r, get(fm, part, SPR_X_INT), parts_place_x(fm, r)) &&
+           parts_within(r, get(fm, part, SPR_Y_INT), parts_place_y(fm, r));
 }
 
 int32_t parts_fly_alone(native_mem_t* fm, native_regs_t* r, const parts_row_t&) {
@@ -135,7 +135,7 @@ int32_t parts_fly_report(native_mem_t* fm, native_regs_t* r, const parts_row_t& 
     if (parts_fly_step_called(fm, r, row) < 0) return -1;
     if (parts_arrived(fm, r)) {
         parts_snap(fm, r);
-        r->d[0] = rd8(fm, r->a[6] + PARTS_HOME_BIT);
+        r->d[0] = get(fm, r->a[6], PARTS_HOME_BIT);
         wr8(fm, GM_PARTS_HOME_FLAGS, rd8(fm, GM_PARTS_HOME_FLAGS) | (1u << (r->d[0] & 7)));
     }
     zq_rts(r);
@@ -146,14 +146,14 @@ int32_t parts_fly_report(native_mem_t* fm, native_regs_t* r, const parts_row_t& 
 // and given its script for being in place.
 int32_t parts_fly_return(native_mem_t* fm, native_regs_t* r, const parts_row_t& row) {
     const uint32_t part = r->a[6];
-    wr8(fm, part + SPR_FLAGS, rd8(fm, part + SPR_FLAGS) | PARTS_FLAG_VISIBLE);
+    set(fm, part, SPR_FLAGS, get(fm, part, SPR_FLAGS) | PARTS_FLAG_VISIBLE);
     if (parts_fly_step_called(fm, r, row) < 0) return -1;
     zq_set_low16(&r->d[1], parts_place_x(fm, r));
     zq_set_low16(&r->d[2], parts_place_y(fm, r));
     if (parts_arrived(fm, r)) {
         wr8(fm, GM_PARTS_HOME_FLAGS, rd8(fm, GM_PARTS_HOME_FLAGS) | row.home_bits);
-        wr16(fm, part + SPR_X_INT, parts_place_x(fm, r));
-        wr16(fm, part + SPR_Y_INT, parts_place_y(fm, r));
+        set(fm, part, SPR_X_INT, parts_place_x(fm, r));
+        set(fm, part, SPR_Y_INT, parts_place_y(fm, r));
         parts_start_script(fm, part, row.script, false);
     }
     zq_rts(r);

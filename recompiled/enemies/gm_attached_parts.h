@@ -9,11 +9,11 @@
 #include <cstdint>
 
 constexpr uint32_t GM_PARTS_HOME_FLAGS = 0x40EF01; // byte: a bit per part that has flown home
-constexpr uint32_t PARTS_OFFSET_X = 98;            // signed word: the place from the parent's x
-constexpr uint32_t PARTS_OFFSET_Y = 100;           // signed word
-constexpr uint32_t PARTS_SCRIPT_COPY = 102;        // long: the script these steps started last
-constexpr uint32_t PARTS_HOME_BIT = 113;           // byte: the bit to report on arrival
-constexpr uint32_t PARTS_PARENT_HOOK = 116;        // byte of the parent: the dispatcher's hook 0-6
+constexpr Field<uint16_t> PARTS_OFFSET_X{98};      // signed word: the place from the parent's x
+constexpr Field<uint16_t> PARTS_OFFSET_Y{100};     // signed word
+constexpr Field<uint32_t> PARTS_SCRIPT_COPY{102};  // long: the script these steps started last
+constexpr Field<uint8_t> PARTS_HOME_BIT{113};      // byte: the bit to report on arrival
+constexpr Field<uint8_t> PARTS_PARENT_HOOK{116};   // byte of the parent: the dispatcher's hook 0-6
 constexpr uint8_t PARTS_FLAG_VISIBLE = 0x04;
 constexpr uint32_t PARTS_FLY_SPEED = 96;
 constexpr uint32_t PARTS_SNAP_DISTANCE = 10; // pixels on each axis

@@ -8,22 +8,22 @@
 #include <cstdint>
 
 // actor_t fields of the kind.
-constexpr uint32_t CWALK_PERIOD_COUNT = 96;  // word: counts down, reloaded from +122
-constexpr uint32_t CWALK_HOP_HEIGHT = 98;    // word: y noted when a hop is requested
-constexpr uint32_t CWALK_HOP_REQUEST = 100;  // byte: 0 none, 1 gap above, 2 back down, 3 after 30 turns
-constexpr uint32_t CWALK_DIRECTION = 102;    // byte: 0 right, else left
-constexpr uint32_t CWALK_CLIMB_SWITCH = 103; // byte: toggled at every period reload
-constexpr uint32_t CWALK_TOGGLE_COUNT = 104; // byte: hop countdown to the next mirroring toggle
-constexpr uint32_t CWALK_TOGGLES = 105;      // byte: toggles made while waiting to hop
-constexpr uint32_t CWALK_TURNS = 106;        // byte
-constexpr uint32_t CWALK_DROP_COUNT = 107;   // byte
-constexpr uint32_t CWALK_JUMP_REQUEST = 108; // byte
-constexpr uint32_t CWALK_MOTION = 109;       // byte: 0 target higher, 1 lower, 2 level, 3 charging
-constexpr uint32_t CWALK_PHASE_TIMER = 110;  // word
-constexpr uint32_t CWALK_PHASE = 112;        // byte: 0, 1, 2
-constexpr uint32_t CWALK_PHASE_FLAGS = 113;  // byte
-constexpr uint32_t CWALK_PERIOD_COPY = 114;  // word
-constexpr uint32_t CWALK_CLEARED_WORD = 118; // word
+constexpr Field<uint16_t> CWALK_PERIOD_COUNT{96};  // word: counts down, reloaded from +122
+constexpr Field<uint16_t> CWALK_HOP_HEIGHT{98};    // word: y noted when a hop is requested
+constexpr Field<uint8_t> CWALK_HOP_REQUEST{100};   // byte: 0 none, 1 gap above, 2 back down, 3 after 30 turns
+constexpr Field<uint8_t> CWALK_DIRECTION{102};     // byte: 0 right, else left
+constexpr Field<uint8_t> CWALK_CLIMB_SWITCH{103};  // byte: toggled at every period reload
+constexpr Field<uint8_t> CWALK_TOGGLE_COUNT{104};  // byte: hop countdown to the next mirroring toggle
+constexpr Field<uint8_t> CWALK_TOGGLES{105};       // byte: toggles made while waiting to hop
+constexpr Field<uint8_t> CWALK_TURNS{106};         // byte
+constexpr Field<uint8_t> CWALK_DROP_COUNT{107};    // byte
+constexpr Field<uint8_t> CWALK_JUMP_REQUEST{108};  // byte
+constexpr Field<uint8_t> CWALK_MOTION{109};        // byte: 0 target higher, 1 lower, 2 level, 3 charging
+constexpr Field<uint16_t> CWALK_PHASE_TIMER{110};  // word
+constexpr Field<uint8_t> CWALK_PHASE{112};         // byte: 0, 1, 2
+constexpr Field<uint8_t> CWALK_PHASE_FLAGS{113};   // byte
+constexpr Field<uint16_t> CWALK_PERIOD_COPY{114};  // word
+constexpr Field<uint16_t> CWALK_CLEARED_WORD{118}; // word
 constexpr uint8_t CWALK_PHASE_START_ANIM = 0x01;
 constexpr uint8_t CWALK_PHASE_HIT = 0x02;
 constexpr uint8_t CWALK_STATUS_HOPPING = 0x18;
@@ -77,7 +77,7 @@ inline void cwalk_bits(native_mem_t* fm, uint32_t address, uint8_t set, uint8_t 
     esteps_bits8(fm, address, set, clear);
 }
 inline bool cwalk_left(native_mem_t* fm, uint32_t a6) {
-    return rd8(fm, a6 + CWALK_DIRECTION) != 0;
+    return get(fm, a6, CWALK_DIRECTION) != 0;
 }
 
 // Walking speed of the class in D5 (doubled for the charge), D0's low word the class.

@@ -6,14 +6,14 @@
 
 #include <cstdint>
 
-constexpr uint32_t CHASER_HEIGHT_INDEX = 96; // byte: selects the jump's steering word
-constexpr uint32_t CHASER_BUMPS = 98;        // byte: wall-bump counter, 0-2
-constexpr uint32_t CHASER_STRENGTH = 99;     // byte: selects the jump speed
-constexpr uint32_t CHASER_FLAG_A = 102;      // chase flags, cleared by a height difference
-constexpr uint32_t CHASER_DIRECTION = 104;   // byte: 0 = right
-constexpr uint32_t CHASER_FLAG_B = 108;
-constexpr uint32_t CHASER_MOTION = 109; // byte: 1 once the target came close
-constexpr uint32_t CHASER_LEVEL = 111;  // byte: 1 while level with the target
+constexpr Field<uint8_t> CHASER_HEIGHT_INDEX{96}; // byte: selects the jump's steering word
+constexpr Field<uint8_t> CHASER_BUMPS{98};        // byte: wall-bump counter, 0-2
+constexpr Field<uint8_t> CHASER_STRENGTH{99};     // byte: selects the jump speed
+constexpr Field<uint8_t> CHASER_FLAG_A{102};      // chase flags, cleared by a height difference
+constexpr Field<uint8_t> CHASER_DIRECTION{104};   // byte: 0 = right
+constexpr Field<uint8_t> CHASER_FLAG_B{108};
+constexpr Field<uint8_t> CHASER_MOTION{109}; // byte: 1 once the target came close
+constexpr Field<uint8_t> CHASER_LEVEL{111};  // byte: 1 while level with the target
 constexpr uint32_t CHASER_MAX_BUMPS = 2;
 constexpr uint32_t CHASER_CLOSE = 80; // pixels, on both axes
 constexpr uint32_t CHASER_ATTACK_BEHAVIOUR = 4;

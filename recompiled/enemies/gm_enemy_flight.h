@@ -5,12 +5,12 @@
 
 #include "recompiled/zq.h"
 
-constexpr uint32_t FLY_LAND_CODE = 92;    // word: effect code on landing
-constexpr uint32_t FLY_HEADING = 96;      // byte: direction, 256 steps a turn
-constexpr uint32_t FLY_TURN_UP = 97;      // byte: non-zero turns the heading up
-constexpr uint32_t FLY_SPEED = 98;        // word
-constexpr uint32_t FLY_FALL_SPEED = 100;  // long, 16.16
-constexpr uint32_t FLY_LAND_SELECT = 118; // word: 170 picks the effect 170 on landing
+constexpr Field<uint16_t> FLY_LAND_CODE{92};    // word: effect code on landing
+constexpr Field<uint8_t> FLY_HEADING{96};       // byte: direction, 256 steps a turn
+constexpr Field<uint8_t> FLY_TURN_UP{97};       // byte: non-zero turns the heading up
+constexpr Field<uint16_t> FLY_SPEED{98};        // word
+constexpr Field<uint32_t> FLY_FALL_SPEED{100};  // long, 16.16
+constexpr Field<uint16_t> FLY_LAND_SELECT{118}; // word: 170 picks the effect 170 on landing
 constexpr uint16_t FLY_LAND_SELECT_OWN = 170;
 
 constexpr uint32_t FLY_SPEED_CURSOR = 0x40EE80;   // word, 0-15

@@ -12,9 +12,9 @@ constexpr uint32_t GM_PERIOD_CURSOR_B = 0x40EEC9;
 constexpr uint32_t GM_ROM_PERIOD_TABLE_A = 0x0C94F4; // into +122
 constexpr uint32_t GM_ROM_PERIOD_TABLE_B = 0x0C951E; // into +120
 constexpr uint32_t GM_ROM_PERIOD_CUTS = 0x0C956A;
-constexpr uint32_t ACT_KIND = 94;
-constexpr uint32_t ACT_PERIOD_B = 120;
-constexpr uint32_t ACT_PERIOD_A = 122;
+constexpr Field<uint8_t> ACT_KIND{94};
+constexpr Field<uint16_t> ACT_PERIOD_B{120};
+constexpr Field<uint16_t> ACT_PERIOD_A{122};
 constexpr int32_t GM_PERIOD_LAST_INDEX = 20;
 constexpr uint32_t GM_ENEMY_START_SPRITE = 20;
 
@@ -58,9 +58,9 @@ inline void gm_period_step(native_mem_t* fm, native_regs_t* r, uint32_t a6, uint
     const uint32_t i = rd8(fm, GM_PERIOD_CURSOR_A), j = rd8(fm, GM_PERIOD_CURSOR_B);
     uint32_t ni = 0, nj = 0;
     *p122 = take(i, GM_ROM_PERIOD_TABLE_A, &ni);
-    wr16(fm, a6 + ACT_PERIOD_A, *p122);
+    set(fm, a6, ACT_PERIOD_A, *p122);
     *p120 = take(j, GM_ROM_PERIOD_TABLE_B, &nj);
-    wr16(fm, a6 + ACT_PERIOD_B, *p120);
+    set(fm, a6, ACT_PERIOD_B, *p120);
     wr8(fm, GM_PERIOD_CURSOR_A, ni);
     wr8(fm, GM_PERIOD_CURSOR_B, nj);
 }
@@ -87,17 +87,17 @@ inline int32_t gm_enemy_init(native_mem_t* fm, native_regs_t* r, const enemy_ini
     if (kind == 0) {
         wr32(fm, a6, 0); // the slot is freed
     } else {
-        wr8(fm, a6 + ACT_KIND, kind);
-        wr16(fm, a6 + SPR_SPRITE, GM_ENEMY_START_SPRITE);
-        wr16(fm, a6 + SPR_ATTR, 0);
-        wr8(fm, a6 + SPR_COLOUR, 0);
+        set(fm, a6, ACT_KIND, kind);
+        set(fm, a6, SPR_SPRITE, GM_ENEMY_START_SPRITE);
+        set(fm, a6, SPR_ATTR, 0);
+        set(fm, a6, SPR_COLOUR, 0);
         const uint32_t counter = rd16(fm, GM_ENEMY_DEPTH_COUNTER);
-        wr16(fm, a6 + SPR_DEPTH, (counter & 0x3F) | 0x100);
+        set(fm, a6, SPR_DEPTH, (counter & 0x3F) | 0x100);
         wr16(fm, GM_ENEMY_DEPTH_COUNTER, counter + 2);
-        wr16(fm, a6 + ACT_HITBOX, k.hitbox);
+        set(fm, a6, ACT_HITBOX_WORD, k.hitbox);
         uint32_t p120 = 0, p122 = 0;
         if (!k.periods_after) gm_period_step(fm, r, a6, k.period_return, &p120, &p122);
-        const uint32_t b = (rd8(fm, a6 + SPR_FLAGS) >> 1) & 1;
+        const uint32_t b = (get(fm, a6, SPR_FLAGS) >> 1) & 1;
         if (k.with_periods) k.with_periods(fm, a6, b, p120, p122);
         zq_push32(fm, r, a6);
         zq_push16(fm, r, k.behaviour);

@@ -34,7 +34,7 @@ constexpr uint32_t GM_EMGR_SPECIAL_RECORDS = 4;
 inline void emgr_deal(native_mem_t* fm, native_regs_t* r) {
     r->d[1] = 0;
     for (int i = 0; i < GM_EMGR_ENEMIES; i++) {
-        if (rd8(fm, r->a[0] + SPR_FLAGS) & SPR_FLAG_LIVE) {
+        if (get(fm, r->a[0], SPR_FLAGS) & SPR_FLAG_LIVE) {
             uint32_t b = rd8(fm, r->a[1]);
             if (b & 0x80) {
                 r->a[1] = GM_EMGR_PLAYER_LIST;
@@ -42,7 +42,7 @@ inline void emgr_deal(native_mem_t* fm, native_regs_t* r) {
             }
             r->a[1] += 1;
             r->d[1] = b;
-            wr32(fm, r->a[0] + ACT_TARGET, rd32(fm, GM_EMGR_ROM_PLAYER_ACTORS + 4 * b));
+            set(fm, r->a[0], ACT_TARGET, rd32(fm, GM_EMGR_ROM_PLAYER_ACTORS + 4 * b));
         }
         r->a[0] += GM_EMGR_RECORD_SIZE;
     }
@@ -58,15 +58,15 @@ constexpr uint32_t GM_EMGR_EVENT_NONE = 0x0C96E0;
 constexpr uint32_t GM_EMGR_EVENT_ASSIGN = 0x0C96E2;
 constexpr uint32_t GM_EMGR_EVENT_RETURN = 0x0C9692;
 constexpr uint16_t GM_EMGR_EVENT_SAVED = ZQ_D0 | ZQ_AN(0, 3);
-constexpr uint32_t EMGR_SOBJ_EVENT = 48;   // byte: pending event
-constexpr uint32_t EMGR_SOBJ_REACHED = 49; // byte: the object reached its player
-constexpr uint32_t EMGR_SOBJ_FOLLOW = 60;  // long: actor_t of the player followed
+constexpr Field<uint8_t> EMGR_SOBJ_EVENT{48};   // byte: pending event
+constexpr Field<uint8_t> EMGR_SOBJ_REACHED{49}; // byte: the object reached its player
+constexpr Field<uint32_t> EMGR_SOBJ_FOLLOW{60}; // long: actor_t of the player followed
 
 inline uint32_t emgr_special(uint32_t k) {
     return GM_SPECIAL_POOL + GM_EMGR_SPECIAL_RECORD_SIZE * k;
 }
 inline bool emgr_special_live(native_mem_t* fm, uint32_t k) {
-    return (rd8(fm, emgr_special(k) + SPR_FLAGS) & SPR_FLAG_LIVE) != 0;
+    return (get(fm, emgr_special(k), SPR_FLAGS) & SPR_FLAG_LIVE) != 0;
 }
 
 // The per-player event step: for every player of the list whose event flag is up, the flag is
@@ -93,7 +93,7 @@ inline int32_t emgr_event_step(native_mem_t* fm, native_regs_t* r) {
         for (uint32_t k = 0; k < GM_EMGR_SPECIAL_RECORDS; k++) {
             if (!emgr_special_live(fm, k)) continue;
             const uint32_t rec = emgr_special(k);
-            const uint32_t ev = rd8(fm, rec + EMGR_SOBJ_EVENT);
+            const uint32_t ev = get(fm, rec, EMGR_SOBJ_EVENT);
             r->d[1] = ev;
             const uint32_t routine = rd32(fm, GM_EMGR_ROM_EVENT_ROUTINES + 4 * ev);
             if (routine != GM_EMGR_EVENT_NONE && routine != GM_EMGR_EVENT_ASSIGN) return -1;
@@ -104,13 +104,13 @@ inline int32_t emgr_event_step(native_mem_t* fm, native_regs_t* r) {
                 continue;
             }
             zq_save(fm, r, GM_EMGR_EVENT_SAVED);
-            wr8(fm, rec + EMGR_SOBJ_EVENT, 0);
-            const uint32_t old = rd32(fm, rec + EMGR_SOBJ_FOLLOW);
+            set(fm, rec, EMGR_SOBJ_EVENT, 0);
+            const uint32_t old = get(fm, rec, EMGR_SOBJ_FOLLOW);
             if (old != player) {
-                wr32(fm, rec + EMGR_SOBJ_FOLLOW, 0);
+                set(fm, rec, EMGR_SOBJ_FOLLOW, 0);
                 for (uint32_t j = 0; j < GM_EMGR_SPECIAL_RECORDS; j++)
-                    if (emgr_special_live(fm, j) && rd32(fm, emgr_special(j) + EMGR_SOBJ_FOLLOW) == player) {
-                        wr32(fm, emgr_special(j) + EMGR_SOBJ_FOLLOW, old);
+                    if (emgr_special_live(fm, j) && get(fm, emgr_special(j), EMGR_SOBJ_FOLLOW) == player) {
+                        set(fm, emgr_special(j), EMGR_SOBJ_FOLLOW, old);
                         break;
                     }
             }
@@ -123,9 +123,9 @@ inline int32_t emgr_event_step(native_mem_t* fm, native_regs_t* r) {
             r->d[1] = 0xFFFF;
             for (uint32_t k = 0; k < GM_EMGR_SPECIAL_RECORDS; k++) {
                 const uint32_t rec = emgr_special(k);
-                if (!emgr_special_live(fm, k) || rd32(fm, rec + EMGR_SOBJ_FOLLOW) != player) continue;
-                wr8(fm, rec + EMGR_SOBJ_REACHED, 1);
-                wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) | 0x80);
+                if (!emgr_special_live(fm, k) || get(fm, rec, EMGR_SOBJ_FOLLOW) != player) continue;
+                set(fm, rec, EMGR_SOBJ_REACHED, 1);
+                set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) | 0x80);
             }
         }
     }
@@ -133,36 +133,36 @@ inline int32_t emgr_event_step(native_mem_t* fm, native_regs_t* r) {
 }
 
 // A special object's motion toward its player, one axis at a time.
-constexpr uint32_t EMGR_SOBJ_AXIS = 34;      // byte: 0 = x, 1 = y
-constexpr uint32_t EMGR_SOBJ_TRAVELLED = 36; // signed long: sum of the speeds on this axis
-constexpr uint32_t EMGR_SOBJ_SPEED = 40;     // long, 16.16
-constexpr uint32_t EMGR_SOBJ_PAUSING = 53;   // byte
+constexpr Field<uint8_t> EMGR_SOBJ_AXIS{34};       // byte: 0 = x, 1 = y
+constexpr Field<uint32_t> EMGR_SOBJ_TRAVELLED{36}; // signed long: sum of the speeds on this axis
+constexpr Field<uint32_t> EMGR_SOBJ_SPEED{40};     // long, 16.16
+constexpr Field<uint8_t> EMGR_SOBJ_PAUSING{53};    // byte
 constexpr int32_t EMGR_SOBJ_TURN_DISTANCE = 0x43FFFF;
 constexpr uint8_t EMGR_SOBJ_FLAG_LEFT = 0x02;
 
 // One step along an axis toward the player in A0: D0 = the speed, D1 = the player's coordinate.
-inline void emgr_axis_step(native_mem_t* fm, native_regs_t* r, uint32_t axis, bool mark_facing) {
+inline void emgr_axis_step(native_mem_t* fm, native_regs_t* r, Field<uint32_t> axis, bool mark_facing) {
     const uint32_t a6 = r->a[6];
-    const uint32_t speed = rd32(fm, a6 + EMGR_SOBJ_SPEED);
-    wr32(fm, a6 + EMGR_SOBJ_TRAVELLED, rd32(fm, a6 + EMGR_SOBJ_TRAVELLED) + speed);
-    const uint32_t own = rd32(fm, a6 + axis), player = rd32(fm, r->a[0] + axis);
+    const uint32_t speed = get(fm, a6, EMGR_SOBJ_SPEED);
+    set(fm, a6, EMGR_SOBJ_TRAVELLED, get(fm, a6, EMGR_SOBJ_TRAVELLED) + speed);
+    const uint32_t own = get(fm, a6, axis), player = get(fm, r->a[0], axis);
     const bool toward_larger = static_cast<int32_t>(own) < static_cast<int32_t>(player);
     if (mark_facing) {
-        const uint32_t f = rd8(fm, a6 + SPR_FLAGS);
-        wr8(fm, a6 + SPR_FLAGS,
+        const uint32_t f = get(fm, a6, SPR_FLAGS);
+        set(fm, a6, SPR_FLAGS,
             toward_larger ? (f & ~uint32_t(EMGR_SOBJ_FLAG_LEFT)) : (f | EMGR_SOBJ_FLAG_LEFT));
     }
-    wr32(fm, a6 + axis, toward_larger ? own + speed : own - speed);
+    set(fm, a6, axis, toward_larger ? own + speed : own - speed);
     r->d[0] = speed;
     r->d[1] = player;
 }
 
 // A special object's states: the intro scripts, the chase, the end script.
 constexpr uint32_t GM_EMGR_SPECIAL_STYLE = 0x404D92; // byte: 0 picks the first colours and scripts
-constexpr uint32_t EMGR_SOBJ_FRAME_LEFT = 50;        // byte
-constexpr uint32_t EMGR_SOBJ_ENDED = 51;             // byte: the animation script ended
-constexpr uint32_t EMGR_SOBJ_STATE = 52;             // byte: 0-3
-constexpr uint32_t EMGR_SOBJ_OWNER = 54;             // byte: index of the covered players' word
+constexpr Field<uint8_t> EMGR_SOBJ_FRAME_LEFT{50};   // byte
+constexpr Field<uint8_t> EMGR_SOBJ_ENDED{51};        // byte: the animation script ended
+constexpr Field<int8_t> EMGR_SOBJ_STATE{52};         // byte: 0-3
+constexpr Field<uint8_t> EMGR_SOBJ_OWNER{54};        // byte: index of the covered players' word
 constexpr int32_t EMGR_SOBJ_LAST_STATE = 3;
 constexpr uint32_t GM_EMGR_SPECIAL_ROUTINE = 0x0BFD14; // the frame routine every spawn gets
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 // actor_t fields of an enemy.
-constexpr uint32_t GM_ESET_KIND = 78;        // word: index of the kind table
-constexpr uint32_t GM_ESET_REST_Y = 90;      // word
-constexpr uint32_t GM_ESET_KIND_COLOUR = 94; // byte
+constexpr Field<uint16_t> GM_ESET_KIND{78};       // word: index of the kind table
+constexpr Field<uint16_t> GM_ESET_REST_Y{90};     // word
+constexpr Field<uint8_t> GM_ESET_KIND_COLOUR{94}; // byte
 
 constexpr uint8_t GM_ESET_MISC_LAST = 0x10; // the last free enemy
 constexpr uint8_t GM_ESET_MISC_HELD = 0x40; // held in a plorb
@@ -50,7 +50,7 @@ constexpr uint32_t GM_ESET_KO_SOUND_TIMER = 0x40A1D6; // word
 constexpr uint32_t GM_ESET_VARIANT_LAST = 0x408343;   // the last byte of enemy_variant
 
 // Plorb fields.
-constexpr uint32_t GM_ESET_PLORB_HELD_ENEMY = 34; // long
+constexpr Field<uint32_t> GM_ESET_PLORB_HELD_ENEMY{34}; // long
 
 // ROM tables.
 constexpr uint32_t GM_ESET_ROM_ROTATION_VARIANT = 0x01B646; // word
@@ -113,14 +113,14 @@ inline int32_t eset_call_initialiser(native_mem_t* fm, native_regs_t* r, uint32_
 inline int32_t eset_restart(native_mem_t* fm, native_regs_t* r, const eset_restart_returns_t& ret,
                             bool all_eight) {
     const uint32_t enemy = r->a[6];
-    r->a[0] = rd32(fm, enemy + ACT_BEHAVIOUR_TABLE);
+    r->a[0] = get(fm, enemy, ACT_BEHAVIOUR_TABLE);
     if (eset_call_initialiser(fm, r, ret.init, rd32(fm, r->a[0] - 4), all_eight) < 0) return -1;
-    wr16(fm, enemy + SPR_DEPTH, GM_ESET_DEPTH);
+    set(fm, enemy, SPR_DEPTH, GM_ESET_DEPTH);
     if (bhv_anim_step(fm, r, ret.step, enemy) < 0) return -1;
     return bhv_set_behaviour(fm, r, ret.behaviour, enemy, get(fm, enemy, ACT_START_BEHAVIOUR));
 }
 
 // An enemy record is in use.
 inline bool eset_live(native_mem_t* fm, uint32_t enemy) {
-    return (rd8(fm, enemy + SPR_FLAGS) & SPR_FLAG_LIVE) != 0;
+    return (get(fm, enemy, SPR_FLAGS) & SPR_FLAG_LIVE) != 0;
 }

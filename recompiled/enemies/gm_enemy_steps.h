@@ -11,12 +11,12 @@
 #include <cstdint>
 
 // Fields of actor_t these steps read besides the shared ones.
-constexpr uint32_t ESTEPS_KIND = 94;             // byte: the enemy's kind
-constexpr uint32_t ESTEPS_PERIOD_B = 120;        // word
-constexpr uint32_t ESTEPS_PERIOD_A = 122;        // word
-constexpr uint32_t ESTEPS_PERIOD_COUNT = 96;     // word: the period countdown, reloaded from +122
-constexpr uint8_t ESTEPS_MISC_WALL_RIGHT = 0x04; // misc: touched a wall on the right
-constexpr uint8_t ESTEPS_MISC_WALL_LEFT = 0x08;  // misc: touched a wall on the left
+constexpr Field<uint8_t> ESTEPS_KIND{94};          // byte: the enemy's kind
+constexpr Field<uint16_t> ESTEPS_PERIOD_B{120};    // word
+constexpr Field<uint16_t> ESTEPS_PERIOD_A{122};    // word
+constexpr Field<uint16_t> ESTEPS_PERIOD_COUNT{96}; // word: the period countdown, reloaded from +122
+constexpr uint8_t ESTEPS_MISC_WALL_RIGHT = 0x04;   // misc: touched a wall on the right
+constexpr uint8_t ESTEPS_MISC_WALL_LEFT = 0x08;    // misc: touched a wall on the left
 constexpr uint8_t ESTEPS_MISC_WALLS = ESTEPS_MISC_WALL_RIGHT | ESTEPS_MISC_WALL_LEFT;
 constexpr uint8_t ESTEPS_STATUS_ANIM_ENDED = 0x80;
 constexpr uint8_t ESTEPS_STATUS_NO_RECORD = 0x20; // no free shot record was found
@@ -31,13 +31,13 @@ constexpr uint32_t GM_ESTEPS_ROM_ARC_SPEED = 0x01BDAC;   // jump speed longs by 
 
 // The offsets one group of kinds keeps its walking state at.
 struct esteps_group_t {
-    uint32_t direction;  // non-zero: walking toward smaller x
-    uint32_t turns;      // turn counter
-    uint32_t jump_state; // jump / motion state
-    uint32_t relation;   // 0 target above, 1 below, 2 level
-    uint32_t toggle;     // turn toggle of the period
-    uint32_t aim;        // 1 while aiming
-    uint32_t jump_request;
+    Field<uint8_t> direction;  // non-zero: walking toward smaller x
+    Field<uint8_t> turns;      // turn counter
+    Field<uint8_t> jump_state; // jump / motion state
+    Field<uint8_t> relation;   // 0 target above, 1 below, 2 level
+    Field<uint8_t> toggle;     // turn toggle of the period
+    Field<uint8_t> aim;        // 1 while aiming
+    Field<uint8_t> jump_request;
 };
 constexpr esteps_group_t ESTEPS_GROUP_A = {104, 108, 102, 111, 105, 109, 112};
 constexpr esteps_group_t ESTEPS_GROUP_B = {102, 106, 100, 113, 103, 107, 114};
@@ -69,16 +69,17 @@ inline void esteps_bits8(native_mem_t* fm, uint32_t address, uint8_t set, uint8_
 
 // One step along x by the speed in D5: toward smaller x when `left`, with facing bit 0 following.
 inline void esteps_walk(native_mem_t* fm, native_regs_t* r, uint32_t a6, bool left) {
-    const uint32_t x = rd32(fm, a6 + SPR_X);
-    wr32(fm, a6 + SPR_X, left ? x - r->d[5] : x + r->d[5]);
-    esteps_bits8(fm, a6 + SPR_FACING, left ? SPR_FACING_DIRECTION : 0, left ? 0 : SPR_FACING_DIRECTION);
+    const uint32_t x = get(fm, a6, SPR_X);
+    set(fm, a6, SPR_X, left ? x - r->d[5] : x + r->d[5]);
+    esteps_bits8(fm, field_addr(a6, SPR_FACING), left ? SPR_FACING_DIRECTION : 0,
+                 left ? 0 : SPR_FACING_DIRECTION);
 }
 
 // Starting an animation script: both script longs and a zero delay.
 inline void esteps_start_anim(native_mem_t* fm, uint32_t a6, uint32_t script) {
-    wr32(fm, a6 + ACT_ANIM_SCRIPT, script);
-    wr32(fm, a6 + ACT_ANIM_CURSOR, script);
-    wr16(fm, a6 + ACT_ANIM_DELAY, 0);
+    set(fm, a6, ACT_ANIM_SCRIPT, script);
+    set(fm, a6, ACT_ANIM_CURSOR, script);
+    set(fm, a6, ACT_ANIM_DELAY, 0);
 }
 
 // ---- The jump start by a class table ---------------------------------------------------------------
@@ -101,10 +102,10 @@ inline int32_t esteps_jump_core(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, saved);
     const uint32_t speed = a.l(4), direction = a.w(8), actor = a.l(10);
     r->a[6] = actor;
-    esteps_bits8(fm, actor + SPR_MISC, GM_BHV_MISC_AGAIN, 0);
+    esteps_bits8(fm, field_addr(actor, SPR_MISC), GM_BHV_MISC_AGAIN, 0);
     set(fm, actor, ACT_VSPEED, speed);
     if (bhv_set_behaviour(fm, r, GM_ESTEPS_CORE_BEHAVIOUR_RETURN, actor, GM_BHV_JUMP) < 0) return -1;
-    set(fm, actor, ACT_JUMP_HEIGHT, rd16(fm, actor + SPR_Y_INT));
+    set(fm, actor, ACT_JUMP_HEIGHT, get(fm, actor, SPR_Y_INT));
     set(fm, actor, ACT_JUMP_DIR, direction);
     set(fm, actor, ACT_STEER, direction);
     set(fm, actor, ACT_CURVE_INDEX, 0);
@@ -132,7 +133,7 @@ inline int32_t esteps_jump(native_mem_t* fm, native_regs_t* r, uint32_t return_p
     constexpr uint16_t saved = ZQ_D0 | ZQ_D1 | ZQ_A6;
     zq_save(fm, r, saved);
     r->a[6] = actor;
-    r->d[1] = rd32(fm, bhv_index4(j.table, rd16(fm, actor + ACT_CLASS)));
+    r->d[1] = rd32(fm, bhv_index4(j.table, get(fm, actor, ACT_CLASS)));
     if (esteps_call_core(fm, r, j.core_return, actor, direction, r->d[1]) < 0) return -1;
     if (bhv_set_behaviour(fm, r, j.second_return, actor, GM_BHV_JUMP) < 0) return -1;
     zq_restore(fm, r, saved);
@@ -141,8 +142,8 @@ inline int32_t esteps_jump(native_mem_t* fm, native_regs_t* r, uint32_t return_p
     return 0;
 }
 // The steering direction word of a walker: -1 toward smaller x, else 1.
-inline uint32_t esteps_direction_word(native_mem_t* fm, uint32_t a6, uint32_t direction_offset) {
-    return rd8(fm, a6 + direction_offset) != 0 ? 0xFFFF : 1;
+inline uint32_t esteps_direction_word(native_mem_t* fm, uint32_t a6, Field<uint8_t> direction) {
+    return get(fm, a6, direction) != 0 ? 0xFFFF : 1;
 }
 
 // ---- The class method call ---------------------------------------------------------------------------
@@ -187,33 +188,34 @@ inline uint32_t esteps_map_cell(native_mem_t* fm, native_regs_t* r, uint32_t ret
 // low word), the jump state is cleared and the turn toggle flips.
 inline void esteps_relation(native_mem_t* fm, native_regs_t* r, const esteps_group_t& g) {
     const uint32_t a6 = r->a[6];
-    r->a[0] = rd32(fm, a6 + ACT_TARGET);
-    const uint32_t d = (rd16(fm, r->a[0] + SPR_Y_INT) - rd16(fm, a6 + SPR_Y_INT)) & 0xFFFF;
+    r->a[0] = get(fm, a6, ACT_TARGET);
+    const uint32_t d = (get(fm, r->a[0], SPR_Y_INT) - get(fm, a6, SPR_Y_INT)) & 0xFFFF;
     zq_set_low16(&r->d[0], d);
     uint32_t relation = 0;
     if (d == 0) {
-        wr8(fm, a6 + g.turns, 0);
-        wr8(fm, a6 + g.jump_state, 0);
+        set(fm, a6, g.turns, 0);
+        set(fm, a6, g.jump_state, 0);
         relation = 2;
     } else if (!(d & 0x8000)) {
-        wr8(fm, a6 + g.jump_state, 0);
+        set(fm, a6, g.jump_state, 0);
         relation = 1;
     }
-    wr8(fm, a6 + g.relation, relation);
-    if (esteps_count_down16(fm, a6 + ESTEPS_PERIOD_COUNT)) {
-        const uint32_t reload = rd16(fm, a6 + ESTEPS_PERIOD_A);
-        wr16(fm, a6 + ESTEPS_PERIOD_COUNT, reload);
+    set(fm, a6, g.relation, relation);
+    if (esteps_count_down16(fm, field_addr(a6, ESTEPS_PERIOD_COUNT))) {
+        const uint32_t reload = get(fm, a6, ESTEPS_PERIOD_A);
+        set(fm, a6, ESTEPS_PERIOD_COUNT, reload);
         zq_set_low16(&r->d[1], reload);
-        wr8(fm, a6 + g.jump_state, 0);
-        wr8(fm, a6 + g.toggle, rd8(fm, a6 + g.toggle) ^ 1);
+        set(fm, a6, g.jump_state, 0);
+        set(fm, a6, g.toggle, get(fm, a6, g.toggle) ^ 1);
     }
 }
 
 // After 30 turns with no jump pending: a turn-around jump.
-inline void esteps_turn_limit(native_mem_t* fm, uint32_t a6, uint32_t jump_state, uint32_t turns) {
-    if (rd8(fm, a6 + jump_state) == 0 && rd8(fm, a6 + turns) == ESTEPS_TURN_LIMIT) {
-        wr8(fm, a6 + turns, 0);
-        wr8(fm, a6 + jump_state, ESTEPS_TURN_AROUND);
+inline void esteps_turn_limit(native_mem_t* fm, uint32_t a6, Field<uint8_t> jump_state,
+                              Field<uint8_t> turns) {
+    if (get(fm, a6, jump_state) == 0 && get(fm, a6, turns) == ESTEPS_TURN_LIMIT) {
+        set(fm, a6, turns, 0);
+        set(fm, a6, jump_state, ESTEPS_TURN_AROUND);
     }
 }
 
@@ -222,20 +224,20 @@ inline void esteps_turn_limit(native_mem_t* fm, uint32_t a6, uint32_t jump_state
 // are left as dy and dx.
 inline bool esteps_in_reach(native_mem_t* fm, native_regs_t* r, uint32_t a6) {
     const uint32_t t = r->a[0];
-    const uint32_t dy = esteps_abs16(rd16(fm, a6 + SPR_Y_INT), rd16(fm, t + SPR_Y_INT));
-    const uint32_t dx = esteps_abs16(rd16(fm, a6 + SPR_X_INT), rd16(fm, t + SPR_X_INT));
+    const uint32_t dy = esteps_abs16(get(fm, a6, SPR_Y_INT), get(fm, t, SPR_Y_INT));
+    const uint32_t dx = esteps_abs16(get(fm, a6, SPR_X_INT), get(fm, t, SPR_X_INT));
     zq_set_low16(&r->d[0], dy);
     zq_set_low16(&r->d[1], dx);
     return esteps_le16(dy, ESTEPS_AIM_REACH) && (dy != 0 || !esteps_le16(dx, ESTEPS_AIM_REACH)) &&
-           !(rd8(fm, a6 + SPR_STATUS) & ESTEPS_STATUS_ANIM_ENDED);
+           !(get(fm, a6, SPR_STATUS) & ESTEPS_STATUS_ANIM_ENDED);
 }
 
 // A pending jump request: the launch by the arc speeds, steering toward the walking direction.
-inline int32_t esteps_requested_jump(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t request,
-                                     uint32_t direction) {
+inline int32_t esteps_requested_jump(native_mem_t* fm, native_regs_t* r, uint32_t return_pc,
+                                     Field<uint8_t> request, Field<uint8_t> direction) {
     const uint32_t a6 = r->a[6];
     if (esteps_jump(fm, r, return_pc, ESTEPS_JUMP_ARC, a6, esteps_direction_word(fm, a6, direction)) < 0)
         return -1;
-    wr8(fm, a6 + request, 0);
+    set(fm, a6, request, 0);
     return 0;
 }

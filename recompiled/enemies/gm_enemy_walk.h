@@ -8,20 +8,20 @@
 #include <cstdint>
 
 // actor_t fields of the walker (bytes unless named a word).
-constexpr uint32_t WALK_TURN_COUNTDOWN = 96; // word: reloaded from the period word +122
-constexpr uint32_t WALK_DECIDED_Y = 98;      // word: y when a jump was decided
-constexpr uint32_t WALK_JUMP_STATE = 100;
-constexpr uint32_t WALK_UNUSED = 101;    // 64 at set-up, read by nothing here
-constexpr uint32_t WALK_DIRECTION = 102; // 0 towards larger x
-constexpr uint32_t WALK_GAP_TOGGLE = 103;
-constexpr uint32_t WALK_WAIT_COUNT = 104;
-constexpr uint32_t WALK_WAIT_STEPS = 105;
-constexpr uint32_t WALK_TURNS = 106;
-constexpr uint32_t WALK_CELL_COOLDOWN = 107;
-constexpr uint32_t WALK_LAUNCH_REQUEST = 108;
-constexpr uint32_t WALK_MOTION_STATE = 109;
-constexpr uint32_t WALK_GAP_DELAY = 110; // word: signed countdown before the gap search
-constexpr uint32_t WALK_PERIOD = 122;    // word: the turn period
+constexpr Field<uint16_t> WALK_TURN_COUNTDOWN{96}; // word: reloaded from the period word +122
+constexpr Field<uint16_t> WALK_DECIDED_Y{98};      // word: y when a jump was decided
+constexpr Field<uint8_t> WALK_JUMP_STATE{100};
+constexpr Field<uint8_t> WALK_UNUSED{101};    // 64 at set-up, read by nothing here
+constexpr Field<uint8_t> WALK_DIRECTION{102}; // 0 towards larger x
+constexpr Field<uint8_t> WALK_GAP_TOGGLE{103};
+constexpr Field<uint8_t> WALK_WAIT_COUNT{104};
+constexpr Field<uint8_t> WALK_WAIT_STEPS{105};
+constexpr Field<uint8_t> WALK_TURNS{106};
+constexpr Field<uint8_t> WALK_CELL_COOLDOWN{107};
+constexpr Field<uint8_t> WALK_LAUNCH_REQUEST{108};
+constexpr Field<uint8_t> WALK_MOTION_STATE{109};
+constexpr Field<uint16_t> WALK_GAP_DELAY{110}; // word: signed countdown before the gap search
+constexpr Field<uint16_t> WALK_PERIOD{122};    // word: the turn period
 
 // Jump states.
 constexpr uint8_t WALK_JUMP_NONE = 0;
@@ -88,11 +88,11 @@ constexpr uint32_t WALK_OTHER_BEHAVIOUR_RETURN = 0x0BC220;
 
 // The walking speed of the enemy's class (a signed word index, as the 68000 code scales it).
 inline uint32_t walk_speed(native_mem_t* fm, uint32_t a6) {
-    return rd32(fm, bhv_index4(WALK_ROM_SPEED, rd16(fm, a6 + ACT_CLASS)));
+    return rd32(fm, bhv_index4(WALK_ROM_SPEED, get(fm, a6, ACT_CLASS)));
 }
 
 // A turn: the other walking direction and one more turn counted.
 inline void walk_turn(native_mem_t* fm, uint32_t a6) {
-    wr8(fm, a6 + WALK_DIRECTION, rd8(fm, a6 + WALK_DIRECTION) ^ 1);
-    wr8(fm, a6 + WALK_TURNS, rd8(fm, a6 + WALK_TURNS) + 1);
+    set(fm, a6, WALK_DIRECTION, get(fm, a6, WALK_DIRECTION) ^ 1);
+    set(fm, a6, WALK_TURNS, get(fm, a6, WALK_TURNS) + 1);
 }

@@ -70,7 +70,7 @@ inline void gm_target_bits(native_mem_t* fm, native_regs_t* r) {
     for (int index = 1; index >= 0; index--) {
         const uint32_t u = static_cast<uint32_t>(index);
         r->a[0] = rd32(fm, GM_ROM_PLAYER_ACTORS + 4 * u);
-        if (rd8(fm, GM_PLAYER_STATE + u) == 2 && !(rd8(fm, r->a[0] + SPR_MISC) & ACT_MISC_NOT_TARGETABLE)) {
+        if (rd8(fm, GM_PLAYER_STATE + u) == 2 && !(get(fm, r->a[0], SPR_MISC) & ACT_MISC_NOT_TARGETABLE)) {
             flags |= 1u << u;
             wr8(fm, GM_TARGET_SWITCH_FLAGS, flags);
         }

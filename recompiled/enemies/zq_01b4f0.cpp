@@ -23,7 +23,7 @@ uint32_t take_record(native_mem_t* fm) {
         const uint32_t e = gm_actor(i);
         if (eset_live(fm, e)) continue;
         wr32(fm, e, 0);
-        wr8(fm, e + SPR_TABLE_BYTE, 0);
+        set(fm, e, SPR_TABLE_BYTE, 0);
         return e;
     }
     return 0;
@@ -47,38 +47,38 @@ int32_t Zq_01B4F0(native_mem_t* fm, native_regs_t* r) {
             const uint32_t e = take_record(fm);
             if (e == 0) break;
             const uint32_t entry = list + ENTRY_SIZE * u;
-            wr8(fm, e + SPR_FLAGS, PLACED_FLAGS);
-            wr8(fm, e + SPR_STATUS, PLACED_STATUS);
-            wr16(fm, e + SPR_SPRITE, GM_ESET_PLACED_SPRITE);
-            wr16(fm, e + SPR_ATTR, 0);
-            wr16(fm, e + SPR_DEPTH, GM_ESET_DEPTH);
-            wr32(fm, e + SPR_X, (2 * rd8(fm, entry)) << 16);
-            wr16(fm, e + GM_ESET_REST_Y, rd8(fm, entry + 1));
-            wr32(fm, e + SPR_Y, PLACED_Y);
-            uint32_t flags = rd8(fm, e + SPR_FLAGS) & ~(SPR_FLAG_DRAWN_MIRRORED | SPR_FLAG_FRAME_MIRRORED);
-            uint32_t facing = rd8(fm, e + SPR_FACING) & ~SPR_FACING_DIRECTION;
+            set(fm, e, SPR_FLAGS, PLACED_FLAGS);
+            set(fm, e, SPR_STATUS, PLACED_STATUS);
+            set(fm, e, SPR_SPRITE, GM_ESET_PLACED_SPRITE);
+            set(fm, e, SPR_ATTR, 0);
+            set(fm, e, SPR_DEPTH, GM_ESET_DEPTH);
+            set(fm, e, SPR_X, (2 * rd8(fm, entry)) << 16);
+            set(fm, e, GM_ESET_REST_Y, rd8(fm, entry + 1));
+            set(fm, e, SPR_Y, PLACED_Y);
+            uint32_t flags = get(fm, e, SPR_FLAGS) & ~(SPR_FLAG_DRAWN_MIRRORED | SPR_FLAG_FRAME_MIRRORED);
+            uint32_t facing = get(fm, e, SPR_FACING) & ~SPR_FACING_DIRECTION;
             if (rd8(fm, entry + 2) & ENTRY_MIRRORED) {
                 flags |= SPR_FLAG_DRAWN_MIRRORED;
                 facing |= SPR_FACING_DIRECTION;
             }
-            wr8(fm, e + SPR_FLAGS, flags);
-            wr8(fm, e + SPR_FACING, facing);
+            set(fm, e, SPR_FLAGS, flags);
+            set(fm, e, SPR_FACING, facing);
             // The kind comes from the rotated entry, not from the entry that gave the place.
             uint32_t kind = rd8(fm, list + ENTRY_SIZE * v + 2) & ENTRY_KIND;
             if (variant) kind = rd8(fm, GM_ESET_ROM_VARIANT_KIND + kind);
-            wr16(fm, e + GM_ESET_KIND, kind);
-            wr32(fm, e + ACT_ANIM_TABLE, rd32(fm, GM_ESET_ROM_KIND_ANIM + 8 * kind));
+            set(fm, e, GM_ESET_KIND, kind);
+            set(fm, e, ACT_ANIM_TABLE, rd32(fm, GM_ESET_ROM_KIND_ANIM + 8 * kind));
             const uint32_t l = rd32(fm, GM_ESET_ROM_KIND_TABLE + 8 * kind);
-            wr32(fm, e + ACT_BEHAVIOUR_TABLE, l + 4);
+            set(fm, e, ACT_BEHAVIOUR_TABLE, l + 4);
             const uint32_t init = rd32(fm, l);
             zq_save(fm, r, INIT_SAVED);
             r->d[1] = kind, r->d[2] = n, r->d[3] = u, r->d[4] = v, r->d[6] = u;
             r->a[0] = list, r->a[1] = GM_ESET_ROM_KIND_TABLE, r->a[2] = init, r->a[3] = l + 4, r->a[6] = e;
             if (eset_call_initialiser(fm, r, GM_ESET_INIT_RETURN, init, false) < 0) return -1;
             zq_restore(fm, r, INIT_SAVED);
-            set(fm, e, ACT_START_BEHAVIOUR, rd16(fm, e + ACT_BEHAVIOUR_NUMBER));
+            set(fm, e, ACT_START_BEHAVIOUR, get(fm, e, ACT_BEHAVIOUR_NUMBER));
             set(fm, e, ACT_VSPEED, 0);
-            if ((rd8(fm, e + SPR_TABLE_BYTE) & GM_ESET_TABLE_KEEP_BEHAVIOUR) == 0) {
+            if ((get(fm, e, SPR_TABLE_BYTE) & GM_ESET_TABLE_KEEP_BEHAVIOUR) == 0) {
                 set(fm, e, ACT_HIT_KIND, GM_ESET_HIT_NONE);
                 if (bhv_set_behaviour(fm, r, GM_ESET_PLACE_BEHAVIOUR_RETURN, e, 0) < 0) return -1;
             }

@@ -22,7 +22,7 @@ uint32_t with_field(uint32_t v, int at, uint32_t f) {
 
 void flash(native_mem_t* fm, uint32_t enemy, uint32_t i) {
     const uint32_t slot = GM_ESET_FLASH + 4 * i;
-    if (rd16(fm, enemy + ACT_BEHAVIOUR_NUMBER) == 0) {
+    if (get(fm, enemy, ACT_BEHAVIOUR_NUMBER) == 0) {
         wr8(fm, slot, 0);
         return;
     }
@@ -31,7 +31,7 @@ void flash(native_mem_t* fm, uint32_t enemy, uint32_t i) {
     while ((v >> FLASH_CYCLES) != 0) {
         if (field(v, FLASH_LIT) != 0) {
             v = with_field(v, FLASH_LIT, field(v, FLASH_LIT) - 1);
-            wr8(fm, enemy + SPR_COLOUR, GM_ESET_COLOUR_FLASH);
+            set(fm, enemy, SPR_COLOUR, GM_ESET_COLOUR_FLASH);
             break;
         }
         if (field(v, FLASH_DARK) != 0) {
@@ -54,23 +54,23 @@ int32_t Zq_01B6E0(native_mem_t* fm, native_regs_t* r) {
     for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
         const uint32_t e = gm_actor(i);
         if (!eset_live(fm, e)) continue;
-        const bool last = (rd8(fm, e + SPR_MISC) & GM_ESET_MISC_LAST) != 0;
-        if (!(hold && rd16(fm, e + ACT_BEHAVIOUR_NUMBER) != 0)) {
-            wr16(fm, e + ACT_CLASS,
-                 stall  ? GM_ESET_CLASS_STALLED
-                 : last ? GM_ESET_CLASS_LAST
-                        : rd16(fm, GM_SPEED_CLASS));
+        const bool last = (get(fm, e, SPR_MISC) & GM_ESET_MISC_LAST) != 0;
+        if (!(hold && get(fm, e, ACT_BEHAVIOUR_NUMBER) != 0)) {
+            set(fm, e, ACT_CLASS,
+                stall  ? GM_ESET_CLASS_STALLED
+                : last ? GM_ESET_CLASS_LAST
+                       : rd16(fm, GM_SPEED_CLASS));
             r->a[0] = e;
             zq_push32(fm, r, e);
             if (zq_call(fm, r, GM_ESET_DRIVER_STEP_RETURN, Zq_01BEAC) < 0) return -1;
             r->a[7] += 4;
         }
-        const int32_t hit = get(fm, e, ACT_HIT_KIND_SIGNED);
-        if (rd16(fm, e + ACT_BEHAVIOUR_NUMBER) == 0 &&
+        const int32_t hit = get_signed(fm, e, ACT_HIT_KIND);
+        if (get(fm, e, ACT_BEHAVIOUR_NUMBER) == 0 &&
             (hit < GM_ESET_HIT_KNOCKED || hit == GM_ESET_HIT_RESTING) &&
-            (rd8(fm, e + SPR_FACING) & GM_ESET_FACING_MARKED) == 0) {
-            const bool now_last = (rd8(fm, e + SPR_MISC) & GM_ESET_MISC_LAST) != 0;
-            wr8(fm, e + SPR_COLOUR, now_last ? GM_ESET_COLOUR_LAST : rd8(fm, e + GM_ESET_KIND_COLOUR));
+            (get(fm, e, SPR_FACING) & GM_ESET_FACING_MARKED) == 0) {
+            const bool now_last = (get(fm, e, SPR_MISC) & GM_ESET_MISC_LAST) != 0;
+            set(fm, e, SPR_COLOUR, now_last ? GM_ESET_COLOUR_LAST : get(fm, e, GM_ESET_KIND_COLOUR));
         }
         flash(fm, e, i);
     }

@@ -8,7 +8,7 @@ namespace {
 constexpr uint16_t START_SAVED = ZQ_DN(0, 1) | ZQ_A6;
 
 bool idle(native_mem_t* fm, uint32_t e) {
-    return rd16(fm, e + ACT_BEHAVIOUR_NUMBER) == 0 && get(fm, e, ACT_HIT_KIND) == GM_ESET_HIT_NONE;
+    return get(fm, e, ACT_BEHAVIOUR_NUMBER) == 0 && get(fm, e, ACT_HIT_KIND) == GM_ESET_HIT_NONE;
 }
 } // namespace
 
@@ -22,11 +22,11 @@ int32_t Zq_01B7D2(native_mem_t* fm, native_regs_t* r) {
         const uint32_t e = gm_actor(i);
         r->a[6] = e;
         zq_set_low16(&r->d[1], GM_ENEMY_COUNT - 1 - i);
-        if (!eset_live(fm, e) || (rd8(fm, e + SPR_TABLE_BYTE) & GM_ESET_TABLE_NOT_WAITING) || !idle(fm, e))
+        if (!eset_live(fm, e) || (get(fm, e, SPR_TABLE_BYTE) & GM_ESET_TABLE_NOT_WAITING) || !idle(fm, e))
             continue;
-        const uint32_t rest = rd16(fm, e + GM_ESET_REST_Y);
+        const uint32_t rest = get(fm, e, GM_ESET_REST_Y);
         zq_set_low16(&r->d[0], rest);
-        if (rest != rd16(fm, e + SPR_Y_INT)) {
+        if (rest != get(fm, e, SPR_Y_INT)) {
             zq_rts(r);
             return 0;
         }

@@ -18,20 +18,20 @@ int32_t Zq_01B926(native_mem_t* fm, native_regs_t* r) {
     uint32_t free_count = 0;
     for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
         const uint32_t e = gm_actor(i);
-        const int32_t hit = get(fm, e, ACT_HIT_KIND_SIGNED);
-        if (eset_live(fm, e) && (rd16(fm, e + ACT_BEHAVIOUR_NUMBER) != 0 || hit == GM_ESET_HIT_FROZEN ||
-                                 hit < GM_ESET_HIT_KNOCKED))
+        const int32_t hit = get_signed(fm, e, ACT_HIT_KIND);
+        if (eset_live(fm, e) &&
+            (get(fm, e, ACT_BEHAVIOUR_NUMBER) != 0 || hit == GM_ESET_HIT_FROZEN || hit < GM_ESET_HIT_KNOCKED))
             free_count++;
     }
     if (free_count == 1) {
         for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
             const uint32_t e = gm_actor(i);
-            if (!eset_live(fm, e) || (rd8(fm, e + SPR_FACING) & GM_ESET_FACING_MARKED)) continue;
-            if (rd16(fm, e + ACT_BEHAVIOUR_NUMBER) == 0 &&
-                get(fm, e, ACT_HIT_KIND_SIGNED) >= GM_ESET_HIT_KNOCKED)
+            if (!eset_live(fm, e) || (get(fm, e, SPR_FACING) & GM_ESET_FACING_MARKED)) continue;
+            if (get(fm, e, ACT_BEHAVIOUR_NUMBER) == 0 &&
+                get_signed(fm, e, ACT_HIT_KIND) >= GM_ESET_HIT_KNOCKED)
                 continue;
-            wr8(fm, e + SPR_MISC, rd8(fm, e + SPR_MISC) | GM_ESET_MISC_LAST);
-            wr8(fm, e + SPR_COLOUR, GM_ESET_COLOUR_LAST);
+            set(fm, e, SPR_MISC, get(fm, e, SPR_MISC) | GM_ESET_MISC_LAST);
+            set(fm, e, SPR_COLOUR, GM_ESET_COLOUR_LAST);
         }
     }
     zq_restore(fm, r, SAVED);

@@ -14,8 +14,8 @@ int32_t Zq_01BA24(native_mem_t* fm, native_regs_t* r) {
         const uint32_t e = gm_actor(i);
         r->a[0] = e;
         zq_set_low16(&r->d[1], GM_ENEMY_COUNT - 1 - i);
-        if (!eset_live(fm, e) || (rd8(fm, e + SPR_STATUS) & GM_ESET_STATUS_NO_ANIM)) continue;
-        if (hold && rd16(fm, e + ACT_BEHAVIOUR_NUMBER) != 0) continue;
+        if (!eset_live(fm, e) || (get(fm, e, SPR_STATUS) & GM_ESET_STATUS_NO_ANIM)) continue;
+        if (hold && get(fm, e, ACT_BEHAVIOUR_NUMBER) != 0) continue;
         if (bhv_anim_step(fm, r, GM_ESET_PASS_RETURN, e) < 0) return -1;
     }
     zq_set_low16(&r->d[1], 0xFFFF);

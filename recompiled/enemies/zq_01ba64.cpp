@@ -13,8 +13,8 @@ const zq_target_t FLYING[] = {zq_target(GM_ESET_CASE_FLIGHT, Zq_0C0F16),
 
 // Caught in a plorb: the state animation runs until the plorb lets go.
 int32_t caught(native_mem_t* fm, native_regs_t* r, uint32_t e) {
-    const uint32_t status = rd8(fm, e + SPR_STATUS);
-    wr8(fm, e + SPR_STATUS, (status | GM_ESET_STATUS_STATE_ANIM) & ~GM_ESET_STATUS_NO_ANIM);
+    const uint32_t status = get(fm, e, SPR_STATUS);
+    set(fm, e, SPR_STATUS, (status | GM_ESET_STATUS_STATE_ANIM) & ~GM_ESET_STATUS_NO_ANIM);
     if (bhv_start_anim(fm, r, GM_ESET_STATE_ANIM_RETURN, e, GM_ESET_ANIM_CAUGHT) < 0) return -1;
     wr32(fm, r->a[4], GM_ESET_CASE_CAUGHT_END);
     return zq_tail(fm, r, Zq_01BACE);
@@ -23,14 +23,14 @@ int32_t caught(native_mem_t* fm, native_regs_t* r, uint32_t e) {
 // Falling to the ground: down a pixel a frame until it lands (or at once when it may not fall),
 // then the restart as its kind, which may be any of the eight.
 int32_t fall(native_mem_t* fm, native_regs_t* r, uint32_t e) {
-    wr8(fm, e + SPR_STATUS, rd8(fm, e + SPR_STATUS) & ~GM_ESET_STATUS_STATE_ANIM);
-    wr16(fm, e + ACT_MOVE_KIND, 0);
+    set(fm, e, SPR_STATUS, get(fm, e, SPR_STATUS) & ~GM_ESET_STATUS_STATE_ANIM);
+    set(fm, e, ACT_MOVE_KIND, 0);
     if (bhv_start_anim(fm, r, GM_ESET_FALL_ANIM_RETURN, e, GM_ESET_ANIM_FALL) < 0) return -1;
     wr32(fm, r->a[4], GM_ESET_CASE_FALLING);
-    if ((rd8(fm, e + SPR_STATUS) & SPR_STATUS_LANDED) || (rd8(fm, e + SPR_FACING) & GM_ESET_FACING_NO_FALL)) {
+    if ((get(fm, e, SPR_STATUS) & SPR_STATUS_LANDED) || (get(fm, e, SPR_FACING) & GM_ESET_FACING_NO_FALL)) {
         if (eset_restart(fm, r, RESTART, true) < 0) return -1;
     } else {
-        wr32(fm, e + SPR_Y, rd32(fm, e + SPR_Y) + FALL_STEP);
+        set(fm, e, SPR_Y, get(fm, e, SPR_Y) + FALL_STEP);
     }
     zq_rts(r);
     return 0;

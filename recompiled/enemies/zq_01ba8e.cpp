@@ -5,14 +5,14 @@
 
 int32_t Zq_01BA8E(native_mem_t* fm, native_regs_t* r) {
     const uint32_t e = r->a[6];
-    const uint32_t y = (rd16(fm, e + SPR_Y_INT) + 1) & 0xFFFF;
-    wr16(fm, e + SPR_Y_INT, y);
+    const uint32_t y = (get(fm, e, SPR_Y_INT) + 1) & 0xFFFF;
+    set(fm, e, SPR_Y_INT, y);
     zq_set_low16(&r->d[0], y);
-    const uint32_t rest = rd16(fm, e + GM_ESET_REST_Y);
+    const uint32_t rest = get(fm, e, GM_ESET_REST_Y);
     zq_cmp<16>(r, y, rest);
     if (zq_bge(r)) {
-        wr16(fm, e + SPR_Y_INT, rest);
-        wr8(fm, e + SPR_STATUS, rd8(fm, e + SPR_STATUS) & ~GM_ESET_STATUS_STATE_ANIM);
+        set(fm, e, SPR_Y_INT, rest);
+        set(fm, e, SPR_STATUS, get(fm, e, SPR_STATUS) & ~GM_ESET_STATUS_STATE_ANIM);
     }
     zq_rts(r);
     return 0;

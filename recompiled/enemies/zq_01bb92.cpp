@@ -7,11 +7,11 @@ namespace {
 constexpr uint16_t SAVED = ZQ_DN(0, 2) | ZQ_AN(0, 1);
 
 bool catchable(native_mem_t* fm, uint32_t e) {
-    if (!eset_live(fm, e) || (rd8(fm, e + SPR_MISC) & GM_ESET_MISC_HELD) ||
-        (rd8(fm, e + SPR_FACING) & GM_ESET_FACING_MARKED))
+    if (!eset_live(fm, e) || (get(fm, e, SPR_MISC) & GM_ESET_MISC_HELD) ||
+        (get(fm, e, SPR_FACING) & GM_ESET_FACING_MARKED))
         return false;
     const uint32_t hit = get(fm, e, ACT_HIT_KIND);
-    return rd16(fm, e + ACT_BEHAVIOUR_NUMBER) != 0 || hit == GM_ESET_HIT_NONE || hit == GM_ESET_HIT_FROZEN ||
+    return get(fm, e, ACT_BEHAVIOUR_NUMBER) != 0 || hit == GM_ESET_HIT_NONE || hit == GM_ESET_HIT_FROZEN ||
            hit == GM_ESET_HIT_RESTING;
 }
 } // namespace
@@ -30,11 +30,11 @@ int32_t Zq_01BB92(native_mem_t* fm, native_regs_t* r) {
         const uint32_t touch = rd16(fm, r->a[7]);
         r->a[7] += 10;
         if (touch == 0) continue;
-        wr32(fm, plorb + GM_ESET_PLORB_HELD_ENEMY, e);
+        set(fm, plorb, GM_ESET_PLORB_HELD_ENEMY, e);
         wr32(fm, GM_ESET_HELD_PLORB + 4 * i, plorb);
-        wr8(fm, plorb + SPR_MISC, rd8(fm, plorb + SPR_MISC) & ~GM_ESET_MISC_HELD);
-        wr8(fm, e + SPR_MISC, rd8(fm, e + SPR_MISC) | GM_ESET_MISC_HELD);
-        wr16(fm, e + SPR_DEPTH, rd16(fm, plorb + SPR_DEPTH) - 2);
+        set(fm, plorb, SPR_MISC, get(fm, plorb, SPR_MISC) & ~GM_ESET_MISC_HELD);
+        set(fm, e, SPR_MISC, get(fm, e, SPR_MISC) | GM_ESET_MISC_HELD);
+        set(fm, e, SPR_DEPTH, get(fm, plorb, SPR_DEPTH) - 2);
         set(fm, e, ACT_HIT_KIND, GM_ESET_HIT_CAUGHT);
         if (bhv_set_behaviour(fm, r, GM_ESET_CAPTURE_CALL_RETURN, e, 0) < 0) return -1;
         if (bhv_start_anim(fm, r, GM_ESET_CAPTURE_CALL_RETURN, e, GM_ESET_ANIM_CAUGHT) < 0) return -1;

@@ -5,14 +5,14 @@
 
 namespace {
 void with_periods(native_mem_t* fm, uint32_t a6, uint32_t b, uint32_t, uint32_t p122) {
-    wr16(fm, a6 + ACT_FLAGS2, 0);
-    gm_clear_bytes(fm, a6 + WALK_DECIDED_Y, a6 + WALK_MOTION_STATE);
-    wr8(fm, a6 + WALK_UNUSED, WALK_INIT_UNUSED_VALUE);
-    wr8(fm, a6 + WALK_WAIT_COUNT, WALK_WAIT_RELOAD);
-    wr16(fm, a6 + WALK_TURN_COUNTDOWN, 4 * p122);
-    wr16(fm, a6 + WALK_GAP_DELAY, (p122 & 0xFFFF) >> 1);
+    set(fm, a6, ACT_FLAGS2_WORD, 0);
+    gm_clear_bytes(fm, field_addr(a6, WALK_DECIDED_Y), field_addr(a6, WALK_MOTION_STATE));
+    set(fm, a6, WALK_UNUSED, WALK_INIT_UNUSED_VALUE);
+    set(fm, a6, WALK_WAIT_COUNT, WALK_WAIT_RELOAD);
+    set(fm, a6, WALK_TURN_COUNTDOWN, 4 * p122);
+    set(fm, a6, WALK_GAP_DELAY, (p122 & 0xFFFF) >> 1);
     // The first walking direction is the way the sprite is drawn.
-    wr8(fm, a6 + WALK_DIRECTION, b);
+    set(fm, a6, WALK_DIRECTION, b);
 }
 int32_t (*const after_behaviour)(native_mem_t*, native_regs_t*, uint32_t, uint32_t) = nullptr;
 } // namespace

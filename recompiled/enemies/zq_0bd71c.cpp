@@ -23,17 +23,17 @@ int32_t launch(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t 
     zq_push32(fm, r, return_pc);
     zq_save(fm, r, LAUNCH_SAVED);
     r->a[6] = actor;
-    r->d[1] = rd32(fm, bhv_index4(table, rd16(fm, actor + ACT_CLASS)));
+    r->d[1] = rd32(fm, bhv_index4(table, get(fm, actor, ACT_CLASS)));
     // The inner step, a subroutine with the speed, the direction and the actor on the stack.
     zq_push32(fm, r, actor);
     zq_push16(fm, r, direction);
     zq_push32(fm, r, r->d[1]);
     zq_push32(fm, r, routine + WALK_LAUNCH_STEP_OFFSET);
     zq_save(fm, r, LAUNCH_STEP_SAVED);
-    wr8(fm, actor + SPR_MISC, rd8(fm, actor + SPR_MISC) | GM_BHV_MISC_AGAIN);
+    set(fm, actor, SPR_MISC, get(fm, actor, SPR_MISC) | GM_BHV_MISC_AGAIN);
     set(fm, actor, ACT_VSPEED, r->d[1]);
     if (bhv_set_behaviour(fm, r, GM_BHV_JUMP_SETUP_BEHAVIOUR_RETURN, actor, GM_BHV_JUMP) < 0) return -1;
-    set(fm, actor, ACT_JUMP_HEIGHT, rd16(fm, actor + SPR_Y_INT));
+    set(fm, actor, ACT_JUMP_HEIGHT, get(fm, actor, SPR_Y_INT));
     set(fm, actor, ACT_JUMP_DIR, direction);
     set(fm, actor, ACT_STEER, direction);
     set(fm, actor, ACT_CURVE_INDEX, 0);
@@ -51,11 +51,11 @@ int32_t launch(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t 
 int32_t h_0BDA6C(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
     zq_push32(fm, r, return_pc);
     const uint32_t a6 = r->a[6];
-    if (rd8(fm, a6 + WALK_LAUNCH_REQUEST) != 0) {
-        const uint32_t direction = rd8(fm, a6 + WALK_DIRECTION) != 0 ? 0xFFFF : 1;
+    if (get(fm, a6, WALK_LAUNCH_REQUEST) != 0) {
+        const uint32_t direction = get(fm, a6, WALK_DIRECTION) != 0 ? 0xFFFF : 1;
         if (launch(fm, r, WALK_HOP_LAUNCH_RETURN, WALK_HOP_START, WALK_ROM_HOP_SPEED, a6, direction) < 0)
             return -1;
-        wr8(fm, a6 + WALK_LAUNCH_REQUEST, 0);
+        set(fm, a6, WALK_LAUNCH_REQUEST, 0);
     }
     zq_rts(r);
     return 0;
@@ -68,14 +68,14 @@ int32_t h_0BDA6C(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
 // own return address.
 int32_t Zq_0BD9E8_jump(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    const uint32_t state = rd8(fm, a6 + WALK_JUMP_STATE);
+    const uint32_t state = get(fm, a6, WALK_JUMP_STATE);
     uint32_t direction = 0;
-    if (state == WALK_JUMP_SIDEWAYS) direction = rd8(fm, a6 + WALK_DIRECTION) == 0 ? 1 : 0xFFFF;
+    if (state == WALK_JUMP_SIDEWAYS) direction = get(fm, a6, WALK_DIRECTION) == 0 ? 1 : 0xFFFF;
     zq_set_low16(&r->d[0], direction);
     if (launch(fm, r, WALK_JUMP_LAUNCH_RETURN, WALK_JUMP_START, WALK_ROM_JUMP_SPEED, a6, direction) < 0)
         return -1;
-    if (static_cast<int8_t>(rd8(fm, a6 + WALK_JUMP_STATE)) > WALK_JUMP_GAP_FOUND)
-        wr8(fm, a6 + WALK_JUMP_STATE, WALK_JUMP_NONE);
+    if (static_cast<int8_t>(get(fm, a6, WALK_JUMP_STATE)) > WALK_JUMP_GAP_FOUND)
+        set(fm, a6, WALK_JUMP_STATE, WALK_JUMP_NONE);
     if (h_0BDA6C(fm, r, WALK_REQUEST_RETURN) < 0) return -1;
     zq_rts(r);
     return 0;
@@ -83,23 +83,23 @@ int32_t Zq_0BD9E8_jump(native_mem_t* fm, native_regs_t* r) {
 
 int32_t Zq_0BD71C(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    wr8(fm, a6 + SPR_STATUS, rd8(fm, a6 + SPR_STATUS) & ~uint32_t(WALK_STATUS_WAITING));
+    set(fm, a6, SPR_STATUS, get(fm, a6, SPR_STATUS) & ~uint32_t(WALK_STATUS_WAITING));
     if (zq_call(fm, r, WALK_HEIGHT_RETURN, Zq_0BD78E) < 0) return -1;
     r->d[5] = walk_speed(fm, a6);
-    const uint32_t state = rd8(fm, a6 + WALK_MOTION_STATE);
+    const uint32_t state = get(fm, a6, WALK_MOTION_STATE);
     r->d[0] = state;
     const uint32_t handler = rd32(fm, WALK_ROM_HANDLERS + 4 * state);
     if (zq_call_indirect(fm, r, WALK_HANDLER_RETURN, handler, HANDLERS) < 0) return -1;
     if (zq_call(fm, r, WALK_STEP_RETURN, Zq_0BD770) < 0) return -1;
     const uint32_t slot = r->a[4];
     wr32(fm, slot, WALK_FRAME);
-    if (rd8(fm, a6 + WALK_JUMP_STATE) == WALK_JUMP_NONE && rd8(fm, a6 + WALK_TURNS) == WALK_TURN_LIMIT) {
-        wr8(fm, a6 + WALK_TURNS, 0);
-        wr8(fm, a6 + WALK_JUMP_STATE, WALK_JUMP_STRAIGHT_UP);
+    if (get(fm, a6, WALK_JUMP_STATE) == WALK_JUMP_NONE && get(fm, a6, WALK_TURNS) == WALK_TURN_LIMIT) {
+        set(fm, a6, WALK_TURNS, 0);
+        set(fm, a6, WALK_JUMP_STATE, WALK_JUMP_STRAIGHT_UP);
     }
-    if (rd8(fm, a6 + WALK_JUMP_STATE) != WALK_JUMP_NONE) {
+    if (get(fm, a6, WALK_JUMP_STATE) != WALK_JUMP_NONE) {
         // A jump is decided: the wait before it starts next frame.
-        wr16(fm, a6 + WALK_DECIDED_Y, rd16(fm, a6 + SPR_Y_INT));
+        set(fm, a6, WALK_DECIDED_Y, get(fm, a6, SPR_Y_INT));
         wr32(fm, slot, WALK_WAIT_FRAME);
     } else if (h_0BDA6C(fm, r, WALK_REQUEST_RETURN) < 0) {
         return -1;

@@ -4,14 +4,14 @@
 
 int32_t Zq_0BD770(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    const uint32_t x = rd32(fm, a6 + SPR_X);
-    const uint32_t facing = rd8(fm, a6 + SPR_FACING);
-    if (rd8(fm, a6 + WALK_DIRECTION) == 0) {
-        wr32(fm, a6 + SPR_X, x + r->d[5]);
-        wr8(fm, a6 + SPR_FACING, facing & ~uint32_t(SPR_FACING_DIRECTION));
+    const uint32_t x = get(fm, a6, SPR_X);
+    const uint32_t facing = get(fm, a6, SPR_FACING);
+    if (get(fm, a6, WALK_DIRECTION) == 0) {
+        set(fm, a6, SPR_X, x + r->d[5]);
+        set(fm, a6, SPR_FACING, facing & ~uint32_t(SPR_FACING_DIRECTION));
     } else {
-        wr32(fm, a6 + SPR_X, x - r->d[5]);
-        wr8(fm, a6 + SPR_FACING, facing | SPR_FACING_DIRECTION);
+        set(fm, a6, SPR_X, x - r->d[5]);
+        set(fm, a6, SPR_FACING, facing | SPR_FACING_DIRECTION);
     }
     zq_rts(r);
     return 0;

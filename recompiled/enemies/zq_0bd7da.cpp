@@ -4,13 +4,13 @@
 
 int32_t Zq_0BD7DA(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    const uint32_t misc = rd8(fm, a6 + SPR_MISC);
-    const uint32_t x = rd32(fm, a6 + SPR_X);
+    const uint32_t misc = get(fm, a6, SPR_MISC);
+    const uint32_t x = get(fm, a6, SPR_X);
     if (misc & WALK_MISC_WALL_RIGHT) {
-        wr32(fm, a6 + SPR_X, x - r->d[5]);
+        set(fm, a6, SPR_X, x - r->d[5]);
         walk_turn(fm, a6);
     } else if (misc & WALK_MISC_WALL_LEFT) {
-        wr32(fm, a6 + SPR_X, x + r->d[5]);
+        set(fm, a6, SPR_X, x + r->d[5]);
         walk_turn(fm, a6);
     }
     zq_rts(r);

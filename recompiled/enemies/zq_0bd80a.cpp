@@ -28,37 +28,37 @@ uint32_t cell(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t c
 
 void gap_search(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    const uint32_t y = rd16(fm, a6 + SPR_Y_INT);
-    if (rd8(fm, a6 + WALK_JUMP_STATE) == WALK_JUMP_GAP_FOUND) {
-        const uint32_t decided = rd16(fm, a6 + WALK_DECIDED_Y);
+    const uint32_t y = get(fm, a6, SPR_Y_INT);
+    if (get(fm, a6, WALK_JUMP_STATE) == WALK_JUMP_GAP_FOUND) {
+        const uint32_t decided = get(fm, a6, WALK_DECIDED_Y);
         zq_set_low16(&r->d[0], decided);
         if (static_cast<int16_t>(y) >= static_cast<int16_t>(decided)) {
             // The jump up did not raise the enemy: jump sideways next, and wait before looking up
             // again.
-            wr8(fm, a6 + WALK_JUMP_STATE, WALK_JUMP_SIDEWAYS);
-            const uint32_t half = rd16(fm, a6 + WALK_PERIOD) >> 1;
+            set(fm, a6, WALK_JUMP_STATE, WALK_JUMP_SIDEWAYS);
+            const uint32_t half = get(fm, a6, WALK_PERIOD) >> 1;
             zq_set_low16(&r->d[0], half);
-            wr16(fm, a6 + WALK_GAP_DELAY, half);
+            set(fm, a6, WALK_GAP_DELAY, half);
             return;
         }
-        wr8(fm, a6 + WALK_JUMP_STATE, WALK_JUMP_NONE);
+        set(fm, a6, WALK_JUMP_STATE, WALK_JUMP_NONE);
     }
-    const bool left = rd8(fm, a6 + WALK_DIRECTION) != 0;
-    const uint32_t misc = rd8(fm, a6 + SPR_MISC);
-    const uint32_t x = rd32(fm, a6 + SPR_X);
+    const bool left = get(fm, a6, WALK_DIRECTION) != 0;
+    const uint32_t misc = get(fm, a6, SPR_MISC);
+    const uint32_t x = get(fm, a6, SPR_X);
     if (!left && (misc & WALK_MISC_WALL_RIGHT)) {
-        wr32(fm, a6 + SPR_X, x - r->d[5]);
+        set(fm, a6, SPR_X, x - r->d[5]);
         walk_turn(fm, a6);
         return;
     }
     if (left && (misc & WALK_MISC_WALL_LEFT)) {
-        wr32(fm, a6 + SPR_X, x + r->d[5]);
+        set(fm, a6, SPR_X, x + r->d[5]);
         walk_turn(fm, a6);
         return;
     }
-    const uint32_t delay = rd16(fm, a6 + WALK_GAP_DELAY);
+    const uint32_t delay = get(fm, a6, WALK_GAP_DELAY);
     if (!(delay & 0x8000)) {
-        wr16(fm, a6 + WALK_GAP_DELAY, delay - 1);
+        set(fm, a6, WALK_GAP_DELAY, delay - 1);
         return;
     }
     if (static_cast<int16_t>(y) <= WALK_GAP_LOWEST_Y) return;
@@ -70,7 +70,7 @@ void gap_search(native_mem_t* fm, native_regs_t* r) {
         zq_set_low16(&r->d[2], k);
         const uint32_t row = ((y >> 3) - k - 2) & 0xFFFF;
         if (cell(fm, r, left ? WALK_GAP_RETURN_LEFT : WALK_GAP_RETURN_RIGHT, column, row) == 0) {
-            wr8(fm, a6 + WALK_JUMP_STATE, WALK_JUMP_GAP_FOUND);
+            set(fm, a6, WALK_JUMP_STATE, WALK_JUMP_GAP_FOUND);
             return;
         }
         if (k == 0) break;
@@ -80,33 +80,33 @@ void gap_search(native_mem_t* fm, native_regs_t* r) {
 
 void cell_test(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    const bool left = rd8(fm, a6 + WALK_DIRECTION) != 0;
-    const uint32_t misc = rd8(fm, a6 + SPR_MISC);
+    const bool left = get(fm, a6, WALK_DIRECTION) != 0;
+    const uint32_t misc = get(fm, a6, SPR_MISC);
     if (misc & (left ? WALK_MISC_WALL_LEFT : WALK_MISC_WALL_RIGHT)) {
         walk_turn(fm, a6); // without the step back of the other handlers
         return;
     }
-    const uint32_t cooldown = rd8(fm, a6 + WALK_CELL_COOLDOWN);
+    const uint32_t cooldown = get(fm, a6, WALK_CELL_COOLDOWN);
     if (cooldown != 0) {
-        wr8(fm, a6 + WALK_CELL_COOLDOWN, cooldown - 1);
+        set(fm, a6, WALK_CELL_COOLDOWN, cooldown - 1);
         return;
     }
-    const uint32_t column = ((rd16(fm, a6 + SPR_X_INT) >> 3) - 2) & 0xFFFF;
+    const uint32_t column = ((get(fm, a6, SPR_X_INT) >> 3) - 2) & 0xFFFF;
     zq_set_low16(&r->d[0], column);
-    const uint32_t row = ((rd16(fm, a6 + SPR_Y_INT) >> 3) - 1) & 0xFFFF;
+    const uint32_t row = ((get(fm, a6, SPR_Y_INT) >> 3) - 1) & 0xFFFF;
     zq_set_low16(&r->d[0], row);
     const uint32_t value = cell(fm, r, left ? WALK_CELL_RETURN_LEFT : WALK_CELL_RETURN_RIGHT, column, row);
     zq_set_low16(&r->d[0], value);
     if (value != 0) {
-        wr8(fm, a6 + WALK_LAUNCH_REQUEST, 1);
-        wr8(fm, a6 + WALK_CELL_COOLDOWN, WALK_CELL_COOLDOWN_FRAMES);
+        set(fm, a6, WALK_LAUNCH_REQUEST, 1);
+        set(fm, a6, WALK_CELL_COOLDOWN, WALK_CELL_COOLDOWN_FRAMES);
     }
 }
 
 } // namespace
 
 int32_t Zq_0BD80A_at(native_mem_t* fm, native_regs_t* r, uint32_t entry) {
-    if (entry == WALK_HANDLER_GAP && rd8(fm, r->a[6] + WALK_GAP_TOGGLE) != 0)
+    if (entry == WALK_HANDLER_GAP && get(fm, r->a[6], WALK_GAP_TOGGLE) != 0)
         gap_search(fm, r);
     else if (entry == WALK_HANDLER_GAP || entry == WALK_HANDLER_CELL)
         cell_test(fm, r);

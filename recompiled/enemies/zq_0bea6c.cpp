@@ -4,11 +4,11 @@
 
 namespace {
 void with_periods(native_mem_t* fm, uint32_t a6, uint32_t, uint32_t, uint32_t) {
-    wr16(fm, a6 + 118, 0);
+    set(fm, a6, ACT_FLAGS2_WORD, 0);
     gm_clear_bytes(fm, a6 + 96, a6 + 102);
 }
 int32_t after_behaviour(native_mem_t* fm, native_regs_t*, uint32_t a6, uint32_t b) {
-    wr8(fm, a6 + SPR_STATUS, rd8(fm, a6 + SPR_STATUS) | 0x04);
+    set(fm, a6, SPR_STATUS, get(fm, a6, SPR_STATUS) | 0x04);
     const uint32_t v = b ? 236 : 148;
     wr8(fm, a6 + 96, v);
     wr8(fm, a6 + 102, 255);

@@ -7,9 +7,9 @@ void with_periods(native_mem_t* fm, uint32_t a6, uint32_t, uint32_t, uint32_t) {
     wr8(fm, a6 + 99, 0);
 }
 int32_t after_behaviour(native_mem_t* fm, native_regs_t*, uint32_t a6, uint32_t b) {
-    wr16(fm, a6 + 118, 0);
+    set(fm, a6, ACT_FLAGS2_WORD, 0);
     wr8(fm, a6 + 98, b);
-    wr16(fm, a6 + 96, 2 * rd16(fm, a6 + ACT_PERIOD_B));
+    wr16(fm, a6 + 96, 2 * get(fm, a6, ACT_PERIOD_B));
     return 0;
 }
 } // namespace

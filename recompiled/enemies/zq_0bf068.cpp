@@ -4,8 +4,8 @@
 #include "recompiled/enemies/gm_enemy_steps.h"
 
 namespace {
-constexpr uint32_t FIRE_COUNT = 96; // word
-constexpr uint32_t FIRE_REQUEST = 99;
+constexpr Field<uint16_t> FIRE_COUNT{96}; // word
+constexpr Field<uint8_t> FIRE_REQUEST{99};
 constexpr uint32_t FIRE_SCRIPT = 0x0BEE80;
 constexpr uint32_t ROM_SHOT_LIMIT = 0x0BF0C8; // words by rank_level
 constexpr uint32_t SHOT_HITBOX = 0x2626;      // this kind's shots
@@ -20,7 +20,8 @@ int32_t Zq_0BF068(native_mem_t* fm, native_regs_t* r) {
     r->a[1] = GM_SHOT_POOL;
     zq_set_low16(&r->d[1], SCANNED - 1);
     for (;;) {
-        if ((rd8(fm, r->a[1] + SPR_FLAGS) & SPR_FLAG_LIVE) && rd16(fm, r->a[1] + OBJ_HITBOX) == SHOT_HITBOX) {
+        if ((get(fm, r->a[1], SPR_FLAGS) & SPR_FLAG_LIVE) &&
+            get(fm, r->a[1], OBJ_HITBOX_WORD) == SHOT_HITBOX) {
             r->d[0] = (r->d[0] + 1) & 0xFFFF;
             if (static_cast<int16_t>(r->d[0]) > limit) {
                 zq_rts(r);
@@ -30,13 +31,13 @@ int32_t Zq_0BF068(native_mem_t* fm, native_regs_t* r) {
         r->a[1] += OBJECT_SIZE;
         if (!zq_dbf(&r->d[1])) break;
     }
-    if (esteps_count_down16(fm, a6 + FIRE_COUNT)) {
+    if (esteps_count_down16(fm, field_addr(a6, FIRE_COUNT))) {
         const uint32_t rank4 = (4 * rank) & 0xFFFF;
         zq_set_low16(&r->d[1], rank4);
-        wr16(fm, a6 + FIRE_COUNT, rank4 + 4 * rd16(fm, a6 + ESTEPS_PERIOD_B));
-        wr32(fm, a6 + ACT_ANIM_CURSOR, FIRE_SCRIPT);
-        wr16(fm, a6 + ACT_ANIM_DELAY, 0);
-        wr8(fm, a6 + FIRE_REQUEST, 1);
+        set(fm, a6, FIRE_COUNT, rank4 + 4 * get(fm, a6, ESTEPS_PERIOD_B));
+        set(fm, a6, ACT_ANIM_CURSOR, FIRE_SCRIPT);
+        set(fm, a6, ACT_ANIM_DELAY, 0);
+        set(fm, a6, FIRE_REQUEST, 1);
     }
     zq_rts(r);
     return 0;

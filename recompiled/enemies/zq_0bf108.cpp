@@ -4,7 +4,7 @@
 #include "recompiled/sound_serial/gm_sound_gate.h"
 
 namespace {
-constexpr uint32_t FIRE_REQUEST = 99;
+constexpr Field<uint8_t> FIRE_REQUEST{99};
 constexpr uint32_t SHOT_METHOD = 31;
 constexpr uint32_t SHOT_ROUTINE = 0x0C49C0;
 constexpr uint32_t METHOD_RETURN = 0x0BF15A;
@@ -18,11 +18,11 @@ constexpr uint32_t SHOT_POOL_COUNT_WORD = 43; // records - 1, as the allocator's
 constexpr uint8_t SHOT_FLAGS = 0x8C;
 constexpr uint32_t SHOT_HITBOX = 0x2626;
 constexpr uint32_t SHOT_SCRIPT = 0x0C3290;
-constexpr uint32_t SHOT_OWNER_ROUTINE = 52; // long: the method table's parameter long
-constexpr uint32_t SHOT_METHOD_BYTE = 20;
-constexpr uint32_t SHOT_KIND = 34;
+constexpr Field<uint32_t> SHOT_OWNER_ROUTINE{52}; // long: the method table's parameter long
+constexpr Field<uint8_t> SHOT_METHOD_BYTE{20};
+constexpr Field<uint8_t> SHOT_KIND{34};
 constexpr uint8_t SHOT_KIND_VALUE = 4;
-constexpr uint32_t SHOT_X_SPEED = 44;
+constexpr Field<uint32_t> SHOT_X_SPEED{44};
 constexpr uint32_t SHOT_X_SPEED_VALUE = 0x10000;
 constexpr uint32_t SHOT_DROP = 0xC0000; // 12.0 below the enemy
 constexpr uint32_t SHOT_SOUND = 68;
@@ -40,9 +40,9 @@ uint32_t allocate_shot(native_mem_t* fm, native_regs_t* r) {
     uint32_t found = 0;
     for (uint32_t i = 0; i < GM_SHOT_COUNT; i++) {
         const uint32_t rec = GM_SHOT_POOL + SHOT_POOL_STRIDE * i;
-        if (!(rd8(fm, rec + SPR_FLAGS) & SPR_FLAG_LIVE)) {
+        if (!(get(fm, rec, SPR_FLAGS) & SPR_FLAG_LIVE)) {
             wr32(fm, rec, 0);
-            wr8(fm, rec + SPR_TABLE_BYTE, 0);
+            set(fm, rec, SPR_TABLE_BYTE, 0);
             found = rec;
             break;
         }
@@ -63,30 +63,30 @@ int32_t shot_method(native_mem_t* fm, native_regs_t* r) {
     const uint32_t shot = allocate_shot(fm, r);
     r->a[0] = shot;
     if (shot == 0) {
-        esteps_bits8(fm, enemy + SPR_STATUS, ESTEPS_STATUS_NO_RECORD, 0);
+        esteps_bits8(fm, field_addr(enemy, SPR_STATUS), ESTEPS_STATUS_NO_RECORD, 0);
     } else {
-        wr8(fm, shot + SPR_FLAGS, SHOT_FLAGS);
-        wr8(fm, shot + SPR_MISC, 0);
-        wr8(fm, shot + SPR_STATUS, 0);
-        wr16(fm, shot + SPR_SPRITE, 0);
-        wr16(fm, shot + SPR_ATTR, 0);
-        wr16(fm, shot + SPR_DEPTH, 0);
-        wr16(fm, shot + OBJ_HITBOX, SHOT_HITBOX);
-        wr16(fm, shot + OBJ_MOVE_KIND, 0);
-        wr8(fm, shot + SPR_COLOUR, rd8(fm, enemy + ESTEPS_KIND));
-        wr32(fm, shot + OBJ_SCRIPT, SHOT_SCRIPT);
-        wr16(fm, shot + OBJ_FRAME_INDEX, 0xFFFF);
-        wr16(fm, shot + OBJ_FRAME_DELAY, 0);
-        wr32(fm, shot + OBJ_PARENT, enemy);
-        wr32(fm, shot + SHOT_OWNER_ROUTINE, a.l(14));
-        wr8(fm, shot + SHOT_METHOD_BYTE, a.w(4));
-        wr8(fm, shot + SHOT_KIND, SHOT_KIND_VALUE);
+        set(fm, shot, SPR_FLAGS, SHOT_FLAGS);
+        set(fm, shot, SPR_MISC, 0);
+        set(fm, shot, SPR_STATUS, 0);
+        set(fm, shot, SPR_SPRITE, 0);
+        set(fm, shot, SPR_ATTR, 0);
+        set(fm, shot, SPR_DEPTH, 0);
+        set(fm, shot, OBJ_HITBOX_WORD, SHOT_HITBOX);
+        set(fm, shot, OBJ_MOVE_KIND, 0);
+        set(fm, shot, SPR_COLOUR, get(fm, enemy, ESTEPS_KIND));
+        set(fm, shot, OBJ_SCRIPT, SHOT_SCRIPT);
+        set(fm, shot, OBJ_FRAME_INDEX, 0xFFFF);
+        set(fm, shot, OBJ_FRAME_DELAY, 0);
+        set(fm, shot, OBJ_PARENT, enemy);
+        set(fm, shot, SHOT_OWNER_ROUTINE, a.l(14));
+        set(fm, shot, SHOT_METHOD_BYTE, a.w(4));
+        set(fm, shot, SHOT_KIND, SHOT_KIND_VALUE);
         zq_push32(fm, r, shot);
         if (zq_call(fm, r, SHOT_ANIM_RETURN, Zq_0431AE) < 0) return -1;
         r->a[7] += 4;
-        wr32(fm, shot + SHOT_X_SPEED, SHOT_X_SPEED_VALUE);
-        wr32(fm, shot + SPR_X, a.l(10));
-        wr32(fm, shot + SPR_Y, a.l(6) + SHOT_DROP);
+        set(fm, shot, SHOT_X_SPEED, SHOT_X_SPEED_VALUE);
+        set(fm, shot, SPR_X, a.l(10));
+        set(fm, shot, SPR_Y, a.l(6) + SHOT_DROP);
         if (gm_gated_sound(fm, r, SHOT_SOUND_RETURN, SHOT_SOUND) < 0) return -1;
     }
     zq_restore(fm, r, SHOT_SAVED);
@@ -99,8 +99,8 @@ const zq_target_t SHOT_METHODS[] = {zq_target(SHOT_ROUTINE, shot_method)};
 
 int32_t Zq_0BF108(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    if (rd8(fm, a6 + FIRE_REQUEST) != 0 && (rd8(fm, a6 + SPR_STATUS) & ESTEPS_STATUS_ANIM_ENDED)) {
-        wr8(fm, a6 + FIRE_REQUEST, 0);
+    if (get(fm, a6, FIRE_REQUEST) != 0 && (get(fm, a6, SPR_STATUS) & ESTEPS_STATUS_ANIM_ENDED)) {
+        set(fm, a6, FIRE_REQUEST, 0);
         if (class_method_call_own(fm, r, METHOD_RETURN, SHOT_METHOD, SHOT_METHODS) < 0) return -1;
     }
     zq_rts(r);

@@ -14,14 +14,14 @@ const zq_target_t STEPS[] = {zq_target(0x0BFD7A, Zq_0BFD7A), zq_target(0x0BFDA0,
 
 int32_t Zq_0BFD14(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    r->a[0] = rd32(fm, a6 + EMGR_SOBJ_FOLLOW);
-    wr8(fm, a6 + SPR_MISC, rd8(fm, a6 + SPR_MISC) | 0x80);
-    if (rd8s(fm, a6 + EMGR_SOBJ_STATE) == CHASE_STATE) {
-        wr8(fm, a6 + SPR_MISC, rd8(fm, a6 + SPR_MISC) & ~0x80u);
+    r->a[0] = get(fm, a6, EMGR_SOBJ_FOLLOW);
+    set(fm, a6, SPR_MISC, get(fm, a6, SPR_MISC) | 0x80);
+    if (get(fm, a6, EMGR_SOBJ_STATE) == CHASE_STATE) {
+        set(fm, a6, SPR_MISC, get(fm, a6, SPR_MISC) & ~0x80u);
         if (zq_call(fm, r, PAUSE_RETURN, Zq_0BFDBE) < 0) return -1;
-        if (rd8(fm, a6 + EMGR_SOBJ_PAUSING) == 0) {
+        if (get(fm, a6, EMGR_SOBJ_PAUSING) == 0) {
             if (zq_call(fm, r, TURN_RETURN, Zq_0BFD56) < 0) return -1;
-            const uint32_t step = rd32(fm, ROM_AXIS_STEPS + 4 * rd8(fm, a6 + EMGR_SOBJ_AXIS));
+            const uint32_t step = rd32(fm, ROM_AXIS_STEPS + 4 * get(fm, a6, EMGR_SOBJ_AXIS));
             if (zq_call_indirect(fm, r, STEP_RETURN, step, STEPS) < 0) return -1;
         }
     }

@@ -20,33 +20,33 @@ constexpr int32_t CHASE_STATE = 2;
 int32_t Zq_0BFDEC(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
     const bool first = rd8(fm, GM_EMGR_SPECIAL_STYLE) == 0;
-    const int32_t g = rd8s(fm, a6 + EMGR_SOBJ_STATE);
+    const int32_t g = get(fm, a6, EMGR_SOBJ_STATE);
     if (g >= 0 && g <= EMGR_SOBJ_LAST_STATE) {
         const state_look_t& look = LOOKS[g];
-        wr8(fm, a6 + SPR_COLOUR, first ? look.colour_first : look.colour_second);
+        set(fm, a6, SPR_COLOUR, first ? look.colour_first : look.colour_second);
         r->a[0] = first ? look.script_first : look.script_second;
     }
     if (g == EMGR_SOBJ_LAST_STATE) {
         // The end script is over: the record is freed, and its animation still steps this frame.
-        if (rd8(fm, a6 + EMGR_SOBJ_ENDED) != 0) {
+        if (get(fm, a6, EMGR_SOBJ_ENDED) != 0) {
             wr32(fm, a6, 0);
-            wr8(fm, a6 + EMGR_SOBJ_STATE, 0);
-            wr8(fm, a6 + EMGR_SOBJ_ENDED, 0);
+            set(fm, a6, EMGR_SOBJ_STATE, 0);
+            set(fm, a6, EMGR_SOBJ_ENDED, 0);
         }
     } else {
         bool advance;
         if (g == CHASE_STATE) {
-            advance = rd8(fm, a6 + EMGR_SOBJ_REACHED) != 0;
-            if (advance) wr8(fm, a6 + EMGR_SOBJ_FRAME_LEFT, 0);
+            advance = get(fm, a6, EMGR_SOBJ_REACHED) != 0;
+            if (advance) set(fm, a6, EMGR_SOBJ_FRAME_LEFT, 0);
         } else {
-            advance = rd8(fm, a6 + EMGR_SOBJ_ENDED) != 0;
+            advance = get(fm, a6, EMGR_SOBJ_ENDED) != 0;
         }
         if (advance) {
-            wr8(fm, a6 + EMGR_SOBJ_ENDED, 0);
+            set(fm, a6, EMGR_SOBJ_ENDED, 0);
             // The next state as a signed byte: 127 wraps to -128, which is below the cap.
             int32_t next = static_cast<int8_t>(static_cast<uint8_t>(g + 1));
             if (next > EMGR_SOBJ_LAST_STATE) next = EMGR_SOBJ_LAST_STATE;
-            wr8(fm, a6 + EMGR_SOBJ_STATE, static_cast<uint32_t>(next));
+            set(fm, a6, EMGR_SOBJ_STATE, static_cast<uint32_t>(next));
             zq_rts(r);
             return 0;
         }

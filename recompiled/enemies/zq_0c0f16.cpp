@@ -22,22 +22,22 @@ uint32_t next_entry(native_mem_t* fm, uint32_t cursor, uint32_t count) {
 int32_t Zq_0C0F16(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
     const uint32_t e = r->a[6];
-    fly_set_bits(fm, e + SPR_STATUS, 0, 0x18);
-    fly_set_bits(fm, e + SPR_MISC, FLY_MISC_FLYING, 0);
-    fly_set_bits(fm, e + SPR_STATUS, 0, 0x40);
-    wr16(fm, e + ACT_MOVE_KIND, FLY_MOVE_KIND);
-    wr16(fm, e + ACT_HITBOX, FLY_HITBOX);
+    fly_set_bits(fm, field_addr(e, SPR_STATUS), 0, 0x18);
+    fly_set_bits(fm, field_addr(e, SPR_MISC), FLY_MISC_FLYING, 0);
+    fly_set_bits(fm, field_addr(e, SPR_STATUS), 0, 0x40);
+    set(fm, e, ACT_MOVE_KIND, FLY_MOVE_KIND);
+    set(fm, e, ACT_HITBOX_WORD, FLY_HITBOX);
     if (fly_start_animation(fm, r, 0, FIRST_ANIM_RETURN) < 0) return -1;
 
     const uint32_t speed = rd16(fm, FLY_SPEEDS + 2 * next_entry(fm, FLY_SPEED_CURSOR, FLY_SPEED_COUNT));
-    wr16(fm, e + FLY_SPEED, speed);
-    wr32(fm, e + FLY_FALL_SPEED, speed << 11);
+    set(fm, e, FLY_SPEED, speed);
+    set(fm, e, FLY_FALL_SPEED, speed << 11);
     const uint32_t heading = rd8(fm, FLY_HEADINGS + next_entry(fm, FLY_HEADING_CURSOR, FLY_HEADING_COUNT));
-    wr8(fm, e + FLY_HEADING, heading);
-    wr8(fm, e + FLY_TURN_UP, rd8(fm, FLY_TURNS + heading / 64));
+    set(fm, e, FLY_HEADING, heading);
+    set(fm, e, FLY_TURN_UP, rd8(fm, FLY_TURNS + heading / 64));
 
     if (fly_start_animation(fm, r, 6, SECOND_ANIM_RETURN) < 0) return -1;
-    wr8(fm, e + SPR_COLOUR, FLY_COLOUR);
+    set(fm, e, SPR_COLOUR, FLY_COLOUR);
     wr32(fm, r->a[4], FLY_STEP);
     zq_restore(fm, r, SAVED);
     zq_rts(r);

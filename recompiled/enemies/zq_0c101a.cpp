@@ -11,32 +11,32 @@ constexpr uint8_t FALL_HEADING = 192;
 int32_t Zq_0C101A(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
     const uint32_t e = r->a[6];
-    fly_set_bits(fm, e + SPR_MISC, FLY_MISC_FLYING, 0);
-    const uint8_t d = static_cast<uint8_t>(rd8(fm, e + FLY_HEADING) + (rd8(fm, e + FLY_TURN_UP) ? 2 : -2));
-    wr8(fm, e + FLY_HEADING, d);
+    fly_set_bits(fm, field_addr(e, SPR_MISC), FLY_MISC_FLYING, 0);
+    const uint8_t d = static_cast<uint8_t>(get(fm, e, FLY_HEADING) + (get(fm, e, FLY_TURN_UP) ? 2 : -2));
+    set(fm, e, FLY_HEADING, d);
     if (d == FALL_HEADING) {
-        wr16(fm, e + ACT_MOVE_KIND, 0);
-        fly_set_bits(fm, e + SPR_STATUS, 0, 0x40);
+        set(fm, e, ACT_MOVE_KIND, 0);
+        fly_set_bits(fm, field_addr(e, SPR_STATUS), 0, 0x40);
         wr32(fm, r->a[4], FLY_FALL_STEP);
     } else {
         // Velocity slots: direction word, speed word, then the y and x velocity longs it answers.
         zq_push16(fm, r, d);
-        zq_push16(fm, r, (2 * rd16(fm, e + FLY_SPEED)) & 0xFFFF);
+        zq_push16(fm, r, (2 * get(fm, e, FLY_SPEED)) & 0xFFFF);
         zq_push32(fm, r, 0);
         zq_push32(fm, r, 0);
         if (zq_call(fm, r, VELOCITY_RETURN, Zq_0BDD3E) < 0) return -1;
-        wr32(fm, e + SPR_X, rd32(fm, e + SPR_X) + rd32(fm, r->a[7] + 4));
-        wr32(fm, e + SPR_Y, rd32(fm, e + SPR_Y) + rd32(fm, r->a[7]));
+        set(fm, e, SPR_X, get(fm, e, SPR_X) + rd32(fm, r->a[7] + 4));
+        set(fm, e, SPR_Y, get(fm, e, SPR_Y) + rd32(fm, r->a[7]));
         r->a[7] += 12;
-        const uint8_t misc = rd8(fm, e + SPR_MISC);
+        const uint8_t misc = get(fm, e, SPR_MISC);
         if (d >= 64 && d < 192) {
             if (misc & FLY_MISC_WALL_LEFT) {
-                wr8(fm, e + FLY_HEADING, d < 128 ? d - 64 : d - 128);
-                wr8(fm, e + FLY_TURN_UP, 0);
+                set(fm, e, FLY_HEADING, d < 128 ? d - 64 : d - 128);
+                set(fm, e, FLY_TURN_UP, 0);
             }
         } else if (misc & FLY_MISC_WALL_RIGHT) {
-            wr8(fm, e + FLY_HEADING, static_cast<uint8_t>(d < 64 ? d + 64 : d + 128));
-            wr8(fm, e + FLY_TURN_UP, 1);
+            set(fm, e, FLY_HEADING, static_cast<uint8_t>(d < 64 ? d + 64 : d + 128));
+            set(fm, e, FLY_TURN_UP, 1);
         }
     }
     zq_restore(fm, r, SAVED);

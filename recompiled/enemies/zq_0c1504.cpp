@@ -4,13 +4,13 @@
 
 namespace {
 void with_periods(native_mem_t* fm, uint32_t a6, uint32_t, uint32_t, uint32_t) {
-    wr16(fm, a6 + 118, 0);
+    set(fm, a6, ACT_FLAGS2_WORD, 0);
     gm_clear_bytes(fm, a6 + 96, a6 + 110);
 }
 int32_t after_behaviour(native_mem_t* fm, native_regs_t*, uint32_t a6, uint32_t) {
-    const uint32_t p122 = rd16(fm, a6 + ACT_PERIOD_A);
-    wr8(fm, a6 + SPR_STATUS, rd8(fm, a6 + SPR_STATUS) | 0x04);
-    wr8(fm, a6 + 96, rd8(fm, a6 + SPR_FLAGS) & 0x02);
+    const uint32_t p122 = get(fm, a6, ACT_PERIOD_A);
+    set(fm, a6, SPR_STATUS, get(fm, a6, SPR_STATUS) | 0x04);
+    wr8(fm, a6 + 96, get(fm, a6, SPR_FLAGS) & 0x02);
     wr32(fm, a6 + 100, 0);
     wr8(fm, a6 + 110, 255);
     wr8(fm, a6 + 105, 0);

@@ -4,7 +4,7 @@
 
 namespace {
 void with_periods(native_mem_t* fm, uint32_t a6, uint32_t b, uint32_t, uint32_t) {
-    wr16(fm, a6 + 118, 0);
+    set(fm, a6, ACT_FLAGS2_WORD, 0);
     gm_clear_bytes(fm, a6 + 96, a6 + 104);
     wr8(fm, a6 + 96, b);
     wr8(fm, a6 + 97, 0);

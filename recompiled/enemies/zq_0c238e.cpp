@@ -3,8 +3,8 @@
 
 int32_t Zq_0C238E(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    if (rd8(fm, a6 + ESTEPS_GROUP_A.aim) == 0)
-        esteps_walk(fm, r, a6, rd8(fm, a6 + ESTEPS_GROUP_A.direction) != 0);
+    if (get(fm, a6, ESTEPS_GROUP_A.aim) == 0)
+        esteps_walk(fm, r, a6, get(fm, a6, ESTEPS_GROUP_A.direction) != 0);
     zq_rts(r);
     return 0;
 }

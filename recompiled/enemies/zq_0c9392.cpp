@@ -38,17 +38,17 @@ int32_t Zq_0C9392(native_mem_t* fm, native_regs_t* r) {
         r->a[1] = GM_EMGR_PLAYER_LIST;
         uint32_t k = 0;
         for (int i = 0; i < GM_EMGR_ENEMIES; i++, r->a[0] += GM_EMGR_RECORD_SIZE) {
-            if (!(rd8(fm, r->a[0] + SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
+            if (!(get(fm, r->a[0], SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
             uint32_t b = rd8(fm, r->a[1]);
             if (b & 0x80) {
                 r->a[1] = GM_EMGR_PLAYER_LIST;
                 b = rd8(fm, r->a[1]);
             }
             r->a[1] += 1;
-            wr32(fm, r->a[0] + ACT_TARGET, rd32(fm, GM_EMGR_ROM_PLAYER_ACTORS + 4 * b));
+            set(fm, r->a[0], ACT_TARGET, rd32(fm, GM_EMGR_ROM_PLAYER_ACTORS + 4 * b));
             // At most 16 live records: the tables' 21 entries are never outrun, so no end test.
-            wr16(fm, r->a[0] + ACT_PERIOD_A, rd16(fm, GM_ROM_PERIOD_TABLE_A + 2 * k));
-            wr16(fm, r->a[0] + ACT_PERIOD_B, rd16(fm, GM_ROM_PERIOD_TABLE_B + 2 * k));
+            set(fm, r->a[0], ACT_PERIOD_A, rd16(fm, GM_ROM_PERIOD_TABLE_A + 2 * k));
+            set(fm, r->a[0], ACT_PERIOD_B, rd16(fm, GM_ROM_PERIOD_TABLE_B + 2 * k));
             k++;
             if (zq_call(fm, r, PERIOD_CUT_RETURN, Zq_0C9548) < 0) return -1;
         }

@@ -9,8 +9,8 @@ int32_t Zq_0C9548(native_mem_t* fm, native_regs_t* r) {
     const uint32_t d = rd16(fm, GM_ROM_PERIOD_CUTS + 2 * static_cast<uint32_t>(rank));
     const uint32_t a0 = r->a[0];
     // No floor: a cut larger than the period wraps it, as the game's word subtraction does.
-    wr16(fm, a0 + ACT_PERIOD_A, rd16(fm, a0 + ACT_PERIOD_A) - d);
-    wr16(fm, a0 + ACT_PERIOD_B, rd16(fm, a0 + ACT_PERIOD_B) - (d >> 2));
+    set(fm, a0, ACT_PERIOD_A, get(fm, a0, ACT_PERIOD_A) - d);
+    set(fm, a0, ACT_PERIOD_B, get(fm, a0, ACT_PERIOD_B) - (d >> 2));
     zq_rts(r);
     return 0;
 }

@@ -5,7 +5,7 @@
 
 namespace {
 constexpr uint32_t ROM_OWNER_BITS = 0x0C98E4; // words by owner index: the players an object covers
-constexpr uint32_t OWNER = 54;                // byte: owner index of the object
+constexpr Field<uint8_t> OWNER{54};           // byte: owner index of the object
 constexpr uint16_t SAVED = ZQ_DN(0, 5) | ZQ_AN(0, 4);
 } // namespace
 
@@ -17,7 +17,7 @@ int32_t Zq_0C9832(native_mem_t* fm, native_regs_t* r) {
     for (uint32_t k = 0; k < GM_EMGR_SPECIAL_RECORDS; k++) {
         if (!emgr_special_live(fm, k)) continue;
         live++;
-        sum += rd16(fm, ROM_OWNER_BITS + 2 * rd8(fm, emgr_special(k) + OWNER));
+        sum += rd16(fm, ROM_OWNER_BITS + 2 * get(fm, emgr_special(k), OWNER));
     }
     if (live < GM_EMGR_SPECIAL_RECORDS)
         for (uint32_t p = 0; p < 4; p++)

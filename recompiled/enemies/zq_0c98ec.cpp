@@ -42,19 +42,20 @@ int32_t fade(native_mem_t* fm, native_regs_t* r, uint32_t pc, uint32_t source, u
 // The record's intro state and palette, as the game's set-up subroutine leaves them.
 int32_t setup(native_mem_t* fm, native_regs_t* r, uint32_t o) {
     wr16(fm, o + 34, 0);
-    wr32(fm, o + EMGR_SOBJ_TRAVELLED, 0);
-    wr32(fm, o + EMGR_SOBJ_SPEED, 0);
-    wr32(fm, o + PAUSE, 0);
+    set(fm, o, EMGR_SOBJ_TRAVELLED, 0);
+    set(fm, o, EMGR_SOBJ_SPEED, 0);
+    wr16(fm, o + PAUSE, 0);
+    wr16(fm, o + PAUSE_RELOAD, 0);
     for (uint32_t b = 48; b <= 53; b++) wr8(fm, o + b, 0);
-    wr16(fm, o + SPR_SPRITE, SPRITE_INTRO);
-    wr16(fm, o + SPR_ATTR, 0);
-    wr8(fm, o + SPR_COLOUR, COLOUR_INTRO);
-    wr16(fm, o + OBJ_HITBOX, HITBOX);
-    wr16(fm, o + SPR_DEPTH, DEPTH);
-    wr32(fm, o + EMGR_SOBJ_SPEED, SPEED_START);
+    set(fm, o, SPR_SPRITE, SPRITE_INTRO);
+    set(fm, o, SPR_ATTR, 0);
+    set(fm, o, SPR_COLOUR, COLOUR_INTRO);
+    set(fm, o, OBJ_HITBOX_WORD, HITBOX);
+    set(fm, o, SPR_DEPTH, DEPTH);
+    set(fm, o, EMGR_SOBJ_SPEED, SPEED_START);
     wr16(fm, o + PAUSE, PAUSE_START);
     wr16(fm, o + PAUSE_RELOAD, PAUSE_START);
-    wr8(fm, o + SPR_MISC, rd8(fm, o + SPR_MISC) | 0x80);
+    set(fm, o, SPR_MISC, get(fm, o, SPR_MISC) | 0x80);
     if (rd8(fm, GM_EMGR_SPECIAL_STYLE) != 0) {
         const uint32_t s = rd32(fm, GM_EMGR_ROM_ROUND_PALETTES + 4 * rd16(fm, GM_ROUND_NUMBER));
         if (fade(fm, r, FADE_FIRST_PC, s, GM_EMGR_PALETTE_FIRST) < 0) return -1;
@@ -97,12 +98,12 @@ int32_t Zq_0C98EC(native_mem_t* fm, native_regs_t* r) {
         const uint32_t place = r->a[2];
         wr32(fm, o, 0);
         uint32_t flags = FLAGS_PLACED;
-        wr16(fm, o + SPR_X_INT, (rd8(fm, place) * 8) & PLACE_MASK);
-        wr16(fm, o + SPR_Y_INT, (rd8(fm, place + 1) * 8) & PLACE_MASK);
+        set(fm, o, SPR_X_INT, (rd8(fm, place) * 8) & PLACE_MASK);
+        set(fm, o, SPR_Y_INT, (rd8(fm, place + 1) * 8) & PLACE_MASK);
         if (rd8(fm, place + 2) != 0) flags |= SPR_FLAG_DRAWN_MIRRORED;
-        wr8(fm, o + SPR_FLAGS, flags);
-        wr16(fm, o + SPR_SPRITE, SPRITE_PLACED);
-        wr8(fm, o + SPR_COLOUR, 0);
+        set(fm, o, SPR_FLAGS, flags);
+        set(fm, o, SPR_SPRITE, SPRITE_PLACED);
+        set(fm, o, SPR_COLOUR, 0);
 
         zq_save(fm, r, SETUP_SAVED);
         zq_push32(fm, r, SETUP_RETURN);
@@ -112,8 +113,8 @@ int32_t Zq_0C98EC(native_mem_t* fm, native_regs_t* r) {
         zq_rts(r);
         zq_restore(fm, r, SETUP_SAVED);
 
-        wr8(fm, o + EMGR_SOBJ_OWNER, r->d[5]);
-        wr32(fm, o + EMGR_SOBJ_FOLLOW, r->a[1]);
+        set(fm, o, EMGR_SOBJ_OWNER, r->d[5]);
+        set(fm, o, EMGR_SOBJ_FOLLOW, r->a[1]);
         wr32(fm, GM_EMGR_SPECIAL_SLOTS + 4 * (k + 1), GM_EMGR_SPECIAL_ROUTINE);
         if (phase_music(fm, r) < 0) return -1;
     }

@@ -3,8 +3,8 @@
 #include "recompiled/enemies/gm_enemy_steps.h"
 
 namespace {
-constexpr uint32_t AIM_COUNT = 110; // word
-constexpr uint32_t SHOT_COUNT = 115;
+constexpr Field<uint16_t> AIM_COUNT{110}; // word
+constexpr Field<uint8_t> SHOT_COUNT{115};
 constexpr uint32_t AIM_SCRIPT = 0x0C9C5C;
 constexpr uint32_t COLOUR_FAST = 152; // the colour of the kind's quicker variant
 constexpr uint32_t SHOT_DELAY_FAST = 13;
@@ -13,14 +13,14 @@ constexpr uint32_t SHOT_DELAY = 26;
 
 int32_t Zq_0CA1E0(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    if (rd8(fm, a6 + ESTEPS_GROUP_B.aim) == 0 && esteps_count_down16(fm, a6 + AIM_COUNT)) {
-        const uint32_t p = rd16(fm, a6 + ESTEPS_PERIOD_B);
-        wr16(fm, a6 + AIM_COUNT, 2 * p + (p >> 1));
+    if (get(fm, a6, ESTEPS_GROUP_B.aim) == 0 && esteps_count_down16(fm, field_addr(a6, AIM_COUNT))) {
+        const uint32_t p = get(fm, a6, ESTEPS_PERIOD_B);
+        set(fm, a6, AIM_COUNT, 2 * p + (p >> 1));
         if (esteps_in_reach(fm, r, a6)) {
-            wr8(fm, a6 + ESTEPS_GROUP_B.aim, 1);
-            wr8(fm, a6 + SHOT_COUNT, rd8(fm, a6 + SPR_COLOUR) == COLOUR_FAST ? SHOT_DELAY_FAST : SHOT_DELAY);
-            wr32(fm, a6 + ACT_ANIM_CURSOR, AIM_SCRIPT);
-            wr16(fm, a6 + ACT_ANIM_DELAY, 0);
+            set(fm, a6, ESTEPS_GROUP_B.aim, 1);
+            set(fm, a6, SHOT_COUNT, get(fm, a6, SPR_COLOUR) == COLOUR_FAST ? SHOT_DELAY_FAST : SHOT_DELAY);
+            set(fm, a6, ACT_ANIM_CURSOR, AIM_SCRIPT);
+            set(fm, a6, ACT_ANIM_DELAY, 0);
         }
     }
     zq_rts(r);

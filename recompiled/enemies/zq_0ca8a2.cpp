@@ -4,11 +4,11 @@
 #include "recompiled/enemies/gm_enemy_steps.h"
 
 namespace {
-constexpr uint32_t COUNTER = 100;
-constexpr uint32_t DOWN = 103;
-constexpr uint32_t HEADING = 104;
-constexpr uint32_t MARK = 105;
-constexpr uint32_t STOPPED = 106;
+constexpr Field<uint8_t> COUNTER{100};
+constexpr Field<uint8_t> DOWN{103};
+constexpr Field<uint8_t> HEADING{104};
+constexpr Field<uint8_t> MARK{105};
+constexpr Field<uint8_t> STOPPED{106};
 
 // Headings (256 to a turn) at which the counting direction flips: counting down at the first two,
 // up at the other two.
@@ -22,20 +22,20 @@ constexpr turn_t WHILE_UP[] = {{96, 1}, {224, 1}};
 
 int32_t Zq_0CA8A2(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    if (rd8(fm, a6 + STOPPED) == 0) {
-        const uint32_t b = rd8(fm, a6 + COUNTER);
+    if (get(fm, a6, STOPPED) == 0) {
+        const uint32_t b = get(fm, a6, COUNTER);
         r->d[0] = b;
-        const uint32_t e = rd8(fm, a6 + HEADING), f = rd8(fm, a6 + MARK);
-        const turn_t(&rules)[2] = rd8(fm, a6 + DOWN) != 0 ? WHILE_DOWN : WHILE_UP;
+        const uint32_t e = get(fm, a6, HEADING), f = get(fm, a6, MARK);
+        const turn_t(&rules)[2] = get(fm, a6, DOWN) != 0 ? WHILE_DOWN : WHILE_UP;
         for (const turn_t& t : rules) {
             if (e == t.heading && b == f) {
-                wr8(fm, a6 + DOWN, t.next_down);
-                wr8(fm, a6 + HEADING, b);
-                wr8(fm, a6 + MARK, t.heading);
+                set(fm, a6, DOWN, t.next_down);
+                set(fm, a6, HEADING, b);
+                set(fm, a6, MARK, t.heading);
                 break;
             }
         }
-        if (rd8(fm, a6 + SPR_MISC) & ESTEPS_MISC_WALLS) wr8(fm, a6 + STOPPED, 1);
+        if (get(fm, a6, SPR_MISC) & ESTEPS_MISC_WALLS) set(fm, a6, STOPPED, 1);
     }
     zq_rts(r);
     return 0;

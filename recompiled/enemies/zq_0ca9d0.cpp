@@ -3,14 +3,14 @@
 #include "recompiled/enemies/gm_enemy_steps.h"
 
 namespace {
-constexpr uint32_t COUNTER = 100;
-constexpr uint32_t DOWN = 103;
+constexpr Field<uint8_t> COUNTER{100};
+constexpr Field<uint8_t> DOWN{103};
 } // namespace
 
 int32_t Zq_0CA9D0(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    const uint32_t b = rd8(fm, a6 + COUNTER);
-    wr8(fm, a6 + COUNTER, rd8(fm, a6 + DOWN) != 0 ? b - 1 : b + 1);
+    const uint32_t b = get(fm, a6, COUNTER);
+    set(fm, a6, COUNTER, get(fm, a6, DOWN) != 0 ? b - 1 : b + 1);
     zq_rts(r);
     return 0;
 }

@@ -13,29 +13,29 @@ constexpr uint32_t PROBE_CELLS = 5;
 
 int32_t Zq_0D69E6(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    r->a[0] = rd32(fm, a6 + ACT_TARGET);
-    const uint32_t t = rd16(fm, r->a[0] + SPR_Y_INT), y = rd16(fm, a6 + SPR_Y_INT);
+    r->a[0] = get(fm, a6, ACT_TARGET);
+    const uint32_t t = get(fm, r->a[0], SPR_Y_INT), y = get(fm, a6, SPR_Y_INT);
     zq_set_low16(&r->d[0], t);
     if (t > y) {
-        uint32_t h = rd8(fm, a6 + CHASER_BUMPS);
-        if (rd8(fm, a6 + SPR_MISC) & ESTEPS_MISC_WALLS) {
+        uint32_t h = get(fm, a6, CHASER_BUMPS);
+        if (get(fm, a6, SPR_MISC) & ESTEPS_MISC_WALLS) {
             h = (h + 1) & 0xFF;
-            wr8(fm, a6 + CHASER_BUMPS, h);
+            set(fm, a6, CHASER_BUMPS, h);
         }
         if (h > CHASER_MAX_BUMPS) {
             h = CHASER_MAX_BUMPS;
-            wr8(fm, a6 + CHASER_BUMPS, h);
+            set(fm, a6, CHASER_BUMPS, h);
         }
         r->d[0] = h;
-        wr8(fm, a6 + CHASER_STRENGTH, rd8(fm, GM_CHASER_ROM_LOWER_STRENGTH + h));
+        set(fm, a6, CHASER_STRENGTH, rd8(fm, GM_CHASER_ROM_LOWER_STRENGTH + h));
     } else if (t == y) {
-        wr8(fm, a6 + CHASER_BUMPS, 0);
-        wr8(fm, a6 + CHASER_STRENGTH, 1);
+        set(fm, a6, CHASER_BUMPS, 0);
+        set(fm, a6, CHASER_STRENGTH, 1);
     } else {
-        wr8(fm, a6 + CHASER_BUMPS, 0);
+        set(fm, a6, CHASER_BUMPS, 0);
         r->d[1] = PROBE_CELLS - 1;
         r->d[2] = 0;
-        const uint32_t column = ((rd16(fm, a6 + SPR_X_INT) - PROBE_LEFT) & 0xFFFF) >> 3;
+        const uint32_t column = ((get(fm, a6, SPR_X_INT) - PROBE_LEFT) & 0xFFFF) >> 3;
         uint32_t strength = 1;
         for (;;) {
             const uint32_t row = ((y - r->d[2] - PROBE_ABOVE) & 0xFFFF) >> 3;
@@ -46,7 +46,7 @@ int32_t Zq_0D69E6(native_mem_t* fm, native_regs_t* r) {
             zq_set_low16(&r->d[2], r->d[2] + PROBE_STEP);
             if (!zq_dbf(&r->d[1])) break;
         }
-        wr8(fm, a6 + CHASER_STRENGTH, strength);
+        set(fm, a6, CHASER_STRENGTH, strength);
     }
     zq_rts(r);
     return 0;

@@ -8,9 +8,9 @@ constexpr uint32_t CORE_RETURN = 0x0D6AB8;
 
 int32_t Zq_0D6A88(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    r->d[0] = rd16(fm, GM_CHASER_ROM_STEERING + 2 * rd8(fm, a6 + CHASER_HEIGHT_INDEX));
-    r->d[1] = rd32(fm, GM_CHASER_ROM_JUMP_SPEED + 4 * rd8(fm, a6 + CHASER_STRENGTH));
-    if (rd16(fm, a6 + ACT_CLASS) & 0x8000) r->d[1] = zq_asr<32>(r, r->d[1], 1);
+    r->d[0] = rd16(fm, GM_CHASER_ROM_STEERING + 2 * get(fm, a6, CHASER_HEIGHT_INDEX));
+    r->d[1] = rd32(fm, GM_CHASER_ROM_JUMP_SPEED + 4 * get(fm, a6, CHASER_STRENGTH));
+    if (get(fm, a6, ACT_CLASS) & 0x8000) r->d[1] = zq_asr<32>(r, r->d[1], 1);
     if (esteps_call_core(fm, r, CORE_RETURN, a6, r->d[0], r->d[1]) < 0) return -1;
     zq_rts(r);
     return 0;

@@ -14,7 +14,7 @@ constexpr uint32_t PERIOD_RETURN = 0x0D98A8;
 constexpr uint32_t BEHAVIOUR_RETURN = 0x0D99B0;
 constexpr uint32_t FIRST_STATE = 96, LAST_STATE = 113;
 constexpr uint8_t HOP_START = 64; // +101
-constexpr uint32_t HOP_START_AT = 101;
+constexpr Field<uint8_t> HOP_START_AT{101};
 
 // One period entry: entry `index` of `table` unless the cursor is past the last index or the
 // entry ends the table, in which case entry 0 and a next cursor of 1.
@@ -41,9 +41,9 @@ void period_step(native_mem_t* fm, native_regs_t* r, uint32_t a6, uint32_t* p122
     const uint32_t i = rd8(fm, GM_PERIOD_CURSOR_A), j = rd8(fm, GM_PERIOD_CURSOR_B);
     uint32_t ni = 0, nj = 0;
     *p122 = period_entry(fm, GM_ROM_PERIOD_TABLE_A, i, i, &ni);
-    wr16(fm, a6 + ACT_PERIOD_A, *p122);
+    set(fm, a6, ACT_PERIOD_A, *p122);
     const uint32_t p120 = period_entry(fm, GM_ROM_PERIOD_TABLE_B, j, (*p122 & 0xFF00) | j, &nj);
-    wr16(fm, a6 + ACT_PERIOD_B, p120);
+    set(fm, a6, ACT_PERIOD_B, p120);
     wr8(fm, GM_PERIOD_CURSOR_A, ni);
     wr8(fm, GM_PERIOD_CURSOR_B, nj);
 }
@@ -67,23 +67,23 @@ int32_t Zq_0D9848(native_mem_t* fm, native_regs_t* r) {
     if (kind == 0) {
         wr32(fm, a6, 0); // the slot is freed
     } else {
-        wr8(fm, a6 + ACT_KIND, kind);
-        wr16(fm, a6 + SPR_SPRITE, GM_ENEMY_START_SPRITE);
-        wr16(fm, a6 + SPR_ATTR, 0);
-        wr8(fm, a6 + SPR_COLOUR, 0);
+        set(fm, a6, ACT_KIND, kind);
+        set(fm, a6, SPR_SPRITE, GM_ENEMY_START_SPRITE);
+        set(fm, a6, SPR_ATTR, 0);
+        set(fm, a6, SPR_COLOUR, 0);
         const uint32_t counter = rd16(fm, GM_ENEMY_DEPTH_COUNTER);
-        wr16(fm, a6 + SPR_DEPTH, (counter & 0x3F) | 0x100);
+        set(fm, a6, SPR_DEPTH, (counter & 0x3F) | 0x100);
         wr16(fm, GM_ENEMY_DEPTH_COUNTER, counter + 2);
-        wr16(fm, a6 + ACT_HITBOX, HITBOX);
+        set(fm, a6, ACT_HITBOX_WORD, HITBOX);
         uint32_t p122 = 0;
         period_step(fm, r, a6, &p122);
-        wr16(fm, a6 + CWALK_CLEARED_WORD, 0);
+        set(fm, a6, CWALK_CLEARED_WORD, 0);
         gm_clear_bytes(fm, a6 + FIRST_STATE, a6 + LAST_STATE);
-        wr8(fm, a6 + HOP_START_AT, HOP_START);
-        wr8(fm, a6 + CWALK_TOGGLE_COUNT, CWALK_HOP_TOGGLE_FRAMES);
-        wr16(fm, a6 + CWALK_PERIOD_COUNT, 4 * p122);
-        wr16(fm, a6 + CWALK_PERIOD_COPY, p122);
-        if (rd8(fm, a6 + SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) wr8(fm, a6 + CWALK_DIRECTION, 1);
+        set(fm, a6, HOP_START_AT, HOP_START);
+        set(fm, a6, CWALK_TOGGLE_COUNT, CWALK_HOP_TOGGLE_FRAMES);
+        set(fm, a6, CWALK_PERIOD_COUNT, 4 * p122);
+        set(fm, a6, CWALK_PERIOD_COPY, p122);
+        if (get(fm, a6, SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) set(fm, a6, CWALK_DIRECTION, 1);
         if (bhv_set_behaviour(fm, r, BEHAVIOUR_RETURN, a6, GM_BHV_WALK) < 0) return -1;
     }
     zq_restore(fm, r, kept);

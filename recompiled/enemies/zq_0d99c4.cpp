@@ -31,11 +31,11 @@ constexpr zq_target_t MOTIONS[] = {
 
 int32_t Zq_0D99C4(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    cwalk_bits(fm, a6 + SPR_STATUS, 0, CWALK_STATUS_HOPPING);
-    cwalk_bits(fm, a6 + CWALK_PHASE_FLAGS, 0, CWALK_PHASE_HIT);
+    cwalk_bits(fm, field_addr(a6, SPR_STATUS), 0, CWALK_STATUS_HOPPING);
+    cwalk_bits(fm, field_addr(a6, CWALK_PHASE_FLAGS), 0, CWALK_PHASE_HIT);
     cwalk_tracking(fm, r);
     cwalk_speed(fm, r, false);
-    r->d[0] = rd8(fm, a6 + CWALK_MOTION);
+    r->d[0] = get(fm, a6, CWALK_MOTION);
     const uint32_t motion = rd32(fm, GM_CWALK_ROM_MOTION_TABLE + 4 * r->d[0]);
     if (zq_call_indirect(fm, r, GM_CWALK_MOTION_RETURN, motion, MOTIONS) < 0) return -1;
     zq_push32(fm, r, r->d[5]);
@@ -43,8 +43,8 @@ int32_t Zq_0D99C4(native_mem_t* fm, native_regs_t* r) {
     r->d[5] = zq_pop32(fm, r);
     wr32(fm, r->a[4], GM_CWALK_FRAME);
     esteps_turn_limit(fm, a6, CWALK_HOP_REQUEST, CWALK_TURNS);
-    if (rd8(fm, a6 + CWALK_HOP_REQUEST) != 0) {
-        wr16(fm, a6 + CWALK_HOP_HEIGHT, rd16(fm, a6 + SPR_Y_INT));
+    if (get(fm, a6, CWALK_HOP_REQUEST) != 0) {
+        set(fm, a6, CWALK_HOP_HEIGHT, get(fm, a6, SPR_Y_INT));
         wr32(fm, r->a[4], GM_CWALK_HOP);
         zq_rts(r);
         return 0;

@@ -21,16 +21,16 @@ constexpr uint32_t GM_SHOTS_HP_BAR_COUNT = 0x40EF16; // byte: cells of the hit-p
 constexpr uint32_t GM_SHOTS_BAR_SWEEP_DONE = 0x40EF17;
 
 // Shot fields beyond the object header.
-constexpr uint32_t SHOTS_TAG = 20;     // byte: the method number's low byte
-constexpr uint32_t SHOTS_SUB = 35;     // byte
-constexpr uint32_t SHOTS_KIND = 34;    // byte
-constexpr uint32_t SHOTS_LIFE = 36;    // word (a byte at +37 for the bar sweep)
-constexpr uint32_t SHOTS_STEP = 37;    // byte: moves made by the bar sweep
-constexpr uint32_t SHOTS_DELAY = 38;   // byte
-constexpr uint32_t SHOTS_SPEED_Y = 40; // signed long, 16.16
-constexpr uint32_t SHOTS_SPEED_X = 44; // signed long, 16.16
-constexpr uint32_t SHOTS_ROUTINE = 52; // long
-constexpr uint32_t SHOTS_ENEMY_KIND = 94;
+constexpr Field<uint8_t> SHOTS_TAG{20};      // byte: the method number's low byte
+constexpr Field<uint8_t> SHOTS_SUB{35};      // byte
+constexpr Field<uint8_t> SHOTS_KIND{34};     // byte
+constexpr Field<uint16_t> SHOTS_LIFE{36};    // word (a byte at +37 for the bar sweep)
+constexpr Field<int8_t> SHOTS_STEP{37};      // byte: moves made by the bar sweep
+constexpr Field<int8_t> SHOTS_DELAY{38};     // byte
+constexpr Field<uint32_t> SHOTS_SPEED_Y{40}; // signed long, 16.16
+constexpr Field<uint32_t> SHOTS_SPEED_X{44}; // signed long, 16.16
+constexpr Field<uint32_t> SHOTS_ROUTINE{52}; // long
+constexpr Field<uint8_t> SHOTS_ENEMY_KIND{94};
 
 constexpr uint8_t SHOTS_FLAGS = 0x8C;
 constexpr uint8_t SHOTS_STATUS_NO_RECORD = 0x20; // set on the enemy when the pool is full
@@ -60,14 +60,14 @@ inline shots_frame_t shots_frame(native_mem_t* fm, const native_regs_t* r) {
                     a.l(SHOTS_FRAME_ENEMY),
                     0,
                     false};
-    const uint32_t cls = static_cast<uint32_t>(rd16s(fm, f.enemy + ACT_CLASS));
+    const uint32_t cls = static_cast<uint32_t>(get_signed(fm, f.enemy, ACT_CLASS));
     f.speed = rd32(fm, GM_ROM_CLASS_SPEED_TABLE + 4 * cls);
-    f.left = (rd8(fm, f.enemy + SPR_FACING) & SPR_FACING_DIRECTION) != 0;
+    f.left = (get(fm, f.enemy, SPR_FACING) & SPR_FACING_DIRECTION) != 0;
     return f;
 }
 
 inline bool shots_alt_colour(native_mem_t* fm, const shots_frame_t& f) {
-    return rd8(fm, f.enemy + SPR_COLOUR) == SHOTS_ALT_COLOUR;
+    return get(fm, f.enemy, SPR_COLOUR) == SHOTS_ALT_COLOUR;
 }
 
 inline void shots_or8(native_mem_t* fm, uint32_t address, uint32_t bits) {
@@ -85,7 +85,7 @@ inline int32_t shots_take(native_mem_t* fm, native_regs_t* r, uint32_t return_pc
     if (zq_call(fm, r, return_pc, Zq_0174FE) < 0) return -1;
     *record = zq_pop32(fm, r);
     r->a[7] += 8;
-    if (*record == 0) shots_or8(fm, f.enemy + SPR_STATUS, SHOTS_STATUS_NO_RECORD);
+    if (*record == 0) shots_or8(fm, field_addr(f.enemy, SPR_STATUS), SHOTS_STATUS_NO_RECORD);
     return 0;
 }
 
@@ -99,22 +99,22 @@ struct shots_look_t {
 
 // The fields every method writes into the record it took.
 inline void shots_setup(native_mem_t* fm, uint32_t o, const shots_frame_t& f, const shots_look_t& look) {
-    wr8(fm, o + SPR_FLAGS, SHOTS_FLAGS);
-    wr8(fm, o + SPR_MISC, 0);
-    wr8(fm, o + SPR_STATUS, 0);
-    wr16(fm, o + SPR_SPRITE, 0);
-    wr16(fm, o + SPR_ATTR, look.attr);
-    wr16(fm, o + SPR_DEPTH, 0);
-    wr16(fm, o + OBJ_HITBOX, look.hitbox);
-    wr16(fm, o + OBJ_MOVE_KIND, 0);
-    wr8(fm, o + SPR_COLOUR, look.colour);
-    wr32(fm, o + OBJ_SCRIPT, look.script);
-    wr16(fm, o + OBJ_FRAME_INDEX, 0xFFFF);
-    wr16(fm, o + OBJ_FRAME_DELAY, 0);
-    wr32(fm, o + OBJ_PARENT, f.enemy);
-    wr32(fm, o + SHOTS_ROUTINE, f.table);
-    wr8(fm, o + SHOTS_TAG, f.number);
-    wr8(fm, o + SHOTS_KIND, look.kind);
+    set(fm, o, SPR_FLAGS, SHOTS_FLAGS);
+    set(fm, o, SPR_MISC, 0);
+    set(fm, o, SPR_STATUS, 0);
+    set(fm, o, SPR_SPRITE, 0);
+    set(fm, o, SPR_ATTR, look.attr);
+    set(fm, o, SPR_DEPTH, 0);
+    set(fm, o, OBJ_HITBOX_WORD, look.hitbox);
+    set(fm, o, OBJ_MOVE_KIND, 0);
+    set(fm, o, SPR_COLOUR, look.colour);
+    set(fm, o, OBJ_SCRIPT, look.script);
+    set(fm, o, OBJ_FRAME_INDEX, 0xFFFF);
+    set(fm, o, OBJ_FRAME_DELAY, 0);
+    set(fm, o, OBJ_PARENT, f.enemy);
+    set(fm, o, SHOTS_ROUTINE, f.table);
+    set(fm, o, SHOTS_TAG, f.number);
+    set(fm, o, SHOTS_KIND, look.kind);
 }
 
 // One animation step of the record, given as a stack long.
@@ -133,8 +133,8 @@ inline int32_t shots_velocity(native_mem_t* fm, native_regs_t* r, uint32_t retur
     zq_push32(fm, r, 0);
     zq_push32(fm, r, 0);
     if (zq_call(fm, r, return_pc, Zq_0BDD3E) < 0) return -1;
-    wr32(fm, o + SHOTS_SPEED_X, rd32(fm, r->a[7] + 4));
-    wr32(fm, o + SHOTS_SPEED_Y, rd32(fm, r->a[7]));
+    set(fm, o, SHOTS_SPEED_X, rd32(fm, r->a[7] + 4));
+    set(fm, o, SHOTS_SPEED_Y, rd32(fm, r->a[7]));
     r->a[7] += 12;
     return 0;
 }

@@ -25,8 +25,8 @@ constexpr uint32_t PASSES_OF_ZERO = 0x10000;
 int32_t direction_to(native_mem_t* fm, native_regs_t* r, uint32_t e, uint32_t x, uint32_t y, uint32_t* d) {
     zq_push32(fm, r, x);
     zq_push32(fm, r, y);
-    zq_push32(fm, r, rd32(fm, e + SPR_X));
-    zq_push32(fm, r, rd32(fm, e + SPR_Y));
+    zq_push32(fm, r, get(fm, e, SPR_X));
+    zq_push32(fm, r, get(fm, e, SPR_Y));
     zq_push16(fm, r, 0);
     zq_push32(fm, r, 0);
     if (zq_call(fm, r, DIRECTION_RETURN, Zq_0BDC16) < 0) return -1;
@@ -39,18 +39,18 @@ int32_t direction_to(native_mem_t* fm, native_regs_t* r, uint32_t e, uint32_t x,
 int32_t Zq_0C3EFE(native_mem_t* fm, native_regs_t* r) {
     const shots_frame_t f = shots_frame(fm, r);
     zq_save(fm, r, SAVED);
-    const uint32_t e = f.enemy, p = rd32(fm, e + ACT_TARGET);
+    const uint32_t e = f.enemy, p = get(fm, e, ACT_TARGET);
     uint32_t d = 0;
-    if (direction_to(fm, r, e, rd32(fm, p + SPR_X), rd32(fm, p + SPR_Y), &d) < 0) return -1;
+    if (direction_to(fm, r, e, get(fm, p, SPR_X), get(fm, p, SPR_Y), &d) < 0) return -1;
 
-    const uint32_t flags2 = rd8(fm, e + ACT_FLAGS2), level = rd8(fm, GM_SHOTS_SPREAD_LEVEL);
+    const uint32_t flags2 = get(fm, e, ACT_FLAGS2), level = rd8(fm, GM_SHOTS_SPREAD_LEVEL);
     uint32_t n = 0, a = 0, t = 0;
     if (flags2 & FLAGS2_FAN_FACING) {
         n = rd8(fm, ROM_FACING_COUNTS + level);
         a = rd8(fm, ROM_FACING_SPREAD + 2 * level);
         t = rd8(fm, ROM_FACING_SPREAD + 2 * level + 1);
-        const bool ahead = f.left ? rd16s(fm, e + SPR_X_INT) >= rd16s(fm, p + SPR_X_INT)
-                                  : rd16s(fm, e + SPR_X_INT) < rd16s(fm, p + SPR_X_INT);
+        const bool ahead = f.left ? get_signed(fm, e, SPR_X_INT) >= get_signed(fm, p, SPR_X_INT)
+                                  : get_signed(fm, e, SPR_X_INT) < get_signed(fm, p, SPR_X_INT);
         if (ahead) {
             a += d;
         } else if (f.left) {
@@ -69,11 +69,11 @@ int32_t Zq_0C3EFE(native_mem_t* fm, native_regs_t* r) {
         if (o == 0) break;
         shots_setup(fm, o, f, {0x2828, 7, 0, SCRIPT, 0});
         if (shots_animate(fm, r, ANIMATE_RETURN, o) < 0) return -1;
-        shots_or8(fm, o + SPR_STATUS, SHOTS_STATUS_NO_MOVE_TEST);
+        shots_or8(fm, field_addr(o, SPR_STATUS), SHOTS_STATUS_NO_MOVE_TEST);
         if (shots_velocity(fm, r, VELOCITY_RETURN, o, a, SPEED) < 0) return -1;
-        wr32(fm, o + SPR_X, f.left ? f.x - OFFSET_X : f.x + OFFSET_X);
-        if (f.left) shots_or8(fm, o + SPR_FACING, SPR_FACING_DIRECTION);
-        wr32(fm, o + SPR_Y, f.y);
+        set(fm, o, SPR_X, f.left ? f.x - OFFSET_X : f.x + OFFSET_X);
+        if (f.left) shots_or8(fm, field_addr(o, SPR_FACING), SPR_FACING_DIRECTION);
+        set(fm, o, SPR_Y, f.y);
         a = (a + t) & 0xFF;
     }
     zq_restore(fm, r, SAVED);

@@ -17,7 +17,7 @@ int32_t Zq_0C66C0(native_mem_t* fm, native_regs_t* r) {
     const shots_frame_t f = shots_frame(fm, r);
     zq_save(fm, r, SAVED);
     const bool alt = shots_alt_colour(fm, f);
-    const uint8_t colour = static_cast<uint8_t>(rd8(fm, f.enemy + SHOTS_ENEMY_KIND));
+    const uint8_t colour = static_cast<uint8_t>(get(fm, f.enemy, SHOTS_ENEMY_KIND));
     for (int i = 0; i < 2; i++) {
         uint32_t o = 0;
         if (shots_take(fm, r, TAKE_RETURN, f, &o) < 0) return -1;
@@ -25,11 +25,11 @@ int32_t Zq_0C66C0(native_mem_t* fm, native_regs_t* r) {
         shots_setup(fm, o, f, {0x6868, 7, colour, alt ? SCRIPTS_ALT[i] : SCRIPTS[i], 0});
         if (shots_animate(fm, r, ANIMATE_RETURN, o) < 0) return -1;
         const uint32_t speed = f.speed + SPEED_EXTRA;
-        wr32(fm, o + SHOTS_SPEED_X, i == 0 ? speed : 0u - speed);
-        wr32(fm, o + SPR_X, f.x);
-        shots_add_word(fm, o + SPR_X_INT, i == 0 ? OFFSET_X : -OFFSET_X);
-        wr32(fm, o + SPR_Y, f.y);
-        shots_add_word(fm, o + SPR_Y_INT, RAISE_Y);
+        set(fm, o, SHOTS_SPEED_X, i == 0 ? speed : 0u - speed);
+        set(fm, o, SPR_X, f.x);
+        shots_add_word(fm, field_addr(o, SPR_X_INT), i == 0 ? OFFSET_X : -OFFSET_X);
+        set(fm, o, SPR_Y, f.y);
+        shots_add_word(fm, field_addr(o, SPR_Y_INT), RAISE_Y);
     }
     zq_restore(fm, r, SAVED);
     zq_rts(r);

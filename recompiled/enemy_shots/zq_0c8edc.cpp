@@ -10,14 +10,14 @@ constexpr int32_t CELL = 8;
 int32_t Zq_0C8EDC(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
     const uint32_t o = r->a[6];
-    const int32_t delay = rd8s(fm, o + SHOTS_DELAY) - 1;
-    wr8(fm, o + SHOTS_DELAY, static_cast<uint32_t>(delay));
+    const int32_t delay = get(fm, o, SHOTS_DELAY) - 1;
+    set(fm, o, SHOTS_DELAY, static_cast<uint32_t>(delay));
     if (delay < 0) {
-        wr8(fm, o + SHOTS_DELAY, 0);
-        const int32_t step = rd8s(fm, o + SHOTS_STEP);
+        set(fm, o, SHOTS_DELAY, 0);
+        const int32_t step = get(fm, o, SHOTS_STEP);
         if (step < rd8s(fm, GM_SHOTS_HP_BAR_COUNT)) {
-            shots_add_word(fm, o + SPR_X_INT, CELL);
-            wr8(fm, o + SHOTS_STEP, static_cast<uint32_t>(step + 1));
+            shots_add_word(fm, field_addr(o, SPR_X_INT), CELL);
+            set(fm, o, SHOTS_STEP, static_cast<uint32_t>(step + 1));
         } else {
             wr8(fm, GM_SHOTS_BAR_SWEEP_DONE, 1);
             wr32(fm, o, 0);

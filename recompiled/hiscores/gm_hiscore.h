@@ -20,8 +20,8 @@ constexpr uint32_t GM_HISCORE_RANKING_PLAYERS = 0x4082A2; // byte: bit p set for
 constexpr uint32_t GM_HISCORE_PLAYER_STAGE = 0x408242;    // 2 words: the players' stage words
 constexpr uint32_t GM_HISCORE_LATE_AREA = 0x4080FA;       // word: area used past the last area
 constexpr uint32_t GM_HISCORE_LATE_STAGE = 0x4080FC;      // word: stage + 1 used with it
-constexpr uint32_t GM_HISCORE_ACTOR_COLOUR_A = 102;       // actor words summed into the colour
-constexpr uint32_t GM_HISCORE_ACTOR_COLOUR_B = 110;
+constexpr Field<uint16_t> GM_HISCORE_ACTOR_COLOUR_A{102}; // actor words summed into the colour
+constexpr Field<uint16_t> GM_HISCORE_ACTOR_COLOUR_B{110};
 constexpr uint32_t GM_HISCORE_AREA_LIMIT = 20; // areas above this are stored from the late words
 // The zoom words of playfield 4 beside zoom_param, cleared by the high-score check.
 constexpr uint32_t GM_HISCORE_ZOOM_ORIGIN_X = 0x40ED60;
@@ -90,12 +90,12 @@ constexpr uint32_t GM_HISCORE_LAST_PLAIN_LETTER = 31;        // codes above are 
 constexpr uint32_t GM_HISCORE_STAGE_BUMP_AREA = 17;          // areas above show the next stage
 
 // Cell offsets in a record.
-constexpr uint32_t GM_HISCORE_CELL_AREA = 2;
-constexpr uint32_t GM_HISCORE_CELL_STAGE = 22;
-constexpr uint32_t GM_HISCORE_CELL_COLOUR = 42;
+constexpr Field<uint32_t> GM_HISCORE_CELL_AREA{2};
+constexpr Field<uint32_t> GM_HISCORE_CELL_STAGE{22};
+constexpr Field<uint32_t> GM_HISCORE_CELL_COLOUR{42};
 constexpr uint32_t GM_HISCORE_CELL_NAME = 52;
 constexpr uint32_t GM_HISCORE_CELL_SCORE = 132;
-constexpr uint32_t GM_HISCORE_CELL_STAGE_WORD = 232;
+constexpr Field<uint32_t> GM_HISCORE_CELL_STAGE_WORD{232};
 constexpr uint32_t GM_HISCORE_SCORE_DIGITS = 10;
 
 // A table index taken from a word register as the game's indexed reads take it: sign-extended.

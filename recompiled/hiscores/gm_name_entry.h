@@ -63,7 +63,7 @@ constexpr uint32_t GM_NAME_ENTRY_SECONDS = 30;
 constexpr uint32_t GM_NAME_ENTRY_HUD_CASE = 8; // the HUD number case of the countdown
 
 // An effect object's words beyond the header that the screens set.
-constexpr uint32_t GM_NAME_ENTRY_EFFECT_WORD = 44;
+constexpr Field<uint16_t> GM_NAME_ENTRY_EFFECT_WORD{44};
 
 // Only the three routines of the direction table are known; any other address bails before the
 // first write.

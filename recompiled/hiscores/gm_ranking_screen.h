@@ -17,9 +17,10 @@ constexpr uint32_t GM_RANKING_TITLE_X = 160;
 constexpr uint32_t GM_RANKING_TITLE_Y = 40;
 constexpr uint32_t GM_RANKING_TITLE_WORD = 5;
 constexpr uint32_t GM_RANKING_ENTRY_EFFECT = 306;
-constexpr uint32_t GM_RANKING_ENTRY_ROWS = 0x0B6620; // 8-byte rows (x, y, long) read downwards
-constexpr uint32_t GM_RANKING_OBJECT_RECORD = 40;    // long: the display record of the object
-constexpr uint32_t GM_RANKING_OBJECT_WORD = 44;      // word, or long of an entry object
+constexpr uint32_t GM_RANKING_ENTRY_ROWS = 0x0B6620;    // 8-byte rows (x, y, long) read downwards
+constexpr Field<uint32_t> GM_RANKING_OBJECT_RECORD{40}; // long: the display record of the object
+constexpr Field<uint16_t> GM_RANKING_OBJECT_WORD{44};   // word of the title object
+constexpr Field<uint32_t> GM_RANKING_OBJECT_LONG{44};   // long of an entry object
 
 // The effect clear: 71 of the pool's 72 records; the last one keeps its contents, as in the game.
 constexpr uint32_t GM_RANKING_CLEARED_RECORDS = 71;

@@ -28,7 +28,7 @@ int32_t Zq_0B5D2C(native_mem_t* fm, native_regs_t* r) {
         zq_set_low16(&r->d[1], rd16(fm, GM_NAME_ENTRY_TITLE_Y + 2 * i));
         if (effect_allocate(fm, r, TITLE_RETURN, GM_NAME_ENTRY_OBJECT, GM_NAME_ENTRY_OBJECT_X,
                             r->d[1] & 0xFFFF))
-            wr16(fm, r->a[3] + SPR_SPRITE, rd16(fm, GM_NAME_ENTRY_TITLE_SPRITE + 2 * i));
+            set(fm, r->a[3], SPR_SPRITE, rd16(fm, GM_NAME_ENTRY_TITLE_SPRITE + 2 * i));
     }
     const uint32_t players = rd8(fm, GM_HISCORE_RANKING_PLAYERS);
     for (uint32_t p = 2; p-- > 0;) {
@@ -38,7 +38,7 @@ int32_t Zq_0B5D2C(native_mem_t* fm, native_regs_t* r) {
         wr16(fm, GM_NAME_ENTRY_STATE + 2 * p, GM_NAME_ENTRY_CHOOSING);
         if (effect_allocate(fm, r, PLAYER_RETURN, GM_NAME_ENTRY_OBJECT, GM_NAME_ENTRY_OBJECT_X,
                             r->d[1] & 0xFFFF))
-            wr16(fm, r->a[3] + SPR_SPRITE, rd16(fm, GM_NAME_ENTRY_PLAYER_SPRITE + 2 * p));
+            set(fm, r->a[3], SPR_SPRITE, rd16(fm, GM_NAME_ENTRY_PLAYER_SPRITE + 2 * p));
         zq_set_low16(&r->d[1], r->d[1] + GM_NAME_ENTRY_ROW_GAP);
         if (!effect_allocate(fm, r, ENTRY_RETURN, GM_NAME_ENTRY_OBJECT, GM_NAME_ENTRY_OBJECT_X,
                              r->d[1] & 0xFFFF))
@@ -57,7 +57,7 @@ int32_t Zq_0B5D2C(native_mem_t* fm, native_regs_t* r) {
             r->a[3] = a3;
             r->d[6] = d6;
         }
-        wr16(fm, r->a[3] + SPR_SPRITE, rd16(fm, GM_NAME_ENTRY_SLOT_SPRITE + 2 * slot));
+        set(fm, r->a[3], SPR_SPRITE, rd16(fm, GM_NAME_ENTRY_SLOT_SPRITE + 2 * slot));
     }
     zq_push16(fm, r, PUSHED_WORD);
     return 0;

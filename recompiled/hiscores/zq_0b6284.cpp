@@ -74,7 +74,7 @@ int32_t Zq_0B6284(native_mem_t* fm, native_regs_t* r) {
                 zq_set_low16(&r->d[5], rd16(fm, hiscore_index(GM_NAME_ENTRY_END_Y, p, 2)));
                 if (effect_allocate(fm, r, END_EFFECT_RETURN, GM_NAME_ENTRY_END_EFFECT, r->d[4] & 0xFFFF,
                                     r->d[5] & 0xFFFF))
-                    wr16(fm, r->a[3] + GM_NAME_ENTRY_EFFECT_WORD, 0);
+                    set(fm, r->a[3], GM_NAME_ENTRY_EFFECT_WORD, 0);
             }
         } else {
             zq_set_low16(&r->d[5], rd16(fm, hiscore_index(GM_NAME_ENTRY_LETTER_SOUND, p, 2)));
@@ -100,10 +100,10 @@ int32_t Zq_0B67D0_draw(native_mem_t* fm, native_regs_t* r) {
         wr16(fm, cell + 6, 6);
         const uint32_t x = rd8(fm, r->a[2] + i);
         if (x > GM_HISCORE_LAST_PLAIN_LETTER) {
-            wr8(fm, cell + CELL_ATTRIBUTE, GM_HISCORE_CURSOR_COLOUR);
+            set(fm, cell, CELL_ATTRIBUTE, GM_HISCORE_CURSOR_COLOUR);
             wr16(fm, cell + 6, 0xFFFF);
         } else {
-            wr8(fm, cell + CELL_ATTRIBUTE, colour & 0xFF);
+            set(fm, cell, CELL_ATTRIBUTE, colour & 0xFF);
         }
         r->d[5] = rd32(fm, GM_HISCORE_LETTER_SPRITES + 4 * x);
         wr32(fm, cell, r->d[5]);

@@ -11,7 +11,7 @@ constexpr uint32_t ROW_BYTES = 8;
 int32_t Zq_0B6588(native_mem_t* fm, native_regs_t* r) {
     wr16(fm, GM_RANKING_TIMER, GM_RANKING_FRAMES);
     if (effect_allocate(fm, r, TITLE_RETURN, GM_RANKING_TITLE_EFFECT, GM_RANKING_TITLE_X, GM_RANKING_TITLE_Y))
-        wr16(fm, r->a[3] + GM_RANKING_OBJECT_WORD, GM_RANKING_TITLE_WORD);
+        set(fm, r->a[3], GM_RANKING_OBJECT_WORD, GM_RANKING_TITLE_WORD);
     zq_set_low16(&r->d[6], 0);
     for (uint32_t n = GM_HISCORE_ENTRIES; n-- > 0;) {
         zq_set_low16(&r->d[0], n);
@@ -23,9 +23,9 @@ int32_t Zq_0B6588(native_mem_t* fm, native_regs_t* r) {
                              r->d[2] & 0xFFFF))
             continue;
         // A failed allocation leaves the entry index where it is: the next object takes its record.
-        wr32(fm, r->a[3] + GM_RANKING_OBJECT_WORD, r->d[3]);
+        set(fm, r->a[3], GM_RANKING_OBJECT_LONG, r->d[3]);
         r->a[0] = rd32(fm, hiscore_index(GM_HISCORE_RECORDS, r->d[6], 4));
-        wr32(fm, r->a[3] + GM_RANKING_OBJECT_RECORD, r->a[0]);
+        set(fm, r->a[3], GM_RANKING_OBJECT_RECORD, r->a[0]);
         zq_set_low16(&r->d[6], r->d[6] + 1);
     }
     zq_set_low16(&r->d[0], 0xFFFF);

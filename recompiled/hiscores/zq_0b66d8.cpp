@@ -32,19 +32,19 @@ int32_t Zq_0B66D8(native_mem_t* fm, native_regs_t* r) {
     if (zq_call(fm, r, DIGITS_RETURN, Zq_0062D4_draw) < 0) return -1;
     r->a[7] += 16;
 
-    r->a[1] = rec + GM_HISCORE_CELL_STAGE_WORD;
+    r->a[1] = field_addr(rec, GM_HISCORE_CELL_STAGE_WORD);
     uint32_t stage = rd16(fm, hiscore_index(GM_HISCORE_STAGE, k, 2));
     if (stage >= STAGE_WORD_LIMIT) stage = STAGE_WORD_LIMIT - 1;
     zq_set_low16(&r->d[5], stage);
-    wr32(fm, rec + GM_HISCORE_CELL_STAGE_WORD, rd32(fm, GM_HISCORE_STAGE_WORD_SPRITES + 4 * stage));
-    wr8(fm, rec + GM_HISCORE_CELL_STAGE_WORD + CELL_ATTRIBUTE, r->d[2] & 0xFF);
+    set(fm, rec, GM_HISCORE_CELL_STAGE_WORD, rd32(fm, GM_HISCORE_STAGE_WORD_SPRITES + 4 * stage));
+    wr8(fm, field_addr(field_addr(rec, GM_HISCORE_CELL_STAGE_WORD), CELL_ATTRIBUTE), r->d[2] & 0xFF);
 
     wr32(fm, r->a[7], COLOUR_SUB_RETURN);
-    r->a[1] = rec + GM_HISCORE_CELL_COLOUR;
+    r->a[1] = field_addr(rec, GM_HISCORE_CELL_COLOUR);
     r->d[0] = rd32(fm, GM_HISCORE_COLOUR_SPRITES + 4 * colour);
     zq_set_low16(&r->d[2], rd16(fm, GM_HISCORE_SPRITE_COLOURS + 2 * colour));
-    wr32(fm, rec + GM_HISCORE_CELL_COLOUR, r->d[0]);
-    wr8(fm, rec + GM_HISCORE_CELL_COLOUR + CELL_ATTRIBUTE, r->d[2] & 0xFF);
+    set(fm, rec, GM_HISCORE_CELL_COLOUR, r->d[0]);
+    wr8(fm, field_addr(field_addr(rec, GM_HISCORE_CELL_COLOUR), CELL_ATTRIBUTE), r->d[2] & 0xFF);
 
     // The slot of the compiled-in subroutines is the return address of the calls that follow.
     r->a[7] += 4;

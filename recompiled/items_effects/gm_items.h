@@ -12,14 +12,15 @@
 
 // ---- Item fields of object_t -----------------------------------------------------------------------
 
-constexpr uint32_t ITEMS_VSPEED = 40;      // long, 16.16 (falling and flying items)
-constexpr uint32_t ITEMS_INDEX_BYTE = 40;  // byte: index of a spawned set piece
-constexpr uint32_t ITEMS_PLAYER_BYTE = 41; // byte: the collecting player
-constexpr uint32_t ITEMS_HSPEED = 44;      // long, 16.16 (flying items)
-constexpr uint32_t ITEMS_PARAM = 44;       // word: set-up parameter, countdown of kind 21
-constexpr uint32_t ITEMS_START_DELAY = 46; // word (kind 46)
-constexpr uint32_t ITEMS_TIMER_LO = 38;    // byte: the timer's bytes when used apart
-constexpr uint32_t ITEMS_TIMER_HI = 39;
+constexpr Field<uint32_t> ITEMS_VSPEED{40};      // long, 16.16 (falling and flying items)
+constexpr Field<int16_t> ITEMS_VSPEED_INT{40};   // word: the speed's integer word
+constexpr Field<uint8_t> ITEMS_INDEX_BYTE{40};   // byte: index of a spawned set piece
+constexpr Field<uint8_t> ITEMS_PLAYER_BYTE{41};  // byte: the collecting player
+constexpr Field<uint32_t> ITEMS_HSPEED{44};      // long, 16.16 (flying items)
+constexpr Field<uint16_t> ITEMS_PARAM{44};       // word: set-up parameter, countdown of kind 21
+constexpr Field<uint16_t> ITEMS_START_DELAY{46}; // word (kind 46)
+constexpr Field<uint8_t> ITEMS_TIMER_LO{38};     // byte: the timer's bytes when used apart
+constexpr Field<uint8_t> ITEMS_TIMER_HI{39};
 constexpr uint16_t ITEMS_HITBOX_WORD = 0x1717;
 
 // effect_flags bits.
@@ -64,18 +65,18 @@ constexpr uint32_t ITEMS_STAT_ROW_1 = 0x40EA78;
 constexpr uint32_t ITEMS_STAT_ROW_0 = 0x40EA79;
 
 // actor_t fields of players the items touch.
-constexpr uint32_t ITEMS_ACT_CHARACTER_A = 102; // word: with +110 the player's character
-constexpr uint32_t ITEMS_ACT_CHARACTER_B = 110;
-constexpr uint32_t ITEMS_ACT_SHOT_KIND = 108; // word
+constexpr Field<uint16_t> ITEMS_ACT_CHARACTER_A{102}; // word: with +110 the player's character
+constexpr Field<uint16_t> ITEMS_ACT_CHARACTER_B{110};
+constexpr Field<uint16_t> ITEMS_ACT_SHOT_KIND{108}; // word
 
 // ---- ROM tables ------------------------------------------------------------------------------------
 
 constexpr uint32_t ITEMS_TABLE = 0x0AAA60; // 8 bytes per effect code
 constexpr uint32_t ITEMS_ENTRY_SIZE = 8;
-constexpr uint32_t ITEMS_ENTRY_ANIMATED = 0;
-constexpr uint32_t ITEMS_ENTRY_SCORE = 2;
-constexpr uint32_t ITEMS_ENTRY_LOOK = 4;
-constexpr uint32_t ITEMS_ENTRY_TYPE = 6;
+constexpr Field<uint16_t> ITEMS_ENTRY_ANIMATED{0};
+constexpr Field<uint16_t> ITEMS_ENTRY_SCORE{2};
+constexpr Field<uint16_t> ITEMS_ENTRY_LOOK{4};
+constexpr Field<uint16_t> ITEMS_ENTRY_TYPE{6};
 constexpr uint32_t ITEMS_ROM_ANIM_SCRIPTS = 0x0AA418;  // long per animation number
 constexpr uint32_t ITEMS_ROM_PLAYER_ACTORS = 0x0AC7C0; // long per player (1, 2)
 
@@ -86,7 +87,7 @@ inline uint32_t items_entry(uint32_t code) {
     return ITEMS_TABLE + static_cast<uint32_t>(static_cast<int16_t>(code)) * ITEMS_ENTRY_SIZE;
 }
 inline uint32_t items_type_of(native_mem_t* fm, uint32_t code) {
-    return rd16(fm, items_entry(code) + ITEMS_ENTRY_TYPE);
+    return get(fm, items_entry(code), ITEMS_ENTRY_TYPE);
 }
 // A record is freed by clearing its first long.
 inline void items_free(native_mem_t* fm, uint32_t record) {

@@ -98,7 +98,7 @@ type_routine_t pick_type_routine(native_mem_t* fm, uint32_t type, uint32_t code,
 uint32_t tally_word(native_mem_t* fm, native_regs_t* r, uint32_t actor) {
     r->a[1] = actor;
     const uint32_t character =
-        (rd16(fm, actor + ITEMS_ACT_CHARACTER_B) + rd16(fm, actor + ITEMS_ACT_CHARACTER_A)) & 0xFFFF;
+        (get(fm, actor, ITEMS_ACT_CHARACTER_B) + get(fm, actor, ITEMS_ACT_CHARACTER_A)) & 0xFFFF;
     const uint32_t word = (character & 0xFF00) | rd8(fm, ROM_TALLY_COLOURS + character);
     zq_set_low16(&r->d[0], word);
     return word;
@@ -122,7 +122,7 @@ int32_t tally(native_mem_t* fm, native_regs_t* r) {
 
 // The reward of type 8's first code: row 2 raised to level 3 at most.
 void type_8(native_mem_t* fm, native_regs_t* r) {
-    zq_set_low16(&r->d[3], rd16(fm, r->a[4] + OBJ_EFFECT_CODE) - TYPE_8_FIRST_CODE);
+    zq_set_low16(&r->d[3], get(fm, r->a[4], OBJ_EFFECT_CODE) - TYPE_8_FIRST_CODE);
     zq_push32(fm, r, TYPE_8_REWARD_RETURN);
     zq_push32(fm, r, REWARD_RETURN);
     items_stat_routine(fm, r, ITEMS_STAT_ROW_2, REWARD_ROW_2_STAT_RETURN);
@@ -135,18 +135,18 @@ void type_8(native_mem_t* fm, native_regs_t* r) {
 
 int32_t type_11(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    wr8(fm, a4 + SPR_COLOUR, 0);
+    set(fm, a4, SPR_COLOUR, 0);
     zq_set_low16(&r->d[2], TYPE_11_ANIM);
     if (zq_call(fm, r, TYPE_11_ANIM_RETURN, Zq_0ABE70) < 0) return -1;
-    wr16(fm, a4 + OBJ_EFFECT_TIMER, TYPE_11_TIMER);
-    wr8(fm, a4 + OBJ_EFFECT_KIND, TYPE_11_KIND);
+    set(fm, a4, OBJ_EFFECT_TIMER, TYPE_11_TIMER);
+    set(fm, a4, OBJ_EFFECT_KIND, TYPE_11_KIND);
     // Every player in play stops shooting, player 2 first.
     zq_push32(fm, r, TYPE_11_STOP_RETURN);
     for (uint32_t p = 2; p-- > 0;) {
         if (rd8(fm, GM_PLAYER_STATE + p) != GM_PLAYER_IN_PLAY) continue;
         r->d[1] = ((r->d[1] & 0xFFFF0000u) | p) << PLAYER_SHIFT;
         r->a[1] = GM_PLAYER_TABLE + ACTOR_SIZE * p;
-        wr16(fm, r->a[1] + ITEMS_ACT_SHOT_KIND, SHOT_KIND_STOPPED);
+        set(fm, r->a[1], ITEMS_ACT_SHOT_KIND, SHOT_KIND_STOPPED);
     }
     zq_set_low16(&r->d[0], 0xFFFF);
     zq_rts(r);
@@ -171,7 +171,7 @@ int32_t run_type_routine(native_mem_t* fm, native_regs_t* r, type_routine_t whic
             break;
         case TR_TYPE_8: type_8(fm, r); break;
         case TR_TYPE_9:
-            zq_set_low16(&r->d[5], rd16(fm, a4 + OBJ_EFFECT_CODE) - TYPE_9_FIRST_CODE);
+            zq_set_low16(&r->d[5], get(fm, a4, OBJ_EFFECT_CODE) - TYPE_9_FIRST_CODE);
             if (zq_call(fm, r, TYPE_9_RETURN, Zq_0AE84C) < 0) return -1;
             break;
         case TR_TYPE_11: return type_11(fm, r); // the item stays
@@ -216,21 +216,21 @@ int32_t items_collect(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, it
 
 int32_t items_collect_body(native_mem_t* fm, native_regs_t* r, items_types_t types) {
     const uint32_t a4 = r->a[4];
-    const uint32_t code = rd16(fm, a4 + OBJ_EFFECT_CODE);
+    const uint32_t code = get(fm, a4, OBJ_EFFECT_CODE);
     const uint32_t type = items_type_of(fm, code);
     // The type routine is chosen before the sound goes out, so a type left to the interpreter does
     // not play its sound twice.
     const type_routine_t which = pick_type_routine(fm, type, code, types);
     if (which == TR_BAIL) return -1;
 
-    items_set_bits8(fm, a4 + SPR_MISC, ITEMS_MISC_SET);
+    items_set_bits8(fm, field_addr(a4, SPR_MISC), ITEMS_MISC_SET);
     r->a[3] = ITEMS_TABLE;
-    r->d[1] = ((r->d[1] & 0xFFFFFF00u) | rd8(fm, a4 + OBJ_EFFECT_FLAGS)) >> 1;
+    r->d[1] = ((r->d[1] & 0xFFFFFF00u) | get(fm, a4, OBJ_EFFECT_FLAGS)) >> 1;
     r->d[1] &= 0xFFFF0003u;
     const uint32_t p = r->d[1] & 0xFFFF;
-    wr8(fm, a4 + ITEMS_PLAYER_BYTE, p);
+    set(fm, a4, ITEMS_PLAYER_BYTE, p);
     zq_set_low16(&r->d[0], code);
-    zq_set_low16(&r->d[2], rd16(fm, items_entry(code) + ITEMS_ENTRY_SCORE));
+    zq_set_low16(&r->d[2], get(fm, items_entry(code), ITEMS_ENTRY_SCORE));
     zq_set_low16(&r->d[3], type);
     if (zq_call(fm, r, COLLECT_SCORE_RETURN, Zq_0A9E82) < 0) return -1;
 
@@ -309,7 +309,7 @@ void items_row3_level(native_mem_t* fm, native_regs_t* r) {
 
 int32_t items_look(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
     if (rd16(fm, r->a[3] + ITEMS_ENTRY_SIZE * static_cast<uint32_t>(static_cast<int16_t>(r->d[0]))) == 0) {
-        wr16(fm, r->a[4] + SPR_SPRITE, r->d[2]);
+        set(fm, r->a[4], SPR_SPRITE, r->d[2]);
         return 0;
     }
     return zq_call(fm, r, return_pc, Zq_0ABE70);

@@ -11,13 +11,13 @@ constexpr uint32_t SPAWN_RETURN = 0x0A9E5A;
 int32_t Zq_0A9E44(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
     zq_set_low16(&r->d[5], rd16(fm, ROM_POPUP_CODES + 2 * (r->d[3] & 0xFFFF)));
-    if (effect_allocate(fm, r, SPAWN_RETURN, r->d[5], rd16(fm, a4 + SPR_X_INT), rd16(fm, a4 + SPR_Y_INT))) {
-        wr16(fm, r->a[3] + SPR_SPRITE, rd16(fm, r->a[2] + 4 * (r->d[2] & 0xFFFF)));
+    if (effect_allocate(fm, r, SPAWN_RETURN, r->d[5], get(fm, a4, SPR_X_INT), get(fm, a4, SPR_Y_INT))) {
+        set(fm, r->a[3], SPR_SPRITE, rd16(fm, r->a[2] + 4 * (r->d[2] & 0xFFFF)));
         r->a[1] = GM_PLAYER_TABLE + ACTOR_SIZE * (r->d[1] & 0xFFFF);
         const uint32_t character =
-            rd16(fm, r->a[1] + ITEMS_ACT_CHARACTER_B) + rd16(fm, r->a[1] + ITEMS_ACT_CHARACTER_A);
+            get(fm, r->a[1], ITEMS_ACT_CHARACTER_B) + get(fm, r->a[1], ITEMS_ACT_CHARACTER_A);
         zq_set_low16(&r->d[5], character);
-        wr8(fm, r->a[3] + SPR_COLOUR, rd8(fm, ROM_POPUP_COLOURS + (character & 0xFFFF)));
+        set(fm, r->a[3], SPR_COLOUR, rd8(fm, ROM_POPUP_COLOURS + (character & 0xFFFF)));
     }
     zq_rts(r);
     return 0;

@@ -12,13 +12,13 @@ constexpr uint32_t KIND_5_ANIM_RETURN = 0x0AC824;
 // interpreter.
 int32_t kind_5(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    const uint32_t timer = rd16(fm, a4 + OBJ_EFFECT_TIMER);
-    wr16(fm, a4 + OBJ_EFFECT_TIMER, timer - 1);
+    const uint32_t timer = get(fm, a4, OBJ_EFFECT_TIMER);
+    set(fm, a4, OBJ_EFFECT_TIMER, timer - 1);
     if (timer == 0) return -1;
-    if ((rd8(fm, a4 + OBJ_EFFECT_FLAGS) & ITEMS_FLAG_ANIMATE) &&
+    if ((get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_ANIMATE) &&
         items_anim_step(fm, r, KIND_5_ANIM_RETURN) < 0)
         return -1;
-    if (rd8(fm, a4 + OBJ_EFFECT_FLAGS) & ITEMS_FLAG_COLLECTED) return -1;
+    if (get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_COLLECTED) return -1;
     zq_rts(r);
     return 0;
 }
@@ -34,10 +34,10 @@ int32_t Zq_0AB9D8(native_mem_t* fm, native_regs_t* r) {
     do {
         const uint32_t a4 = GM_EFFECT_POOL + OBJECT_SIZE * (GM_EFFECT_COUNT - 1 - (r->d[7] & 0xFFFF));
         r->a[4] = a4;
-        if (!(rd8(fm, a4 + SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
-        wr32(fm, a4 + OBJ_POS2_X, rd32(fm, a4 + SPR_X));
-        wr32(fm, a4 + OBJ_POS2_Y, rd32(fm, a4 + SPR_Y));
-        const uint32_t kind = rd8(fm, a4 + OBJ_EFFECT_KIND);
+        if (!(get(fm, a4, SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
+        set(fm, a4, OBJ_POS2_X, get(fm, a4, SPR_X));
+        set(fm, a4, OBJ_POS2_Y, get(fm, a4, SPR_Y));
+        const uint32_t kind = get(fm, a4, OBJ_EFFECT_KIND);
         zq_set_low16(&r->d[0], kind);
         if (!zq_find_target(kind, KINDS)) return -1;
         zq_push32(fm, r, KIND_RETURN);

@@ -17,25 +17,25 @@ constexpr uint32_t SET_PIECE_DEPTH = 1928;
 // The item that waits on the floor; only a static look is carried here.
 int32_t case_floor(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    if (rd16(fm, items_entry(r->d[0]) + ITEMS_ENTRY_ANIMATED) != 0) return -1;
-    wr8(fm, a4 + OBJ_EFFECT_KIND, FLOOR_KIND);
-    wr8(fm, a4 + ITEMS_TIMER_LO, FLOOR_DELAY);
-    wr8(fm, a4 + ITEMS_TIMER_HI, 0);
-    wr16(fm, a4 + SPR_Y_INT, rd16(fm, a4 + SPR_Y_INT) + FLOOR_DROP);
-    wr16(fm, a4 + SPR_SPRITE, r->d[2]);
+    if (get(fm, items_entry(r->d[0]), ITEMS_ENTRY_ANIMATED) != 0) return -1;
+    set(fm, a4, OBJ_EFFECT_KIND, FLOOR_KIND);
+    set(fm, a4, ITEMS_TIMER_LO, FLOOR_DELAY);
+    set(fm, a4, ITEMS_TIMER_HI, 0);
+    set(fm, a4, SPR_Y_INT, get(fm, a4, SPR_Y_INT) + FLOOR_DROP);
+    set(fm, a4, SPR_SPRITE, r->d[2]);
     zq_rts(r);
     return 0;
 }
 
 int32_t case_set_piece(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    zq_set_low16(&r->d[2], rd16(fm, a4 + ITEMS_PARAM));
+    zq_set_low16(&r->d[2], get(fm, a4, ITEMS_PARAM));
     const uint32_t d2 = static_cast<uint32_t>(static_cast<int16_t>(r->d[2]));
-    wr16(fm, a4 + SPR_SPRITE, rd16(fm, ROM_SET_PIECE_SPRITES + 2 * d2));
-    wr16(fm, a4 + SPR_DEPTH, rd16(fm, a4 + SPR_DEPTH) + SET_PIECE_DEPTH + d2);
-    items_set_bits8(fm, a4 + SPR_MISC, ITEMS_MISC_SET);
-    wr16(fm, a4 + OBJ_HITBOX, ITEMS_HITBOX_WORD);
-    wr8(fm, a4 + OBJ_EFFECT_KIND, SET_PIECE_KIND);
+    set(fm, a4, SPR_SPRITE, rd16(fm, ROM_SET_PIECE_SPRITES + 2 * d2));
+    set(fm, a4, SPR_DEPTH, get(fm, a4, SPR_DEPTH) + SET_PIECE_DEPTH + d2);
+    items_set_bits8(fm, field_addr(a4, SPR_MISC), ITEMS_MISC_SET);
+    set(fm, a4, OBJ_HITBOX_WORD, ITEMS_HITBOX_WORD);
+    set(fm, a4, OBJ_EFFECT_KIND, SET_PIECE_KIND);
     zq_rts(r);
     return 0;
 }
@@ -46,14 +46,14 @@ constexpr zq_target_t CASES[] = {zq_target(0x0ABB4E, case_floor), zq_target(0x0A
 
 int32_t Zq_0ABA22(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    items_set_bits8(fm, a4 + SPR_FLAGS, SPR_FLAG_VISIBLE);
+    items_set_bits8(fm, field_addr(a4, SPR_FLAGS), SPR_FLAG_VISIBLE);
     r->a[3] = ITEMS_TABLE;
-    const uint32_t code = rd16(fm, a4 + OBJ_EFFECT_CODE);
+    const uint32_t code = get(fm, a4, OBJ_EFFECT_CODE);
     zq_set_low16(&r->d[0], code);
-    zq_set_low16(&r->d[2], rd16(fm, items_entry(code) + ITEMS_ENTRY_LOOK));
-    wr16(fm, a4 + OBJ_MOVE_KIND, 0);
-    wr8(fm, a4 + OBJ_EFFECT_KIND, ITEMS_KIND_ANIMATED);
-    wr16(fm, a4 + OBJ_HITBOX, ITEMS_HITBOX_WORD);
+    zq_set_low16(&r->d[2], get(fm, items_entry(code), ITEMS_ENTRY_LOOK));
+    set(fm, a4, OBJ_MOVE_KIND, 0);
+    set(fm, a4, OBJ_EFFECT_KIND, ITEMS_KIND_ANIMATED);
+    set(fm, a4, OBJ_HITBOX_WORD, ITEMS_HITBOX_WORD);
     const uint32_t type = items_type_of(fm, code);
     zq_set_low16(&r->d[1], type);
     const uint32_t target = rd32(fm, ROM_CASES + 4 * type);

@@ -11,15 +11,15 @@ constexpr uint32_t LOOK_RETURN = 0x0ABBB0;
 
 int32_t Zq_0ABA96(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    items_clear_bits8(fm, a4 + SPR_FLAGS, SPR_FLAG_VISIBLE);
+    items_clear_bits8(fm, field_addr(a4, SPR_FLAGS), SPR_FLAG_VISIBLE);
     if (rd8s(fm, ITEMS_BONUS_FLASH_TIMER) > 0) {
-        items_set_bits8(fm, a4 + SPR_FLAGS, SPR_FLAG_VISIBLE);
-        wr8(fm, a4 + SPR_COLOUR, FLASH_COLOUR);
+        items_set_bits8(fm, field_addr(a4, SPR_FLAGS), SPR_FLAG_VISIBLE);
+        set(fm, a4, SPR_COLOUR, FLASH_COLOUR);
     }
-    wr8(fm, a4 + OBJ_EFFECT_KIND, KIND_KICKED);
-    wr16(fm, a4 + ITEMS_PARAM, COUNTDOWN);
-    wr16(fm, a4 + OBJ_HITBOX, ITEMS_HITBOX_WORD);
-    wr16(fm, a4 + OBJ_EFFECT_TIMER, TIMER);
+    set(fm, a4, OBJ_EFFECT_KIND, KIND_KICKED);
+    set(fm, a4, ITEMS_PARAM, COUNTDOWN);
+    set(fm, a4, OBJ_HITBOX_WORD, ITEMS_HITBOX_WORD);
+    set(fm, a4, OBJ_EFFECT_TIMER, TIMER);
     if (items_look(fm, r, LOOK_RETURN) < 0) return -1;
     zq_rts(r);
     return 0;

@@ -10,9 +10,9 @@ constexpr uint32_t LOOK_RETURN = 0x0ABBB0;
 
 int32_t Zq_0ABAC8(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    wr8(fm, a4 + OBJ_EFFECT_KIND, KIND);
-    wr16(fm, a4 + SPR_DEPTH, rd16(fm, a4 + SPR_DEPTH) + DEPTH_STEP);
-    wr16(fm, a4 + OBJ_EFFECT_TIMER, TIMER);
+    set(fm, a4, OBJ_EFFECT_KIND, KIND);
+    set(fm, a4, SPR_DEPTH, get(fm, a4, SPR_DEPTH) + DEPTH_STEP);
+    set(fm, a4, OBJ_EFFECT_TIMER, TIMER);
     if (items_look(fm, r, LOOK_RETURN) < 0) return -1;
     zq_rts(r);
     return 0;

@@ -11,11 +11,11 @@ constexpr uint32_t LOOK_RETURN = 0x0ABBB0;
 
 int32_t Zq_0ABAFA(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    wr8(fm, a4 + OBJ_EFFECT_KIND, KIND);
-    wr16(fm, a4 + SPR_DEPTH, rd16(fm, a4 + SPR_DEPTH) + DEPTH_STEP);
-    items_set_bits8(fm, a4 + SPR_MISC, ITEMS_MISC_SET);
-    wr16(fm, a4 + SPR_Y_INT, rd16(fm, a4 + SPR_Y_INT) + DROP);
-    wr16(fm, a4 + OBJ_EFFECT_TIMER, TIMER);
+    set(fm, a4, OBJ_EFFECT_KIND, KIND);
+    set(fm, a4, SPR_DEPTH, get(fm, a4, SPR_DEPTH) + DEPTH_STEP);
+    items_set_bits8(fm, field_addr(a4, SPR_MISC), ITEMS_MISC_SET);
+    set(fm, a4, SPR_Y_INT, get(fm, a4, SPR_Y_INT) + DROP);
+    set(fm, a4, OBJ_EFFECT_TIMER, TIMER);
     if (items_look(fm, r, LOOK_RETURN) < 0) return -1;
     zq_rts(r);
     return 0;

@@ -11,9 +11,9 @@ constexpr uint32_t LOOK_RETURN = 0x0ABBB0;
 
 int32_t Zq_0ABB64(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    wr8(fm, a4 + OBJ_EFFECT_KIND, KIND);
-    wr16(fm, a4 + OBJ_EFFECT_TIMER, TIMER);
-    wr16(fm, a4 + SPR_Y_INT, rd16(fm, a4 + SPR_Y_INT) + DROP);
+    set(fm, a4, OBJ_EFFECT_KIND, KIND);
+    set(fm, a4, OBJ_EFFECT_TIMER, TIMER);
+    set(fm, a4, SPR_Y_INT, get(fm, a4, SPR_Y_INT) + DROP);
     if (zq_call(fm, r, BONUS_CODE_RETURN, Zq_0AF998) < 0) return -1;
     if (items_look(fm, r, LOOK_RETURN) < 0) return -1;
     zq_rts(r);

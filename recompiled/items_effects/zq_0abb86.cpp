@@ -9,8 +9,8 @@ constexpr uint32_t LOOK_RETURN = 0x0ABBB0;
 
 int32_t Zq_0ABB86(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    wr16(fm, a4 + SPR_Y_INT, rd16(fm, a4 + SPR_Y_INT) + DROP);
-    wr16(fm, a4 + OBJ_EFFECT_TIMER, TIMER);
+    set(fm, a4, SPR_Y_INT, get(fm, a4, SPR_Y_INT) + DROP);
+    set(fm, a4, OBJ_EFFECT_TIMER, TIMER);
     if (items_look(fm, r, LOOK_RETURN) < 0) return -1;
     zq_rts(r);
     return 0;

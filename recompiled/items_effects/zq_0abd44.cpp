@@ -7,11 +7,11 @@ constexpr uint8_t KIND = 42;
 
 int32_t Zq_0ABD44(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    wr16(fm, a4 + SPR_SPRITE, r->d[2]);
-    items_set_bits8(fm, a4 + SPR_MISC, ITEMS_MISC_SET);
-    wr16(fm, a4 + OBJ_HITBOX, ITEMS_HITBOX_WORD);
-    wr16(fm, a4 + OBJ_EFFECT_TIMER, 0);
-    wr8(fm, a4 + OBJ_EFFECT_KIND, KIND);
+    set(fm, a4, SPR_SPRITE, r->d[2]);
+    items_set_bits8(fm, field_addr(a4, SPR_MISC), ITEMS_MISC_SET);
+    set(fm, a4, OBJ_HITBOX_WORD, ITEMS_HITBOX_WORD);
+    set(fm, a4, OBJ_EFFECT_TIMER, 0);
+    set(fm, a4, OBJ_EFFECT_KIND, KIND);
     zq_rts(r);
     return 0;
 }

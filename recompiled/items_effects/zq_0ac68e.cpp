@@ -8,8 +8,8 @@ constexpr uint32_t GROWTH = 0x4040;
 
 int32_t Zq_0AC68E(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    const uint32_t old = rd16(fm, a4 + SPR_ATTR);
-    wr16(fm, a4 + SPR_ATTR, old + GROWTH);
+    const uint32_t old = get(fm, a4, SPR_ATTR);
+    set(fm, a4, SPR_ATTR, old + GROWTH);
     if (old + GROWTH > 0xFFFF) items_free(fm, a4);
     zq_rts(r);
     return 0;

@@ -19,9 +19,9 @@ int32_t Zq_0AC752(native_mem_t* fm, native_regs_t* r) {
         zq_rts(r);
         return 0;
     }
-    if (!(rd8(fm, a4 + SPR_STATUS) & SPR_STATUS_SCRIPT_END)) {
+    if (!(get(fm, a4, SPR_STATUS) & SPR_STATUS_SCRIPT_END)) {
         if (items_anim_step(fm, r, ANIM_RETURN) < 0) return -1;
-        items_clear_bits8(fm, a4 + OBJ_EFFECT_FLAGS, ITEMS_FLAG_COLLECTED);
+        items_clear_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_COLLECTED);
         zq_rts(r);
         return 0;
     }
@@ -31,12 +31,12 @@ int32_t Zq_0AC752(native_mem_t* fm, native_regs_t* r) {
         wr8(fm, ITEMS_PICKUP_TEST_PLAYER, p);
         if (rd8(fm, GM_PLAYER_STATE + p) != GM_PLAYER_IN_PLAY) continue;
         r->a[1] = items_player_actor(fm, p);
-        zq_set_low16(&r->d[1], distance(rd16(fm, a4 + SPR_X_INT), rd16(fm, r->a[1] + SPR_X_INT)));
+        zq_set_low16(&r->d[1], distance(get(fm, a4, SPR_X_INT), get(fm, r->a[1], SPR_X_INT)));
         if ((r->d[1] & 0xFFFF) > REACH_X) continue;
-        zq_set_low16(&r->d[1], distance(rd16(fm, a4 + SPR_Y_INT), rd16(fm, r->a[1] + SPR_Y_INT)));
+        zq_set_low16(&r->d[1], distance(get(fm, a4, SPR_Y_INT), get(fm, r->a[1], SPR_Y_INT)));
         if ((r->d[1] & 0xFFFF) >= REACH_Y) continue;
-        const uint8_t flags = rd8(fm, a4 + OBJ_EFFECT_FLAGS);
-        wr8(fm, a4 + OBJ_EFFECT_FLAGS,
+        const uint8_t flags = get(fm, a4, OBJ_EFFECT_FLAGS);
+        set(fm, a4, OBJ_EFFECT_FLAGS,
             (flags & static_cast<uint8_t>(~ITEMS_FLAG_PLAYER_MASK)) |
                 static_cast<uint8_t>(p * ITEMS_FLAG_PLAYER_BIT));
         if (items_collect(fm, r, COLLECT_RETURN, ITEMS_TYPES_BY_NUMBER) < 0) return -1;

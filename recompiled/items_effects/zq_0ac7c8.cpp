@@ -19,7 +19,7 @@ void removals(native_mem_t* fm, native_regs_t* r) {
         const uint8_t bits = rd8(fm, ITEMS_ROUND_END_BITS);
         if (!(bits & (1u << bit))) continue;
         wr8(fm, ITEMS_ROUND_END_BITS, bits & static_cast<uint8_t>(~(1u << bit)));
-        if (rd16(fm, a4 + SPR_X_INT) == rd16(fm, ROM_REMOVAL_X + 2 * bit)) items_free(fm, a4);
+        if (get(fm, a4, SPR_X_INT) == rd16(fm, ROM_REMOVAL_X + 2 * bit)) items_free(fm, a4);
     }
     zq_restore(fm, r, ZQ_D0 | ZQ_D1);
     zq_rts(r);
@@ -29,12 +29,12 @@ void removals(native_mem_t* fm, native_regs_t* r) {
 int32_t Zq_0AC7C8(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
     removals(fm, r);
-    const uint32_t delay = rd8(fm, a4 + ITEMS_TIMER_LO);
-    wr8(fm, a4 + ITEMS_TIMER_LO, delay - 1);
+    const uint32_t delay = get(fm, a4, ITEMS_TIMER_LO);
+    set(fm, a4, ITEMS_TIMER_LO, delay - 1);
     if (delay == 0 && zq_call(fm, r, STEP_RETURN, Zq_0AF03A) < 0) return -1;
-    if ((rd8(fm, a4 + OBJ_EFFECT_FLAGS) & ITEMS_FLAG_ANIMATE) && items_anim_step(fm, r, ANIM_RETURN) < 0)
+    if ((get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_ANIMATE) && items_anim_step(fm, r, ANIM_RETURN) < 0)
         return -1;
-    if (rd8(fm, a4 + OBJ_EFFECT_FLAGS) & ITEMS_FLAG_COLLECTED) return -1;
+    if (get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_COLLECTED) return -1;
     zq_rts(r);
     return 0;
 }

@@ -16,10 +16,10 @@ constexpr uint32_t END_ANIM = 0;
 // Item end state: the item plays its end animation (none for type 4) and goes (kind 14).
 int32_t h_0ACA12(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    items_set_bits8(fm, a4 + SPR_MISC, ITEMS_MISC_SET);
-    wr8(fm, a4 + SPR_COLOUR, 0);
+    items_set_bits8(fm, field_addr(a4, SPR_MISC), ITEMS_MISC_SET);
+    set(fm, a4, SPR_COLOUR, 0);
     r->a[2] = ITEMS_TABLE;
-    const uint32_t code = rd16(fm, a4 + OBJ_EFFECT_CODE);
+    const uint32_t code = get(fm, a4, OBJ_EFFECT_CODE);
     zq_set_low16(&r->d[3], code);
     if (items_type_of(fm, code) == TYPE_NO_END_ANIM) {
         zq_set_low16(&r->d[2], TYPE_NO_END_ANIM);
@@ -27,7 +27,7 @@ int32_t h_0ACA12(native_mem_t* fm, native_regs_t* r) {
         zq_set_low16(&r->d[2], END_ANIM);
         if (zq_call(fm, r, END_ANIM_RETURN, Zq_0ABE70) < 0) return -1;
     }
-    wr8(fm, a4 + OBJ_EFFECT_KIND, ITEMS_KIND_ENDING);
+    set(fm, a4, OBJ_EFFECT_KIND, ITEMS_KIND_ENDING);
     zq_rts(r);
     return 0;
 }
@@ -35,20 +35,20 @@ int32_t h_0ACA12(native_mem_t* fm, native_regs_t* r) {
 
 int32_t Zq_0AC7DA(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    wr8(fm, a4 + SPR_COLOUR, 0);
-    const uint32_t timer = rd16(fm, a4 + OBJ_EFFECT_TIMER);
+    set(fm, a4, SPR_COLOUR, 0);
+    const uint32_t timer = get(fm, a4, OBJ_EFFECT_TIMER);
     const uint32_t rest = timer % FRAMES_PER_SECOND;
     r->d[0] = ((timer / FRAMES_PER_SECOND) << 16) | rest;
-    if (rest <= BLINK_FRAMES) wr8(fm, a4 + SPR_COLOUR, BLINK_COLOUR);
+    if (rest <= BLINK_FRAMES) set(fm, a4, SPR_COLOUR, BLINK_COLOUR);
     if (rd16s(fm, ITEMS_ROUND_TIMER) >= ROUND_TIME_LEFT &&
         !(rd8(fm, ITEMS_ROUND_END_BITS) & ITEMS_ROUND_CLEARED)) {
-        wr16(fm, a4 + OBJ_EFFECT_TIMER, timer - 1);
+        set(fm, a4, OBJ_EFFECT_TIMER, timer - 1);
         if (timer != 0) {
-            if ((rd8(fm, a4 + OBJ_EFFECT_FLAGS) & ITEMS_FLAG_ANIMATE) &&
+            if ((get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_ANIMATE) &&
                 items_anim_step(fm, r, ANIM_RETURN) < 0)
                 return -1;
-            if (rd8(fm, a4 + OBJ_EFFECT_FLAGS) & ITEMS_FLAG_COLLECTED) {
-                items_clear_bits8(fm, a4 + OBJ_EFFECT_FLAGS, ITEMS_FLAG_COLLECTED);
+            if (get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_COLLECTED) {
+                items_clear_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_COLLECTED);
                 if (items_collect(fm, r, COLLECT_RETURN, ITEMS_TYPES_8_ONLY) < 0) return -1;
                 if (items_stats_step(fm, r, ITEMS_STATS_BY_NUMBER_0_11) < 0) return -1;
             }

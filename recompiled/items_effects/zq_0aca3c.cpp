@@ -10,29 +10,29 @@ constexpr uint8_t KIND_FLYING = 24;
 
 int32_t Zq_0ACA3C(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    const uint32_t countdown = rd16(fm, a4 + ITEMS_PARAM);
+    const uint32_t countdown = get(fm, a4, ITEMS_PARAM);
     if (!(countdown & 0x8000)) {
-        wr16(fm, a4 + ITEMS_PARAM, countdown - 1);
+        set(fm, a4, ITEMS_PARAM, countdown - 1);
         if (countdown != 0) {
-            items_clear_bits8(fm, a4 + OBJ_EFFECT_FLAGS, ITEMS_FLAG_COLLECTED);
+            items_clear_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_COLLECTED);
             zq_rts(r);
             return 0;
         }
     }
     if (rd8(fm, ITEMS_ROUND_END_BITS) & ITEMS_ROUND_CLEARED) {
         items_free(fm, a4);
-    } else if (rd8(fm, a4 + OBJ_EFFECT_FLAGS) & ITEMS_FLAG_COLLECTED) {
-        items_clear_bits8(fm, a4 + OBJ_EFFECT_FLAGS, ITEMS_FLAG_COLLECTED);
-        items_set_bits8(fm, a4 + SPR_FLAGS, SPR_FLAG_VISIBLE);
-        wr8(fm, a4 + SPR_COLOUR, 0);
-        const uint32_t p = (rd8(fm, a4 + OBJ_EFFECT_FLAGS) & ITEMS_FLAG_PLAYER_BIT) ? 1 : 0;
+    } else if (get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_COLLECTED) {
+        items_clear_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_COLLECTED);
+        items_set_bits8(fm, field_addr(a4, SPR_FLAGS), SPR_FLAG_VISIBLE);
+        set(fm, a4, SPR_COLOUR, 0);
+        const uint32_t p = (get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_PLAYER_BIT) ? 1 : 0;
         zq_set_low16(&r->d[1], p);
         r->a[1] = items_player_actor(fm, p);
-        const bool mirrored = rd8(fm, r->a[1] + SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED;
-        wr32(fm, a4 + ITEMS_HSPEED, mirrored ? KICK_HSPEED : 0u - KICK_HSPEED);
-        wr16(fm, a4 + OBJ_MOVE_KIND, 0);
-        wr32(fm, a4 + ITEMS_VSPEED, KICK_VSPEED);
-        wr8(fm, a4 + OBJ_EFFECT_KIND, KIND_FLYING);
+        const bool mirrored = get(fm, r->a[1], SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED;
+        set(fm, a4, ITEMS_HSPEED, mirrored ? KICK_HSPEED : 0u - KICK_HSPEED);
+        set(fm, a4, OBJ_MOVE_KIND, 0);
+        set(fm, a4, ITEMS_VSPEED, KICK_VSPEED);
+        set(fm, a4, OBJ_EFFECT_KIND, KIND_FLYING);
     }
     zq_rts(r);
     return 0;

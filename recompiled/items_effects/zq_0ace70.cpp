@@ -17,44 +17,44 @@ constexpr uint32_t COLLECT_RETURN = 0x0AC834;
 
 namespace {
 bool stats_carried(native_mem_t* fm, uint32_t a4) {
-    return items_stats_carried(fm, items_type_of(fm, rd16(fm, a4 + OBJ_EFFECT_CODE)),
+    return items_stats_carried(fm, items_type_of(fm, get(fm, a4, OBJ_EFFECT_CODE)),
                                ITEMS_STATS_ROM_NO_RETURN);
 }
 } // namespace
 
 int32_t Zq_0ACE70(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    if (rd16s(fm, a4 + ITEMS_VSPEED) < RISING_BELOW) {
-        items_clear_bits8(fm, a4 + OBJ_EFFECT_FLAGS, ITEMS_FLAG_COLLECTED);
+    if (get(fm, a4, ITEMS_VSPEED_INT) < RISING_BELOW) {
+        items_clear_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_COLLECTED);
     } else {
-        if (!(rd8(fm, a4 + OBJ_EFFECT_FLAGS) & ITEMS_FLAG_FALLING)) {
-            items_set_bits8(fm, a4 + OBJ_EFFECT_FLAGS, ITEMS_FLAG_FALLING);
-            wr16(fm, a4 + SPR_DEPTH, rd16(fm, a4 + SPR_DEPTH) - DEPTH_STEP);
+        if (!(get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_FALLING)) {
+            items_set_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_FALLING);
+            set(fm, a4, SPR_DEPTH, get(fm, a4, SPR_DEPTH) - DEPTH_STEP);
         }
-        items_clear_bits8(fm, a4 + SPR_STATUS, SPR_STATUS_NO_MOVE_TEST);
-        if (rd8(fm, a4 + SPR_STATUS) & SPR_STATUS_LANDED) {
-            const bool slow = items_type_of(fm, rd16(fm, a4 + OBJ_EFFECT_CODE)) == TYPE_SLOW_LANDING;
-            wr8(fm, a4 + OBJ_EFFECT_KIND, slow ? KIND_SLOW_LANDING : ITEMS_KIND_ANIMATED);
+        items_clear_bits8(fm, field_addr(a4, SPR_STATUS), SPR_STATUS_NO_MOVE_TEST);
+        if (get(fm, a4, SPR_STATUS) & SPR_STATUS_LANDED) {
+            const bool slow = items_type_of(fm, get(fm, a4, OBJ_EFFECT_CODE)) == TYPE_SLOW_LANDING;
+            set(fm, a4, OBJ_EFFECT_KIND, slow ? KIND_SLOW_LANDING : ITEMS_KIND_ANIMATED);
             zq_rts(r);
             return 0;
         }
     }
-    wr32(fm, a4 + SPR_X, rd32(fm, a4 + SPR_X) + rd32(fm, a4 + ITEMS_HSPEED));
-    const int32_t x = rd16s(fm, a4 + SPR_X_INT);
-    if (x < LEFT_WALL) wr16(fm, a4 + SPR_X_INT, LEFT_WALL);
-    if (x > RIGHT_WALL) wr16(fm, a4 + SPR_X_INT, RIGHT_WALL);
-    const uint32_t v = rd32(fm, a4 + ITEMS_VSPEED);
-    wr32(fm, a4 + SPR_Y, rd32(fm, a4 + SPR_Y) + v);
+    set(fm, a4, SPR_X, get(fm, a4, SPR_X) + get(fm, a4, ITEMS_HSPEED));
+    const int32_t x = get_signed(fm, a4, SPR_X_INT);
+    if (x < LEFT_WALL) set(fm, a4, SPR_X_INT, LEFT_WALL);
+    if (x > RIGHT_WALL) set(fm, a4, SPR_X_INT, RIGHT_WALL);
+    const uint32_t v = get(fm, a4, ITEMS_VSPEED);
+    set(fm, a4, SPR_Y, get(fm, a4, SPR_Y) + v);
     int32_t nv = static_cast<int32_t>(v + GRAVITY);
     if (nv > TOP_SPEED) nv = TOP_SPEED;
     r->d[0] = static_cast<uint32_t>(nv);
-    wr32(fm, a4 + ITEMS_VSPEED, r->d[0]);
+    set(fm, a4, ITEMS_VSPEED, r->d[0]);
 
-    if ((rd8(fm, a4 + OBJ_EFFECT_FLAGS) & ITEMS_FLAG_ANIMATE) && items_anim_step(fm, r, ANIM_RETURN) < 0)
+    if ((get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_ANIMATE) && items_anim_step(fm, r, ANIM_RETURN) < 0)
         return -1;
-    if (rd8(fm, a4 + OBJ_EFFECT_FLAGS) & ITEMS_FLAG_COLLECTED) {
+    if (get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_COLLECTED) {
         if (!stats_carried(fm, a4)) return -1;
-        items_clear_bits8(fm, a4 + OBJ_EFFECT_FLAGS, ITEMS_FLAG_COLLECTED);
+        items_clear_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_COLLECTED);
         if (items_collect(fm, r, COLLECT_RETURN, ITEMS_TYPES_FREE_ONLY) < 0) return -1;
         if (items_stats_step(fm, r, ITEMS_STATS_ROM_NO_RETURN) < 0) return -1;
     }

@@ -11,16 +11,16 @@ constexpr uint32_t STEP = 2;
 
 int32_t Zq_0AD974(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    const uint32_t delay = rd16(fm, a4 + ITEMS_START_DELAY);
+    const uint32_t delay = get(fm, a4, ITEMS_START_DELAY);
     if (!(delay & 0x8000)) {
-        wr16(fm, a4 + ITEMS_START_DELAY, delay - 1);
+        set(fm, a4, ITEMS_START_DELAY, delay - 1);
     } else {
-        const uint32_t x = (rd16(fm, a4 + SPR_X_INT) - STEP) & 0xFFFF;
-        wr16(fm, a4 + SPR_X_INT, x);
+        const uint32_t x = (get(fm, a4, SPR_X_INT) - STEP) & 0xFFFF;
+        set(fm, a4, SPR_X_INT, x);
         // Only the exact x stops it: an item already left of it keeps going.
         if (x == STOP_X) {
-            wr16(fm, a4 + OBJ_EFFECT_TIMER, STOP_TIME);
-            wr8(fm, a4 + OBJ_EFFECT_KIND, KIND_STOPPED);
+            set(fm, a4, OBJ_EFFECT_TIMER, STOP_TIME);
+            set(fm, a4, OBJ_EFFECT_KIND, KIND_STOPPED);
         }
     }
     zq_rts(r);

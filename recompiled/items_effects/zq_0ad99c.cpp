@@ -7,9 +7,9 @@ constexpr uint8_t KIND_LEAVING = 48;
 
 int32_t Zq_0AD99C(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    const uint32_t timer = rd16(fm, a4 + OBJ_EFFECT_TIMER);
-    wr16(fm, a4 + OBJ_EFFECT_TIMER, timer - 1);
-    if (timer == 0) wr8(fm, a4 + OBJ_EFFECT_KIND, KIND_LEAVING);
+    const uint32_t timer = get(fm, a4, OBJ_EFFECT_TIMER);
+    set(fm, a4, OBJ_EFFECT_TIMER, timer - 1);
+    if (timer == 0) set(fm, a4, OBJ_EFFECT_KIND, KIND_LEAVING);
     zq_rts(r);
     return 0;
 }

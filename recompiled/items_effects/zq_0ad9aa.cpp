@@ -8,10 +8,10 @@ constexpr uint32_t STEP = 2;
 
 int32_t Zq_0AD9AA(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    if (rd16s(fm, a4 + SPR_X_INT) < GONE_X)
+    if (get_signed(fm, a4, SPR_X_INT) < GONE_X)
         items_free(fm, a4);
     else
-        wr16(fm, a4 + SPR_X_INT, rd16(fm, a4 + SPR_X_INT) - STEP);
+        set(fm, a4, SPR_X_INT, get(fm, a4, SPR_X_INT) - STEP);
     zq_rts(r);
     return 0;
 }

@@ -3,9 +3,9 @@
 
 int32_t Zq_0ADB98(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    const uint32_t timer = rd16(fm, a4 + OBJ_EFFECT_TIMER);
+    const uint32_t timer = get(fm, a4, OBJ_EFFECT_TIMER);
     if (timer == 0) return -1;
-    wr16(fm, a4 + OBJ_EFFECT_TIMER, timer - 1);
+    set(fm, a4, OBJ_EFFECT_TIMER, timer - 1);
     zq_rts(r);
     return 0;
 }

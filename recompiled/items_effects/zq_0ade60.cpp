@@ -8,10 +8,10 @@ constexpr uint32_t SPAWN_RETURN = 0x0ADE7C;
 
 int32_t Zq_0ADE60(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    zq_set_low16(&r->d[0], rd16(fm, a4 + OBJ_EFFECT_TIMER) & 7);
+    zq_set_low16(&r->d[0], get(fm, a4, OBJ_EFFECT_TIMER) & 7);
     if ((r->d[0] & 0xFFFF) == 0)
-        (void)effect_allocate(fm, r, SPAWN_RETURN, SPARKLE_CODE, rd16(fm, a4 + SPR_X_INT),
-                              rd16(fm, a4 + SPR_Y_INT));
+        (void)effect_allocate(fm, r, SPAWN_RETURN, SPARKLE_CODE, get(fm, a4, SPR_X_INT),
+                              get(fm, a4, SPR_Y_INT));
     zq_rts(r);
     return 0;
 }

@@ -14,7 +14,7 @@ constexpr uint32_t REWARD_VSPEED = 0xFFFA0000; // -6 pixels a frame
 int32_t Zq_0AEC76(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
     for (uint32_t i = 0; i < 3; i++) wr8(fm, ITEMS_VALUE_HISTORY + i, rd8(fm, ITEMS_VALUE_HISTORY + i + 1));
-    const uint32_t v = (rd16(fm, a4 + OBJ_EFFECT_CODE) + VALUE_OFFSET) & 15;
+    const uint32_t v = (get(fm, a4, OBJ_EFFECT_CODE) + VALUE_OFFSET) & 15;
     zq_set_low16(&r->d[3], v);
     wr8(fm, ITEMS_VALUE_HISTORY + 2, v);
     bool three = true;
@@ -33,9 +33,9 @@ int32_t Zq_0AEC76(native_mem_t* fm, native_regs_t* r) {
                               : v > HIGH_VALUE ? rd16(fm, ROM_REWARD_HIGH)
                                                : rd16(fm, ROM_REWARD_SEEN + 2 * v);
         zq_set_low16(&r->d[3], code);
-        if (effect_allocate(fm, r, SPAWN_RETURN, code, rd16(fm, a4 + SPR_X_INT), rd16(fm, a4 + SPR_Y_INT))) {
-            wr32(fm, r->a[3] + ITEMS_HSPEED, 0);
-            wr32(fm, r->a[3] + ITEMS_VSPEED, REWARD_VSPEED);
+        if (effect_allocate(fm, r, SPAWN_RETURN, code, get(fm, a4, SPR_X_INT), get(fm, a4, SPR_Y_INT))) {
+            set(fm, r->a[3], ITEMS_HSPEED, 0);
+            set(fm, r->a[3], ITEMS_VSPEED, REWARD_VSPEED);
         }
     }
     wr8(fm, GM_BONUS_SPAWN_COUNT, rd8(fm, GM_BONUS_SPAWN_COUNT) + 1);

@@ -48,17 +48,17 @@ constexpr zq_target_t REWARDS[] = {zq_target(0x0AEFBC, Zq_0AEFBC), zq_target(0x0
 
 int32_t Zq_0AEF70(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    const uint32_t side = rd16s(fm, a4 + SPR_X_INT) >= MIDDLE_X ? 1 : 0;
+    const uint32_t side = get_signed(fm, a4, SPR_X_INT) >= MIDDLE_X ? 1 : 0;
     zq_set_low16(&r->d[5], side);
     clear_marker(fm, r, side);
     if (zq_call(fm, r, STEP_RETURN, Zq_0AF058) < 0) return -1;
     const uint32_t reward = rd32(fm, ROM_REWARDS + 4 * (r->d[5] & 0xFFFF));
     if (zq_call_indirect(fm, r, REWARD_RETURN, reward, REWARDS) < 0) return -1;
-    items_set_bits8(fm, a4 + SPR_FACING, FACING_NO_WRAP);
-    wr8(fm, a4 + OBJ_EFFECT_KIND, KIND_FLYING_OFF);
+    items_set_bits8(fm, field_addr(a4, SPR_FACING), FACING_NO_WRAP);
+    set(fm, a4, OBJ_EFFECT_KIND, KIND_FLYING_OFF);
     // An item at exactly the middle counts as the right side but flies left.
-    wr32(fm, a4 + ITEMS_HSPEED, rd16s(fm, a4 + SPR_X_INT) > MIDDLE_X ? FLY_HSPEED : 0u - FLY_HSPEED);
-    wr32(fm, a4 + ITEMS_VSPEED, FLY_VSPEED);
+    set(fm, a4, ITEMS_HSPEED, get_signed(fm, a4, SPR_X_INT) > MIDDLE_X ? FLY_HSPEED : 0u - FLY_HSPEED);
+    set(fm, a4, ITEMS_VSPEED, FLY_VSPEED);
     zq_rts(r);
     return 0;
 }

@@ -88,13 +88,13 @@ void area_one(native_mem_t* fm, native_regs_t* r) {
         // A failed spawn keeps k, so the next pass tries the same position.
         if (effect_allocate(fm, r, ONE_POST_RETURN, CODE_POST, rd16(fm, ROM_ONE_POST_X + 2 * k),
                             rd16(fm, ROM_ONE_POST_Y + 2 * k))) {
-            wr8(fm, r->a[3] + ITEMS_INDEX_BYTE, k);
+            set(fm, r->a[3], ITEMS_INDEX_BYTE, k);
             k++;
         }
     }
     if (effect_allocate(fm, r, ONE_SIGN_RETURN, CODE_SIGN, MIDDLE_X, ONE_SIGN_Y)) {
-        wr8(fm, r->a[3] + SPR_COLOUR, ONE_SIGN_COLOUR);
-        wr16(fm, r->a[3] + ITEMS_PARAM, ONE_SIGN_PARAM);
+        set(fm, r->a[3], SPR_COLOUR, ONE_SIGN_COLOUR);
+        set(fm, r->a[3], ITEMS_PARAM, ONE_SIGN_PARAM);
     }
     (void)effect_allocate(fm, r, ONE_BASE_RETURN, CODE_SIGN_BASE, MIDDLE_X, ONE_BASE_Y);
 }
@@ -105,28 +105,28 @@ int32_t stand_pass(native_mem_t* fm, native_regs_t* r, int32_t area, int32_t n, 
     const uint32_t x0 = rom_word_at(fm, ROM_STAND_POSITIONS, pos);
     const uint32_t y0 = rom_word_at(fm, ROM_STAND_POSITIONS, pos + 2);
     if (!effect_allocate(fm, r, POST_RETURN, CODE_POST, x0, y0)) return 0;
-    wr8(fm, r->a[3] + ITEMS_INDEX_BYTE, index);
+    set(fm, r->a[3], ITEMS_INDEX_BYTE, index);
     const uint32_t x1 = (x0 + rd16(fm, ROM_STAND_OFFSETS + 2 * static_cast<uint32_t>(n))) & 0xFFFF;
     if (!effect_allocate(fm, r, STAND_RETURN, CODE_STAND, x1, y0 + STAND_DROP)) return 0;
     const uint32_t stand = r->a[3];
-    wr16(fm, stand + ITEMS_PARAM, 1);
-    if (n == 1) items_set_bits8(fm, stand + SPR_FLAGS, MIRRORED);
+    set(fm, stand, ITEMS_PARAM, 1);
+    if (n == 1) items_set_bits8(fm, field_addr(stand, SPR_FLAGS), MIRRORED);
     const uint32_t w = rom_word_at(fm, ROM_FACE_CHOICE, 2 * (2 * area + n - 2));
-    const uint32_t depth = rd16(fm, stand + SPR_DEPTH) + FACE_DEPTH;
+    const uint32_t depth = get(fm, stand, SPR_DEPTH) + FACE_DEPTH;
 
     if (!effect_allocate(fm, r, FACE_A_RETURN, CODE_FACE, x1, y0 + FACE_DROP)) return 0;
-    wr16(fm, r->a[3] + SPR_DEPTH, depth);
-    wr16(fm, r->a[3] + SPR_SPRITE, rd16(fm, ROM_FACE_SPRITES + 4 * w));
-    wr16(fm, r->a[3] + SPR_X_INT,
-         rd16(fm, r->a[3] + SPR_X_INT) + rd16(fm, ROM_FACE_X_A + 2 * static_cast<uint32_t>(n)));
+    set(fm, r->a[3], SPR_DEPTH, depth);
+    set(fm, r->a[3], SPR_SPRITE, rd16(fm, ROM_FACE_SPRITES + 4 * w));
+    set(fm, r->a[3], SPR_X_INT,
+        get(fm, r->a[3], SPR_X_INT) + rd16(fm, ROM_FACE_X_A + 2 * static_cast<uint32_t>(n)));
 
     if (!effect_allocate(fm, r, FACE_B_RETURN, CODE_FACE, x1, y0 + FACE_DROP)) return 0;
-    wr16(fm, r->a[3] + SPR_DEPTH, depth);
-    wr16(fm, r->a[3] + SPR_SPRITE, rd16(fm, ROM_FACE_SPRITES + 2 + 4 * w));
-    wr16(fm, r->a[3] + SPR_X_INT,
-         rd16(fm, r->a[3] + SPR_X_INT) + rd16(fm, ROM_FACE_X_B + 2 * static_cast<uint32_t>(n)));
+    set(fm, r->a[3], SPR_DEPTH, depth);
+    set(fm, r->a[3], SPR_SPRITE, rd16(fm, ROM_FACE_SPRITES + 2 + 4 * w));
+    set(fm, r->a[3], SPR_X_INT,
+        get(fm, r->a[3], SPR_X_INT) + rd16(fm, ROM_FACE_X_B + 2 * static_cast<uint32_t>(n)));
     const uint32_t c = rd16(fm, ROM_FACE_COLOURS + 2 * static_cast<uint32_t>(n)) & 0xFF;
-    wr8(fm, r->a[3] + SPR_COLOUR, c);
+    set(fm, r->a[3], SPR_COLOUR, c);
     zq_push32(fm, r, r->d[0]);
     push_palette_copy(fm, r, rd32(fm, ROM_FACE_PALETTES + 4 * w), PALETTE_RAM + PALETTE_BYTES_PER_COLOUR * c);
     if (sLineA_a01f(fm, r, FACE_PALETTE_RETURN) < 0) return -1;
@@ -143,9 +143,9 @@ int32_t other_area(native_mem_t* fm, native_regs_t* r, int32_t area) {
     }
     if (effect_allocate(fm, r, SIGN_RETURN, CODE_SIGN, MIDDLE_X, SIGN_Y)) {
         const uint32_t sign = r->a[3];
-        wr16(fm, sign + SPR_DEPTH, rd16(fm, sign + SPR_DEPTH) - SIGN_DEPTH);
-        wr8(fm, sign + SPR_COLOUR, SIGN_COLOUR);
-        wr16(fm, sign + ITEMS_PARAM, SIGN_PARAM);
+        set(fm, sign, SPR_DEPTH, get(fm, sign, SPR_DEPTH) - SIGN_DEPTH);
+        set(fm, sign, SPR_COLOUR, SIGN_COLOUR);
+        set(fm, sign, ITEMS_PARAM, SIGN_PARAM);
         push_palette_copy(fm, r, SIGN_PALETTE, SIGN_PALETTE_TARGET);
         if (sLineA_a01f(fm, r, SIGN_PALETTE_RETURN) < 0) return -1;
         r->a[7] += PALETTE_TAIL_BYTES;
@@ -153,7 +153,7 @@ int32_t other_area(native_mem_t* fm, native_regs_t* r, int32_t area) {
         if (zq_call(fm, r, SIGN_CYCLE_RETURN, Zq_045DDA) < 0) return -1;
     }
     if (effect_allocate(fm, r, BASE_RETURN, CODE_SIGN_BASE, MIDDLE_X, BASE_Y))
-        wr16(fm, r->a[3] + SPR_DEPTH, rd16(fm, r->a[3] + SPR_DEPTH) - SIGN_DEPTH);
+        set(fm, r->a[3], SPR_DEPTH, get(fm, r->a[3], SPR_DEPTH) - SIGN_DEPTH);
     return 0;
 }
 } // namespace

@@ -19,23 +19,25 @@ constexpr uint32_t GM_SCROLL_ZOOMED_LAYER = 3;  // takes zoom_scroll_offset duri
 
 // ---- Deferred copies (deferred_copy_t, 16 bytes) -------------------------------------------------------
 
-constexpr uint32_t DCOPY_ACTIVE = 0;     // byte: 0xFF in use, 0 free
-constexpr uint32_t DCOPY_OWNER = 1;      // byte: task_id of the queueing task
-constexpr uint32_t DCOPY_COUNTDOWN = 2;  // byte: frames until the copy
-constexpr uint32_t DCOPY_SRC_STRIDE = 3; // signed byte
-constexpr uint32_t DCOPY_DST_STRIDE = 4; // signed byte
-constexpr uint32_t DCOPY_ITEM_SIZE = 5;  // byte: 2 words, 4 longs, else bytes
-constexpr uint32_t DCOPY_COUNT = 6;      // word
-constexpr uint32_t DCOPY_SOURCE = 8;     // long
-constexpr uint32_t DCOPY_DEST = 12;      // long
+constexpr Field<uint8_t> DCOPY_ACTIVE{0};            // byte: 0xFF in use, 0 free
+constexpr Field<uint16_t> DCOPY_ACTIVE_AND_OWNER{0}; // word: the active and owner bytes, cleared together
+constexpr Field<uint8_t> DCOPY_OWNER{1};             // byte: task_id of the queueing task
+constexpr Field<uint8_t> DCOPY_COUNTDOWN{2};         // byte: frames until the copy
+constexpr Field<int8_t> DCOPY_SRC_STRIDE{3};         // signed byte
+constexpr Field<int8_t> DCOPY_DST_STRIDE{4};         // signed byte
+constexpr Field<uint8_t> DCOPY_ITEM_SIZE{5};         // byte: 2 words, 4 longs, else bytes
+constexpr Field<uint16_t> DCOPY_COUNT{6};            // word
+constexpr Field<uint32_t> DCOPY_SOURCE{8};           // long
+constexpr Field<uint32_t> DCOPY_DEST{12};            // long
 constexpr uint8_t DCOPY_IN_USE = 0xFF;
 constexpr uint32_t GM_DEFERRED_COPY_END = GM_DEFERRED_COPY_TABLE + DEFERRED_COPY_COUNT * DEFERRED_COPY_SIZE;
 
 // ---- Timers (timer_slot_t, 8 bytes) ---------------------------------------------------------------------
 
-constexpr uint32_t TIMER_ACTIVE = 0;    // byte
-constexpr uint32_t TIMER_COUNTDOWN = 2; // word
-constexpr uint32_t TIMER_ROUTINE = 4;   // long, 0 = none
+constexpr Field<uint8_t> TIMER_ACTIVE{0};            // byte
+constexpr Field<uint16_t> TIMER_ACTIVE_AND_OWNER{0}; // word: the active and owner bytes, cleared together
+constexpr Field<uint16_t> TIMER_COUNTDOWN{2};        // word
+constexpr Field<uint32_t> TIMER_ROUTINE{4};          // long, 0 = none
 constexpr uint32_t GM_TIMER_TABLE_END = GM_TIMER_TABLE + TIMER_SLOT_COUNT * TIMER_SLOT_SIZE;
 
 // ---- Parameters of the block copy and the deferred copy, from the service's A6 ---------------------------
@@ -60,20 +62,20 @@ constexpr uint8_t INPUT_STATUS_GATE_BIT = 0x08;
 constexpr uint32_t INPUT_CHANNEL_SIZE = 20;
 constexpr uint32_t INPUT_CHANNEL_COUNT = 4;
 
-constexpr uint32_t INCH_NOW = 0;
-constexpr uint32_t INCH_PREVIOUS = 1;
-constexpr uint32_t INCH_PRESSED = 2;
-constexpr uint32_t INCH_RELEASED = 3;
-constexpr uint32_t INCH_REPEAT = 4;
-constexpr uint32_t INCH_DIR_ROTATE = 5;
-constexpr uint32_t INCH_BUTTON_ROTATE = 6;
-constexpr uint32_t INCH_FIRST_DELAY = 7;
-constexpr uint32_t INCH_INTERVAL = 8;
+constexpr Field<uint8_t> INCH_NOW{0};
+constexpr Field<uint8_t> INCH_PREVIOUS{1};
+constexpr Field<uint8_t> INCH_PRESSED{2};
+constexpr Field<uint8_t> INCH_RELEASED{3};
+constexpr Field<uint8_t> INCH_REPEAT{4};
+constexpr Field<uint8_t> INCH_DIR_ROTATE{5};
+constexpr Field<uint8_t> INCH_BUTTON_ROTATE{6};
+constexpr Field<uint8_t> INCH_FIRST_DELAY{7};
+constexpr Field<uint8_t> INCH_INTERVAL{8};
 constexpr uint32_t INCH_DIR_COUNTER = 9;
 constexpr uint32_t INCH_BUTTON_COUNTER = 10;
-constexpr uint32_t INCH_START_ROTATE = 11;
-constexpr uint32_t INCH_DIR_PORT = 12;    // long
-constexpr uint32_t INCH_BUTTON_PORT = 16; // long
+constexpr Field<uint8_t> INCH_START_ROTATE{11};
+constexpr Field<uint32_t> INCH_DIR_PORT{12};    // long
+constexpr Field<uint32_t> INCH_BUTTON_PORT{16}; // long
 
 constexpr uint8_t INPUT_DIR_BITS = 0x0F;     // now bits 0-3
 constexpr uint8_t INPUT_BUTTON_BITS = 0x07;  // buttons 1-3 before they move to bits 4-6

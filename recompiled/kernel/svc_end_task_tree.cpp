@@ -29,7 +29,7 @@ int32_t end_tree(native_mem_t* fm, native_regs_t* r, int depth) {
     r->a[0] = GM_TASK_TABLE;
     const uint32_t n = rd16(fm, r->a[6] + ALINE_PARAM);
     zq_set_low16(&r->d[0], n);
-    if (rd8(fm, GM_TASK_TABLE + TASK_SIZE * (n & 0xFFFF) + TASK_FLAGS) & TASK_FLAG_USED) {
+    if (get(fm, GM_TASK_TABLE + TASK_SIZE * (n & 0xFFFF), TASK_FLAGS) & TASK_FLAG_USED) {
         zq_push16(fm, r, n);
         if (aline_call(fm, r, END_TASK_RETURN, sr_of(n), END_TASK_NUMBER,
                        ALINE_D0_LOW | ALINE_A0_PC | ALINE_RESTORE_SR, Zq_0E96A2) < 0)
@@ -38,7 +38,7 @@ int32_t end_tree(native_mem_t* fm, native_regs_t* r, int depth) {
         zq_save(fm, r, ZQ_D1 | ZQ_D2);
         for (uint32_t i = 0; i < TASK_COUNT; i++) {
             zq_set_low16(&r->d[1], i);
-            if (rd8(fm, GM_TASK_TABLE + TASK_SIZE * i + TASK_OWNER) != (r->d[0] & 0xFF)) continue;
+            if (get(fm, GM_TASK_TABLE + TASK_SIZE * i, TASK_OWNER) != (r->d[0] & 0xFF)) continue;
             zq_push16(fm, r, i);
             aline_enter(fm, r, END_TREE_RETURN, sr_of(i));
             zq_set_low16(&r->d[0], END_TREE_NUMBER);

@@ -15,7 +15,7 @@ void task_marker(native_mem_t* fm, uint32_t n) {
 int32_t resume(native_mem_t* fm, native_regs_t* r, uint32_t record, uint32_t n) {
     task_marker(fm, n);
     r->a[1] = GM_TASK_STACK_TABLE;
-    const uint32_t sp = rd32(fm, record + TASK_SAVED_SP);
+    const uint32_t sp = get(fm, record, TASK_SAVED_SP);
     // A saved stack pointer at or below the slot's limit: the task overran its stack.
     if (rd32(fm, GM_TASK_STACK_TABLE + 4 + 4 * n) >= sp) return -1;
     r->a[7] = sp;
@@ -42,15 +42,15 @@ int32_t zq_task_scan(native_mem_t* fm, native_regs_t* r, bool a5_ok) {
         const uint32_t record = rd32(fm, GM_CURRENT_TASK);
         const uint32_t n = rd16(fm, GM_TASK_INDEX);
         r->a[0] = record;
-        const uint32_t flags = rd8(fm, record + TASK_FLAGS);
+        const uint32_t flags = get(fm, record, TASK_FLAGS);
         if ((flags & (TASK_FLAG_USED | TASK_FLAG_SUSPENDED)) == TASK_FLAG_USED) {
             if (!(flags & TASK_FLAG_SLEEPING)) return resume(fm, r, record, n);
             // With a foreign A5 only a record selected at once is handled; waking one is not.
             if (!a5_ok) return -1;
-            const uint32_t counter = (rd16(fm, record + TASK_COUNTER) - 1) & 0xFFFF;
-            wr16(fm, record + TASK_COUNTER, counter);
+            const uint32_t counter = (get(fm, record, TASK_COUNTER) - 1) & 0xFFFF;
+            set(fm, record, TASK_COUNTER, counter);
             if (counter == 0) {
-                wr8(fm, record + TASK_FLAGS, flags & ~uint32_t(TASK_FLAG_SLEEPING));
+                set(fm, record, TASK_FLAGS, flags & ~uint32_t(TASK_FLAG_SLEEPING));
                 return resume(fm, r, record, n);
             }
         }

@@ -18,27 +18,27 @@ int32_t Zq_0E93FC(native_mem_t* fm, native_regs_t* r) {
     uint32_t result = 0xFFFFFFFFu;
     for (int step = 0;; step++) {
         if (step == ZQ_WALK_LIMIT) return -1; // a cycle in the list: corrupt RAM
-        const uint32_t e = d + rd32(fm, d + HEAP_SIZE);
-        const uint32_t g = rd32(fm, d + HEAP_NEXT);
+        const uint32_t e = d + get(fm, d, HEAP_SIZE);
+        const uint32_t g = get(fm, d, HEAP_NEXT);
         if (g != 0) {
             if (static_cast<int32_t>(g - e - HEAP_HEADER_SIZE) < static_cast<int32_t>(request)) {
                 d = g;
                 continue;
             }
-            wr32(fm, d + HEAP_NEXT, e);
-            wr32(fm, g + HEAP_PREV, e);
-            wr32(fm, e + HEAP_PREV, d);
-            wr32(fm, e + HEAP_NEXT, g);
-            wr32(fm, e + HEAP_SIZE, size_field);
+            set(fm, d, HEAP_NEXT, e);
+            set(fm, g, HEAP_PREV, e);
+            set(fm, e, HEAP_PREV, d);
+            set(fm, e, HEAP_NEXT, g);
+            set(fm, e, HEAP_SIZE, size_field);
         } else {
             if (static_cast<int32_t>(e + request + HEAP_HEADER_SIZE) > static_cast<int32_t>(GM_HEAP_LIMIT))
                 break;
-            wr32(fm, d + HEAP_NEXT, e);
-            wr32(fm, e + HEAP_PREV, d);
-            wr32(fm, e + HEAP_SIZE, size_field);
-            wr32(fm, e + HEAP_NEXT, 0);
+            set(fm, d, HEAP_NEXT, e);
+            set(fm, e, HEAP_PREV, d);
+            set(fm, e, HEAP_SIZE, size_field);
+            set(fm, e, HEAP_NEXT, 0);
         }
-        wr16(fm, e + HEAP_OWNER, rd16(fm, GM_TASK_INDEX));
+        set(fm, e, HEAP_OWNER, rd16(fm, GM_TASK_INDEX));
         result = e + HEAP_HEADER_SIZE;
         break;
     }

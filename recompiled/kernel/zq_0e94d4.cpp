@@ -8,10 +8,10 @@ int32_t Zq_0E94D4(native_mem_t* fm, native_regs_t* r) {
     constexpr uint16_t kept = ZQ_A1 | ZQ_A2;
     zq_save(fm, r, kept);
     const uint32_t h = rd32(fm, r->a[6] + ALINE_PARAM) - HEAP_HEADER_SIZE;
-    const uint32_t p = rd32(fm, h + HEAP_PREV);
-    const uint32_t n = rd32(fm, h + HEAP_NEXT);
-    wr32(fm, p + HEAP_NEXT, n);
-    if (n != 0) wr32(fm, n + HEAP_PREV, p);
+    const uint32_t p = get(fm, h, HEAP_PREV);
+    const uint32_t n = get(fm, h, HEAP_NEXT);
+    set(fm, p, HEAP_NEXT, n);
+    if (n != 0) set(fm, n, HEAP_PREV, p);
     zq_restore(fm, r, kept);
     r->a[0] = h;
     r->d[0] = n;

@@ -11,8 +11,8 @@ int32_t Zq_0E94FC(native_mem_t* fm, native_regs_t* r) {
         if (step == ZQ_WALK_LIMIT) return -1; // a cycle in the list: corrupt RAM
         r->a[0] = h;
         r->d[1] = h;
-        if (rd16(fm, h + HEAP_OWNER) == id) return -1;
-        h = rd32(fm, h + HEAP_NEXT);
+        if (get(fm, h, HEAP_OWNER) == id) return -1;
+        h = get(fm, h, HEAP_NEXT);
         if (h == 0) break;
     }
     zq_rts(r);

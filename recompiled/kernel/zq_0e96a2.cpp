@@ -34,14 +34,14 @@ int32_t Zq_0E96A2(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, kept);
     for (uint32_t n = 0; n < DEFERRED_COPY_COUNT; n++) {
         const uint32_t slot = GM_DEFERRED_COPY_TABLE + DEFERRED_COPY_SIZE * n;
-        if (rd8(fm, slot + DEFERRED_COPY_OWNER) == id_byte) clear_slot_owner(fm, slot);
+        if (get(fm, slot, DEFERRED_COPY_OWNER) == id_byte) clear_slot_owner(fm, slot);
     }
     zq_restore(fm, r, kept);
 
     zq_save(fm, r, kept);
     for (uint32_t n = 0; n < TIMER_SLOT_COUNT; n++) {
         const uint32_t slot = GM_TIMER_TABLE + TIMER_SLOT_SIZE * n;
-        if (rd8(fm, slot + TIMER_SLOT_OWNER) != id_byte) clear_slot_owner(fm, slot);
+        if (get(fm, slot, TIMER_SLOT_OWNER) != id_byte) clear_slot_owner(fm, slot);
     }
     zq_restore(fm, r, kept);
 
@@ -49,8 +49,8 @@ int32_t Zq_0E96A2(native_mem_t* fm, native_regs_t* r) {
     uint32_t h = GM_HEAP_BASE;
     for (int step = 0;; step++) {
         if (step == ZQ_WALK_LIMIT) return -1; // a cycle in the list: corrupt RAM
-        if (rd16(fm, h + HEAP_OWNER) == id) return -1;
-        h = rd32(fm, h + HEAP_NEXT);
+        if (get(fm, h, HEAP_OWNER) == id) return -1;
+        h = get(fm, h, HEAP_NEXT);
         if (h == 0) break;
     }
     zq_restore(fm, r, kept);

@@ -14,7 +14,7 @@ constexpr uint16_t TASK_START_SR = 0x2000;
 constexpr uint32_t TASK_INITIAL_CONTEXT = 80; // bytes below the slot's stack top
 
 bool task_free(native_mem_t* fm, uint32_t n) {
-    return !(rd8(fm, GM_TASK_TABLE + TASK_SIZE * n + TASK_FLAGS) & TASK_FLAG_USED);
+    return !(get(fm, GM_TASK_TABLE + TASK_SIZE * n, TASK_FLAGS) & TASK_FLAG_USED);
 }
 
 } // namespace
@@ -54,9 +54,9 @@ int32_t Zq_0E9812(native_mem_t* fm, native_regs_t* r) {
     if (!task_free(fm, n)) {
         result = 0xFFFFFFFFu;
     } else {
-        wr8(fm, record + TASK_OWNER, rd8(fm, GM_TASK_ID));
-        wr16(fm, record + TASK_COUNTER, counter);
-        wr8(fm, record + TASK_FLAGS, TASK_FLAG_USED);
+        set(fm, record, TASK_OWNER, rd8(fm, GM_TASK_ID));
+        set(fm, record, TASK_COUNTER, counter);
+        set(fm, record, TASK_FLAGS, TASK_FLAG_USED);
         const uint32_t top = rd32(fm, GM_TASK_STACK_TABLE + 4 * n);
         uint32_t at = top - TASK_INITIAL_CONTEXT;
         for (int reg : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13}) { // D1-D7, A1-A5
@@ -72,7 +72,7 @@ int32_t Zq_0E9812(native_mem_t* fm, native_regs_t* r) {
         wr32(fm, top - 10, entry);
         wr16(fm, top - 6, GM_ALINE_FORMAT_VECTOR);
         wr32(fm, top - 4, GM_TASK_EXIT);
-        wr32(fm, record + TASK_SAVED_SP, top - TASK_INITIAL_CONTEXT);
+        set(fm, record, TASK_SAVED_SP, top - TASK_INITIAL_CONTEXT);
     }
     frame.set_l(ALINE_SAVED_D0, result);
     zq_restore(fm, r, kept);

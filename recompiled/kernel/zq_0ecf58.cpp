@@ -80,7 +80,7 @@ void meter(native_mem_t* fm, native_regs_t* r, uint32_t slot, uint32_t meter_bit
 }
 
 bool has_pulses(native_mem_t* fm, uint32_t slot) {
-    return rd8(fm, slot_record(slot) + COIN_SLOT_PULSES) != 0;
+    return get(fm, slot_record(slot), COIN_SLOT_PULSES) != 0;
 }
 
 int32_t service_credit(native_mem_t* fm, native_regs_t* r, uint32_t mode) {

@@ -8,7 +8,7 @@ int32_t Zq_0ED7B6(native_mem_t* fm, native_regs_t* r) {
     const uint32_t keep = r->d[0] & 0xFF;
     for (uint32_t n = 0; n < TIMER_SLOT_COUNT; n++) {
         const uint32_t slot = GM_TIMER_TABLE + TIMER_SLOT_SIZE * n;
-        if (rd8(fm, slot + TIMER_SLOT_OWNER) != keep) wr16(fm, slot + TIMER_ACTIVE, 0);
+        if (get(fm, slot, TIMER_SLOT_OWNER) != keep) set(fm, slot, TIMER_ACTIVE_AND_OWNER, 0);
     }
     zq_restore(fm, r, ZQ_D7 | ZQ_A0);
     zq_rts(r);

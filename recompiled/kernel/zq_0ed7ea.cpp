@@ -6,9 +6,9 @@
 int32_t Zq_0ED7EA(native_mem_t* fm, native_regs_t* r) {
     for (uint32_t n = 0; n < TIMER_SLOT_COUNT; n++) {
         const uint32_t slot = GM_TIMER_TABLE + TIMER_SLOT_SIZE * n;
-        if (rd8(fm, slot + TIMER_ACTIVE) == 0 || rd16(fm, slot + TIMER_COUNTDOWN) != 0) continue;
-        if (rd32(fm, slot + TIMER_ROUTINE) != 0) return -1;
-        wr8(fm, slot + TIMER_ACTIVE, 0);
+        if (get(fm, slot, TIMER_ACTIVE) == 0 || get(fm, slot, TIMER_COUNTDOWN) != 0) continue;
+        if (get(fm, slot, TIMER_ROUTINE) != 0) return -1;
+        set(fm, slot, TIMER_ACTIVE, 0);
     }
     // The pass counts D7 from 7 down through DBF and walks A0 over the table.
     zq_set_low16(&r->d[7], 0xFFFF);

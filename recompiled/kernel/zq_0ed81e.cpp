@@ -5,10 +5,10 @@
 int32_t Zq_0ED81E(native_mem_t* fm, native_regs_t* r) {
     for (uint32_t n = 0; n < TIMER_SLOT_COUNT; n++) {
         const uint32_t slot = GM_TIMER_TABLE + TIMER_SLOT_SIZE * n;
-        if (rd8(fm, slot + TIMER_ACTIVE) == 0) continue;
-        const uint32_t left = (rd16(fm, slot + TIMER_COUNTDOWN) - 1) & 0xFFFF;
-        wr16(fm, slot + TIMER_COUNTDOWN, left);
-        if (left & 0x8000) wr8(fm, slot + TIMER_ACTIVE, 0);
+        if (get(fm, slot, TIMER_ACTIVE) == 0) continue;
+        const uint32_t left = (get(fm, slot, TIMER_COUNTDOWN) - 1) & 0xFFFF;
+        set(fm, slot, TIMER_COUNTDOWN, left);
+        if (left & 0x8000) set(fm, slot, TIMER_ACTIVE, 0);
     }
     zq_rts(r);
     return 0;

@@ -17,16 +17,16 @@ int32_t Zq_0ED85C(native_mem_t* fm, native_regs_t* r) {
     if (count != 0) {
         for (uint32_t n = 0; n < DEFERRED_COPY_COUNT; n++) {
             const uint32_t slot = GM_DEFERRED_COPY_TABLE + DEFERRED_COPY_SIZE * n;
-            if (rd8(fm, slot + DCOPY_ACTIVE) != 0) continue;
-            wr8(fm, slot + DCOPY_ACTIVE, DCOPY_IN_USE);
-            wr8(fm, slot + DCOPY_OWNER, rd8(fm, GM_TASK_ID));
-            wr8(fm, slot + DCOPY_COUNTDOWN, FIRST_COUNTDOWN);
-            wr8(fm, slot + DCOPY_SRC_STRIDE, p.w(COPY_PARAM_SRC_STRIDE));
-            wr8(fm, slot + DCOPY_DST_STRIDE, p.w(COPY_PARAM_DST_STRIDE));
-            wr8(fm, slot + DCOPY_ITEM_SIZE, p.w(COPY_PARAM_SIZE));
-            wr16(fm, slot + DCOPY_COUNT, count);
-            wr32(fm, slot + DCOPY_SOURCE, p.l(COPY_PARAM_SOURCE));
-            wr32(fm, slot + DCOPY_DEST, p.l(COPY_PARAM_DEST));
+            if (get(fm, slot, DCOPY_ACTIVE) != 0) continue;
+            set(fm, slot, DCOPY_ACTIVE, DCOPY_IN_USE);
+            set(fm, slot, DCOPY_OWNER, rd8(fm, GM_TASK_ID));
+            set(fm, slot, DCOPY_COUNTDOWN, FIRST_COUNTDOWN);
+            set(fm, slot, DCOPY_SRC_STRIDE, p.w(COPY_PARAM_SRC_STRIDE));
+            set(fm, slot, DCOPY_DST_STRIDE, p.w(COPY_PARAM_DST_STRIDE));
+            set(fm, slot, DCOPY_ITEM_SIZE, p.w(COPY_PARAM_SIZE));
+            set(fm, slot, DCOPY_COUNT, count);
+            set(fm, slot, DCOPY_SOURCE, p.l(COPY_PARAM_SOURCE));
+            set(fm, slot, DCOPY_DEST, p.l(COPY_PARAM_DEST));
             answer = QUEUED;
             break;
         }

@@ -6,14 +6,14 @@
 int32_t Zq_0ED8F6(native_mem_t* fm, native_regs_t* r) {
     for (uint32_t n = 0; n < DEFERRED_COPY_COUNT; n++) {
         const uint32_t slot = GM_DEFERRED_COPY_TABLE + DEFERRED_COPY_SIZE * n;
-        if (rd8(fm, slot + DCOPY_ACTIVE) == 0 || rd8(fm, slot + DCOPY_COUNTDOWN) != 0) continue;
+        if (get(fm, slot, DCOPY_ACTIVE) == 0 || get(fm, slot, DCOPY_COUNTDOWN) != 0) continue;
         // Everything is read before the copy, which may overwrite the table itself.
-        const uint32_t src_stride = static_cast<uint32_t>(rd8s(fm, slot + DCOPY_SRC_STRIDE));
-        const uint32_t dst_stride = static_cast<uint32_t>(rd8s(fm, slot + DCOPY_DST_STRIDE));
-        const uint32_t size = rd8(fm, slot + DCOPY_ITEM_SIZE);
-        const uint32_t count = rd16(fm, slot + DCOPY_COUNT);
-        uint32_t src = rd32(fm, slot + DCOPY_SOURCE), dst = rd32(fm, slot + DCOPY_DEST);
-        wr16(fm, slot + DCOPY_ACTIVE, 0);
+        const uint32_t src_stride = static_cast<uint32_t>(get(fm, slot, DCOPY_SRC_STRIDE));
+        const uint32_t dst_stride = static_cast<uint32_t>(get(fm, slot, DCOPY_DST_STRIDE));
+        const uint32_t size = get(fm, slot, DCOPY_ITEM_SIZE);
+        const uint32_t count = get(fm, slot, DCOPY_COUNT);
+        uint32_t src = get(fm, slot, DCOPY_SOURCE), dst = get(fm, slot, DCOPY_DEST);
+        set(fm, slot, DCOPY_ACTIVE_AND_OWNER, 0);
         for (uint32_t i = 0; i < count; i++) {
             if (size == COPY_ITEM_WORD)
                 wr16(fm, dst, rd16(fm, src));

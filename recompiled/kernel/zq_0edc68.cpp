@@ -18,13 +18,13 @@ uint32_t sample(native_mem_t* fm, uint32_t port, uint32_t rotation) {
 uint32_t repeat_group(native_mem_t* fm, uint32_t rec, uint32_t counter, uint32_t mask, uint32_t now,
                       uint32_t previous, uint32_t pressed) {
     if ((now & mask) != (previous & mask)) {
-        wr8(fm, rec + counter, rd8(fm, rec + INCH_FIRST_DELAY));
+        wr8(fm, rec + counter, get(fm, rec, INCH_FIRST_DELAY));
         return 0;
     }
     const uint32_t left = (rd8(fm, rec + counter) - 1) & 0xFF;
     wr8(fm, rec + counter, left);
     if (left != 0) return 0;
-    wr8(fm, rec + counter, rd8(fm, rec + INCH_INTERVAL));
+    wr8(fm, rec + counter, get(fm, rec, INCH_INTERVAL));
     return (now | pressed) & mask;
 }
 
@@ -32,21 +32,21 @@ uint32_t repeat_group(native_mem_t* fm, uint32_t rec, uint32_t counter, uint32_t
 
 int32_t Zq_0EDC68(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = r->a[0];
-    const uint32_t previous = rd8(fm, rec + INCH_NOW);
-    wr8(fm, rec + INCH_PREVIOUS, previous);
-    const uint32_t dir_port = rd32(fm, rec + INCH_DIR_PORT);
-    const uint32_t dirs = sample(fm, dir_port, rd8(fm, rec + INCH_DIR_ROTATE)) & INPUT_DIR_BITS;
+    const uint32_t previous = get(fm, rec, INCH_NOW);
+    set(fm, rec, INCH_PREVIOUS, previous);
+    const uint32_t dir_port = get(fm, rec, INCH_DIR_PORT);
+    const uint32_t dirs = sample(fm, dir_port, get(fm, rec, INCH_DIR_ROTATE)) & INPUT_DIR_BITS;
     const uint32_t buttons =
-        sample(fm, rd32(fm, rec + INCH_BUTTON_PORT), rd8(fm, rec + INCH_BUTTON_ROTATE)) & INPUT_BUTTON_BITS;
-    const uint32_t start = sample(fm, GM_INPUT_START_PORT, rd8(fm, rec + INCH_START_ROTATE)) & 1;
+        sample(fm, get(fm, rec, INCH_BUTTON_PORT), get(fm, rec, INCH_BUTTON_ROTATE)) & INPUT_BUTTON_BITS;
+    const uint32_t start = sample(fm, GM_INPUT_START_PORT, get(fm, rec, INCH_START_ROTATE)) & 1;
     const uint32_t now = dirs | buttons << INPUT_BUTTON_SHIFT | start << INPUT_START_SHIFT;
     const uint32_t pressed = ~previous & now & 0xFF;
-    wr8(fm, rec + INCH_NOW, now);
-    wr8(fm, rec + INCH_RELEASED, previous & ~now);
-    wr8(fm, rec + INCH_PRESSED, pressed);
+    set(fm, rec, INCH_NOW, now);
+    set(fm, rec, INCH_RELEASED, previous & ~now);
+    set(fm, rec, INCH_PRESSED, pressed);
     uint32_t repeat = repeat_group(fm, rec, INCH_DIR_COUNTER, INPUT_DIR_BITS, now, previous, pressed);
     repeat |= repeat_group(fm, rec, INCH_BUTTON_COUNTER, INPUT_BUTTON_GROUP, now, previous, pressed);
-    wr8(fm, rec + INCH_REPEAT, repeat | pressed);
+    set(fm, rec, INCH_REPEAT, repeat | pressed);
     r->a[1] = dir_port;
     zq_rts(r);
     return 0;

@@ -5,19 +5,19 @@
 #include "recompiled/zq.h"
 
 // The enemy's actor_t fields beyond the shared ones.
-constexpr uint32_t LARGE_HIT_POINTS = 96;  // word
-constexpr uint32_t LARGE_DIRECTION = 98;   // byte: direction, or the diagonal code of state 2
-constexpr uint32_t LARGE_BYTE_99 = 99;     // byte
-constexpr uint32_t LARGE_COUNTDOWN = 100;  // word: state 2's countdown to the next burst
-constexpr uint32_t LARGE_WORD_102 = 102;   // word
-constexpr uint32_t LARGE_X_VELOCITY = 104; // long, 16.16
-constexpr uint32_t LARGE_Y_VELOCITY = 108; // long, 16.16
-constexpr uint32_t LARGE_STATE = 112;      // byte
-constexpr uint32_t LARGE_TURN = 113;       // byte: 0 turns by +2 a frame, otherwise by -2
-constexpr uint32_t LARGE_BLINK = 114;      // byte: frames of blinking after a hit
-constexpr uint32_t LARGE_SUB_0 = 115;      // byte: sub-state of state 0
-constexpr uint32_t LARGE_SUB_2 = 116;      // byte: sub-state of state 2
-constexpr uint32_t LARGE_CONTACTS = 119;   // byte: state 2's wall contacts while the bonus lasts
+constexpr Field<uint16_t> LARGE_HIT_POINTS{96};  // word
+constexpr Field<uint8_t> LARGE_DIRECTION{98};    // byte: direction, or the diagonal code of state 2
+constexpr Field<uint8_t> LARGE_BYTE_99{99};      // byte
+constexpr Field<uint16_t> LARGE_COUNTDOWN{100};  // word: state 2's countdown to the next burst
+constexpr Field<uint16_t> LARGE_WORD_102{102};   // word
+constexpr Field<uint32_t> LARGE_X_VELOCITY{104}; // long, 16.16
+constexpr Field<uint32_t> LARGE_Y_VELOCITY{108}; // long, 16.16
+constexpr Field<uint8_t> LARGE_STATE{112};       // byte
+constexpr Field<uint8_t> LARGE_TURN{113};        // byte: 0 turns by +2 a frame, otherwise by -2
+constexpr Field<uint8_t> LARGE_BLINK{114};       // byte: frames of blinking after a hit
+constexpr Field<uint8_t> LARGE_SUB_0{115};       // byte: sub-state of state 0
+constexpr Field<uint8_t> LARGE_SUB_2{116};       // byte: sub-state of state 2
+constexpr Field<uint8_t> LARGE_CONTACTS{119};    // byte: state 2's wall contacts while the bonus lasts
 
 // flags2 bits.
 constexpr uint8_t LARGE_F2_BONUS_USED = 0x01;
@@ -74,9 +74,9 @@ constexpr uint32_t GM_LARGE_FRAME_ROUTINE = 0x0CC732;
 
 // An animation script started in place: script and cursor at its start, no delay.
 inline void large_start_script(native_mem_t* fm, uint32_t actor, uint32_t script) {
-    wr32(fm, actor + ACT_ANIM_SCRIPT, script);
-    wr32(fm, actor + ACT_ANIM_CURSOR, script);
-    wr16(fm, actor + ACT_ANIM_DELAY, 0);
+    set(fm, actor, ACT_ANIM_SCRIPT, script);
+    set(fm, actor, ACT_ANIM_CURSOR, script);
+    set(fm, actor, ACT_ANIM_DELAY, 0);
 }
 
 // The hit handling and the player watch, shared by their entries and the frame routine.

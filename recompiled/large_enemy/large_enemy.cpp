@@ -36,18 +36,18 @@ std::span<const zq_target_t> methods_of(large_methods_t known) {
 }
 
 uint32_t x_int(native_mem_t* fm, uint32_t a) {
-    return rd16(fm, a + SPR_X_INT);
+    return get(fm, a, SPR_X_INT);
 }
 uint32_t y_int(native_mem_t* fm, uint32_t a) {
-    return rd16(fm, a + SPR_Y_INT);
+    return get(fm, a, SPR_Y_INT);
 }
 
 void move(native_mem_t* fm, native_regs_t* r) {
     const uint32_t e = r->a[6];
-    r->d[0] = rd32(fm, e + LARGE_X_VELOCITY);
-    r->d[1] = rd32(fm, e + LARGE_Y_VELOCITY);
-    wr32(fm, e + SPR_X, rd32(fm, e + SPR_X) + r->d[0]);
-    wr32(fm, e + SPR_Y, rd32(fm, e + SPR_Y) + r->d[1]);
+    r->d[0] = get(fm, e, LARGE_X_VELOCITY);
+    r->d[1] = get(fm, e, LARGE_Y_VELOCITY);
+    set(fm, e, SPR_X, get(fm, e, SPR_X) + r->d[0]);
+    set(fm, e, SPR_Y, get(fm, e, SPR_Y) + r->d[1]);
 }
 
 // The velocity of a direction at a speed, x and y.
@@ -75,8 +75,8 @@ void aim(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t px, ui
     const uint32_t e = r->a[6];
     zq_push32(fm, r, px);
     zq_push32(fm, r, py);
-    zq_push32(fm, r, rd32(fm, e + SPR_X));
-    zq_push32(fm, r, rd32(fm, e + SPR_Y));
+    zq_push32(fm, r, get(fm, e, SPR_X));
+    zq_push32(fm, r, get(fm, e, SPR_Y));
     zq_push16(fm, r, 0);
     zq_push32(fm, r, 0);
     (void)zq_call(fm, r, return_pc, Zq_0BDC16); // never bails
@@ -92,24 +92,24 @@ void aim(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t px, ui
     if (how.script_between) large_start_script(fm, e, how.script_between);
     uint32_t vx = 0, vy = 0;
     velocity(fm, r, return_pc, direction, AIM_SPEED, &vx, &vy);
-    wr32(fm, e + LARGE_X_VELOCITY, vx);
-    wr32(fm, e + LARGE_Y_VELOCITY, vy);
+    set(fm, e, LARGE_X_VELOCITY, vx);
+    set(fm, e, LARGE_Y_VELOCITY, vy);
     const uint32_t turned = (direction + 0x40) & 0xFF;
-    uint32_t facing = rd8(fm, e + SPR_FACING) & ~1u;
+    uint32_t facing = get(fm, e, SPR_FACING) & ~1u;
     if (turned & 0x80) facing |= 1; // directions 64-191 face left
-    wr8(fm, e + SPR_FACING, facing);
+    set(fm, e, SPR_FACING, facing);
     zq_set_low8(&r->d[0], turned);
 }
 
 void aim_at(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t actor, aim_t how) {
-    aim(fm, r, return_pc, rd32(fm, actor + SPR_X), rd32(fm, actor + SPR_Y), how);
+    aim(fm, r, return_pc, get(fm, actor, SPR_X), get(fm, actor, SPR_Y), how);
 }
 void aim_at_centre(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, aim_t how) {
     aim(fm, r, return_pc, CENTRE_X << 16, CENTRE_Y << 16, how);
 }
 
 bool wall_contact(native_mem_t* fm, uint32_t e) {
-    return (rd8(fm, e + SPR_MISC) & 3) != 0;
+    return (get(fm, e, SPR_MISC) & 3) != 0;
 }
 
 void byte_add(native_mem_t* fm, uint32_t a, uint32_t v) {
@@ -123,31 +123,31 @@ int32_t circle(native_mem_t* fm, native_regs_t* r, large_methods_t known) {
     const uint32_t e = r->a[6];
     r->d[1] = (r->d[5] << 16) | ((r->d[5] >> 11) & 0xFFE0);
     uint32_t vx = 0, vy = 0;
-    velocity(fm, r, OWN, rd8(fm, e + LARGE_DIRECTION), r->d[1] & 0xFFFF, &vx, &vy);
+    velocity(fm, r, OWN, get(fm, e, LARGE_DIRECTION), r->d[1] & 0xFFFF, &vx, &vy);
     r->d[0] = vx;
     r->d[1] = vy;
-    byte_add(fm, e + LARGE_DIRECTION, rd8(fm, e + LARGE_TURN) == 0 ? 2 : 0xFE);
-    wr32(fm, e + SPR_X, rd32(fm, e + SPR_X) + vx);
-    wr32(fm, e + SPR_Y, rd32(fm, e + SPR_Y) + vy);
-    const uint32_t hp = rd16(fm, e + LARGE_HIT_POINTS);
+    byte_add(fm, field_addr(e, LARGE_DIRECTION), get(fm, e, LARGE_TURN) == 0 ? 2 : 0xFE);
+    set(fm, e, SPR_X, get(fm, e, SPR_X) + vx);
+    set(fm, e, SPR_Y, get(fm, e, SPR_Y) + vy);
+    const uint32_t hp = get(fm, e, LARGE_HIT_POINTS);
     const uint32_t threshold = rd16(fm, GM_LARGE_BURST_THRESHOLD);
     if (static_cast<int16_t>(threshold) < static_cast<int16_t>(hp)) {
-        const uint32_t turned = (rd8(fm, e + LARGE_DIRECTION) - 0x40) & 0xFF;
+        const uint32_t turned = (get(fm, e, LARGE_DIRECTION) - 0x40) & 0xFF;
         r->d[0] = turned;
-        uint32_t facing = rd8(fm, e + SPR_FACING) | 1;
+        uint32_t facing = get(fm, e, SPR_FACING) | 1;
         if (turned & 0x80) facing &= ~1u;
-        wr8(fm, e + SPR_FACING, facing);
+        set(fm, e, SPR_FACING, facing);
     } else {
         if (!large_method_known(fm, GM_LARGE_METHOD_BURST, known)) return -1;
         // A burst at every three hit points lost.
         wr16(fm, GM_LARGE_BURST_THRESHOLD, threshold - 3);
-        wr8(fm, e + LARGE_SUB_0, 1);
+        set(fm, e, LARGE_SUB_0, 1);
         large_start_script(fm, e, GM_LARGE_SCRIPT_BURST);
         wr8(fm, GM_LARGE_BURST_TIMER, BURST_FRAMES);
         if (large_method(fm, r, OWN, GM_LARGE_METHOD_BURST, known) < 0) return -1;
     }
     const int32_t spread = static_cast<int8_t>(rd8(fm, GM_LARGE_SPREAD_LEVEL));
-    if ((rd8(fm, e + ACT_FLAGS2) & (LARGE_F2_ONE_PLAYER | LARGE_F2_TWO_PLAYERS)) != 0 &&
+    if ((get(fm, e, ACT_FLAGS2) & (LARGE_F2_ONE_PLAYER | LARGE_F2_TWO_PLAYERS)) != 0 &&
         spread >= static_cast<int32_t>(SPREAD_FOR_SHOTS)) {
         const uint32_t t = (rd16(fm, GM_LARGE_SHOT_TIMER) - 1) & 0xFFFF;
         wr16(fm, GM_LARGE_SHOT_TIMER, t);
@@ -174,11 +174,11 @@ int32_t burst(native_mem_t* fm, native_regs_t* r, large_methods_t known) {
         zq_set_low8(&r->d[0], n & 0xF0);
         return 0;
     }
-    r->a[0] = rd32(fm, e + ACT_TARGET);
+    r->a[0] = get(fm, e, ACT_TARGET);
     aim_t how;
     how.whole_d0 = true;
     aim_at(fm, r, OWN, r->a[0], how);
-    byte_add(fm, e + LARGE_SUB_0, 1);
+    byte_add(fm, field_addr(e, LARGE_SUB_0), 1);
     wr16(fm, GM_LARGE_STATE_TIMER, 0);
     return 0;
 }
@@ -186,22 +186,22 @@ int32_t burst(native_mem_t* fm, native_regs_t* r, large_methods_t known) {
 int32_t re_aim(native_mem_t* fm, native_regs_t* r) {
     constexpr uint32_t OWN = 0x0CCAA8;
     const uint32_t e = r->a[6];
-    const uint32_t flags2 = rd8(fm, e + ACT_FLAGS2) | LARGE_F2_WATCH;
-    wr8(fm, e + ACT_FLAGS2, flags2);
+    const uint32_t flags2 = get(fm, e, ACT_FLAGS2) | LARGE_F2_WATCH;
+    set(fm, e, ACT_FLAGS2, flags2);
     if (!wall_contact(fm, e)) {
         move(fm, r);
         return 0;
     }
-    byte_add(fm, e + LARGE_SUB_0, 1);
+    byte_add(fm, field_addr(e, LARGE_SUB_0), 1);
     if (flags2 & LARGE_F2_ONE_PLAYER) {
         // Alone, a player is not chased: back to the centre, skipping the bounce.
-        byte_add(fm, e + LARGE_SUB_0, 1);
+        byte_add(fm, field_addr(e, LARGE_SUB_0), 1);
         aim_t how;
         how.keep_d1 = true;
         how.script_between = GM_LARGE_SCRIPT_SETTLE;
         aim_at_centre(fm, r, OWN, how);
     } else if (flags2 & LARGE_F2_TWO_PLAYERS) {
-        const uint32_t other = rd32(fm, e + ACT_TARGET) == GM_PLAYER_TABLE + PLAYER_RECORD
+        const uint32_t other = get(fm, e, ACT_TARGET) == GM_PLAYER_TABLE + PLAYER_RECORD
                                    ? GM_PLAYER_TABLE
                                    : GM_PLAYER_TABLE + PLAYER_RECORD;
         aim_at(fm, r, OWN, other, aim_t{});
@@ -215,7 +215,7 @@ int32_t bounce_to_centre(native_mem_t* fm, native_regs_t* r) {
         move(fm, r);
         return 0;
     }
-    byte_add(fm, e + LARGE_SUB_0, 1);
+    byte_add(fm, field_addr(e, LARGE_SUB_0), 1);
     aim_at_centre(fm, r, 0x0CCBBE, aim_t{});
     return 0;
 }
@@ -227,14 +227,14 @@ int32_t settle(native_mem_t* fm, native_regs_t* r) {
     if (dx <= static_cast<int32_t>(SETTLE_DISTANCE) && -dx <= static_cast<int32_t>(SETTLE_DISTANCE) &&
         dy <= static_cast<int32_t>(SETTLE_DISTANCE) && -dy <= static_cast<int32_t>(SETTLE_DISTANCE)) {
         large_start_script(fm, e, GM_LARGE_SCRIPT_SETTLE);
-        wr8(fm, e + LARGE_DIRECTION, 0);
-        wr8(fm, e + LARGE_TURN, 1);
+        set(fm, e, LARGE_DIRECTION, 0);
+        set(fm, e, LARGE_TURN, 1);
         // It goes on circling the way it came in.
-        if (rd32(fm, e + LARGE_X_VELOCITY) & 0x80000000u) {
-            wr8(fm, e + LARGE_DIRECTION, 0x80);
-            wr8(fm, e + LARGE_TURN, 0);
+        if (get(fm, e, LARGE_X_VELOCITY) & 0x80000000u) {
+            set(fm, e, LARGE_DIRECTION, 0x80);
+            set(fm, e, LARGE_TURN, 0);
         }
-        wr8(fm, e + LARGE_SUB_0, 0);
+        set(fm, e, LARGE_SUB_0, 0);
     }
     move(fm, r);
     return 0;
@@ -244,7 +244,7 @@ int32_t settle(native_mem_t* fm, native_regs_t* r) {
 
 // The diagonal after the walls and floors touched, or the code itself when nothing turns it.
 uint32_t turned_diagonal(native_mem_t* fm, uint32_t e, uint32_t code, bool* turned) {
-    const uint32_t misc = rd8(fm, e + SPR_MISC), status = rd8(fm, e + SPR_STATUS);
+    const uint32_t misc = get(fm, e, SPR_MISC), status = get(fm, e, SPR_STATUS);
     const bool right = (misc & 0x04) != 0, left = (misc & 0x08) != 0;
     const bool top = (status & 0x01) != 0, bottom = (status & 0x02) != 0;
     *turned = true;
@@ -271,7 +271,7 @@ uint32_t turned_diagonal(native_mem_t* fm, uint32_t e, uint32_t code, bool* turn
 }
 
 bool player_close(native_mem_t* fm, uint32_t e) {
-    const bool mirrored = (rd8(fm, e + SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) != 0;
+    const bool mirrored = (get(fm, e, SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) != 0;
     for (uint32_t p = 0; p < GM_PLAYER_COUNT; p++) {
         if (rd8(fm, GM_PLAYER_STATE + p) != GM_PLAYER_IN_PLAY) continue;
         const uint32_t player = GM_PLAYER_TABLE + PLAYER_RECORD * p;
@@ -309,32 +309,32 @@ int32_t large_sub_state(native_mem_t* fm, native_regs_t* r, uint32_t sub, large_
 int32_t large_state_0(native_mem_t* fm, native_regs_t* r, large_methods_t known) {
     constexpr uint32_t SUB_RETURN = 0x0CC814;
     const uint32_t e = r->a[6];
-    r->d[0] = rd8(fm, e + LARGE_SUB_0);
+    r->d[0] = get(fm, e, LARGE_SUB_0);
     if (r->d[0] > 4) return -1;
     zq_push32(fm, r, SUB_RETURN);
     if (large_sub_state(fm, r, r->d[0], known) < 0) return -1;
     r->a[7] += 4;
-    const uint32_t hp = rd16(fm, e + LARGE_HIT_POINTS);
+    const uint32_t hp = get(fm, e, LARGE_HIT_POINTS);
     const int32_t x = static_cast<int16_t>(x_int(fm, e));
     if (static_cast<int16_t>(hp) >= rd16s(fm, GM_LARGE_HP_HALF) || x < static_cast<int32_t>(HALF_LIFE_LEFT) ||
         x > static_cast<int32_t>(HALF_LIFE_RIGHT))
         return 0;
     // Known before the sound goes out, so that a bail does not repeat it.
     if (!large_method_known(fm, GM_LARGE_METHOD_PAUSE, known)) return -1;
-    byte_add(fm, e + LARGE_STATE, 1);
+    byte_add(fm, field_addr(e, LARGE_STATE), 1);
     if (gm_gated_sound(fm, r, GM_LARGE_STATE_0, PAUSE_SOUND) < 0) return -1;
-    wr8(fm, e + LARGE_DIRECTION, 0);
+    set(fm, e, LARGE_DIRECTION, 0);
     wr16(fm, GM_LARGE_STATE_TIMER, PAUSE_FRAMES);
     if (large_method(fm, r, GM_LARGE_STATE_0, GM_LARGE_METHOD_PAUSE, known) < 0) return -1;
     large_start_script(fm, e, GM_LARGE_SCRIPT_BURST);
     wr16(fm, GM_LARGE_BURST_THRESHOLD, hp);
-    wr8(fm, e + LARGE_SUB_0, 0);
+    set(fm, e, LARGE_SUB_0, 0);
     return 0;
 }
 
 int32_t large_state_1(native_mem_t* fm, native_regs_t* r, bool frame_copy) {
     const uint32_t e = r->a[6];
-    wr8(fm, e + ACT_FLAGS2, rd8(fm, e + ACT_FLAGS2) | LARGE_F2_INVULNERABLE);
+    set(fm, e, ACT_FLAGS2, get(fm, e, ACT_FLAGS2) | LARGE_F2_INVULNERABLE);
     const uint32_t t = (rd16(fm, GM_LARGE_STATE_TIMER) - 1) & 0xFFFF;
     wr16(fm, GM_LARGE_STATE_TIMER, t);
     if ((t & 0x8000) == 0) {
@@ -344,62 +344,62 @@ int32_t large_state_1(native_mem_t* fm, native_regs_t* r, bool frame_copy) {
             return large_method(fm, r, GM_LARGE_STATE_1, GM_LARGE_METHOD_BURST, LARGE_METHODS_BURST);
         return 0;
     }
-    r->a[0] = rd32(fm, e + ACT_TARGET);
+    r->a[0] = get(fm, e, ACT_TARGET);
     const uint32_t target = r->a[0];
-    wr8(fm, e + ACT_FLAGS2, rd8(fm, e + ACT_FLAGS2) & ~LARGE_F2_INVULNERABLE);
-    wr8(fm, e + SPR_STATUS, rd8(fm, e + SPR_STATUS) | LARGE_STATUS_DEAD);
-    byte_add(fm, e + LARGE_STATE, 1);
+    set(fm, e, ACT_FLAGS2, get(fm, e, ACT_FLAGS2) & ~LARGE_F2_INVULNERABLE);
+    set(fm, e, SPR_STATUS, get(fm, e, SPR_STATUS) | LARGE_STATUS_DEAD);
+    byte_add(fm, field_addr(e, LARGE_STATE), 1);
     const uint32_t dx = (x_int(fm, e) - x_int(fm, target)) & 0xFFFF;
     const uint32_t dy = (y_int(fm, e) - y_int(fm, target)) & 0xFFFF;
     const uint32_t q = ((dx & 0x8000) ? 1 : 0) + ((dy & 0x8000) ? 2 : 0);
     r->d[0] = q;
     zq_set_low16(&r->d[1], dy);
-    wr8(fm, e + LARGE_DIRECTION, rd8(fm, GM_LARGE_QUADRANT_CODES + q));
+    set(fm, e, LARGE_DIRECTION, rd8(fm, GM_LARGE_QUADRANT_CODES + q));
     return 0;
 }
 
 bool large_state_2_bails(native_mem_t* fm, uint32_t e) {
-    const uint32_t sub = rd8(fm, e + LARGE_SUB_2);
-    return sub > 2 || (sub == 0 && rd8(fm, e + LARGE_DIRECTION) > 3);
+    const uint32_t sub = get(fm, e, LARGE_SUB_2);
+    return sub > 2 || (sub == 0 && get(fm, e, LARGE_DIRECTION) > 3);
 }
 
 int32_t large_state_2(native_mem_t* fm, native_regs_t* r, large_methods_t known) {
     constexpr uint32_t OWN = GM_LARGE_STATE_2;
     const uint32_t e = r->a[6];
     if (large_state_2_bails(fm, e)) return -1;
-    if (rd8(fm, e + LARGE_SUB_2) == 0) {
-        r->d[0] = rd8(fm, e + LARGE_DIRECTION);
+    if (get(fm, e, LARGE_SUB_2) == 0) {
+        r->d[0] = get(fm, e, LARGE_DIRECTION);
         bool turned = false;
         const uint32_t code = turned_diagonal(fm, e, r->d[0], &turned);
-        wr8(fm, e + LARGE_DIRECTION, code);
+        set(fm, e, LARGE_DIRECTION, code);
         if (!turned) zq_set_low8(&r->d[2], r->d[2] + 1);
 
         zq_push32(fm, r, r->d[5]);
-        const uint32_t hp = rd16(fm, e + LARGE_HIT_POINTS);
+        const uint32_t hp = get(fm, e, LARGE_HIT_POINTS);
         uint32_t s = rd32(fm, GM_LARGE_BONUS_SPEEDS + 4 * (hp >> 1)) + r->d[5];
-        uint32_t flags2 = rd8(fm, e + ACT_FLAGS2);
+        uint32_t flags2 = get(fm, e, ACT_FLAGS2);
         if (flags2 & LARGE_F2_FASTER) s += BONUS_SPEED;
         if ((flags2 & LARGE_F2_BONUS_USED) == 0) {
             bool bonus = true;
-            if (rd8(fm, e + SPR_MISC) & 3) {
-                byte_add(fm, e + LARGE_CONTACTS, 1);
+            if (get(fm, e, SPR_MISC) & 3) {
+                byte_add(fm, field_addr(e, LARGE_CONTACTS), 1);
                 // The bonus lasts until the second wall.
-                if (static_cast<int8_t>(rd8(fm, e + LARGE_CONTACTS)) > 1) {
+                if (static_cast<int8_t>(get(fm, e, LARGE_CONTACTS)) > 1) {
                     flags2 |= LARGE_F2_BONUS_USED;
-                    wr8(fm, e + ACT_FLAGS2, flags2);
+                    set(fm, e, ACT_FLAGS2, flags2);
                     bonus = false;
                 }
             }
             if (bonus) s += BONUS_SPEED;
         }
         r->d[5] = s;
-        const uint32_t x = rd32(fm, e + SPR_X), y = rd32(fm, e + SPR_Y);
+        const uint32_t x = get(fm, e, SPR_X), y = get(fm, e, SPR_Y);
         const bool leftward = code == 1 || code == 2, downward = code >= 2;
-        wr32(fm, e + SPR_X, leftward ? x - s : x + s);
-        wr32(fm, e + SPR_Y, downward ? y + s : y - s);
+        set(fm, e, SPR_X, leftward ? x - s : x + s);
+        set(fm, e, SPR_Y, downward ? y + s : y - s);
         r->d[0] = code;
-        const uint32_t facing = rd8(fm, e + SPR_FACING) & ~1u;
-        wr8(fm, e + SPR_FACING, facing | (rd16(fm, GM_LARGE_FACE_LEFT + 2 * code) != 0 ? 1 : 0));
+        const uint32_t facing = get(fm, e, SPR_FACING) & ~1u;
+        set(fm, e, SPR_FACING, facing | (rd16(fm, GM_LARGE_FACE_LEFT + 2 * code) != 0 ? 1 : 0));
         r->d[5] = zq_pop32(fm, r);
 
         uint32_t script = GM_LARGE_SCRIPT_DIAGONAL;
@@ -408,9 +408,9 @@ int32_t large_state_2(native_mem_t* fm, native_regs_t* r, large_methods_t known)
             script =
                 rd8(fm, GM_LARGE_SCRIPT_CHOICE + code) == 0 ? GM_LARGE_SCRIPT_SETTLE : GM_LARGE_SCRIPT_ALT;
         }
-        if (rd32(fm, e + ACT_ANIM_SCRIPT) != script) large_start_script(fm, e, script);
+        if (get(fm, e, ACT_ANIM_SCRIPT) != script) large_start_script(fm, e, script);
     }
-    const uint32_t sub = rd8(fm, e + LARGE_SUB_2);
+    const uint32_t sub = get(fm, e, LARGE_SUB_2);
     r->d[0] = sub;
     if (sub == 0) {
         if (player_close(fm, e)) {
@@ -418,13 +418,13 @@ int32_t large_state_2(native_mem_t* fm, native_regs_t* r, large_methods_t known)
             return 0;
         }
         r->d[0] = 0xFFFFFFFF;
-        const uint32_t step = (rd8(fm, e + ACT_FLAGS2) & LARGE_F2_FASTER) ? 2 : 1;
-        const uint32_t left = (rd16(fm, e + LARGE_COUNTDOWN) - step) & 0xFFFF;
-        wr16(fm, e + LARGE_COUNTDOWN, left);
+        const uint32_t step = (get(fm, e, ACT_FLAGS2) & LARGE_F2_FASTER) ? 2 : 1;
+        const uint32_t left = (get(fm, e, LARGE_COUNTDOWN) - step) & 0xFFFF;
+        set(fm, e, LARGE_COUNTDOWN, left);
         if (left & 0x8000) {
-            wr16(fm, e + LARGE_COUNTDOWN, rd16(fm, e + ACT_PERIOD));
+            set(fm, e, LARGE_COUNTDOWN, get(fm, e, ACT_PERIOD));
             wr8(fm, GM_LARGE_BURST_TIMER, STATE_2_BURST_FRAMES);
-            byte_add(fm, e + LARGE_SUB_2, 1);
+            byte_add(fm, field_addr(e, LARGE_SUB_2), 1);
         }
         return 0;
     }
@@ -437,18 +437,18 @@ int32_t large_state_2(native_mem_t* fm, native_regs_t* r, large_methods_t known)
             return 0;
         }
         wr8(fm, GM_LARGE_BURST_TIMER, STATE_2_BURST_FRAMES);
-        byte_add(fm, e + LARGE_SUB_2, 1);
+        byte_add(fm, field_addr(e, LARGE_SUB_2), 1);
         return 0;
     }
-    r->a[0] = rd32(fm, e + ACT_TARGET);
-    const uint32_t flags2 = rd8(fm, e + ACT_FLAGS2);
+    r->a[0] = get(fm, e, ACT_TARGET);
+    const uint32_t flags2 = get(fm, e, ACT_FLAGS2);
     bool fan = false;
     if (flags2 & LARGE_F2_ONE_PLAYER) {
-        fan = (rd8(fm, r->a[0] + SPR_MISC) & 0x80) == 0;
+        fan = (get(fm, r->a[0], SPR_MISC) & 0x80) == 0;
     } else {
         fan = (flags2 & LARGE_F2_TWO_PLAYERS) != 0;
     }
     if (fan && large_method(fm, r, OWN, GM_LARGE_METHOD_FAN, known) < 0) return -1;
-    wr8(fm, e + LARGE_SUB_2, 0);
+    set(fm, e, LARGE_SUB_2, 0);
     return 0;
 }

@@ -30,7 +30,7 @@ template <typename F> int32_t subroutine(native_mem_t* fm, native_regs_t* r, uin
 }
 
 int32_t states(native_mem_t* fm, native_regs_t* r) {
-    r->d[0] = rd8(fm, r->a[6] + LARGE_STATE);
+    r->d[0] = get(fm, r->a[6], LARGE_STATE);
     if (r->d[0] > 2) return -1;
     zq_push32(fm, r, GM_LARGE_STATE_RETURN);
     int32_t rc = 0;
@@ -55,7 +55,7 @@ bool damage_bails(native_mem_t* fm, native_regs_t* r, uint32_t e) {
     const uint32_t sweep = rd8(fm, GM_HP_BAR_SWEEP_STATE);
     if (sweep > 1) return true;
     int32_t hp = rd16s(fm, GM_BOSS_HIT_POINTS);
-    if (rd8(fm, e + SPR_FACING) & LARGE_FACING_HIT) hp -= 1;
+    if (get(fm, e, SPR_FACING) & LARGE_FACING_HIT) hp -= 1;
     native_regs_t scratch = *r;
     scratch.d[4] = rd8(fm, GM_HP_BAR_SCALE);
     const uint32_t count = rd8(fm, GM_HP_BAR_COUNT);
@@ -103,15 +103,15 @@ int32_t Zq_0CC732(native_mem_t* fm, native_regs_t* r) {
     // A bar step that would bail bails before anything of the frame is done.
     const uint32_t bar_state = rd8(fm, GM_LARGE_BAR_STATE);
     if (bar_state > 2 || (bar_state == 1 && damage_bails(fm, r, e))) return -1;
-    if (rd8(fm, e + LARGE_STATE) > 2 || (rd8(fm, e + LARGE_STATE) == 2 && large_state_2_bails(fm, e)))
+    if (get(fm, e, LARGE_STATE) > 2 || (get(fm, e, LARGE_STATE) == 2 && large_state_2_bails(fm, e)))
         return -1;
-    for (const uint8_t clear : STATUS_CLEARS) wr8(fm, e + SPR_STATUS, rd8(fm, e + SPR_STATUS) & clear);
-    wr16(fm, e + ACT_MOVE_KIND, MOVE_KIND);
-    wr16(fm, e + ACT_HITBOX, HITBOX);
+    for (const uint8_t clear : STATUS_CLEARS) set(fm, e, SPR_STATUS, get(fm, e, SPR_STATUS) & clear);
+    set(fm, e, ACT_MOVE_KIND, MOVE_KIND);
+    set(fm, e, ACT_HITBOX_WORD, HITBOX);
     wr32(fm, r->a[4], GM_LARGE_FRAME_ROUTINE);
     if (subroutine(fm, r, PERIOD_RETURN, [&] {
             r->d[0] = rd16(fm, GM_RANK_LEVEL);
-            wr16(fm, e + ACT_PERIOD, rd16(fm, GM_LARGE_PERIOD_WORDS + 2 * r->d[0]));
+            set(fm, e, ACT_PERIOD, rd16(fm, GM_LARGE_PERIOD_WORDS + 2 * r->d[0]));
             return 0;
         }) < 0)
         return -1;

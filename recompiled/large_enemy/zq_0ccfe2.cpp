@@ -6,32 +6,32 @@ void large_hit_handling(native_mem_t* fm, native_regs_t* r) {
     const uint32_t e = r->a[6];
     const uint32_t quarter = rd16(fm, GM_LARGE_HP_QUARTER);
     zq_set_low16(&r->d[0], quarter);
-    const bool weak = rd16s(fm, e + LARGE_HIT_POINTS) < static_cast<int16_t>(quarter);
-    wr8(fm, e + SPR_COLOUR, weak ? LARGE_COLOUR_WEAK : LARGE_COLOUR_NORMAL);
-    const uint32_t blink = rd8(fm, e + LARGE_BLINK);
+    const bool weak = get_signed(fm, e, LARGE_HIT_POINTS) < static_cast<int16_t>(quarter);
+    set(fm, e, SPR_COLOUR, weak ? LARGE_COLOUR_WEAK : LARGE_COLOUR_NORMAL);
+    const uint32_t blink = get(fm, e, LARGE_BLINK);
     if (blink != 0) {
-        wr8(fm, e + LARGE_BLINK, blink - 1);
-        wr8(fm, e + SPR_FLAGS, rd8(fm, e + SPR_FLAGS) ^ LARGE_FLAGS_SHOWN);
+        set(fm, e, LARGE_BLINK, blink - 1);
+        set(fm, e, SPR_FLAGS, get(fm, e, SPR_FLAGS) ^ LARGE_FLAGS_SHOWN);
     } else {
-        wr8(fm, e + SPR_FLAGS, rd8(fm, e + SPR_FLAGS) | LARGE_FLAGS_SHOWN);
+        set(fm, e, SPR_FLAGS, get(fm, e, SPR_FLAGS) | LARGE_FLAGS_SHOWN);
     }
-    const uint32_t facing = rd8(fm, e + SPR_FACING);
+    const uint32_t facing = get(fm, e, SPR_FACING);
     if (facing & LARGE_FACING_HIT) {
-        if ((rd8(fm, e + ACT_FLAGS2) & LARGE_F2_INVULNERABLE) == 0) {
-            wr16(fm, e + LARGE_HIT_POINTS, rd16(fm, e + LARGE_HIT_POINTS) - 1);
+        if ((get(fm, e, ACT_FLAGS2) & LARGE_F2_INVULNERABLE) == 0) {
+            set(fm, e, LARGE_HIT_POINTS, get(fm, e, LARGE_HIT_POINTS) - 1);
             wr16(fm, GM_BOSS_HIT_POINTS, rd16(fm, GM_BOSS_HIT_POINTS) - 1);
         }
-        wr8(fm, e + SPR_FACING, facing & ~LARGE_FACING_HIT);
+        set(fm, e, SPR_FACING, facing & ~LARGE_FACING_HIT);
         // Only a hit outside the blink turns the colour: a second hit keeps it.
-        if (rd8(fm, e + LARGE_BLINK) == 0) wr8(fm, e + SPR_COLOUR, LARGE_COLOUR_HIT);
-        wr8(fm, e + LARGE_BLINK, LARGE_BLINK_FRAMES);
+        if (get(fm, e, LARGE_BLINK) == 0) set(fm, e, SPR_COLOUR, LARGE_COLOUR_HIT);
+        set(fm, e, LARGE_BLINK, LARGE_BLINK_FRAMES);
     }
-    if (rd16s(fm, e + LARGE_HIT_POINTS) <= 0) {
+    if (get_signed(fm, e, LARGE_HIT_POINTS) <= 0) {
         wr32(fm, r->a[4], GM_LARGE_AFTER_DEATH);
-        wr8(fm, e + SPR_STATUS, rd8(fm, e + SPR_STATUS) | LARGE_STATUS_DEAD);
+        set(fm, e, SPR_STATUS, get(fm, e, SPR_STATUS) | LARGE_STATUS_DEAD);
         large_start_script(fm, e, GM_LARGE_DEATH_SCRIPT);
-        wr8(fm, e + LARGE_STATE, 0);
-        wr8(fm, e + SPR_COLOUR, 0);
+        set(fm, e, LARGE_STATE, 0);
+        set(fm, e, SPR_COLOUR, 0);
     }
 }
 

@@ -5,7 +5,7 @@
 
 void large_player_watch(native_mem_t* fm, native_regs_t* r) {
     const uint32_t e = r->a[6];
-    uint32_t flags2 = rd8(fm, e + ACT_FLAGS2) & 0xF3;
+    uint32_t flags2 = get(fm, e, ACT_FLAGS2) & 0xF3;
     uint32_t in_play = 0;
     for (uint32_t p = GM_PLAYER_COUNT; p-- > 0;)
         if (rd8(fm, GM_PLAYER_STATE + p) == GM_PLAYER_IN_PLAY) in_play++;
@@ -15,7 +15,7 @@ void large_player_watch(native_mem_t* fm, native_regs_t* r) {
     // Three or four players set neither steering bit.
     if (in_play == 1) flags2 |= LARGE_F2_ONE_PLAYER;
     if (in_play == 2) flags2 |= LARGE_F2_TWO_PLAYERS;
-    wr8(fm, e + ACT_FLAGS2, flags2);
+    set(fm, e, ACT_FLAGS2, flags2);
     if ((flags2 & LARGE_F2_WATCH) == 0) {
         wr16(fm, GM_LARGE_CALM_COUNTER, rd16(fm, GM_LARGE_CALM_COUNTER) + 1);
         return;
@@ -29,7 +29,7 @@ void large_player_watch(native_mem_t* fm, native_regs_t* r) {
             break;
         }
     }
-    wr8(fm, e + ACT_FLAGS2, flags2);
+    set(fm, e, ACT_FLAGS2, flags2);
     uint32_t calm = rd16(fm, GM_LARGE_CALM_COUNTER) >> 4;
     if (calm > GM_LARGE_SPREAD_MAX) calm = GM_LARGE_SPREAD_MAX;
     r->d[1] = GM_LARGE_SPREAD_MAX - calm;

@@ -4,19 +4,19 @@
 mover_view_t mover_view(native_mem_t* fm, const native_regs_t* r) {
     mover_view_t v{};
     v.rec = r->a[6];
-    v.x = static_cast<int32_t>(rd32(fm, v.rec + SPR_X));
-    v.px = static_cast<int32_t>(rd32(fm, v.rec + GM_MOVER_PREV_X));
-    v.y = static_cast<int32_t>(rd32(fm, v.rec + SPR_Y));
-    v.py = static_cast<int32_t>(rd32(fm, v.rec + GM_MOVER_PREV_Y));
+    v.x = static_cast<int32_t>(get(fm, v.rec, SPR_X));
+    v.px = static_cast<int32_t>(get(fm, v.rec, GM_MOVER_PREV_X));
+    v.y = static_cast<int32_t>(get(fm, v.rec, SPR_Y));
+    v.py = static_cast<int32_t>(get(fm, v.rec, GM_MOVER_PREV_Y));
     v.xi = v.x >> 16;
     v.pxi = v.px >> 16;
     v.yi = v.y >> 16;
     v.pyi = v.py >> 16;
     const uint32_t box = r->a[4];
-    v.left = rd16s(fm, box + GM_MOVER_BOX_LEFT);
-    v.right = rd16s(fm, box + GM_MOVER_BOX_RIGHT);
-    v.top = rd16s(fm, box + GM_MOVER_BOX_TOP);
-    v.bottom = rd16s(fm, box + GM_MOVER_BOX_BOTTOM);
+    v.left = get(fm, box, GM_MOVER_BOX_LEFT);
+    v.right = get(fm, box, GM_MOVER_BOX_RIGHT);
+    v.top = get(fm, box, GM_MOVER_BOX_TOP);
+    v.bottom = get(fm, box, GM_MOVER_BOX_BOTTOM);
     return v;
 }
 
@@ -60,7 +60,7 @@ int32_t mover_landing_test(native_mem_t* fm, native_regs_t* r) {
         const uint32_t start = mover_cell(row, first);
         for (uint32_t i = 0; i < mover_span(first, last); i++) {
             if (rd8(fm, start + i) != 0) continue;
-            wr16(fm, v.rec + SPR_Y_INT, static_cast<uint32_t>(8 * row - 3 - v.bottom));
+            set(fm, v.rec, SPR_Y_INT, static_cast<uint32_t>(8 * row - 3 - v.bottom));
             mover_or_status(fm, v.rec, SPR_STATUS_LANDED);
             mover_or_misc(fm, v.rec, SPR_MISC_STOPPED_V);
             break;

@@ -16,10 +16,10 @@ constexpr uint32_t GM_MOVER_TABLE_ROW_SIZE = 8;
 // Eight bytes per move_box_index: signed words left, right, top, bottom (pixel offsets).
 constexpr uint32_t GM_MOVER_BOX_TABLE = 0x01663E;
 constexpr uint32_t GM_MOVER_BOX_SIZE = 8;
-constexpr uint32_t GM_MOVER_BOX_LEFT = 0;
-constexpr uint32_t GM_MOVER_BOX_RIGHT = 2;
-constexpr uint32_t GM_MOVER_BOX_TOP = 4;
-constexpr uint32_t GM_MOVER_BOX_BOTTOM = 6;
+constexpr Field<int16_t> GM_MOVER_BOX_LEFT{0};
+constexpr Field<int16_t> GM_MOVER_BOX_RIGHT{2};
+constexpr Field<int16_t> GM_MOVER_BOX_TOP{4};
+constexpr Field<int16_t> GM_MOVER_BOX_BOTTOM{6};
 // One long per move_kind (signed index): the code of the kind.
 constexpr uint32_t GM_MOVER_KIND_TABLE = GM_ROM_MOVER_JUMP_TABLE;
 // Indexed by the low word of D5 (0xFFFF moving left, 0 otherwise): the left and the right test.
@@ -35,10 +35,10 @@ constexpr uint32_t GM_MOVER_WRAP_COUNT = 0x40EA77;
 
 // ---- Record fields the mover reads -----------------------------------------------------------------
 
-constexpr uint32_t GM_MOVER_MOVE_KIND = 22; // word, signed index into the kind table
-constexpr uint32_t GM_MOVER_BOX_INDEX = 25; // byte
-constexpr uint32_t GM_MOVER_PREV_X = 26;    // long, 16.16: the position before this frame's move
-constexpr uint32_t GM_MOVER_PREV_Y = 30;
+constexpr Field<uint16_t> GM_MOVER_MOVE_KIND{22}; // word, signed index into the kind table
+constexpr Field<uint8_t> GM_MOVER_BOX_INDEX{25};  // byte
+constexpr Field<uint32_t> GM_MOVER_PREV_X{26};    // long, 16.16: the position before this frame's move
+constexpr Field<uint32_t> GM_MOVER_PREV_Y{30};
 
 // ---- Codes of the movement kinds and of the two edge tests -----------------------------------------
 
@@ -118,18 +118,18 @@ struct mover_view_t {
 mover_view_t mover_view(native_mem_t* fm, const native_regs_t* r);
 
 inline void mover_or_misc(native_mem_t* fm, uint32_t rec, uint8_t bits) {
-    wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) | bits);
+    set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) | bits);
 }
 inline void mover_or_status(native_mem_t* fm, uint32_t rec, uint8_t bits) {
-    wr8(fm, rec + SPR_STATUS, rd8(fm, rec + SPR_STATUS) | bits);
+    set(fm, rec, SPR_STATUS, get(fm, rec, SPR_STATUS) | bits);
 }
 // A horizontal stop: the integer x word and the bits of the side.
 inline void mover_stop_left(native_mem_t* fm, uint32_t rec, int32_t xi) {
-    wr16(fm, rec + SPR_X_INT, static_cast<uint32_t>(xi));
+    set(fm, rec, SPR_X_INT, static_cast<uint32_t>(xi));
     mover_or_misc(fm, rec, SPR_MISC_STOPPED_LEFT | SPR_MISC_STOPPED_H);
 }
 inline void mover_stop_right(native_mem_t* fm, uint32_t rec, int32_t xi) {
-    wr16(fm, rec + SPR_X_INT, static_cast<uint32_t>(xi));
+    set(fm, rec, SPR_X_INT, static_cast<uint32_t>(xi));
     mover_or_misc(fm, rec, SPR_MISC_STOPPED_RIGHT | SPR_MISC_STOPPED_H);
 }
 

@@ -24,9 +24,9 @@ constexpr uint32_t HITBOX_Y_FLAGGED = 12; // top, bottom: flags bit 0 set
 constexpr uint32_t POOL_CLEARED_HEAD = 4;
 // Entries of a record-head clear list: first record, signed stride word, count word; the list ends
 // at an entry whose first-record long is 0.
-constexpr uint32_t CLEAR_LIST_FIRST = 0;
-constexpr uint32_t CLEAR_LIST_STRIDE = 4;
-constexpr uint32_t CLEAR_LIST_COUNT = 6;
+constexpr Field<uint32_t> CLEAR_LIST_FIRST{0};
+constexpr Field<int16_t> CLEAR_LIST_STRIDE{4};
+constexpr Field<uint16_t> CLEAR_LIST_COUNT{6};
 constexpr uint32_t CLEAR_LIST_ENTRY_SIZE = 8;
 
 // The effect pool's own search, with the pool allocator's frame (first record, stride word, count
@@ -54,5 +54,5 @@ constexpr uint8_t EFFECT_NEW_STATUS = 0x40;
 constexpr uint8_t EFFECT_HITBOX = 0x17; // in both hit-box bytes
 
 // object_t of the plorb pool: the plorb's state byte, and the state the plorb state reset sets.
-constexpr uint32_t PLORB_STATE = 43;
+constexpr Field<uint8_t> PLORB_STATE{43};
 constexpr uint8_t PLORB_STATE_RESET = 5;

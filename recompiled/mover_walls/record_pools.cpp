@@ -18,9 +18,9 @@ void search(native_mem_t* fm, native_regs_t* r) {
     const uint32_t stride = static_cast<uint32_t>(a.sw(SEARCH_STRIDE));
     uint32_t record = a.l(SEARCH_FIRST);
     for (uint32_t index = 0; index <= count; index++, record += stride) {
-        if (rd8(fm, record + SPR_FLAGS) & SPR_FLAG_LIVE) continue;
+        if (get(fm, record, SPR_FLAGS) & SPR_FLAG_LIVE) continue;
         for (uint32_t i = 0; i < POOL_CLEARED_HEAD; i++) wr8(fm, record + i, 0);
-        wr8(fm, record + SPR_TABLE_BYTE, 0);
+        set(fm, record, SPR_TABLE_BYTE, 0);
         a.set_l(SEARCH_RESULT, record);
         a.set_w(SEARCH_COUNT, index);
         break;

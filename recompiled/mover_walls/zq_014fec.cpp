@@ -34,13 +34,13 @@ int32_t Zq_014FEC(native_mem_t* fm, native_regs_t* r) {
         r->a[0] += GM_MOVER_TABLE_ROW_SIZE;
         r->a[6] = r->d[4];
         for (;;) {
-            if (rd8(fm, r->a[6] + SPR_FLAGS) & SPR_FLAG_LIVE) {
+            if (get(fm, r->a[6], SPR_FLAGS) & SPR_FLAG_LIVE) {
                 if (zq_call(fm, r, WRAP_RETURN, Zq_015048) < 0) return -1;
                 const uint32_t rec = r->a[6];
-                const uint32_t status = rd8(fm, rec + SPR_STATUS);
+                const uint32_t status = get(fm, rec, SPR_STATUS);
                 if (!(status & SPR_STATUS_NO_MOVE_TEST)) {
-                    wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) & ~SPR_MISC_MOVE_RESULT);
-                    wr8(fm, rec + SPR_STATUS, status & ~SPR_STATUS_MOVE_RESULT);
+                    set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) & ~SPR_MISC_MOVE_RESULT);
+                    set(fm, rec, SPR_STATUS, status & ~SPR_STATUS_MOVE_RESULT);
                     if (zq_call(fm, r, MOVER_RETURN, Zq_0150E4) < 0) return -1;
                 }
             }

@@ -11,11 +11,11 @@ constexpr uint32_t COUNT_RETURN_DOWN = 0x0150DC;
 int32_t Zq_015048(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, ZQ_D0);
     const uint32_t rec = r->a[6];
-    const uint32_t facing = rd8(fm, rec + SPR_FACING);
+    const uint32_t facing = get(fm, rec, SPR_FACING);
     if (!(facing & SPR_FACING_NO_WRAP)) {
-        wr8(fm, rec + SPR_FACING, facing & ~SPR_FACING_WRAPPED);
-        const int32_t y = static_cast<int32_t>(rd32(fm, rec + SPR_Y));
-        const int32_t py = static_cast<int32_t>(rd32(fm, rec + GM_MOVER_PREV_Y));
+        set(fm, rec, SPR_FACING, facing & ~SPR_FACING_WRAPPED);
+        const int32_t y = static_cast<int32_t>(get(fm, rec, SPR_Y));
+        const int32_t py = static_cast<int32_t>(get(fm, rec, GM_MOVER_PREV_Y));
         uint32_t step = 0, count_return = 0;
         if (y != py) {
             if (y < py && y < GM_MOVER_WRAP_TOP) {
@@ -27,9 +27,9 @@ int32_t Zq_015048(native_mem_t* fm, native_regs_t* r) {
             }
         }
         if (count_return != 0) {
-            wr32(fm, rec + SPR_Y, static_cast<uint32_t>(y) + step);
-            wr32(fm, rec + GM_MOVER_PREV_Y, static_cast<uint32_t>(py) + step);
-            wr8(fm, rec + SPR_FACING, rd8(fm, rec + SPR_FACING) | SPR_FACING_WRAPPED);
+            set(fm, rec, SPR_Y, static_cast<uint32_t>(y) + step);
+            set(fm, rec, GM_MOVER_PREV_Y, static_cast<uint32_t>(py) + step);
+            set(fm, rec, SPR_FACING, get(fm, rec, SPR_FACING) | SPR_FACING_WRAPPED);
             if ((r->d[4] & ~0x80u) == GM_PLAYER_TABLE) {
                 zq_push32(fm, r, GM_MOVER_WRAP_COUNT);
                 if (zq_call(fm, r, count_return, Zq_005FC6) < 0) return -1;

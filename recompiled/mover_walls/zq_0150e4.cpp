@@ -68,9 +68,9 @@ int32_t screen_clamp_y(native_mem_t* fm, native_regs_t* r) {
 // The apply step: the integer words of the stopped axes take the stop words; fractions stay.
 void spare(native_mem_t* fm, const native_regs_t* r, bool apply_y) {
     const uint32_t rec = r->a[6];
-    const uint32_t misc = rd8(fm, rec + SPR_MISC);
-    if (misc & SPR_MISC_STOPPED_H) wr16(fm, rec + SPR_X_INT, rd16(fm, GM_MOVER_STOP_X));
-    if (apply_y && (misc & SPR_MISC_STOPPED_V)) wr16(fm, rec + SPR_Y_INT, rd16(fm, GM_MOVER_STOP_Y));
+    const uint32_t misc = get(fm, rec, SPR_MISC);
+    if (misc & SPR_MISC_STOPPED_H) set(fm, rec, SPR_X_INT, rd16(fm, GM_MOVER_STOP_X));
+    if (apply_y && (misc & SPR_MISC_STOPPED_V)) set(fm, rec, SPR_Y_INT, rd16(fm, GM_MOVER_STOP_Y));
 }
 
 // Two tests called in turn, then the apply step and the return.
@@ -113,16 +113,16 @@ int32_t run_kind(native_mem_t* fm, native_regs_t* r, uint32_t code) {
 
 int32_t Zq_0150E4(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = r->a[6];
-    const uint32_t kind = rd16(fm, rec + GM_MOVER_MOVE_KIND);
+    const uint32_t kind = get(fm, rec, GM_MOVER_MOVE_KIND);
     const uint32_t code =
         rd32(fm, GM_MOVER_KIND_TABLE +
                      static_cast<uint32_t>(4 * static_cast<int32_t>(static_cast<int16_t>(kind))));
-    const uint32_t box = rd8(fm, rec + GM_MOVER_BOX_INDEX);
+    const uint32_t box = get(fm, rec, GM_MOVER_BOX_INDEX);
     r->a[4] = GM_MOVER_BOX_TABLE + GM_MOVER_BOX_SIZE * box;
-    const int32_t x = static_cast<int32_t>(rd32(fm, rec + SPR_X));
-    const int32_t y = static_cast<int32_t>(rd32(fm, rec + SPR_Y));
-    const bool left = x < static_cast<int32_t>(rd32(fm, rec + GM_MOVER_PREV_X));
-    const bool up = y < static_cast<int32_t>(rd32(fm, rec + GM_MOVER_PREV_Y));
+    const int32_t x = static_cast<int32_t>(get(fm, rec, SPR_X));
+    const int32_t y = static_cast<int32_t>(get(fm, rec, SPR_Y));
+    const bool left = x < static_cast<int32_t>(get(fm, rec, GM_MOVER_PREV_X));
+    const bool up = y < static_cast<int32_t>(get(fm, rec, GM_MOVER_PREV_Y));
     r->d[5] = (static_cast<uint32_t>(x) & 0xFFFF0000u) | (left ? 0xFFFFu : 0);
     r->d[6] = (static_cast<uint32_t>(y) & 0xFFFF0000u) | (up ? 0xFFFFu : 0);
     r->d[3] = kind;

@@ -19,8 +19,8 @@ int32_t Zq_015134(native_mem_t* fm, native_regs_t* r) {
     const bool stops = left ? mover_w(v.xi + v.left) < GM_MOVER_DIRECTION_LEFT_EDGE
                             : mover_w(v.xi + v.right) >= GM_MOVER_RIGHT_LIMIT;
     if (stops) {
-        wr16(fm, v.rec + SPR_X_INT, static_cast<uint32_t>(v.pxi));
-        wr16(fm, v.rec + SPR_X_FRAC, 0xFFFF);
+        set(fm, v.rec, SPR_X_INT, static_cast<uint32_t>(v.pxi));
+        set(fm, v.rec, SPR_X_FRAC, 0xFFFF);
         mover_or_misc(fm, v.rec,
                       (left ? SPR_MISC_STOPPED_LEFT : SPR_MISC_STOPPED_RIGHT) | SPR_MISC_STOPPED_H);
     }

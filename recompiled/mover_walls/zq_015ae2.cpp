@@ -48,7 +48,7 @@ int32_t horizontal(native_mem_t* fm, native_regs_t* r) {
                             mover_stop_right(fm, v.rec, 8 * column - 1 - v.right);
                         }
                     } else {
-                        wr32(fm, v.rec + SPR_X, static_cast<uint32_t>(v.px));
+                        set(fm, v.rec, SPR_X, static_cast<uint32_t>(v.px));
                     }
                 }
             }
@@ -84,7 +84,7 @@ int32_t ledge_landing(native_mem_t* fm, native_regs_t* r) {
         }
         r->a[1] = start - GM_STAGE_MAP_ROW_BYTES + i;
         if (!blocked && may_land) {
-            wr16(fm, v.rec + SPR_Y_INT, static_cast<uint32_t>(8 * row - 3 - v.bottom));
+            set(fm, v.rec, SPR_Y_INT, static_cast<uint32_t>(8 * row - 3 - v.bottom));
             mover_or_status(fm, v.rec, SPR_STATUS_LANDED);
             mover_or_misc(fm, v.rec, SPR_MISC_STOPPED_V);
         }

@@ -35,7 +35,7 @@ int32_t Zq_015C7A(native_mem_t* fm, native_regs_t* r) {
                 if (zq_call(fm, r, COLUMN_TEST_RETURN, Zq_016510) < 0) return -1;
                 const uint32_t rating = rd16(fm, r->a[7]);
                 r->a[7] += 6;
-                if (rating >= GM_MOVER_COLUMN_JOINED) wr32(fm, v.rec + SPR_X, static_cast<uint32_t>(v.px));
+                if (rating >= GM_MOVER_COLUMN_JOINED) set(fm, v.rec, SPR_X, static_cast<uint32_t>(v.px));
             }
         }
     }

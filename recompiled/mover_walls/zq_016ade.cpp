@@ -16,11 +16,15 @@ struct box_t {
 // Each record picks its own pairs: the mirrored x pair when it is drawn mirrored, the second y pair
 // when its frame flag is set.
 box_t box_of(native_mem_t* fm, uint32_t record) {
-    const uint32_t flags = rd8(fm, record + SPR_FLAGS);
-    const uint32_t entry = HITBOX_TABLE + HITBOX_ENTRY_SIZE * rd8(fm, record + OBJ_HITBOX);
+    const uint32_t flags = get(fm, record, SPR_FLAGS);
+    const uint32_t entry = HITBOX_TABLE + HITBOX_ENTRY_SIZE * get(fm, record, OBJ_HITBOX);
     const uint32_t xs = entry + ((flags & SPR_FLAG_DRAWN_MIRRORED) ? HITBOX_X_MIRRORED : HITBOX_X);
     const uint32_t ys = entry + ((flags & SPR_FLAG_FRAME_FLAG) ? HITBOX_Y_FLAGGED : HITBOX_Y);
-    return {rd16(fm, record + SPR_X), rd16(fm, record + SPR_Y), rd16(fm, xs), rd16(fm, xs + 2), rd16(fm, ys),
+    return {get(fm, record, SPR_X_INT),
+            get(fm, record, SPR_Y_INT),
+            rd16(fm, xs),
+            rd16(fm, xs + 2),
+            rd16(fm, ys),
             rd16(fm, ys + 2)};
 }
 

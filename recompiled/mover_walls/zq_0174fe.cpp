@@ -19,9 +19,9 @@ int32_t Zq_0174FE(native_mem_t* fm, native_regs_t* r) {
     // A counted loop over count + 1 records, not count: the game also looks at the record just below
     // the base (with the shot pool, the last plorb) and takes it when it is free.
     for (uint32_t pass = 0; pass <= count; pass++, record -= stride) {
-        if (rd8(fm, record + SPR_FLAGS) & SPR_FLAG_LIVE) continue;
+        if (get(fm, record, SPR_FLAGS) & SPR_FLAG_LIVE) continue;
         for (uint32_t i = 0; i < POOL_CLEARED_HEAD; i++) wr8(fm, record + i, 0);
-        wr8(fm, record + SPR_TABLE_BYTE, 0);
+        set(fm, record, SPR_TABLE_BYTE, 0);
         a.set_l(4, record);
         break;
     }

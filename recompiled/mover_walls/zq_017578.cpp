@@ -20,17 +20,17 @@ int32_t Zq_017578(native_mem_t* fm, native_regs_t* r) {
     uint32_t records = 0;
     for (int step = 0;; step++, entry += CLEAR_LIST_ENTRY_SIZE) {
         if (step == ZQ_WALK_LIMIT) return -1;
-        uint32_t record = rd32(fm, entry + CLEAR_LIST_FIRST);
+        uint32_t record = get(fm, entry, CLEAR_LIST_FIRST);
         if (record == 0) break;
-        const uint32_t stride = static_cast<uint32_t>(rd16s(fm, entry + CLEAR_LIST_STRIDE));
+        const uint32_t stride = static_cast<uint32_t>(get(fm, entry, CLEAR_LIST_STRIDE));
         // Counted down to zero after each record, so a count of 0 stands for 65,536.
-        uint32_t count = rd16(fm, entry + CLEAR_LIST_COUNT);
+        uint32_t count = get(fm, entry, CLEAR_LIST_COUNT);
         if (count == 0) count = 0x10000;
         records += count;
         if (records > RECORD_LIMIT) return -1;
         for (; count != 0; count--, record += stride) {
             wr32(fm, record, 0);
-            wr8(fm, record + SPR_TABLE_BYTE, 0);
+            set(fm, record, SPR_TABLE_BYTE, 0);
         }
     }
     zq_restore(fm, r, SAVED);

@@ -11,24 +11,25 @@ constexpr uint32_t SEARCH_RETURN = 0x0AFC50; // the instruction after the call o
 
 void set_up_effect(native_mem_t* fm, uint32_t e, uint32_t x, uint32_t y, uint32_t code, uint32_t counter) {
     const uint32_t x_long = x << 16, y_long = y << 16; // fraction words 0
-    wr8(fm, e + SPR_FLAGS, EFFECT_NEW_FLAGS);
-    wr8(fm, e + SPR_MISC, 0);
-    wr8(fm, e + SPR_STATUS, EFFECT_NEW_STATUS);
-    wr8(fm, e + SPR_FACING, 0);
-    wr16(fm, e + SPR_SPRITE, 0);
-    wr32(fm, e + SPR_X, x_long);
-    wr32(fm, e + SPR_Y, y_long);
-    wr8(fm, e + SPR_COLOUR, 0);
-    wr8(fm, e + SPR_TABLE_BYTE, 0);
-    wr16(fm, e + SPR_ATTR, 0);
-    wr16(fm, e + SPR_DEPTH, counter - EFFECT_DEPTH_BASE);
-    wr16(fm, e + OBJ_MOVE_KIND, 0);
-    wr8(fm, e + OBJ_HITBOX, EFFECT_HITBOX);
-    wr8(fm, e + OBJ_HITBOX + 1, EFFECT_HITBOX);
-    wr32(fm, e + OBJ_POS2_X, x_long);
-    wr32(fm, e + OBJ_POS2_Y, y_long);
-    wr16(fm, e + OBJ_EFFECT_CODE, code);
-    wr32(fm, e + OBJ_EFFECT_KIND, 0); // kind, flags and timer
+    set(fm, e, SPR_FLAGS, EFFECT_NEW_FLAGS);
+    set(fm, e, SPR_MISC, 0);
+    set(fm, e, SPR_STATUS, EFFECT_NEW_STATUS);
+    set(fm, e, SPR_FACING, 0);
+    set(fm, e, SPR_SPRITE, 0);
+    set(fm, e, SPR_X, x_long);
+    set(fm, e, SPR_Y, y_long);
+    set(fm, e, SPR_COLOUR, 0);
+    set(fm, e, SPR_TABLE_BYTE, 0);
+    set(fm, e, SPR_ATTR, 0);
+    set(fm, e, SPR_DEPTH, counter - EFFECT_DEPTH_BASE);
+    set(fm, e, OBJ_MOVE_KIND, 0);
+    set(fm, e, OBJ_HITBOX_WORD, (EFFECT_HITBOX << 8) | EFFECT_HITBOX);
+    set(fm, e, OBJ_POS2_X, x_long);
+    set(fm, e, OBJ_POS2_Y, y_long);
+    set(fm, e, OBJ_EFFECT_CODE, code);
+    set(fm, e, OBJ_EFFECT_KIND, 0);
+    set(fm, e, OBJ_EFFECT_FLAGS, 0);
+    set(fm, e, OBJ_EFFECT_TIMER, 0);
 }
 
 } // namespace

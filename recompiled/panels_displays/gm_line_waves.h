@@ -9,12 +9,12 @@
 
 constexpr uint32_t GM_WAVE_TABLE = 0x40A288; // two records of 22 bytes
 constexpr uint32_t GM_WAVE_RECORD_SIZE = 22;
-constexpr uint32_t WAVE_PHASE = 0;     // word: its high byte indexes the sine table
-constexpr uint32_t WAVE_STEP = 2;      // word: per call
-constexpr uint32_t WAVE_LINE_STEP = 4; // word: per line
-constexpr uint32_t WAVE_AMPLITUDE = 6; // long, 16.16
-constexpr uint32_t WAVE_AMP_STEP = 10; // long: per line
-constexpr uint32_t WAVE_ADDRESS = 18;  // long: line-RAM address
+constexpr uint32_t WAVE_PHASE = 0;           // word: its high byte indexes the sine table
+constexpr Field<uint16_t> WAVE_STEP{2};      // word: per call
+constexpr Field<uint16_t> WAVE_LINE_STEP{4}; // word: per line
+constexpr Field<uint32_t> WAVE_AMPLITUDE{6}; // long, 16.16
+constexpr Field<uint32_t> WAVE_AMP_STEP{10}; // long: per line
+constexpr Field<uint32_t> WAVE_ADDRESS{18};  // long: line-RAM address
 constexpr uint32_t GM_WAVE_SECTION = 0x602;
 constexpr uint32_t GM_WAVE_ROM_SINE = 0x005D16;
 constexpr uint32_t GM_WAVE_ROM_X_WORD = 0x0064D4; // 0x0064D2 when flipped: indexed by screen_flip x 2
@@ -27,10 +27,10 @@ inline uint32_t wave_record(uint32_t n) {
 inline void wave_init(native_mem_t* fm, uint32_t rec, uint32_t step, uint32_t line_step, uint32_t amplitude,
                       uint32_t amp_step) {
     wr16(fm, rec + WAVE_PHASE, 0);
-    wr16(fm, rec + WAVE_STEP, step);
-    wr16(fm, rec + WAVE_LINE_STEP, line_step);
-    wr32(fm, rec + WAVE_AMPLITUDE, amplitude);
-    wr32(fm, rec + WAVE_AMP_STEP, amp_step);
+    set(fm, rec, WAVE_STEP, step);
+    set(fm, rec, WAVE_LINE_STEP, line_step);
+    set(fm, rec, WAVE_AMPLITUDE, amplitude);
+    set(fm, rec, WAVE_AMP_STEP, amp_step);
 }
 
 // The x parameter of the section: the normal word, or the one before it on a flipped screen.
@@ -53,8 +53,8 @@ inline uint32_t wave_value(native_mem_t* fm, uint32_t phase, uint32_t amplitude)
 // past the last word.
 inline void wave_write(native_mem_t* fm, native_regs_t* r, uint32_t rec, uint32_t phase, uint32_t address,
                        uint32_t lines, uint32_t amp_step, bool downward) {
-    uint32_t amplitude = rd32(fm, rec + WAVE_AMPLITUDE);
-    const uint32_t line_step = rd16(fm, rec + WAVE_LINE_STEP);
+    uint32_t amplitude = get(fm, rec, WAVE_AMPLITUDE);
+    const uint32_t line_step = get(fm, rec, WAVE_LINE_STEP);
     for (uint32_t n = 0; n < lines; n++) {
         const uint32_t v = wave_value(fm, phase, amplitude);
         if (downward) {

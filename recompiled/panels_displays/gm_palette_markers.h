@@ -14,12 +14,13 @@ constexpr uint32_t GM_CYCLE_SLOTS = 0x40A0D6;     // 16 x 16 bytes
 constexpr uint32_t GM_CYCLE_SLOT_SIZE = 16;
 constexpr uint32_t GM_CYCLE_SLOT_COUNT = 16;
 // Slot fields; the first 12 bytes are a cycle list entry as it stands.
-constexpr uint32_t CYCLE_PERIOD = 0; // word: frames between steps
-constexpr uint32_t CYCLE_LENGTH = 2; // word: colours in the cycle
-constexpr uint32_t CYCLE_SOURCE = 4; // long: colour longs
-constexpr uint32_t CYCLE_DEST = 8;   // long: palette address
-constexpr uint32_t CYCLE_TICK = 12;  // word
-constexpr uint32_t CYCLE_INDEX = 14; // word
+constexpr Field<uint16_t> CYCLE_PERIOD{0};          // word: frames between steps
+constexpr Field<uint16_t> CYCLE_LENGTH{2};          // word: colours in the cycle
+constexpr Field<uint32_t> CYCLE_SOURCE{4};          // long: colour longs
+constexpr Field<uint32_t> CYCLE_DEST{8};            // long: palette address
+constexpr Field<uint16_t> CYCLE_TICK{12};           // word
+constexpr Field<uint32_t> CYCLE_TICK_AND_INDEX{12}; // long: tick and index, cleared together
+constexpr Field<uint16_t> CYCLE_INDEX{14};          // word
 constexpr uint32_t CYCLE_ENTRY_SIZE = 12;
 constexpr uint32_t GM_CYCLE_COLOUR_FACTOR = 4; // the fade service's three factors: colours as they are
 
@@ -100,21 +101,21 @@ inline int32_t gm_overlay_run(native_mem_t* fm, native_regs_t* r, const gm_overl
     for (uint32_t p = 0; p < GM_PLAYER_COUNT / 2; p++) {
         const uint32_t player = gm_actor(GM_PLAYER_FIRST + p);
         const uint32_t rec = o.records + DISPLAY_RECORD_SIZE * p;
-        wr8(fm, rec + SPR_FLAGS, GM_MARKER_HIDDEN);
+        set(fm, rec, SPR_FLAGS, GM_MARKER_HIDDEN);
         if (rd8(fm, GM_PLAYER_STATE + p) < GM_PLAYER_IN_PLAY) continue;
-        if (rd16(fm, player + ACT_BEHAVIOUR_NUMBER) != 0) continue;
+        if (get(fm, player, ACT_BEHAVIOUR_NUMBER) != 0) continue;
         if (get(fm, player, ACT_HIT_KIND) != o.hit_kind) continue;
-        if (o.needs_pose && rd16(fm, player + SPR_SPRITE) != GM_OVERLAY_SPRITE_1192) continue;
-        wr16(fm, rec + SPR_ATTR, 0);
-        wr16(fm, rec + SPR_DEPTH, GM_OVERLAY_DEPTH);
-        wr8(fm, rec + SPR_COLOUR, 0);
-        wr32(fm, rec + SPR_X, rd32(fm, player + SPR_X));
-        wr32(fm, rec + SPR_Y, rd32(fm, player + SPR_Y));
-        const uint32_t f = (rd32(fm, player + ACT_ANIM_CURSOR) - rd32(fm, player + ACT_ANIM_SCRIPT)) & 0xFFFF;
+        if (o.needs_pose && get(fm, player, SPR_SPRITE) != GM_OVERLAY_SPRITE_1192) continue;
+        set(fm, rec, SPR_ATTR, 0);
+        set(fm, rec, SPR_DEPTH, GM_OVERLAY_DEPTH);
+        set(fm, rec, SPR_COLOUR, 0);
+        set(fm, rec, SPR_X, get(fm, player, SPR_X));
+        set(fm, rec, SPR_Y, get(fm, player, SPR_Y));
+        const uint32_t f = (get(fm, player, ACT_ANIM_CURSOR) - get(fm, player, ACT_ANIM_SCRIPT)) & 0xFFFF;
         if (f == 0) continue;
         if (o.limited && f >= GM_OVERLAY_F_LIMIT) continue;
-        wr16(fm, rec + SPR_SPRITE, rd16(fm, o.sprites + 2 * (f >> 2)));
-        wr8(fm, rec + SPR_FLAGS, GM_MARKER_SHOWN);
+        set(fm, rec, SPR_SPRITE, rd16(fm, o.sprites + 2 * (f >> 2)));
+        set(fm, rec, SPR_FLAGS, GM_MARKER_SHOWN);
     }
     r->a[6] = gm_actor(GM_PLAYER_FIRST + 2);
     r->d[0] = 2;

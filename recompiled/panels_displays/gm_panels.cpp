@@ -2,72 +2,72 @@
 #include "recompiled/panels_displays/gm_panels.h"
 
 int32_t panel_script_step(native_mem_t* fm, native_regs_t* r, uint32_t a6, bool markers) {
-    uint32_t s = rd32(fm, a6 + PANEL_SCRIPT);
+    uint32_t s = get(fm, a6, OBJ_PANEL_SCRIPT);
     r->a[0] = s;
-    wr8(fm, a6 + SPR_STATUS, rd8(fm, a6 + SPR_STATUS) & ~PANEL_STATUS_ENDED);
-    uint32_t delay = (rd16(fm, a6 + PANEL_DELAY) - 1) & 0xFFFF;
-    wr16(fm, a6 + PANEL_DELAY, delay);
+    set(fm, a6, SPR_STATUS, get(fm, a6, SPR_STATUS) & ~PANEL_STATUS_ENDED);
+    uint32_t delay = (get(fm, a6, OBJ_PANEL_DELAY) - 1) & 0xFFFF;
+    set(fm, a6, OBJ_PANEL_DELAY, delay);
     for (int n = 0; static_cast<int16_t>(delay) < 0; n++) {
         if (n >= ZQ_WALK_LIMIT) return -1;
-        const uint32_t i = (rd16(fm, a6 + PANEL_INDEX) + 1) & 0xFFFF;
+        const uint32_t i = (get(fm, a6, OBJ_PANEL_INDEX) + 1) & 0xFFFF;
         zq_set_low16(&r->d[0], i);
         const uint32_t pair = s + 4 * static_cast<uint32_t>(static_cast<int16_t>(i));
         if (rd16(fm, pair) != 0) {
-            wr16(fm, a6 + PANEL_INDEX, i);
+            set(fm, a6, OBJ_PANEL_INDEX, i);
             delay = (rd16(fm, pair + 2) - 1) & 0xFFFF;
-            wr16(fm, a6 + PANEL_DELAY, delay);
+            set(fm, a6, OBJ_PANEL_DELAY, delay);
             continue;
         }
         if (!markers) return -1;
         if (rd16(fm, pair + 2) != 0) {
-            wr8(fm, a6 + SPR_STATUS, rd8(fm, a6 + SPR_STATUS) | PANEL_STATUS_ENDED);
+            set(fm, a6, SPR_STATUS, get(fm, a6, SPR_STATUS) | PANEL_STATUS_ENDED);
         } else {
             s = pair + 4;
-            wr32(fm, a6 + PANEL_SCRIPT, s);
+            set(fm, a6, OBJ_PANEL_SCRIPT, s);
             r->a[0] = s;
         }
-        wr16(fm, a6 + PANEL_INDEX, PANEL_NO_INDEX);
+        set(fm, a6, OBJ_PANEL_INDEX, PANEL_NO_INDEX);
     }
     return 0;
 }
 
 uint32_t panel_frame(native_mem_t* fm, uint32_t a6) {
-    const int32_t i = rd16s(fm, a6 + PANEL_INDEX);
-    return rd16(fm, rd32(fm, a6 + PANEL_SCRIPT) + 4 * static_cast<uint32_t>(i));
+    const int32_t i = get_signed(fm, a6, OBJ_PANEL_INDEX);
+    return rd16(fm, get(fm, a6, OBJ_PANEL_SCRIPT) + 4 * static_cast<uint32_t>(i));
 }
 
 uint32_t panel_frame_sprite(native_mem_t* fm, native_regs_t* r, uint32_t a6, uint32_t tables) {
     const uint32_t f = panel_frame(fm, a6);
     const uint32_t t = rd32(fm, tables + 4 * static_cast<uint32_t>(panel_character(fm, a6)));
-    wr16(fm, a6 + SPR_SPRITE, rd16(fm, t + 2 * f - 2));
+    set(fm, a6, SPR_SPRITE, rd16(fm, t + 2 * f - 2));
     zq_set_low16(&r->d[0], f);
     r->a[0] = t;
-    r->a[1] = rd32(fm, a6 + PANEL_SCRIPT);
+    r->a[1] = get(fm, a6, OBJ_PANEL_SCRIPT);
     return f;
 }
 
 void panel_place(native_mem_t* fm, uint32_t a6) {
-    wr16(fm, a6 + SPR_X_INT, rd16(fm, a6 + PANEL_X));
-    wr16(fm, a6 + SPR_Y_INT, rd16(fm, a6 + PANEL_Y));
+    set(fm, a6, SPR_X_INT, get(fm, a6, PANEL_X_INT));
+    set(fm, a6, SPR_Y_INT, get(fm, a6, PANEL_Y_INT));
 }
 
 void panel_second_sprite(native_mem_t* fm, native_regs_t* r, uint32_t a6, uint32_t child_k, uint32_t xy,
                          uint32_t sprites, uint32_t* mask) {
     const uint32_t f = panel_frame(fm, a6);
-    const bool m = (rd8(fm, a6 + SPR_FLAGS) & PANEL_FLAG_MIRRORED) != 0;
+    const bool m = (get(fm, a6, SPR_FLAGS) & PANEL_FLAG_MIRRORED) != 0;
     const uint32_t child = panel_rec(a6, child_k);
     const uint32_t dx = rd16(fm, xy + 4 * f);
-    wr16(fm, child + SPR_X_INT, rd16(fm, a6 + PANEL_X) + (m ? 0u - dx : dx));
-    wr16(fm, child + SPR_Y_INT, rd16(fm, a6 + PANEL_Y) + rd16(fm, xy + 4 * f + 2));
+    set(fm, child, SPR_X_INT, get(fm, a6, PANEL_X_INT) + (m ? 0u - dx : dx));
+    set(fm, child, SPR_Y_INT, get(fm, a6, PANEL_Y_INT) + rd16(fm, xy + 4 * f + 2));
     const uint32_t w = rd16(fm, sprites + 2 * f);
     const bool neg = (w & 0x8000) != 0;
     const uint32_t abs_w = (neg ? 0u - w : w) & 0xFFFF;
-    wr16(fm, child + SPR_SPRITE, abs_w);
+    set(fm, child, SPR_SPRITE, abs_w);
     const bool drawn = neg != m;
-    wr8(fm, child + SPR_FLAGS,
-        (rd8(fm, child + SPR_FLAGS) & ~PANEL_FLAG_DRAWN_MIRRORED) | (drawn ? PANEL_FLAG_DRAWN_MIRRORED : 0));
+    set(fm, child, SPR_FLAGS,
+        (get(fm, child, SPR_FLAGS) & ~PANEL_FLAG_DRAWN_MIRRORED) | (drawn ? PANEL_FLAG_DRAWN_MIRRORED : 0));
     r->a[4] = child;
-    r->a[0] = rd32(fm, a6 + PANEL_SCRIPT);
+    r->a[0] = get(fm, a6, OBJ_PANEL_SCRIPT);
     zq_set_low16(&r->d[0], f);
     zq_set_low16(&r->d[1], abs_w);
     *mask = (m ? 0xFFFF0000u : 0) | (drawn ? 0xFFFFu : 0);
@@ -93,16 +93,16 @@ int32_t panel_palette(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, ui
 }
 
 void panel_restart(native_mem_t* fm, uint32_t a6, uint32_t script) {
-    wr32(fm, a6 + PANEL_SCRIPT, script);
-    wr16(fm, a6 + PANEL_DELAY, 0);
-    wr16(fm, a6 + PANEL_INDEX, PANEL_NO_INDEX);
+    set(fm, a6, OBJ_PANEL_SCRIPT, script);
+    set(fm, a6, OBJ_PANEL_DELAY, 0);
+    set(fm, a6, OBJ_PANEL_INDEX, PANEL_NO_INDEX);
 }
 
 void panel_take_character(native_mem_t* fm, native_regs_t* r, uint32_t a6) {
-    const uint32_t base = rd16(fm, r->a[4] + PANEL_ACT_CHARACTER_BASE);
-    const uint32_t offset = rd16(fm, r->a[4] + PANEL_ACT_CHARACTER_OFFSET);
-    wr16(fm, a6 + PANEL_CHOICE, base);
-    wr16(fm, a6 + PANEL_OFFSET, offset);
+    const uint32_t base = get(fm, r->a[4], PANEL_ACT_CHARACTER_BASE);
+    const uint32_t offset = get(fm, r->a[4], PANEL_ACT_CHARACTER_OFFSET);
+    set(fm, a6, PANEL_CHOICE, base);
+    set(fm, a6, PANEL_OFFSET, offset);
     zq_set_low16(&r->d[1], offset);
     zq_set_low16(&r->d[0], base + offset);
 }
@@ -130,10 +130,10 @@ int32_t panel_label(native_mem_t* fm, native_regs_t* r, uint32_t a6, const panel
     const uint32_t rec = panel_rec(a6, 1);
     const uint32_t f = panel_frame(fm, a6);
     r->a[4] = rec;
-    r->a[0] = rd32(fm, a6 + PANEL_SCRIPT);
+    r->a[0] = get(fm, a6, OBJ_PANEL_SCRIPT);
     zq_set_low16(&r->d[0], f);
-    const uint8_t flags = rd8(fm, rec + SPR_FLAGS);
-    wr8(fm, rec + SPR_FLAGS, l.first_shown ? (flags | PANEL_FLAG_VISIBLE) : (flags & ~PANEL_FLAG_VISIBLE));
+    const uint8_t flags = get(fm, rec, SPR_FLAGS);
+    set(fm, rec, SPR_FLAGS, l.first_shown ? (flags | PANEL_FLAG_VISIBLE) : (flags & ~PANEL_FLAG_VISIBLE));
     const uint32_t action = rd16(fm, l.actions + 2 * f);
     const uint32_t code = rd32(fm, l.codes + 4 * action);
     uint32_t sprite;
@@ -156,13 +156,13 @@ int32_t panel_label(native_mem_t* fm, native_regs_t* r, uint32_t a6, const panel
     } else {
         return -1;
     }
-    wr16(fm, rec + SPR_SPRITE, sprite);
-    if (l.countdown) wr8(fm, rec + SPR_COLOUR, rd8(fm, COUNT_COLOURS + rd16(fm, a6 + PANEL_CHOICE)));
-    wr8(fm, rec + SPR_FLAGS, rd8(fm, rec + SPR_FLAGS) | PANEL_FLAG_VISIBLE);
-    const bool m = (rd8(fm, a6 + SPR_FLAGS) & PANEL_FLAG_MIRRORED) != 0;
-    wr16(fm, rec + SPR_X_INT, rd16(fm, a6 + PANEL_X) + rd16(fm, m ? l.x_mirrored : l.x_normal));
-    const uint32_t y = (rd16(fm, a6 + PANEL_Y) - GM_PANEL_LABEL_RISE) & 0xFFFF;
-    wr16(fm, rec + SPR_Y_INT, y);
+    set(fm, rec, SPR_SPRITE, sprite);
+    if (l.countdown) set(fm, rec, SPR_COLOUR, rd8(fm, COUNT_COLOURS + get(fm, a6, PANEL_CHOICE)));
+    set(fm, rec, SPR_FLAGS, get(fm, rec, SPR_FLAGS) | PANEL_FLAG_VISIBLE);
+    const bool m = (get(fm, a6, SPR_FLAGS) & PANEL_FLAG_MIRRORED) != 0;
+    set(fm, rec, SPR_X_INT, get(fm, a6, PANEL_X_INT) + rd16(fm, m ? l.x_mirrored : l.x_normal));
+    const uint32_t y = (get(fm, a6, PANEL_Y_INT) - GM_PANEL_LABEL_RISE) & 0xFFFF;
+    set(fm, rec, SPR_Y_INT, y);
     r->d[0] = m ? 0xFFFFFFFFu : 0;
     zq_set_low16(&r->d[1], y);
     return 0;
@@ -178,18 +178,18 @@ int32_t panel_join_frame(native_mem_t* fm, native_regs_t* r, uint32_t a6) {
 }
 
 int32_t panel_join_slide_in(native_mem_t* fm, native_regs_t* r, uint32_t a6, uint32_t p) {
-    wr8(fm, a6 + SPR_FLAGS, rd8(fm, a6 + SPR_FLAGS) | PANEL_FLAG_VISIBLE);
-    const uint32_t timer = (rd16(fm, a6 + PANEL_TIMER) - 1) & 0xFFFF;
-    wr16(fm, a6 + PANEL_TIMER, timer);
+    set(fm, a6, SPR_FLAGS, get(fm, a6, SPR_FLAGS) | PANEL_FLAG_VISIBLE);
+    const uint32_t timer = (get(fm, a6, OBJ_PANEL_TIMER) - 1) & 0xFFFF;
+    set(fm, a6, OBJ_PANEL_TIMER, timer);
     if (static_cast<int16_t>(timer) < 0) {
         wr8(fm, panel_sub_addr(p), 2);
-        wr16(fm, a6 + PANEL_TIMER, PANEL_WAIT);
+        set(fm, a6, OBJ_PANEL_TIMER, PANEL_WAIT);
         panel_restart(fm, a6, GM_ROM_JOIN_SCRIPT_2);
         return 0;
     }
-    const uint32_t step = static_cast<uint32_t>(rd16s(fm, a6 + PANEL_SPEED) * 256);
+    const uint32_t step = static_cast<uint32_t>(get(fm, a6, PANEL_SPEED) * 256);
     r->d[0] = step;
-    wr32(fm, a6 + PANEL_X, rd32(fm, a6 + PANEL_X) + step);
+    set(fm, a6, PANEL_X, get(fm, a6, PANEL_X) + step);
     return panel_join_frame(fm, r, a6);
 }
 
@@ -197,24 +197,24 @@ int32_t panel_join_setup(native_mem_t* fm, native_regs_t* r, uint32_t a6, uint32
     constexpr uint32_t PALETTE_RETURN = 0x00D60A;
     const uint32_t row = GM_ROM_JOIN_ROWS + 8 * p;
     r->a[0] = a6;
-    wr32(fm, a6 + PANEL_X, rd16(fm, row) << 16);
-    wr16(fm, a6 + PANEL_SPEED, rd16(fm, row + 2));
-    wr16(fm, a6 + PANEL_TIMER, rd16(fm, row + 4));
-    wr32(fm, a6 + PANEL_Y, PANEL_Y_ROW << 16);
+    set(fm, a6, PANEL_X, rd16(fm, row) << 16);
+    set(fm, a6, PANEL_SPEED, rd16(fm, row + 2));
+    set(fm, a6, OBJ_PANEL_TIMER, rd16(fm, row + 4));
+    set(fm, a6, PANEL_Y, PANEL_Y_ROW << 16);
     panel_restart(fm, a6, GM_ROM_JOIN_SCRIPT_IN);
     panel_take_character(fm, r, a6);
     if (panel_palette(fm, r, PALETTE_RETURN, p, r->d[0]) < 0) return -1;
-    const uint32_t choice = rd16(fm, a6 + PANEL_CHOICE);
+    const uint32_t choice = get(fm, a6, PANEL_CHOICE);
     const uint32_t r1 = panel_rec(a6, 1), r2 = panel_rec(a6, 2);
-    wr8(fm, a6 + SPR_FLAGS, 0x80 | panel_mirror(p, PANEL_FLAG_MIRRORED));
-    wr8(fm, a6 + SPR_COLOUR, rd8(fm, GM_ROM_JOIN_COLOUR_0 + p));
-    wr16(fm, a6 + SPR_DEPTH, 0x0400);
-    wr8(fm, r1 + SPR_FLAGS, 0x80);
-    wr8(fm, r1 + SPR_COLOUR, rd8(fm, GM_ROM_JOIN_COLOUR_1 + choice));
-    wr16(fm, r1 + SPR_DEPTH, 0x03FF);
-    wr8(fm, r2 + SPR_FLAGS, 0x84);
-    wr8(fm, r2 + SPR_COLOUR, 110);
-    wr16(fm, r2 + SPR_DEPTH, 0x0401);
+    set(fm, a6, SPR_FLAGS, 0x80 | panel_mirror(p, PANEL_FLAG_MIRRORED));
+    set(fm, a6, SPR_COLOUR, rd8(fm, GM_ROM_JOIN_COLOUR_0 + p));
+    set(fm, a6, SPR_DEPTH, 0x0400);
+    set(fm, r1, SPR_FLAGS, 0x80);
+    set(fm, r1, SPR_COLOUR, rd8(fm, GM_ROM_JOIN_COLOUR_1 + choice));
+    set(fm, r1, SPR_DEPTH, 0x03FF);
+    set(fm, r2, SPR_FLAGS, 0x84);
+    set(fm, r2, SPR_COLOUR, 110);
+    set(fm, r2, SPR_DEPTH, 0x0401);
     for (uint32_t k = 3; k < PANEL_RECORDS; k++) panel_hide(fm, panel_rec(a6, k));
     r->a[0] = panel_rec(a6, 7);
     wr8(fm, panel_sub_addr(p), 1);
@@ -224,7 +224,7 @@ int32_t panel_join_setup(native_mem_t* fm, native_regs_t* r, uint32_t a6, uint32
 bool panel_choice_taken(native_mem_t* fm, uint32_t choice) {
     for (uint32_t q = 0; q < 2; q++)
         if (rd8(fm, GM_PLAYER_STATE + q) == GM_PLAYER_IN_PLAY &&
-            rd16(fm, gm_actor(GM_PLAYER_FIRST + q) + PANEL_ACT_CHARACTER_BASE) == (choice & 0xFFFF))
+            get(fm, gm_actor(GM_PLAYER_FIRST + q), PANEL_ACT_CHARACTER_BASE) == (choice & 0xFFFF))
             return true;
     return false;
 }
@@ -237,16 +237,16 @@ int32_t panel_select_step(native_mem_t* fm, native_regs_t* r, uint32_t a6) {
     const uint32_t p = r->d[7] & 0xFFFF;
     const uint32_t in = rd32(fm, GM_ROM_SELECT_INPUTS + 4 * p);
     r->d[1] = 0;
-    const uint32_t timer = (rd16(fm, a6 + PANEL_SELECT_TIMER) - 1) & 0xFFFF;
-    wr16(fm, a6 + PANEL_SELECT_TIMER, timer);
+    const uint32_t timer = (get(fm, a6, PANEL_SELECT_TIMER) - 1) & 0xFFFF;
+    set(fm, a6, PANEL_SELECT_TIMER, timer);
     if (timer & 0x8000) return -1;
-    wr16(fm, panel_rec(a6, 2) + SPR_SPRITE, rd16(fm, SEL_STICK_SPRITES + 2 * ((rd8(fm, in + 1) >> 2) & 3)));
+    set(fm, panel_rec(a6, 2), SPR_SPRITE, rd16(fm, SEL_STICK_SPRITES + 2 * ((rd8(fm, in + 1) >> 2) & 3)));
     const uint32_t stick = rd8(fm, in + 2);
     const bool up = (stick & 0x08) != 0, down = (stick & 0x04) != 0;
     const uint32_t dir = up == down ? 0 : (up ? 1u : 0xFFFFu);
     zq_set_low16(&r->d[2], dir);
     r->a[0] = in;
-    uint32_t choice = rd16(fm, a6 + PANEL_CHOICE);
+    uint32_t choice = get(fm, a6, PANEL_CHOICE);
     const uint32_t step = dir == 0 ? 1 : dir;
     if (dir != 0) choice = (choice + step) & (GM_PANEL_CHOICES - 1);
     // At most two choices are taken, so a free one is found within four steps.
@@ -254,13 +254,13 @@ int32_t panel_select_step(native_mem_t* fm, native_regs_t* r, uint32_t a6) {
         if (n >= GM_PANEL_CHOICES) return -1;
         choice = (choice + step) & (GM_PANEL_CHOICES - 1);
     }
-    wr16(fm, a6 + PANEL_CHOICE, choice);
+    set(fm, a6, PANEL_CHOICE, choice);
     zq_set_low16(&r->d[3], choice);
     if (rd8(fm, in) & 0x10) return -1;
     if (zq_call(fm, r, SEL_DISPLAY_RETURN, Zq_00E1CE) < 0) return -1;
     wr32(fm, r->a[7] - 4, SEL_SECONDS_RETURN);
-    const uint32_t t = rd16(fm, a6 + PANEL_SELECT_TIMER);
-    const uint32_t secs = panel_rec(a6, 3) + SPR_SPRITE;
+    const uint32_t t = get(fm, a6, PANEL_SELECT_TIMER);
+    const uint32_t secs = field_addr(panel_rec(a6, 3), SPR_SPRITE);
     if (t & 0x8000) {
         wr16(fm, secs, rd16(fm, SEL_SECONDS_SPRITES));
         r->d[1] = 0;

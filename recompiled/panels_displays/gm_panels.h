@@ -11,17 +11,15 @@
 // ---- Panel records: eight 64-byte object records, record 0 holding the panel's state ----------------
 constexpr uint32_t PANEL_RECORDS = 8;
 constexpr uint32_t PANEL_RECORD_SIZE = OBJECT_SIZE;
-constexpr uint32_t PANEL_SPEED = 26; // word
-constexpr uint32_t PANEL_TIMER = OBJ_PANEL_TIMER;
-constexpr uint32_t PANEL_SCRIPT = OBJ_PANEL_SCRIPT;
-constexpr uint32_t PANEL_INDEX = OBJ_PANEL_INDEX;
-constexpr uint32_t PANEL_DELAY = OBJ_PANEL_DELAY;
-constexpr uint32_t PANEL_CHOICE = 42;       // word
-constexpr uint32_t PANEL_OFFSET = 44;       // word
-constexpr uint32_t PANEL_X = 46;            // long, 16.16
-constexpr uint32_t PANEL_Y = 50;            // long, 16.16
-constexpr uint32_t PANEL_SELECT_TIMER = 54; // word
-constexpr uint32_t PANEL_COUNTDOWN = 56;    // word
+constexpr Field<int16_t> PANEL_SPEED{26};         // word
+constexpr Field<uint16_t> PANEL_CHOICE{42};       // word
+constexpr Field<uint16_t> PANEL_OFFSET{44};       // word
+constexpr Field<uint32_t> PANEL_X{46};            // long, 16.16
+constexpr Field<uint16_t> PANEL_X_INT{46};        // word: the integer word of panel_x
+constexpr Field<uint32_t> PANEL_Y{50};            // long, 16.16
+constexpr Field<uint16_t> PANEL_Y_INT{50};        // word: the integer word of panel_y
+constexpr Field<uint16_t> PANEL_SELECT_TIMER{54}; // word
+constexpr Field<uint16_t> PANEL_COUNTDOWN{56};    // word
 constexpr uint8_t PANEL_FLAG_VISIBLE = 0x04;
 constexpr uint8_t PANEL_FLAG_MIRRORED = 0x10;
 constexpr uint8_t PANEL_FLAG_DRAWN_MIRRORED = 0x02;
@@ -35,8 +33,8 @@ inline uint32_t panel_rec(uint32_t a6, uint32_t k) {
 }
 
 // The player record's character fields.
-constexpr uint32_t PANEL_ACT_CHARACTER_BASE = 110;   // word
-constexpr uint32_t PANEL_ACT_CHARACTER_OFFSET = 102; // word
+constexpr Field<uint16_t> PANEL_ACT_CHARACTER_BASE{110};   // word
+constexpr Field<uint16_t> PANEL_ACT_CHARACTER_OFFSET{102}; // word
 
 // ---- panel_state: per player a kind (high byte) and a sub-state (low byte) ---------------------------
 constexpr uint32_t PANEL_STATE_NO_CREDIT = 0x0100;
@@ -82,7 +80,7 @@ uint32_t panel_frame(native_mem_t* fm, uint32_t a6);
 
 // The character index of the panel: base plus offset as a signed word.
 inline int32_t panel_character(native_mem_t* fm, uint32_t a6) {
-    return static_cast<int16_t>((rd16(fm, a6 + PANEL_CHOICE) + rd16(fm, a6 + PANEL_OFFSET)) & 0xFFFF);
+    return static_cast<int16_t>((get(fm, a6, PANEL_CHOICE) + get(fm, a6, PANEL_OFFSET)) & 0xFFFF);
 }
 
 // Record 0's sprite from the panel's per-character frame table; D0.w = f, A0 = the table, A1 = the
@@ -107,7 +105,7 @@ inline uint8_t panel_mirror(uint32_t p, uint8_t bit) {
     return (p & 1) ? bit : 0;
 }
 inline void panel_hide(native_mem_t* fm, uint32_t rec) {
-    wr8(fm, rec + SPR_FLAGS, rd8(fm, rec + SPR_FLAGS) & ~PANEL_FLAG_VISIBLE);
+    set(fm, rec, SPR_FLAGS, get(fm, rec, SPR_FLAGS) & ~PANEL_FLAG_VISIBLE);
 }
 // The script started again from its first pair.
 void panel_restart(native_mem_t* fm, uint32_t a6, uint32_t script);

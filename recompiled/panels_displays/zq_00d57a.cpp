@@ -27,8 +27,8 @@ int32_t Zq_00D57A(native_mem_t* fm, native_regs_t* r) {
         case 4: break;
         default: return -1;
     }
-    const uint32_t timer = (rd16(fm, a6 + PANEL_TIMER) - 1) & 0xFFFF;
-    wr16(fm, a6 + PANEL_TIMER, timer);
+    const uint32_t timer = (get(fm, a6, OBJ_PANEL_TIMER) - 1) & 0xFFFF;
+    set(fm, a6, OBJ_PANEL_TIMER, timer);
     const bool out = static_cast<int16_t>(timer) < 0;
     if (sub == 4) {
         if (out) {
@@ -36,13 +36,13 @@ int32_t Zq_00D57A(native_mem_t* fm, native_regs_t* r) {
             zq_rts(r);
             return 0;
         }
-        const uint32_t step = static_cast<uint32_t>(rd16s(fm, a6 + PANEL_SPEED) * 256);
-        wr32(fm, a6 + PANEL_X, rd32(fm, a6 + PANEL_X) - step);
+        const uint32_t step = static_cast<uint32_t>(get(fm, a6, PANEL_SPEED) * 256);
+        set(fm, a6, PANEL_X, get(fm, a6, PANEL_X) - step);
     } else if (out) {
         wr8(fm, panel_sub_addr(p), sub + 1);
-        wr16(fm, a6 + PANEL_TIMER, PANEL_WAIT);
+        set(fm, a6, OBJ_PANEL_TIMER, PANEL_WAIT);
         panel_restart(fm, a6, sub == 2 ? GM_ROM_JOIN_SCRIPT_3 : GM_ROM_JOIN_SCRIPT_4);
-        if (sub == 3) wr8(fm, a6 + SPR_FLAGS, rd8(fm, a6 + SPR_FLAGS) ^ PANEL_FLAG_MIRRORED);
+        if (sub == 3) set(fm, a6, SPR_FLAGS, get(fm, a6, SPR_FLAGS) ^ PANEL_FLAG_MIRRORED);
         zq_rts(r);
         return 0;
     }

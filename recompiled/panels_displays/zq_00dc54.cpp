@@ -3,7 +3,7 @@
 
 int32_t Zq_00DC54(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    wr8(fm, a6 + SPR_FLAGS, rd8(fm, a6 + SPR_FLAGS) | PANEL_FLAG_VISIBLE);
+    set(fm, a6, SPR_FLAGS, get(fm, a6, SPR_FLAGS) | PANEL_FLAG_VISIBLE);
     panel_frame_sprite(fm, r, a6, GM_ROM_CREDIT_FRAMES);
     zq_rts(r);
     return 0;

@@ -19,14 +19,14 @@ int32_t Zq_00E284(native_mem_t* fm, native_regs_t* r) {
     if (rd32(fm, SUB_STATES + 4 * sub) != COUNT_STEP) return -1;
     r->d[0] = sub;
     r->d[1] = 0;
-    uint32_t count = (rd16(fm, a6 + PANEL_COUNTDOWN) - 1) & 0xFFFF;
-    wr16(fm, a6 + PANEL_COUNTDOWN, count);
+    uint32_t count = (get(fm, a6, PANEL_COUNTDOWN) - 1) & 0xFFFF;
+    set(fm, a6, PANEL_COUNTDOWN, count);
     if (count & 0x8000) return -1;
     const uint32_t in = rd32(fm, GM_ROM_COUNT_INPUTS + 4 * p);
     r->a[0] = in;
     if (rd8(fm, in + 2) & CUT_BIT) {
         count = (count / FRAMES_PER_SECOND * FRAMES_PER_SECOND - 1) & 0xFFFF;
-        wr16(fm, a6 + PANEL_COUNTDOWN, count);
+        set(fm, a6, PANEL_COUNTDOWN, count);
         r->d[1] = count;
     }
     if (rd8(fm, in + 2) & START_BIT) {

@@ -9,8 +9,8 @@ constexpr uint32_t FRAMES_PER_SECOND = 60;
 
 int32_t Zq_00E60A(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    const uint32_t digit = panel_rec(a6, 2) + SPR_SPRITE;
-    const uint32_t w = rd16(fm, a6 + PANEL_COUNTDOWN);
+    const uint32_t digit = field_addr(panel_rec(a6, 2), SPR_SPRITE);
+    const uint32_t w = get(fm, a6, PANEL_COUNTDOWN);
     if (w & 0x8000) {
         r->d[1] = 0;
         wr16(fm, digit, rd16(fm, DIGIT_SPRITES));

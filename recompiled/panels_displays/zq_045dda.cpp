@@ -9,11 +9,11 @@ int32_t Zq_045DDA(native_mem_t* fm, native_regs_t* r) {
     uint32_t count = rd16(fm, GM_CYCLE_COUNT);
     if (static_cast<int16_t>(count) < static_cast<int16_t>(GM_CYCLE_SLOT_COUNT)) {
         uint32_t entry = a.l(4);
-        while (rd16(fm, entry + CYCLE_PERIOD) != 0) {
+        while (get(fm, entry, CYCLE_PERIOD) != 0) {
             if (count >= GM_CYCLE_SLOT_COUNT) return -1;
             const uint32_t slot = gm_cycle_slot(count);
             for (uint32_t i = 0; i < CYCLE_ENTRY_SIZE; i += 4) wr32(fm, slot + i, rd32(fm, entry + i));
-            wr32(fm, slot + CYCLE_TICK, 0);
+            set(fm, slot, CYCLE_TICK_AND_INDEX, 0);
             count++;
             wr16(fm, GM_CYCLE_COUNT, count);
             entry += CYCLE_ENTRY_SIZE;

@@ -13,19 +13,19 @@ int32_t Zq_045E14(native_mem_t* fm, native_regs_t* r) {
     if (count > GM_CYCLE_SLOT_COUNT) return -1;
     for (uint32_t n = 0; n < count; n++) {
         const uint32_t slot = gm_cycle_slot(n);
-        const uint32_t tick = rd16(fm, slot + CYCLE_TICK);
+        const uint32_t tick = get(fm, slot, CYCLE_TICK);
         if (tick != 0) {
-            wr16(fm, slot + CYCLE_TICK, tick - 1);
+            set(fm, slot, CYCLE_TICK, tick - 1);
             continue;
         }
-        wr16(fm, slot + CYCLE_TICK, rd16(fm, slot + CYCLE_PERIOD));
-        const uint32_t length = rd16(fm, slot + CYCLE_LENGTH);
+        set(fm, slot, CYCLE_TICK, get(fm, slot, CYCLE_PERIOD));
+        const uint32_t length = get(fm, slot, CYCLE_LENGTH);
         if (length == 0) return -1; // the index step divides by the length
-        const uint32_t index = (rd16(fm, slot + CYCLE_INDEX) + 1) % length;
-        wr16(fm, slot + CYCLE_INDEX, index);
-        r->a[1] = rd32(fm, slot + CYCLE_SOURCE);
+        const uint32_t index = (get(fm, slot, CYCLE_INDEX) + 1) % length;
+        set(fm, slot, CYCLE_INDEX, index);
+        r->a[1] = get(fm, slot, CYCLE_SOURCE);
         zq_push32(fm, r, r->a[1] + 4 * index);
-        zq_push32(fm, r, rd32(fm, slot + CYCLE_DEST));
+        zq_push32(fm, r, get(fm, slot, CYCLE_DEST));
         zq_push16(fm, r, length);
         for (int k = 0; k < 3; k++) zq_push16(fm, r, GM_CYCLE_COLOUR_FACTOR);
         if (line_a_a01f(fm, r, FADE_RETURN) < 0) return -1;

@@ -6,15 +6,15 @@
 namespace {
 
 void hide(native_mem_t* fm, uint32_t rec) {
-    wr8(fm, rec + SPR_FLAGS, rd8(fm, rec + SPR_FLAGS) & ~GM_MARKER_VISIBLE_BIT);
+    set(fm, rec, SPR_FLAGS, get(fm, rec, SPR_FLAGS) & ~GM_MARKER_VISIBLE_BIT);
 }
 
 void place(native_mem_t* fm, uint32_t rec, uint32_t player, uint16_t sprite, uint8_t colour) {
-    wr8(fm, rec + SPR_FLAGS, GM_MARKER_SHOWN);
-    wr32(fm, rec + SPR_X, rd32(fm, player + SPR_X));
-    wr32(fm, rec + SPR_Y, rd32(fm, player + SPR_Y));
-    wr16(fm, rec + SPR_SPRITE, sprite);
-    wr8(fm, rec + SPR_COLOUR, colour);
+    set(fm, rec, SPR_FLAGS, GM_MARKER_SHOWN);
+    set(fm, rec, SPR_X, get(fm, player, SPR_X));
+    set(fm, rec, SPR_Y, get(fm, player, SPR_Y));
+    set(fm, rec, SPR_SPRITE, sprite);
+    set(fm, rec, SPR_COLOUR, colour);
 }
 
 // The kind routine called for one field: A6 is one past the player's state byte.
@@ -23,28 +23,28 @@ int32_t kind(native_mem_t* fm, native_regs_t* r, uint32_t addr, uint32_t p, uint
     switch (addr) {
         case GM_MARKER_KIND_NONE: return 0;
         case GM_MARKER_KIND_BESIDE: {
-            if (rd16(fm, player + ACT_BEHAVIOUR_NUMBER) == 0) return 0;
-            if (rd16(fm, player + ACT_ANIM_NUMBER) == GM_MARKER_PLAYER_ANIM_HIDING) return 0;
+            if (get(fm, player, ACT_BEHAVIOUR_NUMBER) == 0) return 0;
+            if (get(fm, player, ACT_ANIM_NUMBER) == GM_MARKER_PLAYER_ANIM_HIDING) return 0;
             place(fm, rec, player, GM_MARKER_BESIDE_SPRITE, 0);
             wr16(fm, shadow, 0);
-            wr16(fm, rec + SPR_DEPTH, rd16(fm, player + SPR_DEPTH) - 1);
-            const bool mirrored = (rd8(fm, player + SPR_FLAGS) & GM_MARKER_MIRROR_BIT) != 0;
-            wr8(fm, rec + SPR_FLAGS,
-                (rd8(fm, rec + SPR_FLAGS) & ~GM_MARKER_MIRROR_BIT) | (mirrored ? GM_MARKER_MIRROR_BIT : 0));
+            set(fm, rec, SPR_DEPTH, get(fm, player, SPR_DEPTH) - 1);
+            const bool mirrored = (get(fm, player, SPR_FLAGS) & GM_MARKER_MIRROR_BIT) != 0;
+            set(fm, rec, SPR_FLAGS,
+                (get(fm, rec, SPR_FLAGS) & ~GM_MARKER_MIRROR_BIT) | (mirrored ? GM_MARKER_MIRROR_BIT : 0));
             const uint32_t dx = rd16(fm, mirrored ? GM_ROM_MARKER_X_MIRRORED : GM_ROM_MARKER_X_NORMAL);
-            wr16(fm, rec + SPR_X_INT, rd16(fm, rec + SPR_X_INT) + dx);
+            set(fm, rec, SPR_X_INT, get(fm, rec, SPR_X_INT) + dx);
             return 0;
         }
         case GM_MARKER_KIND_ABOVE: {
             if (rd8(fm, GM_PLAYER_STATE + p) != GM_PLAYER_IN_PLAY) return 0;
             place(fm, rec, player, GM_MARKER_ABOVE_SPRITE, GM_MARKER_ABOVE_COLOUR);
-            wr16(fm, rec + SPR_Y_INT, rd16(fm, rec + SPR_Y_INT) - GM_MARKER_ABOVE_RISE);
+            set(fm, rec, SPR_Y_INT, get(fm, rec, SPR_Y_INT) - GM_MARKER_ABOVE_RISE);
             wr16(fm, shadow, GM_MARKER_ABOVE_SHADOW);
-            wr16(fm, rec + SPR_DEPTH, rd16(fm, player + SPR_DEPTH) - 1);
+            set(fm, rec, SPR_DEPTH, get(fm, player, SPR_DEPTH) - 1);
             const uint32_t w = rd16(fm, GM_CYCLE_GAME_TICK) % GM_MARKER_WOBBLE_PERIOD;
             const uint32_t k = 32 * w / 5;
             const int32_t wobble = rd16s(fm, GM_ROM_SINE + 2 * k) >> 13;
-            wr16(fm, rec + SPR_X_INT, rd16(fm, rec + SPR_X_INT) + static_cast<uint32_t>(wobble));
+            set(fm, rec, SPR_X_INT, get(fm, rec, SPR_X_INT) + static_cast<uint32_t>(wobble));
             return 0;
         }
         default: return -1;

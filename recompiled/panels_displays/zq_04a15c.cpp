@@ -29,20 +29,20 @@ int32_t Zq_04A15C(native_mem_t* fm, native_regs_t* r) {
         uint32_t address = 0;
         wave_init(fm, first, 256, 1024, 0, 4096);
         if (section_address(fm, r, FIRST_RETURN, &address) < 0) return -1;
-        wr32(fm, first + WAVE_ADDRESS, address + ADDRESS_OFFSET);
+        set(fm, first, WAVE_ADDRESS, address + ADDRESS_OFFSET);
         wave_init(fm, second, 256, 0x6C00, 0, 0xA000);
         if (section_address(fm, r, SECOND_RETURN, &address) < 0) return -1;
-        wr32(fm, second + WAVE_ADDRESS, address + ADDRESS_OFFSET);
+        set(fm, second, WAVE_ADDRESS, address + ADDRESS_OFFSET);
         wr16(fm, GM_RASTER_PHASE, 1);
     }
-    uint32_t phase = (rd16(fm, first + WAVE_PHASE) + rd16(fm, first + WAVE_STEP)) & 0xFFFF;
+    uint32_t phase = (rd16(fm, first + WAVE_PHASE) + get(fm, first, WAVE_STEP)) & 0xFFFF;
     wr16(fm, first + WAVE_PHASE, phase);
-    wave_write(fm, r, first, phase, rd32(fm, first + WAVE_ADDRESS), FIRST_LINES,
-               rd32(fm, first + WAVE_AMP_STEP), true);
-    phase = (rd16(fm, second + WAVE_PHASE) + 2 * rd16(fm, second + WAVE_STEP)) & 0xFFFF;
+    wave_write(fm, r, first, phase, get(fm, first, WAVE_ADDRESS), FIRST_LINES, get(fm, first, WAVE_AMP_STEP),
+               true);
+    phase = (rd16(fm, second + WAVE_PHASE) + 2 * get(fm, second, WAVE_STEP)) & 0xFFFF;
     wr16(fm, second + WAVE_PHASE, phase);
-    wave_write(fm, r, second, phase, rd32(fm, second + WAVE_ADDRESS), SECOND_LINES,
-               rd32(fm, second + WAVE_AMP_STEP), false);
+    wave_write(fm, r, second, phase, get(fm, second, WAVE_ADDRESS), SECOND_LINES,
+               get(fm, second, WAVE_AMP_STEP), false);
     zq_set_low16(&r->d[1], 0xFFFF);
     zq_rts(r);
     return 0;

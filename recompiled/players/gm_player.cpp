@@ -97,10 +97,10 @@ void player_mark_specials(native_mem_t* fm, native_regs_t* r, uint32_t return_pc
     zq_save(fm, r, ZQ_D0 | ZQ_A0);
     for (uint32_t i = 0; i < PLAYER_MARKED_SPECIALS; i++) {
         const uint32_t rec = GM_SPECIAL_POOL + OBJECT_SIZE * i;
-        if (!(rd8(fm, rec + SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
-        wr8(fm, rec + PLAYER_SPECIAL_HELD, 0);
-        wr8(fm, rec + PLAYER_SPECIAL_DONE, 1);
-        wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) | 0x80);
+        if (!(get(fm, rec, SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
+        set(fm, rec, PLAYER_SPECIAL_HELD, 0);
+        set(fm, rec, PLAYER_SPECIAL_DONE, 1);
+        set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) | 0x80);
     }
     zq_restore(fm, r, ZQ_D0 | ZQ_A0);
     zq_rts(r);
@@ -159,11 +159,11 @@ int32_t player_entry_effect(native_mem_t* fm, native_regs_t* r, uint32_t return_
 
 int32_t player_jump_start(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t rec,
                           uint32_t direction) {
-    const uint32_t speed = rd32(fm, player_index(PLAYER_ROM_JUMP_SPEED, rd16s(fm, rec + ACT_CLASS), 4));
-    wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) | PLAYER_MISC_RUN_AGAIN);
+    const uint32_t speed = rd32(fm, player_index(PLAYER_ROM_JUMP_SPEED, get_signed(fm, rec, ACT_CLASS), 4));
+    set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) | PLAYER_MISC_RUN_AGAIN);
     set(fm, rec, ACT_VSPEED, speed);
     if (player_set_behaviour(fm, r, return_pc, rec, PLAYER_BEHAVIOUR_JUMP) < 0) return -1;
-    set(fm, rec, ACT_JUMP_HEIGHT, rd16(fm, rec + SPR_Y_INT));
+    set(fm, rec, ACT_JUMP_HEIGHT, get(fm, rec, SPR_Y_INT));
     set(fm, rec, ACT_JUMP_DIR, direction);
     set(fm, rec, ACT_STEER, direction);
     set(fm, rec, ACT_CURVE_INDEX, 0);
@@ -171,22 +171,22 @@ int32_t player_jump_start(native_mem_t* fm, native_regs_t* r, uint32_t return_pc
 }
 
 bool player_fire_request(native_mem_t* fm, uint32_t input, uint32_t p) {
-    if (rd8(fm, input + INPUT_PRESSED) & INPUT_FIRE) return true;
-    return (rd8(fm, input + INPUT_RELEASED) & INPUT_FIRE) && rd8(fm, PLAYER_BUTTON_HOLD_LONG + p) != 0;
+    if (get(fm, input, INPUT_PRESSED) & INPUT_FIRE) return true;
+    return (get(fm, input, INPUT_RELEASED) & INPUT_FIRE) && rd8(fm, PLAYER_BUTTON_HOLD_LONG + p) != 0;
 }
 
 uint32_t player_box_touch(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t player,
                           uint32_t other, uint16_t box) {
-    wr16(fm, player + PLAYER_HITBOX_WORD, box);
+    set(fm, player, ACT_HITBOX_WORD, box);
     const uint32_t result = player_touch(fm, r, return_pc, player, other);
-    wr16(fm, player + PLAYER_HITBOX_WORD, PLAYER_HITBOX);
+    set(fm, player, ACT_HITBOX_WORD, PLAYER_HITBOX);
     zq_set_low16(&r->d[3], result);
     return result;
 }
 
 void player_clear_push_marks(native_mem_t* fm) {
     for (uint32_t m = 0; m < GM_PLORB_COUNT; m++) {
-        const uint32_t at = gm_object(GM_PLORB_FIRST + m) + PLORB_PUSH;
+        const uint32_t at = field_addr(gm_object(GM_PLORB_FIRST + m), PLORB_PUSH);
         wr8(fm, at, rd8(fm, at) | PLORB_PUSH_NONE);
     }
 }
@@ -213,31 +213,31 @@ int32_t shot_plain(native_mem_t* fm, native_regs_t* r) {
     const uint32_t s = zq_pop32(fm, r);
     r->a[7] += 8;
     if (s != 0) {
-        wr32(fm, s + SPR_FLAGS, 0);
-        wr8(fm, s + SPR_FLAGS, SHOT_FLAGS);
-        wr16(fm, s + SPR_SPRITE, 0);
-        wr8(fm, s + SPR_COLOUR, 0);
-        wr16(fm, s + SPR_ATTR, 0);
-        wr16(fm, s + SPR_DEPTH, SHOT_DEPTH);
-        wr8(fm, s + SPR_STATUS, SPR_STATUS_NO_MOVE_TEST);
-        wr16(fm, s + OBJ_HITBOX, SHOT_HITBOX);
-        wr16(fm, s + OBJ_MOVE_KIND, 0);
-        wr32(fm, s + SHOT_OBJ_ROUTINE, a.l(14));
-        wr8(fm, s + SHOT_OBJ_KIND, a.w(4));
+        set(fm, s, SPR_HEAD, 0);
+        set(fm, s, SPR_FLAGS, SHOT_FLAGS);
+        set(fm, s, SPR_SPRITE, 0);
+        set(fm, s, SPR_COLOUR, 0);
+        set(fm, s, SPR_ATTR, 0);
+        set(fm, s, SPR_DEPTH, SHOT_DEPTH);
+        set(fm, s, SPR_STATUS, SPR_STATUS_NO_MOVE_TEST);
+        set(fm, s, OBJ_HITBOX_WORD, SHOT_HITBOX);
+        set(fm, s, OBJ_MOVE_KIND, 0);
+        set(fm, s, SHOT_OBJ_ROUTINE, a.l(14));
+        set(fm, s, SHOT_OBJ_KIND, a.w(4));
         set(fm, s, OBJ_CONTACT_BITS, SHOT_PLAIN_CONTACT_BITS);
-        wr16(fm, s + SHOT_OBJ_WORD_38, 0);
+        set(fm, s, SHOT_OBJ_WORD_38, 0);
         const uint32_t owner = a.w(22);
         zq_set_low16(&r->d[0], owner);
-        wr8(fm, s + SHOT_OBJ_OWNER, owner);
-        const bool left = (rd8(fm, a.l(18) + SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) != 0;
-        wr32(fm, s + SHOT_OBJ_FLIGHT_SPEED, left ? 0u - SHOT_SPEED : SHOT_SPEED);
-        if (left) wr8(fm, s + SPR_FACING, SPR_FACING_DIRECTION);
-        wr32(fm, s + SHOT_OBJ_LONG_40, 0);
-        wr32(fm, s + SPR_X, a.l(10));
-        wr32(fm, s + SPR_Y, a.l(6));
-        wr32(fm, s + OBJ_SCRIPT, SHOT_SCRIPT);
-        wr16(fm, s + OBJ_FRAME_INDEX, 0xFFFF);
-        wr16(fm, s + OBJ_FRAME_DELAY, 0);
+        set(fm, s, OBJ_OWNER, owner);
+        const bool left = (get(fm, a.l(18), SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) != 0;
+        set(fm, s, SHOT_OBJ_FLIGHT_SPEED, left ? 0u - SHOT_SPEED : SHOT_SPEED);
+        if (left) set(fm, s, SPR_FACING, SPR_FACING_DIRECTION);
+        set(fm, s, SHOT_OBJ_LONG_40, 0);
+        set(fm, s, SPR_X, a.l(10));
+        set(fm, s, SPR_Y, a.l(6));
+        set(fm, s, OBJ_SCRIPT, SHOT_SCRIPT);
+        set(fm, s, OBJ_FRAME_INDEX, 0xFFFF);
+        set(fm, s, OBJ_FRAME_DELAY, 0);
         zq_push32(fm, r, s);
         if (zq_call(fm, r, SHOT_PLAIN, Zq_0431AE) < 0) return -1;
         r->a[7] += 4;
@@ -342,7 +342,7 @@ int32_t player_life_lost(native_mem_t* fm, native_regs_t* r, uint32_t return_pc,
         wr32(fm, GM_PLAY_TIME + 4 * p, 0);
         if (player_game_over_report(fm, r, return_pc, p) < 0) return -1;
         wr8(fm, PLAYER_GAME_OVER_FLAG, PLAYER_GAME_OVER);
-        wr16(fm, rec + SPR_SPRITE, 0);
+        set(fm, rec, SPR_SPRITE, 0);
         wr8(fm, PLAYER_GAMEOVER_BYTE, 0);
         const bool entry_option = (rd16(fm, GM_GAME_SETTINGS) & PLAYER_ENTRY_OPTION_BIT) != 0;
         wr16(fm, PLAYER_PANEL_STATE + 2 * p,

@@ -11,17 +11,16 @@
 #include <initializer_list>
 
 // ---- Player record fields beyond the shared actor layout ---------------------------------------------
-constexpr uint32_t PLAYER_HITBOX_WORD = 24; // box byte and move-box byte together
 constexpr uint16_t PLAYER_HITBOX = 0x191F;
-constexpr uint32_t PLAYER_FRAME_SEQ = 94;    // byte, and the byte after it
-constexpr uint32_t PLAYER_REST_DIST = 96;    // long: squared distance of the walk to the rest point
-constexpr uint32_t PLAYER_DIST_CLASS = 100;  // word 0-3
-constexpr uint32_t PLAYER_WALK_A = 102;      // word: first walk index
-constexpr uint32_t PLAYER_SHOT_KIND = 108;   // signed word; -1 cannot fire
-constexpr uint32_t PLAYER_WALK_B = 110;      // word: second walk index
-constexpr uint32_t PLAYER_KO_WORD = 78;      // word of the record in A6 that picks a knock-out's bonus
-constexpr uint32_t ENEMY_TAKE_WAIT = 96;     // signed word: a marked enemy can be taken at 0 or less
-constexpr uint8_t PLAYER_FLAGS_START = 0x84; // live, visible
+constexpr Field<uint8_t> PLAYER_FRAME_SEQ{94};    // byte, and the byte after it
+constexpr Field<uint32_t> PLAYER_REST_DIST{96};   // long: squared distance of the walk to the rest point
+constexpr Field<uint16_t> PLAYER_DIST_CLASS{100}; // word 0-3
+constexpr Field<uint16_t> PLAYER_WALK_A{102};     // word: first walk index
+constexpr Field<uint16_t> PLAYER_SHOT_KIND{108};  // signed word; -1 cannot fire
+constexpr Field<uint16_t> PLAYER_WALK_B{110};     // word: second walk index
+constexpr Field<int16_t> PLAYER_KO_WORD{78};      // word of the record in A6 that picks a knock-out's bonus
+constexpr Field<int16_t> ENEMY_TAKE_WAIT{96};     // signed word: a marked enemy can be taken at 0 or less
+constexpr uint8_t PLAYER_FLAGS_START = 0x84;      // live, visible
 constexpr uint8_t PLAYER_FLAG_FIRE_POSE = 0x40;
 constexpr uint8_t PLAYER_MISC_UNHITTABLE = 0x80;
 constexpr uint8_t PLAYER_MISC_RUN_AGAIN = 0x20;
@@ -32,9 +31,9 @@ constexpr uint8_t ENEMY_MISC_UNTESTED = 0xC0;
 constexpr uint8_t ENEMY_MISC_CALM = 0x10;
 
 // Input record bytes and bits.
-constexpr uint32_t INPUT_NOW = 0;
-constexpr uint32_t INPUT_PRESSED = 2;
-constexpr uint32_t INPUT_RELEASED = 3;
+constexpr Field<uint8_t> INPUT_NOW{0};
+constexpr Field<uint8_t> INPUT_PRESSED{2};
+constexpr Field<uint8_t> INPUT_RELEASED{3};
 constexpr uint8_t INPUT_UP = 0x01;
 constexpr uint8_t INPUT_DOWN = 0x02;
 constexpr uint8_t INPUT_LEFT = 0x04;
@@ -142,11 +141,11 @@ inline bool player_in_play(native_mem_t* fm, uint32_t p) {
     return rd8(fm, GM_PLAYER_STATE + p) == GM_PLAYER_IN_PLAY;
 }
 inline uint32_t player_number(native_mem_t* fm, uint32_t rec) {
-    return rd16(fm, rec + ACT_PLAYER_INDEX);
+    return get(fm, rec, ACT_PLAYER_INDEX);
 }
 // The character index: the two walk indexes added as signed words.
 inline int32_t player_character(native_mem_t* fm, uint32_t rec) {
-    return static_cast<int16_t>(rd16(fm, rec + PLAYER_WALK_B) + rd16(fm, rec + PLAYER_WALK_A));
+    return static_cast<int16_t>(get(fm, rec, PLAYER_WALK_B) + get(fm, rec, PLAYER_WALK_A));
 }
 // An address base + k * index with the index a signed 16-bit value.
 inline uint32_t player_index(uint32_t base, int32_t index, int32_t k) {
@@ -182,9 +181,9 @@ void player_award(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32
 // Special-object marking: the live records among the first four of the special pool are put out of
 // play for the contact tests. A subroutine that saves D0/A0.
 constexpr uint32_t PLAYER_MARKED_SPECIALS = 4;
-constexpr uint32_t PLAYER_SPECIAL_HELD = 54;
-constexpr uint32_t PLAYER_SPECIAL_DONE = 49;
-constexpr uint32_t PLAYER_SPECIAL_HIT = 48;
+constexpr Field<uint8_t> PLAYER_SPECIAL_HELD{54};
+constexpr Field<uint8_t> PLAYER_SPECIAL_DONE{49};
+constexpr Field<uint8_t> PLAYER_SPECIAL_HIT{48};
 void player_mark_specials(native_mem_t* fm, native_regs_t* r, uint32_t return_pc);
 
 // What a player entering the round starts without.
@@ -225,9 +224,8 @@ constexpr uint16_t PLAYER_BOX_ENEMY = 0x2E00;
 constexpr uint16_t PLAYER_BOX_LAND = 0x1A00;
 constexpr uint16_t PLAYER_BOX_BURST = 0x2900;
 constexpr uint16_t PLAYER_BOX_PUSH = 0x2A00;
-constexpr uint32_t PLORB_PUSH = 42; // bits 6-7 direction (3 none), bits 4-5 the pushing player
-constexpr uint32_t PLORB_STATE_BYTE = 43;
-constexpr uint32_t PLORB_OWNER = 21;
+constexpr Field<uint8_t> PLORB_PUSH{42}; // bits 6-7 direction (3 none), bits 4-5 the pushing player
+constexpr Field<uint8_t> PLORB_STATE_BYTE{43};
 constexpr uint8_t PLORB_PUSH_NONE = 0xC0;
 constexpr uint8_t PLORB_STATE_BURST = 4;
 
@@ -250,12 +248,11 @@ constexpr uint32_t SHOT_ROM_CREATE = 0x0426E2; // + 8k: creation routine
 constexpr uint32_t SHOT_CREATE_RETURN = 0x0426D6;
 constexpr uint32_t SHOT_PLAIN = 0x0B1314;
 constexpr uint32_t SHOT_SCRIPT = 0x0B2A8C;
-constexpr uint32_t SHOT_OBJ_KIND = 20;  // byte
-constexpr uint32_t SHOT_OBJ_OWNER = 21; // byte
-constexpr uint32_t SHOT_OBJ_WORD_38 = 38;
-constexpr uint32_t SHOT_OBJ_LONG_40 = 40;
-constexpr uint32_t SHOT_OBJ_FLIGHT_SPEED = 44;
-constexpr uint32_t SHOT_OBJ_ROUTINE = 52;
+constexpr Field<uint8_t> SHOT_OBJ_KIND{20}; // byte
+constexpr Field<uint16_t> SHOT_OBJ_WORD_38{38};
+constexpr Field<uint32_t> SHOT_OBJ_LONG_40{40};
+constexpr Field<uint32_t> SHOT_OBJ_FLIGHT_SPEED{44};
+constexpr Field<uint32_t> SHOT_OBJ_ROUTINE{52};
 constexpr uint8_t SHOT_FLAGS = 0x8C;
 constexpr uint16_t SHOT_DEPTH = 0xFE00;
 constexpr uint16_t SHOT_HITBOX = 0x1212;

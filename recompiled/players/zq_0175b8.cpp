@@ -13,7 +13,7 @@ int32_t Zq_0175B8(native_mem_t* fm, native_regs_t* r) {
         const uint32_t rec = player_record(p);
         r->a[0] = rec;
         if (player_in_play(fm, p)) {
-            wr8(fm, rec + SPR_FACING, (rd8(fm, rec + SPR_FACING) & ~SPR_FACING_DIRECTION) | p);
+            set(fm, rec, SPR_FACING, (get(fm, rec, SPR_FACING) & ~SPR_FACING_DIRECTION) | p);
             wr16(fm, PLAYER_PANEL_STATE + 2 * p, 0);
             set(fm, rec, ACT_HIT_KIND, 0);
             if (player_set_behaviour(fm, r, ENTRY, rec, PLAYER_BEHAVIOUR_SEQUENCE) < 0) return -1;

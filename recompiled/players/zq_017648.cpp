@@ -16,34 +16,34 @@ int32_t Zq_017648(native_mem_t* fm, native_regs_t* r) {
     for (uint32_t p = 0; p < 2; p++) {
         const uint32_t rec = player_record(p);
         r->a[4] = rec;
-        wr16(fm, rec + ACT_PLAYER_INDEX, p);
+        set(fm, rec, ACT_PLAYER_INDEX, p);
         if (!player_in_play(fm, p)) continue;
-        wr32(fm, rec + SPR_FLAGS, 0);
-        wr8(fm, rec + SPR_TABLE_BYTE, 0);
-        wr8(fm, rec + SPR_FLAGS, PLAYER_FLAGS_START | (p << 1));
-        wr8(fm, rec + SPR_FACING, p);
+        set(fm, rec, SPR_HEAD, 0);
+        set(fm, rec, SPR_TABLE_BYTE, 0);
+        set(fm, rec, SPR_FLAGS, PLAYER_FLAGS_START | (p << 1));
+        set(fm, rec, SPR_FACING, p);
         const uint32_t x = rd16(fm, PLAYER_ROM_SETUP_POS + 4 * p),
                        y = rd16(fm, PLAYER_ROM_SETUP_POS + 4 * p + 2);
-        wr16(fm, rec + SPR_X_INT, x);
-        wr16(fm, rec + SPR_Y_INT, y);
-        wr16(fm, rec + ACT_TARGET_POS_X_INT, x);
-        wr16(fm, rec + ACT_TARGET_POS_Y_INT, y);
-        wr32(fm, rec + ACT_TARGET, rd32(fm, PLAYER_ROM_SETUP_INPUT + 4 * p));
-        wr16(fm, rec + SPR_ATTR, 0);
-        wr16(fm, rec + SPR_DEPTH, START_DEPTH);
+        set(fm, rec, SPR_X_INT, x);
+        set(fm, rec, SPR_Y_INT, y);
+        set(fm, rec, ACT_TARGET_POS_X_INT, x);
+        set(fm, rec, ACT_TARGET_POS_Y_INT, y);
+        set(fm, rec, ACT_TARGET, rd32(fm, PLAYER_ROM_SETUP_INPUT + 4 * p));
+        set(fm, rec, SPR_ATTR, 0);
+        set(fm, rec, SPR_DEPTH, START_DEPTH);
         set(fm, rec, ACT_VSPEED, 0);
-        wr16(fm, rec + PLAYER_HITBOX_WORD, PLAYER_HITBOX);
-        wr16(fm, rec + SPR_SPRITE, 0);
+        set(fm, rec, ACT_HITBOX_WORD, PLAYER_HITBOX);
+        set(fm, rec, SPR_SPRITE, 0);
         set(fm, rec, ACT_JUMP_CURVE, JUMP_CURVE_ON);
         wr8(fm, GM_PLAYER_ITEM_FLAGS + p, 0);
-        wr8(fm, rec + SPR_COLOUR, rd8(fm, PLAYER_ROM_SETUP_COLOUR + p));
+        set(fm, rec, SPR_COLOUR, rd8(fm, PLAYER_ROM_SETUP_COLOUR + p));
         const int32_t c = player_character(fm, rec);
         if (player_palette(fm, r, ENTRY, PALETTE_SR, c, p) < 0) return -1;
         if (rd8(fm, PLAYER_SHOT_KEEP) == 0)
-            wr16(fm, rec + PLAYER_SHOT_KIND, rd16(fm, player_index(PLAYER_ROM_SHOT_KIND, c, 2)));
-        wr32(fm, rec + ACT_ANIM_TABLE, rd32(fm, player_index(PLAYER_ROM_ANIM_TABLE, c, 8)));
+            set(fm, rec, PLAYER_SHOT_KIND, rd16(fm, player_index(PLAYER_ROM_SHOT_KIND, c, 2)));
+        set(fm, rec, ACT_ANIM_TABLE, rd32(fm, player_index(PLAYER_ROM_ANIM_TABLE, c, 8)));
         const uint32_t block = rd32(fm, player_index(PLAYER_ROM_BEHAVIOUR_BLOCK, c, 8));
-        wr32(fm, rec + ACT_BEHAVIOUR_TABLE, block + 4);
+        set(fm, rec, ACT_BEHAVIOUR_TABLE, block + 4);
         // A behaviour block must start with a zero long; any other is a character this code was
         // not built for.
         if (rd32(fm, block) != 0) return -1;

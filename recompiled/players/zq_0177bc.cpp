@@ -10,14 +10,14 @@ int32_t Zq_0177BC(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = r->a[6];
     const uint32_t p = player_number(fm, rec);
     if (player_set_behaviour(fm, r, ENTRY, rec, PLAYER_BEHAVIOUR_WALK) < 0) return -1;
-    wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) | PLAYER_MISC_UNHITTABLE);
-    wr8(fm, rec + SPR_STATUS, rd8(fm, rec + SPR_STATUS) & ~SPR_STATUS_NO_MOVE_TEST);
+    set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) | PLAYER_MISC_UNHITTABLE);
+    set(fm, rec, SPR_STATUS, get(fm, rec, SPR_STATUS) & ~SPR_STATUS_NO_MOVE_TEST);
     const uint32_t pos = player_index(PLAYER_ROM_START_POS, static_cast<int16_t>(p), 4);
     const uint32_t x = rd16(fm, pos), y = rd16(fm, pos + 2);
-    wr16(fm, rec + SPR_X_INT, x);
-    wr16(fm, rec + SPR_Y_INT, y);
-    wr16(fm, rec + ACT_TARGET_POS_X_INT, x);
-    wr16(fm, rec + ACT_TARGET_POS_Y_INT, y);
+    set(fm, rec, SPR_X_INT, x);
+    set(fm, rec, SPR_Y_INT, y);
+    set(fm, rec, ACT_TARGET_POS_X_INT, x);
+    set(fm, rec, ACT_TARGET_POS_Y_INT, y);
     wr8(fm, PLAYER_BLINK + p, PLAYER_BLINK_REENTRY);
     if (zq_call(fm, r, ENTRY, Zq_019714) < 0) return -1;
     const uint32_t stage = rd16(fm, GM_STAGE_NUMBER);
@@ -25,7 +25,7 @@ int32_t Zq_0177BC(native_mem_t* fm, native_regs_t* r) {
     uint32_t d1 = stage;
     if (rd8(fm, PLAYER_SHOT_KEEP) == 0) {
         const int32_t c = player_character(fm, rec);
-        wr16(fm, rec + PLAYER_SHOT_KIND, rd16(fm, player_index(PLAYER_ROM_SHOT_KIND, c, 2)));
+        set(fm, rec, PLAYER_SHOT_KIND, rd16(fm, player_index(PLAYER_ROM_SHOT_KIND, c, 2)));
         d1 = static_cast<uint32_t>(c);
     }
     player_entry_clears(fm, p);

@@ -11,7 +11,7 @@ int32_t Zq_017A6E(native_mem_t* fm, native_regs_t* r) {
     if (rd8(fm, PLAYER_FROZEN) != 0) {
         for (uint32_t p = 0; p < 2; p++) {
             const uint32_t rec = player_record(p);
-            if (player_in_play(fm, p)) wr8(fm, rec + SPR_FLAGS, rd8(fm, rec + SPR_FLAGS) | SPR_FLAG_VISIBLE);
+            if (player_in_play(fm, p)) set(fm, rec, SPR_FLAGS, get(fm, rec, SPR_FLAGS) | SPR_FLAG_VISIBLE);
         }
         zq_rts(r);
         return 0;
@@ -23,15 +23,15 @@ int32_t Zq_017A6E(native_mem_t* fm, native_regs_t* r) {
         r->a[0] = rec;
         const uint32_t blink = rd8(fm, PLAYER_BLINK + p);
         if (blink != 0) {
-            wr8(fm, rec + SPR_FLAGS, rd8(fm, rec + SPR_FLAGS) ^ SPR_FLAG_VISIBLE);
-            wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) | PLAYER_MISC_UNHITTABLE);
+            set(fm, rec, SPR_FLAGS, get(fm, rec, SPR_FLAGS) ^ SPR_FLAG_VISIBLE);
+            set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) | PLAYER_MISC_UNHITTABLE);
             wr8(fm, PLAYER_BLINK + p, blink - 1);
-            if (blink == 1) wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) & ~PLAYER_MISC_UNHITTABLE);
+            if (blink == 1) set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) & ~PLAYER_MISC_UNHITTABLE);
         } else {
-            wr8(fm, rec + SPR_FLAGS, rd8(fm, rec + SPR_FLAGS) | SPR_FLAG_VISIBLE);
+            set(fm, rec, SPR_FLAGS, get(fm, rec, SPR_FLAGS) | SPR_FLAG_VISIBLE);
         }
         const uint32_t cls = rd16(fm, PLAYER_FREEZE_TIMER) != 0 ? PLAYER_CLASS_FROZEN : player_speed(fm, p);
-        wr16(fm, rec + ACT_CLASS, cls);
+        set(fm, rec, ACT_CLASS, cls);
         zq_set_low16(&r->d[0], cls);
         zq_push32(fm, r, rec);
         if (zq_call(fm, r, ENTRY, Zq_01BEAC) < 0) return -1;

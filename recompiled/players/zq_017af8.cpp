@@ -22,23 +22,23 @@ int32_t Zq_017AF8(native_mem_t* fm, native_regs_t* r) {
             r->a[6] = rec;
             if (player_in_play(fm, p)) {
                 if (player_anim_step(fm, r, ENTRY, rec) < 0) return -1;
-                if (rd8(fm, rec + SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE) {
+                if (get(fm, rec, SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE) {
                     const uint32_t list = rd32(fm, ROM_POSE_LISTS + 4 * rd8(fm, PLAYER_ABILITY + p));
-                    const uint32_t k = rd8(fm, rec + PLAYER_FRAME_SEQ);
-                    wr8(fm, rec + PLAYER_FRAME_SEQ, k + 1);
+                    const uint32_t k = get(fm, rec, PLAYER_FRAME_SEQ);
+                    set(fm, rec, PLAYER_FRAME_SEQ, k + 1);
                     const uint32_t n = rd8(fm, list + k);
                     if (n == POSE_END) {
-                        wr8(fm, rec + SPR_FLAGS, rd8(fm, rec + SPR_FLAGS) & ~PLAYER_FLAG_FIRE_POSE);
+                        set(fm, rec, SPR_FLAGS, get(fm, rec, SPR_FLAGS) & ~PLAYER_FLAG_FIRE_POSE);
                     } else if (n != POSE_KEEP) {
                         const uint32_t frames =
                             rd32(fm, player_index(ROM_FRAME_TABLES, player_character(fm, rec), 4));
-                        wr16(fm, rec + SPR_SPRITE, rd16(fm, frames + 2 * (n - 1)));
+                        set(fm, rec, SPR_SPRITE, rd16(fm, frames + 2 * (n - 1)));
                     }
                 }
             }
-            const uint32_t sprite = rd16(fm, rec + SPR_SPRITE);
+            const uint32_t sprite = get(fm, rec, SPR_SPRITE);
             if (sprite >= SPRITE_FIXED_FIRST && sprite <= SPRITE_FIXED_LAST)
-                wr8(fm, rec + SPR_COLOUR, FIXED_COLOUR);
+                set(fm, rec, SPR_COLOUR, FIXED_COLOUR);
         }
     }
     zq_restore(fm, r, SAVED);

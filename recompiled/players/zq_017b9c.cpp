@@ -16,7 +16,7 @@ constexpr uint32_t ROM_TIMER_TABLE_BOSS = 0x017D6C;
 constexpr uint32_t ROM_KO_BONUS = 0x0AB834;
 
 int32_t take(native_mem_t* fm, native_regs_t* r, uint32_t enemy, uint32_t p) {
-    wr8(fm, enemy + SPR_FACING, rd8(fm, enemy + SPR_FACING) | ENEMY_FACING_TAKEN);
+    set(fm, enemy, SPR_FACING, get(fm, enemy, SPR_FACING) | ENEMY_FACING_TAKEN);
     wr16(fm, PLAYER_TAKER, p + 1);
     player_timers_reload(fm);
     player_mark_specials(fm, r, ENTRY);
@@ -33,12 +33,12 @@ int32_t take(native_mem_t* fm, native_regs_t* r, uint32_t enemy, uint32_t p) {
 int32_t Zq_017B9C(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
     // The record in A6 at entry picks every knock-out's bonus, whichever enemy is knocked out.
-    const int32_t ko_word = rd16s(fm, r->a[6] + PLAYER_KO_WORD);
+    const int32_t ko_word = get(fm, r->a[6], PLAYER_KO_WORD);
     for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
         const uint32_t e = gm_actor(i);
-        const uint32_t facing = rd8(fm, e + SPR_FACING);
-        if ((rd8(fm, e + SPR_FLAGS) & SPR_FLAG_LIVE) && (facing & ENEMY_FACING_MARKED))
-            wr8(fm, e + SPR_FACING, facing & ~ENEMY_FACING_TAKEN);
+        const uint32_t facing = get(fm, e, SPR_FACING);
+        if ((get(fm, e, SPR_FLAGS) & SPR_FLAG_LIVE) && (facing & ENEMY_FACING_MARKED))
+            set(fm, e, SPR_FACING, facing & ~ENEMY_FACING_TAKEN);
     }
     for (uint32_t p = 0; p < 2; p++) {
         if (!player_in_play(fm, p)) continue;
@@ -47,16 +47,16 @@ int32_t Zq_017B9C(native_mem_t* fm, native_regs_t* r) {
         for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
             const uint32_t e = gm_actor(i);
             r->a[1] = e;
-            if (!(rd8(fm, e + SPR_FLAGS) & SPR_FLAG_LIVE) || (rd8(fm, e + SPR_MISC) & ENEMY_MISC_UNTESTED))
+            if (!(get(fm, e, SPR_FLAGS) & SPR_FLAG_LIVE) || (get(fm, e, SPR_MISC) & ENEMY_MISC_UNTESTED))
                 continue;
             if (player_box_touch(fm, r, ENTRY, pl, e, PLAYER_BOX_ENEMY) == 0) continue;
-            const bool marked = (rd8(fm, e + SPR_FACING) & ENEMY_FACING_MARKED) != 0;
-            if (marked && rd16s(fm, e + ENEMY_TAKE_WAIT) <= 0) {
+            const bool marked = (get(fm, e, SPR_FACING) & ENEMY_FACING_MARKED) != 0;
+            if (marked && get(fm, e, ENEMY_TAKE_WAIT) <= 0) {
                 if (take(fm, r, e, p) < 0) return -1;
                 continue;
             }
             if (marked || rd16(fm, PLAYER_FREEZE_TIMER) == 0) {
-                if (rd8(fm, pl + SPR_MISC) & PLAYER_MISC_UNHITTABLE) break;
+                if (get(fm, pl, SPR_MISC) & PLAYER_MISC_UNHITTABLE) break;
                 set(fm, pl, ACT_HIT_KIND, HIT_KIND_HIT);
                 if (player_set_behaviour(fm, r, ENTRY, pl, PLAYER_BEHAVIOUR_SEQUENCE) < 0) return -1;
                 if (player_hit_tail(fm, r, ENTRY, p, 0) < 0) return -1;

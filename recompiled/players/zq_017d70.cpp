@@ -12,18 +12,18 @@ int32_t Zq_017D70(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
     for (uint32_t p = 0; p < 2; p++) {
         const uint32_t pl = player_record(p);
-        if (!player_in_play(fm, p) || (rd8(fm, pl + SPR_MISC) & PLAYER_MISC_UNHITTABLE)) continue;
+        if (!player_in_play(fm, p) || (get(fm, pl, SPR_MISC) & PLAYER_MISC_UNHITTABLE)) continue;
         r->a[0] = pl;
         for (uint32_t i = 0; i < PLAYER_MARKED_SPECIALS; i++) {
             const uint32_t s = GM_SPECIAL_POOL + OBJECT_SIZE * i;
             r->a[1] = s;
-            if (!(rd8(fm, s + SPR_FLAGS) & SPR_FLAG_LIVE) || (rd8(fm, s + SPR_MISC) & 0x80)) continue;
+            if (!(get(fm, s, SPR_FLAGS) & SPR_FLAG_LIVE) || (get(fm, s, SPR_MISC) & 0x80)) continue;
             if (player_touch(fm, r, ENTRY, pl, s) == 0) continue;
             set(fm, pl, ACT_HIT_KIND, HIT_KIND_HIT);
             if (player_set_behaviour(fm, r, ENTRY, pl, PLAYER_BEHAVIOUR_SEQUENCE) < 0) return -1;
-            wr8(fm, s + PLAYER_SPECIAL_HIT, 1);
-            wr8(fm, s + PLAYER_SPECIAL_DONE, 1);
-            wr8(fm, s + SPR_MISC, rd8(fm, s + SPR_MISC) | 0x80);
+            set(fm, s, PLAYER_SPECIAL_HIT, 1);
+            set(fm, s, PLAYER_SPECIAL_DONE, 1);
+            set(fm, s, SPR_MISC, get(fm, s, SPR_MISC) | 0x80);
             if (player_hit_tail(fm, r, ENTRY, p, PLAYER_STAT_SPECIAL_HITS) < 0) return -1;
             break;
         }

@@ -14,16 +14,16 @@ int32_t Zq_0180DE(native_mem_t* fm, native_regs_t* r) {
         const uint32_t pl = player_record(p);
         r->a[0] = pl;
         zq_set_low16(&r->d[1], 1 - p);
-        const bool tested = rd16(fm, pl + ACT_BEHAVIOUR_NUMBER) != 0 || get(fm, pl, ACT_HIT_KIND_SIGNED) >= 2;
+        const bool tested = get(fm, pl, ACT_BEHAVIOUR_NUMBER) != 0 || get_signed(fm, pl, ACT_HIT_KIND) >= 2;
         if (player_in_play(fm, p) && tested) {
             zq_set_low16(&r->d[2], 0xFFFF);
             for (uint32_t i = 0; i < GM_EFFECT_COUNT; i++) {
                 const uint32_t e = GM_EFFECT_POOL + OBJECT_SIZE * i;
                 r->a[1] = e;
-                if (!(rd8(fm, e + SPR_FLAGS) & SPR_FLAG_LIVE) || (rd8(fm, e + SPR_MISC) & 0x80)) continue;
+                if (!(get(fm, e, SPR_FLAGS) & SPR_FLAG_LIVE) || (get(fm, e, SPR_MISC) & 0x80)) continue;
                 if (player_touch(fm, r, ENTRY, pl, e) == 0) continue;
-                const uint32_t flags = (rd8(fm, e + OBJ_EFFECT_FLAGS) & ~7u) | (r->d[4] & 7);
-                wr8(fm, e + OBJ_EFFECT_FLAGS, flags);
+                const uint32_t flags = (get(fm, e, OBJ_EFFECT_FLAGS) & ~7u) | (r->d[4] & 7);
+                set(fm, e, OBJ_EFFECT_FLAGS, flags);
                 zq_set_low8(&r->d[5], flags);
                 zq_set_low16(&r->d[2], LAST_COUNTER - i);
                 break;

@@ -25,11 +25,11 @@ constexpr uint32_t CANNOT_FIRE = 0xFFFF;
 int32_t Zq_018158(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = r->a[6];
     const uint32_t p = player_number(fm, rec);
-    const uint32_t kind = rd16(fm, rec + PLAYER_SHOT_KIND);
+    const uint32_t kind = get(fm, rec, PLAYER_SHOT_KIND);
     if (rd8(fm, PLAYER_ROUND_OVER) == 0 && rd8(fm, PLAYER_FIRE_LOCK) == 0 && kind != CANNOT_FIRE) {
         zq_set_low16(&r->d[7], kind);
         zq_set_low16(&r->d[0], p);
-        const uint32_t y = rd32(fm, rec + SPR_Y) - SHOT_RISE, x = rd32(fm, rec + SPR_X);
+        const uint32_t y = get(fm, rec, SPR_Y) - SHOT_RISE, x = get(fm, rec, SPR_X);
         const uint32_t specials = rd8(fm, PLAYER_SPECIAL_SHOTS + p);
         const uint32_t pattern = rd8(fm, PLAYER_SHOT_PATTERN + p);
         if (specials != 0) {
@@ -40,7 +40,7 @@ int32_t Zq_018158(native_mem_t* fm, native_regs_t* r) {
         } else {
             if (pattern != 0 || kind == 0) {
                 const uint32_t side =
-                    (rd8(fm, rec + SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) ? ROM_LIST_X_LEFT : ROM_LIST_X_RIGHT;
+                    (get(fm, rec, SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) ? ROM_LIST_X_LEFT : ROM_LIST_X_RIGHT;
                 const uint32_t list_x = x + rd32(fm, side);
                 uint32_t at = ROM_PATTERNS + PATTERN_SIZE * pattern;
                 for (uint32_t i = 0; i < PATTERN_KINDS; i++) {
@@ -53,7 +53,7 @@ int32_t Zq_018158(native_mem_t* fm, native_regs_t* r) {
                 zq_set_low16(&r->d[1], 0xFFFF);
             } else {
                 const uint32_t left = (kind - 1) & 0xFFFF;
-                wr16(fm, rec + PLAYER_SHOT_KIND, left);
+                set(fm, rec, PLAYER_SHOT_KIND, left);
                 zq_set_low16(&r->d[7], left);
                 if (shot_fire(fm, r, ENTRY, KIND_COUNTED, rec, y, x, {p, COUNTED_WORD, left}) < 0) return -1;
             }
@@ -64,9 +64,9 @@ int32_t Zq_018158(native_mem_t* fm, native_regs_t* r) {
                 player_award(fm, r, ENTRY, POINTS_SHOT, p);
         }
     }
-    wr8(fm, rec + SPR_FLAGS, rd8(fm, rec + SPR_FLAGS) | PLAYER_FLAG_FIRE_POSE);
-    wr8(fm, rec + PLAYER_FRAME_SEQ, 0);
-    wr8(fm, rec + PLAYER_FRAME_SEQ + 1, 0);
+    set(fm, rec, SPR_FLAGS, get(fm, rec, SPR_FLAGS) | PLAYER_FLAG_FIRE_POSE);
+    set(fm, rec, PLAYER_FRAME_SEQ, 0);
+    set(fm, rec + 1, PLAYER_FRAME_SEQ, 0);
     zq_rts(r);
     return 0;
 }

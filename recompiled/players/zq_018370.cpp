@@ -21,16 +21,16 @@ constexpr uint32_t IDLE_STOP = 255;
 int32_t Zq_018370(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = r->a[6];
     const uint32_t p = player_number(fm, rec);
-    r->a[0] = rd32(fm, rec + ACT_TARGET);
+    r->a[0] = get(fm, rec, ACT_TARGET);
     if (player_fire_request(fm, r->a[0], p)) {
         wr8(fm, PLAYER_IDLE + p, 0);
-        if (!(rd8(fm, rec + SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE) && zq_call(fm, r, ENTRY, Zq_018158) < 0)
+        if (!(get(fm, rec, SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE) && zq_call(fm, r, ENTRY, Zq_018158) < 0)
             return -1;
         zq_set_low16(&r->d[0], p);
     }
     const uint32_t input = r->a[0];
-    const uint32_t now = rd8(fm, input + INPUT_NOW);
-    if (rd8(fm, input + INPUT_PRESSED) & INPUT_JUMP) {
+    const uint32_t now = get(fm, input, INPUT_NOW);
+    if (get(fm, input, INPUT_PRESSED) & INPUT_JUMP) {
         wr8(fm, PLAYER_IDLE + p, 0);
         if (player_jump_start(fm, r, ENTRY, rec, player_direction(now)) < 0) return -1;
         if (player_sound(fm, r, ENTRY, SOUND_JUMP, p) < 0) return -1;
@@ -42,17 +42,17 @@ int32_t Zq_018370(native_mem_t* fm, native_regs_t* r) {
     if (now & (INPUT_RIGHT | INPUT_LEFT)) {
         const uint32_t g = rd32(fm, PLAYER_ROM_WALK_STEP + 4 * player_speed(fm, p));
         const bool right = (now & INPUT_RIGHT) != 0; // both held: right wins
-        wr32(fm, rec + SPR_X, right ? rd32(fm, rec + SPR_X) + g : rd32(fm, rec + SPR_X) - g);
-        if (right) wr8(fm, rec + SPR_FACING, rd8(fm, rec + SPR_FACING) & ~SPR_FACING_DIRECTION);
+        set(fm, rec, SPR_X, right ? get(fm, rec, SPR_X) + g : get(fm, rec, SPR_X) - g);
+        if (right) set(fm, rec, SPR_FACING, get(fm, rec, SPR_FACING) & ~SPR_FACING_DIRECTION);
         if (player_stat_word(fm, r, ENTRY, PLAYER_STAT_WALK) < 0) return -1;
-        if (!right) wr8(fm, rec + SPR_FACING, rd8(fm, rec + SPR_FACING) | SPR_FACING_DIRECTION);
+        if (!right) set(fm, rec, SPR_FACING, get(fm, rec, SPR_FACING) | SPR_FACING_DIRECTION);
         wr8(fm, PLAYER_IDLE + p, 0);
         const uint8_t stopped = right ? SPR_MISC_STOPPED_RIGHT : SPR_MISC_STOPPED_LEFT;
-        if ((rd8(fm, GM_PLAYER_ITEM_FLAGS + p) & ITEM_WALK_POINTS) && !(rd8(fm, rec + SPR_MISC) & stopped))
+        if ((rd8(fm, GM_PLAYER_ITEM_FLAGS + p) & ITEM_WALK_POINTS) && !(get(fm, rec, SPR_MISC) & stopped))
             player_award(fm, r, ENTRY, POINTS_WALK, p);
-        if (!(rd8(fm, rec + SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE) &&
-            rd16(fm, rec + ACT_ANIM_NUMBER) != ANIM_WALK) {
-            wr16(fm, rec + ACT_ANIM_NUMBER, ANIM_WALK);
+        if (!(get(fm, rec, SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE) &&
+            get(fm, rec, ACT_ANIM_NUMBER) != ANIM_WALK) {
+            set(fm, rec, ACT_ANIM_NUMBER, ANIM_WALK);
             Zq_018554_walk(fm, r);
         }
         zq_set_low16(&r->d[0], p);
@@ -64,7 +64,7 @@ int32_t Zq_018370(native_mem_t* fm, native_regs_t* r) {
             wr8(fm, PLAYER_IDLE + p, i + 1);
             if (i == IDLE_LAST) {
                 if (player_start_anim(fm, r, ENTRY, rec, ANIM_IDLE) < 0) return -1;
-            } else if (rd16(fm, rec + ACT_ANIM_NUMBER) != ANIM_STAND) {
+            } else if (get(fm, rec, ACT_ANIM_NUMBER) != ANIM_STAND) {
                 if (player_start_anim(fm, r, ENTRY, rec, ANIM_STAND) < 0) return -1;
             }
         }

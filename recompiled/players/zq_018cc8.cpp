@@ -10,19 +10,19 @@ constexpr uint32_t DRIFT_X = 0x7000;
 int32_t Zq_018CC8(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = r->a[6];
     const uint32_t p = player_number(fm, rec);
-    const uint32_t input = rd32(fm, rec + ACT_TARGET);
+    const uint32_t input = get(fm, rec, ACT_TARGET);
     r->a[0] = input;
     if (player_fire_request(fm, input, p)) {
         wr8(fm, PLAYER_IDLE + p, 0);
-        if (!(rd8(fm, rec + SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE)) return -1;
+        if (!(get(fm, rec, SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE)) return -1;
     }
-    const uint32_t now = rd8(fm, input + INPUT_NOW);
+    const uint32_t now = get(fm, input, INPUT_NOW);
     if (now & INPUT_RIGHT) {
-        wr32(fm, rec + SPR_X, rd32(fm, rec + SPR_X) + DRIFT_X);
-        wr8(fm, rec + SPR_FACING, rd8(fm, rec + SPR_FACING) & ~SPR_FACING_DIRECTION);
+        set(fm, rec, SPR_X, get(fm, rec, SPR_X) + DRIFT_X);
+        set(fm, rec, SPR_FACING, get(fm, rec, SPR_FACING) & ~SPR_FACING_DIRECTION);
     } else if (now & INPUT_LEFT) {
-        wr32(fm, rec + SPR_X, rd32(fm, rec + SPR_X) - DRIFT_X);
-        wr8(fm, rec + SPR_FACING, rd8(fm, rec + SPR_FACING) | SPR_FACING_DIRECTION);
+        set(fm, rec, SPR_X, get(fm, rec, SPR_X) - DRIFT_X);
+        set(fm, rec, SPR_FACING, get(fm, rec, SPR_FACING) | SPR_FACING_DIRECTION);
     }
     const uint32_t v = rd32(fm, PLAYER_ROM_FALL_STEP + 4 * player_speed(fm, p));
     const uint32_t h = static_cast<uint32_t>(static_cast<int32_t>(v) >> 1);
@@ -35,7 +35,7 @@ int32_t Zq_018CC8(native_mem_t* fm, native_regs_t* r) {
         step = v - h;
         r->d[1] = h;
     }
-    wr32(fm, rec + SPR_Y, rd32(fm, rec + SPR_Y) + step);
+    set(fm, rec, SPR_Y, get(fm, rec, SPR_Y) + step);
     r->d[0] = step;
     zq_rts(r);
     return 0;

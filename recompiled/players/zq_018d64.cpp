@@ -11,25 +11,25 @@ constexpr uint8_t STEER_LEFT = 0xFF;
 int32_t Zq_018D64(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = r->a[6];
     const uint32_t p = player_number(fm, rec);
-    const uint32_t input = rd32(fm, rec + ACT_TARGET);
+    const uint32_t input = get(fm, rec, ACT_TARGET);
     r->a[0] = input;
     wr8(fm, PLAYER_IDLE + p, 0);
-    if (player_fire_request(fm, input, p) && !(rd8(fm, rec + SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE)) return -1;
+    if (player_fire_request(fm, input, p) && !(get(fm, rec, SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE)) return -1;
     zq_set_low16(&r->d[0], p);
-    const uint32_t now = rd8(fm, input + INPUT_NOW);
+    const uint32_t now = get(fm, input, INPUT_NOW);
     if (now & INPUT_RIGHT) {
         set(fm, rec, ACT_STEER, STEER_RIGHT);
-        wr8(fm, rec + SPR_FACING, rd8(fm, rec + SPR_FACING) & ~SPR_FACING_DIRECTION);
+        set(fm, rec, SPR_FACING, get(fm, rec, SPR_FACING) & ~SPR_FACING_DIRECTION);
     } else if (now & INPUT_LEFT) {
         set(fm, rec, ACT_STEER, STEER_LEFT);
-        wr8(fm, rec + SPR_FACING, rd8(fm, rec + SPR_FACING) | SPR_FACING_DIRECTION);
+        set(fm, rec, SPR_FACING, get(fm, rec, SPR_FACING) | SPR_FACING_DIRECTION);
     }
     if (get(fm, rec, ACT_VSPEED) >= 0) {
         if (now & INPUT_DOWN) {
-            wr32(fm, rec + SPR_Y, rd32(fm, rec + SPR_Y) + NUDGE_Y);
+            set(fm, rec, SPR_Y, get(fm, rec, SPR_Y) + NUDGE_Y);
             r->d[0] = NUDGE_Y;
         } else if (now & INPUT_UP) {
-            wr32(fm, rec + SPR_Y, rd32(fm, rec + SPR_Y) - NUDGE_Y);
+            set(fm, rec, SPR_Y, get(fm, rec, SPR_Y) - NUDGE_Y);
             r->d[0] = NUDGE_Y;
         }
     }

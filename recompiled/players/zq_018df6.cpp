@@ -23,20 +23,20 @@ constexpr uint32_t TARGET_SLOTS = 4;
 constexpr uint8_t FALL_MARK = 255;
 
 int32_t walk_home(native_mem_t* fm, native_regs_t* r, uint32_t rec, uint32_t p) {
-    wr8(fm, rec + SPR_STATUS, rd8(fm, rec + SPR_STATUS) | PLAYER_STATUS_SEQUENCE);
-    wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) | PLAYER_MISC_UNHITTABLE);
+    set(fm, rec, SPR_STATUS, get(fm, rec, SPR_STATUS) | PLAYER_STATUS_SEQUENCE);
+    set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) | PLAYER_MISC_UNHITTABLE);
     if (player_start_anim(fm, r, ENTRY, rec, ANIM_WALK_HOME) < 0) return -1;
     const uint32_t rest = player_index(PLAYER_ROM_REST_POINT, static_cast<int16_t>(p), 8);
-    const int32_t dx = static_cast<int32_t>(rd32(fm, rest) - rd32(fm, rec + SPR_X)) >> 16;
-    const int32_t dy = static_cast<int32_t>(rd32(fm, rest + 4) - rd32(fm, rec + SPR_Y)) >> 16;
+    const int32_t dx = static_cast<int32_t>(rd32(fm, rest) - get(fm, rec, SPR_X)) >> 16;
+    const int32_t dy = static_cast<int32_t>(rd32(fm, rest + 4) - get(fm, rec, SPR_Y)) >> 16;
     native_regs_t scratch = *r;
     const uint32_t dx2 = zq_muls(&scratch, static_cast<uint32_t>(dx), static_cast<uint32_t>(dx));
     const uint32_t dy2 = zq_muls(&scratch, static_cast<uint32_t>(dy), static_cast<uint32_t>(dy));
     const uint32_t d2 = dx2 + dy2;
-    wr32(fm, rec + PLAYER_REST_DIST, d2);
+    set(fm, rec, PLAYER_REST_DIST, d2);
     uint32_t cls = 0;
     while (cls < 3 && static_cast<int32_t>(d2) >= CLASS_LIMITS[cls]) cls++;
-    wr16(fm, rec + PLAYER_DIST_CLASS, cls);
+    set(fm, rec, PLAYER_DIST_CLASS, cls);
     r->d[1] = d2;
     r->d[2] = dy2;
     wr32(fm, r->a[4], NEXT_WALK_HOME);
@@ -62,19 +62,19 @@ int32_t fall(native_mem_t* fm, native_regs_t* r, uint32_t rec, uint32_t p) {
         if (rd8(fm, GM_PLAYER_STATE + i) != GM_PLAYER_IN_PLAY) wr8(fm, GM_TARGET_PLAYER_FLAGS + i, 0);
     if (rd8(fm, GM_TARGET_STATE) & 1) wr8(fm, GM_TARGET_REQUEST, 1);
     wr32(fm, r->a[4], NEXT_FALL);
-    wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) | PLAYER_MISC_UNHITTABLE);
+    set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) | PLAYER_MISC_UNHITTABLE);
     if (player_start_anim(fm, r, ENTRY, rec, ANIM_FALL) < 0) return -1;
-    if (rd8(fm, rec + SPR_STATUS) & SPR_STATUS_LANDED) {
+    if (get(fm, rec, SPR_STATUS) & SPR_STATUS_LANDED) {
         wr32(fm, r->a[4], NEXT_FALLEN);
         return 0;
     }
     wr32(fm, r->a[4], NEXT_FALLING);
     // A fall that starts on the frame its animation ends would lose the life at once: left to the
     // game's own code.
-    if (rd8(fm, rec + SPR_STATUS) & SPR_STATUS_SCRIPT_END) return -1;
+    if (get(fm, rec, SPR_STATUS) & SPR_STATUS_SCRIPT_END) return -1;
     const uint32_t step = rd32(fm, PLAYER_ROM_FALL_STEP + 4 * player_speed(fm, p));
     r->d[0] = step;
-    wr32(fm, rec + SPR_Y, rd32(fm, rec + SPR_Y) + step);
+    set(fm, rec, SPR_Y, get(fm, rec, SPR_Y) + step);
     return 0;
 }
 } // namespace

@@ -26,14 +26,14 @@ void axis(native_mem_t* fm, native_regs_t* r, uint32_t target_at, uint32_t posit
 
 int32_t Zq_018EB0(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = r->a[6];
-    const uint32_t cls = rd16(fm, rec + PLAYER_DIST_CLASS);
+    const uint32_t cls = get(fm, rec, PLAYER_DIST_CLASS);
     zq_set_low16(&r->d[0], cls);
     r->a[0] = player_index(ROM_STEPS, static_cast<int16_t>(cls), STEP_PAIR);
     const uint32_t p = player_number(fm, rec);
     zq_set_low16(&r->d[7], p);
     const uint32_t rest = player_index(PLAYER_ROM_REST_POINT, static_cast<int16_t>(p), 8);
-    axis(fm, r, rest, rec + SPR_X);
-    axis(fm, r, rest + 4, rec + SPR_Y);
+    axis(fm, r, rest, field_addr(rec, SPR_X));
+    axis(fm, r, rest + 4, field_addr(rec, SPR_Y));
     zq_rts(r);
     return 0;
 }

@@ -8,7 +8,7 @@ constexpr uint32_t ENTRY = 0x018FAC;
 
 int32_t Zq_018FAC(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = r->a[6];
-    if ((rd8(fm, rec + SPR_STATUS) & SPR_STATUS_SCRIPT_END) && player_life_lost(fm, r, ENTRY, rec) < 0)
+    if ((get(fm, rec, SPR_STATUS) & SPR_STATUS_SCRIPT_END) && player_life_lost(fm, r, ENTRY, rec) < 0)
         return -1;
     zq_rts(r);
     return 0;

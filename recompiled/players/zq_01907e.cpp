@@ -10,16 +10,16 @@ constexpr uint8_t HIT_GUARD = 45;
 int32_t Zq_01907E(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = r->a[6];
     const uint32_t p = player_number(fm, rec);
-    const uint32_t input = rd32(fm, rec + ACT_TARGET);
+    const uint32_t input = get(fm, rec, ACT_TARGET);
     r->a[0] = input;
     zq_set_low16(&r->d[0], p);
-    if (rd8(fm, rec + SPR_STATUS) & SPR_STATUS_SCRIPT_END) {
+    if (get(fm, rec, SPR_STATUS) & SPR_STATUS_SCRIPT_END) {
         if (player_set_behaviour(fm, r, ENTRY, rec, PLAYER_BEHAVIOUR_WALK) < 0) return -1;
-    } else if (rd8(fm, input + INPUT_PRESSED) & INPUT_FIRE) {
+    } else if (get(fm, input, INPUT_PRESSED) & INPUT_FIRE) {
         wr8(fm, PLAYER_IDLE + p, 0);
-        if (!(rd8(fm, rec + SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE)) return -1;
-    } else if (rd8(fm, input + INPUT_PRESSED) & INPUT_JUMP) {
-        wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) & ~PLAYER_MISC_UNHITTABLE);
+        if (!(get(fm, rec, SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE)) return -1;
+    } else if (get(fm, input, INPUT_PRESSED) & INPUT_JUMP) {
+        set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) & ~PLAYER_MISC_UNHITTABLE);
         wr8(fm, PLAYER_IDLE + p, 0);
         wr8(fm, PLAYER_HIT_GUARD + p, HIT_GUARD);
         return -1;

@@ -25,7 +25,7 @@ int32_t Zq_019414(native_mem_t* fm, native_regs_t* r) {
         const uint32_t rec = player_record(p);
         r->a[0] = rec;
         const int32_t c = player_character(fm, rec);
-        wr8(fm, rec + SPR_COLOUR, rd8(fm, PLAYER_ROM_SETUP_COLOUR + rd16(fm, rec + ACT_PLAYER_INDEX)));
+        set(fm, rec, SPR_COLOUR, rd8(fm, PLAYER_ROM_SETUP_COLOUR + get(fm, rec, ACT_PLAYER_INDEX)));
         uint32_t base[PLAYER_ITEM_BITS_ROWS];
         for (uint32_t row = 0; row < PLAYER_ITEM_BITS_ROWS; row++)
             base[row] = rd8(fm, row_at(GM_PLAYER_ITEM_BITS, p, row));
@@ -42,12 +42,12 @@ int32_t Zq_019414(native_mem_t* fm, native_regs_t* r) {
             level[3] = LEVEL_TOP;
             level[1] = base[1] + bonus2;
             level[0] = base[0];
-            if (flash_phase) wr8(fm, rec + SPR_COLOUR, FREEZE_COLOUR);
+            if (flash_phase) set(fm, rec, SPR_COLOUR, FREEZE_COLOUR);
         } else {
             level[3] = base[3] + bonus0;
             level[1] = base[1] + bonus2;
             const bool shot_bonus = rd16(fm, GM_STAGE_NUMBER) == rd16(fm, GM_STAGE_NUMBER_PREV) &&
-                                    rd16s(fm, rec + PLAYER_SHOT_KIND) > 0;
+                                    get_signed(fm, rec, PLAYER_SHOT_KIND) > 0;
             level[0] = shot_bonus ? LEVEL_ONE : base[0];
         }
         for (uint32_t row = 0; row < PLAYER_ITEM_BITS_ROWS; row++)

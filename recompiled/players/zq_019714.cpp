@@ -7,7 +7,7 @@ constexpr uint16_t SAVED = ZQ_D0 | ZQ_D1 | ZQ_A0;
 constexpr uint32_t CAUGHT_HIT_KIND = 1;
 
 bool live(native_mem_t* fm, uint32_t rec) {
-    return (rd8(fm, rec + SPR_FLAGS) & SPR_FLAG_LIVE) != 0;
+    return (get(fm, rec, SPR_FLAGS) & SPR_FLAG_LIVE) != 0;
 }
 } // namespace
 
@@ -18,14 +18,14 @@ int32_t Zq_019714(native_mem_t* fm, native_regs_t* r) {
         const uint32_t rec = gm_actor(i);
         if (!live(fm, rec)) continue;
         const bool caught =
-            rd16(fm, rec + ACT_BEHAVIOUR_NUMBER) == 0 && get(fm, rec, ACT_HIT_KIND) == CAUGHT_HIT_KIND;
+            get(fm, rec, ACT_BEHAVIOUR_NUMBER) == 0 && get(fm, rec, ACT_HIT_KIND) == CAUGHT_HIT_KIND;
         if (!caught) free_count++;
     }
     if (free_count != 1) {
         for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
             const uint32_t rec = gm_actor(i);
             if (!live(fm, rec)) continue;
-            wr8(fm, rec + SPR_MISC, rd8(fm, rec + SPR_MISC) & ~ENEMY_MISC_CALM);
+            set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) & ~ENEMY_MISC_CALM);
             set(fm, rec, ACT_VSPEED, 0);
         }
     }

@@ -12,12 +12,12 @@ constexpr uint32_t HIT_KIND_PARKED = 5;
 bool moving(native_mem_t* fm, native_regs_t* r, uint32_t p) {
     const uint32_t rec = player_record(p);
     zq_set_low16(&r->d[1], p);
-    if (rd16(fm, rec + ACT_BEHAVIOUR_NUMBER) != 0 || get(fm, rec, ACT_HIT_KIND) != 0) return true;
+    if (get(fm, rec, ACT_BEHAVIOUR_NUMBER) != 0 || get(fm, rec, ACT_HIT_KIND) != 0) return true;
     const uint32_t rest = PLAYER_ROM_REST_POINT + 8 * p;
     zq_set_low16(&r->d[0], rd16(fm, rest));
-    if (rd16(fm, rec + SPR_X_INT) != rd16(fm, rest)) return true;
+    if (get(fm, rec, SPR_X_INT) != rd16(fm, rest)) return true;
     zq_set_low16(&r->d[0], rd16(fm, rest + 4));
-    return rd16(fm, rec + SPR_Y_INT) != rd16(fm, rest + 4);
+    return get(fm, rec, SPR_Y_INT) != rd16(fm, rest + 4);
 }
 } // namespace
 

@@ -19,7 +19,7 @@ const zq_target_t FRAME_ROUTINES[] = {zq_target(0x018D64, Zq_018D64), zq_target(
 // The frame-routine call: A4 = the actor's frame_routine slot, which the routine may rewrite.
 // Every register but A4 comes back as it was.
 int32_t hook(native_mem_t* fm, native_regs_t* r, uint32_t actor, uint32_t return_pc) {
-    r->a[4] = actor + ACT_FRAME_ROUTINE;
+    r->a[4] = field_addr(actor, ACT_FRAME_ROUTINE);
     const uint32_t routine = rd32(fm, r->a[4]);
     if (routine == 0) return 0;
     zq_save(fm, r, HOOK_SAVED);
@@ -38,14 +38,14 @@ int32_t land(native_mem_t* fm, native_regs_t* r, uint32_t actor, uint32_t a0) {
 }
 
 int32_t transition(native_mem_t* fm, native_regs_t* r, uint32_t actor, uint32_t a0) {
-    const uint32_t kase = rd32(fm, bhv_index4(GM_BHV_ROM_TRANSITION, rd16(fm, actor + ACT_BEHAVIOUR_NUMBER)));
+    const uint32_t kase = rd32(fm, bhv_index4(GM_BHV_ROM_TRANSITION, get(fm, actor, ACT_BEHAVIOUR_NUMBER)));
     if (kase != GM_BHV_TRANS_FALL_UNLESS_LANDED && kase != GM_BHV_TRANS_LAND &&
         kase != GM_BHV_TRANS_LAND_OR_CEILING && kase != GM_BHV_TRANS_NONE)
         return -1;
     zq_push32(fm, r, GM_BHV_TRANSITION_RETURN);
     zq_save(fm, r, TRANSITION_SAVED);
     r->a[6] = actor;
-    const uint32_t status = rd8(fm, actor + SPR_STATUS);
+    const uint32_t status = get(fm, actor, SPR_STATUS);
     const bool landed = (status & SPR_STATUS_LANDED) != 0, ceiling = (status & SPR_STATUS_CEILING) != 0;
     int32_t rc = 0;
     if (kase == GM_BHV_TRANS_FALL_UNLESS_LANDED) {
@@ -70,58 +70,58 @@ void add_long(native_mem_t* fm, uint32_t address, uint32_t v) {
 
 // Sideways steering of a rising jump by the start direction and the current steering.
 int32_t steer(native_mem_t* fm, uint32_t actor) {
-    const uint32_t cls = rd16(fm, actor + ACT_CLASS);
+    const uint32_t cls = get(fm, actor, ACT_CLASS);
     const bool curve = get(fm, actor, ACT_JUMP_CURVE) != 0;
     const uint32_t h = rd32(fm, bhv_index4(curve ? GM_BHV_ROM_JUMP_H_CURVE : GM_BHV_ROM_JUMP_H, cls));
     const uint32_t pick = 4 * (get(fm, actor, ACT_JUMP_DIR) & 3) + (get(fm, actor, ACT_STEER) & 3);
     const uint32_t half = static_cast<uint32_t>(static_cast<int32_t>(h) >> 1);
     switch (rd32(fm, GM_BHV_ROM_STEERING + 4 * pick)) {
-        case GM_BHV_STEER_LEFT: add_long(fm, actor + SPR_X, 0u - h); return 0;
-        case GM_BHV_STEER_LEFT_HALF: add_long(fm, actor + SPR_X, 0u - half); return 0;
-        case GM_BHV_STEER_RIGHT: add_long(fm, actor + SPR_X, h); return 0;
-        case GM_BHV_STEER_RIGHT_HALF: add_long(fm, actor + SPR_X, half); return 0;
+        case GM_BHV_STEER_LEFT: add_long(fm, field_addr(actor, SPR_X), 0u - h); return 0;
+        case GM_BHV_STEER_LEFT_HALF: add_long(fm, field_addr(actor, SPR_X), 0u - half); return 0;
+        case GM_BHV_STEER_RIGHT: add_long(fm, field_addr(actor, SPR_X), h); return 0;
+        case GM_BHV_STEER_RIGHT_HALF: add_long(fm, field_addr(actor, SPR_X), half); return 0;
         case GM_BHV_STEER_NONE: return 0;
         default: return -1;
     }
 }
 
 int32_t jump_motion(native_mem_t* fm, native_regs_t* r, uint32_t actor) {
-    const uint32_t cls = rd16(fm, actor + ACT_CLASS);
+    const uint32_t cls = get(fm, actor, ACT_CLASS);
     uint32_t speed;
     if (get(fm, actor, ACT_JUMP_CURVE) != 0) {
         const uint32_t list = rd32(fm, bhv_index4(GM_BHV_ROM_CURVE_LISTS, cls));
         const uint32_t index = get(fm, actor, ACT_CURVE_INDEX);
         speed = rd32(fm, bhv_index4(list, index));
         set(fm, actor, ACT_CURVE_INDEX, index + 1);
-        add_long(fm, actor + SPR_Y, speed);
+        add_long(fm, field_addr(actor, SPR_Y), speed);
         set(fm, actor, ACT_VSPEED, speed);
     } else {
         speed = get(fm, actor, ACT_VSPEED) + rd32(fm, bhv_index4(GM_BHV_ROM_GRAVITY, cls));
         set(fm, actor, ACT_VSPEED, speed);
-        add_long(fm, actor + SPR_Y, speed);
+        add_long(fm, field_addr(actor, SPR_Y), speed);
     }
     if (static_cast<int32_t>(speed) >= 0) {
         if (bhv_start_anim(fm, r, GM_BHV_TRANS_CALL_RETURN, actor, GM_BHV_ANIM_DESCENT) < 0) return -1;
-        wr16(fm, actor + ACT_MOVE_KIND, GM_BHV_FALL_MOVE_KIND);
+        set(fm, actor, ACT_MOVE_KIND, GM_BHV_FALL_MOVE_KIND);
     }
     // The rise is measured in 8 bits: 129 pixels or more above the start counts as back at it.
-    const uint32_t rise = (rd8(fm, actor + SPR_Y_INT + 1) - get(fm, actor, ACT_JUMP_HEIGHT_LOW)) & 0xFF;
+    const uint32_t rise = (get(fm, actor, SPR_Y_INT_LOW) - get(fm, actor, ACT_JUMP_HEIGHT_LOW)) & 0xFF;
     if ((rise & 0x80) == 0) return bhv_set_behaviour(fm, r, GM_BHV_TRANS_CALL_RETURN, actor, GM_BHV_FALL);
-    if (rd8(fm, actor + SPR_MISC) & SPR_MISC_STOPPED_H) set(fm, actor, ACT_JUMP_DIR, 0);
+    if (get(fm, actor, SPR_MISC) & SPR_MISC_STOPPED_H) set(fm, actor, ACT_JUMP_DIR, 0);
     if (hook(fm, r, actor, GM_BHV_HOOK_RETURN_JUMP) < 0) return -1;
     return steer(fm, actor);
 }
 
 int32_t motion(native_mem_t* fm, native_regs_t* r, uint32_t actor) {
-    wr8(fm, actor + SPR_MISC, rd8(fm, actor + SPR_MISC) & ~GM_BHV_MISC_AGAIN);
-    const uint32_t kase = rd32(fm, bhv_index4(GM_BHV_ROM_MOTION, rd16(fm, actor + ACT_BEHAVIOUR_NUMBER)));
+    set(fm, actor, SPR_MISC, get(fm, actor, SPR_MISC) & ~GM_BHV_MISC_AGAIN);
+    const uint32_t kase = rd32(fm, bhv_index4(GM_BHV_ROM_MOTION, get(fm, actor, ACT_BEHAVIOUR_NUMBER)));
     switch (kase) {
         case GM_BHV_MOTION_WALK: {
-            const uint32_t b = rd8(fm, actor + SPR_TABLE_BYTE);
-            wr8(fm, actor + SPR_TABLE_BYTE, b & ~GM_BHV_TABLE_SKIP_Y);
+            const uint32_t b = get(fm, actor, SPR_TABLE_BYTE);
+            set(fm, actor, SPR_TABLE_BYTE, b & ~GM_BHV_TABLE_SKIP_Y);
             if ((b & GM_BHV_TABLE_SKIP_Y) == 0)
-                add_long(fm, actor + SPR_Y,
-                         rd32(fm, bhv_index4(GM_BHV_ROM_WALK_Y, rd16(fm, actor + ACT_CLASS))));
+                add_long(fm, field_addr(actor, SPR_Y),
+                         rd32(fm, bhv_index4(GM_BHV_ROM_WALK_Y, get(fm, actor, ACT_CLASS))));
             return hook(fm, r, actor, GM_BHV_HOOK_RETURN);
         }
         case GM_BHV_MOTION_HOOK: return hook(fm, r, actor, GM_BHV_HOOK_RETURN);
@@ -138,12 +138,12 @@ int32_t Zq_01BEAC(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
     r->a[6] = actor;
     if (transition(fm, r, actor, a0) < 0) return -1;
-    wr32(fm, actor + ACT_TARGET_POS_X, rd32(fm, actor + SPR_X));
-    wr32(fm, actor + ACT_TARGET_POS_Y, rd32(fm, actor + SPR_Y));
+    set(fm, actor, ACT_TARGET_POS_X, get(fm, actor, SPR_X));
+    set(fm, actor, ACT_TARGET_POS_Y, get(fm, actor, SPR_Y));
     for (int pass = 0;; pass++) {
         if (pass == MOTION_PASS_LIMIT) return -1;
         if (motion(fm, r, actor) < 0) return -1;
-        if ((rd8(fm, actor + SPR_MISC) & GM_BHV_MISC_AGAIN) == 0) break;
+        if ((get(fm, actor, SPR_MISC) & GM_BHV_MISC_AGAIN) == 0) break;
     }
     zq_restore(fm, r, SAVED);
     zq_rts(r);

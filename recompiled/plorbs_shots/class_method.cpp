@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr uint32_t ROUTINE = 4; // within a row, after the parameter long
+constexpr Field<uint32_t> ROUTINE{4}; // within a row, after the parameter long
 constexpr uint16_t SAVED = ZQ_DN(0, 4) | ZQ_AN(0, 2) | ZQ_A6;
 constexpr uint32_t METHOD_FRAME_BYTES = 18; // m, y, x, the parameter long and the actor
 constexpr uint32_t BLOCK_BYTES = 16;        // the caller's m, actor, y, x and count word
@@ -22,7 +22,7 @@ const zq_target_t* find(uint32_t addr, std::span<const zq_target_t> known) {
 } // namespace
 
 uint32_t class_method_routine(native_mem_t* fm, uint32_t m) {
-    return rd32(fm, row_of(m) + ROUTINE);
+    return get(fm, row_of(m), ROUTINE);
 }
 
 bool class_method_known(native_mem_t* fm, uint32_t m, std::span<const zq_target_t> known) {
@@ -50,7 +50,7 @@ int32_t class_method_call(native_mem_t* fm, native_regs_t* r, uint32_t return_pc
     zq_set_low16(&r->d[0], m);
     r->d[1] = x;
     r->d[2] = y;
-    r->a[0] = row + ROUTINE;
+    r->a[0] = field_addr(row, ROUTINE);
     r->a[1] = rd32(fm, row);
     r->a[2] = call_a7 + WORDS_AT;
     zq_set_low16(&r->d[3], 0xFFFF);
@@ -74,6 +74,5 @@ int32_t class_method_call(native_mem_t* fm, native_regs_t* r, uint32_t return_pc
 int32_t class_method_call_own(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t m,
                               std::span<const zq_target_t> known) {
     const uint32_t actor = r->a[6];
-    return class_method_call(fm, r, return_pc, m, actor, rd32(fm, actor + SPR_X), rd32(fm, actor + SPR_Y),
-                             known);
+    return class_method_call(fm, r, return_pc, m, actor, get(fm, actor, SPR_X), get(fm, actor, SPR_Y), known);
 }

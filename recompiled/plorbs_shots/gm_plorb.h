@@ -11,15 +11,13 @@
 
 // ---- object_t as a plorb or a shot -------------------------------------------------------------------
 
-constexpr uint32_t PLORB_KIND = 20;         // byte
-constexpr uint32_t PLORB_OWNER = 21;        // byte: owning player; the word here is owner and the next byte
-constexpr uint32_t PLORB_HITBOX_WORD = 24;  // word: box index in both bytes
-constexpr uint32_t PLORB_HELD_ENEMY = 34;   // long
-constexpr uint32_t PLORB_CONTACTS = 40;     // byte
-constexpr uint32_t PLORB_DRIFT = 41;        // byte: current fields (low nibble), separation (high)
-constexpr uint32_t PLORB_PUSH = 42;         // byte
-constexpr uint32_t PLORB_FLIGHT_SPEED = 44; // long, 16.16
-constexpr uint32_t PLORB_ROUTINE = 52;      // long: the routine the object driver runs
+constexpr Field<uint8_t> PLORB_KIND{20};          // byte
+constexpr Field<uint32_t> PLORB_HELD_ENEMY{34};   // long
+constexpr Field<uint8_t> PLORB_CONTACTS{40};      // byte
+constexpr Field<uint8_t> PLORB_DRIFT{41};         // byte: current fields (low nibble), separation (high)
+constexpr Field<uint8_t> PLORB_PUSH{42};          // byte
+constexpr Field<uint32_t> PLORB_FLIGHT_SPEED{44}; // long, 16.16
+constexpr Field<uint32_t> PLORB_ROUTINE{52};      // long: the routine the object driver runs
 
 constexpr uint16_t PLORB_HITBOX = 0x1212;
 constexpr uint16_t PLORB_HITBOX_WIDE = 0x1313; // while a burst tests its neighbours
@@ -110,8 +108,8 @@ constexpr uint32_t PLORB_SCRIPT_FLOATING = 0x044DF6;
 constexpr uint32_t PLORB_SCRIPT_LAST_SECOND = 0x044DFC;
 constexpr uint32_t PLORB_SCRIPT_BURST = 0x045064;
 
-constexpr uint32_t ACT_FIRER_WORD = 110;     // the firer's word +110: colour and script row
-constexpr uint32_t PLORB_ENEMY_BURSTER = 81; // enemy byte: the player who burst its plorb
+constexpr Field<uint16_t> ACT_FIRER_WORD{110};    // the firer's word +110: colour and script row
+constexpr Field<uint8_t> PLORB_ENEMY_BURSTER{81}; // enemy byte: the player who burst its plorb
 
 // The plorb routine run by the object driver.
 constexpr uint32_t PLORB_ROUTINE_ADDR = 0x042E02;
@@ -176,8 +174,8 @@ constexpr uint32_t SHOT_ROM_AWARDS = 0x0AB634;       // rows of 4 bytes by shot 
 constexpr uint32_t SHOT_HIT_GUARD = 0x40829E;        // byte per player
 constexpr uint32_t SHOT_ENEMY_HELD_PLORB = 0x4082A4; // long per enemy
 constexpr uint32_t SHOT_FREEZE_TIMER = 0x4081B0;     // word
-constexpr uint32_t SHOT_PLAYER_SHOT = 104;           // player long: the shot of the trap case
-constexpr uint32_t SHOT_ENEMY_SHOT = 68;             // enemy long: the shot that knocked it out
+constexpr Field<uint32_t> SHOT_PLAYER_SHOT{104};     // player long: the shot of the trap case
+constexpr Field<uint32_t> SHOT_ENEMY_SHOT{68};       // enemy long: the shot that knocked it out
 constexpr uint8_t SHOT_FACING_PLAYER = 0x08;
 constexpr uint8_t SHOT_FACING_ENEMY = 0x04;
 constexpr uint8_t SHOT_FACING_SHIELDED = 0x10;

@@ -17,17 +17,26 @@ constexpr int32_t PFX_ARG_PLORB = 18; // long: the plorb record
 constexpr int32_t PFX_ARG_OWNER = 22; // word: the plorb's owner, a player index
 
 // ---- Object fields (64-byte records of the shot pool) ----------------------------------------------
-constexpr uint32_t PFX_KIND = 20;       // byte
-constexpr uint32_t PFX_OWNER = 21;      // byte
-constexpr uint32_t PFX_HIT_CLASS = 34;  // byte
-constexpr uint32_t PFX_STATE = 38;      // byte or word, per kind
-constexpr uint32_t PFX_MOTION_A = 40;   // word or long, per kind
-constexpr uint32_t PFX_MOTION_B = 42;   // byte or word
-constexpr uint32_t PFX_MOTION_C = 44;   // byte, word or long
-constexpr uint32_t PFX_MOTION_D = 46;   // word
-constexpr uint32_t PFX_LINK = 48;       // byte counter, or the record this one follows
-constexpr uint32_t PFX_DATA = 52;       // long
-constexpr uint8_t PFX_NEW_FLAGS = 0x8C; // live, new, visible
+constexpr Field<uint8_t> PFX_KIND{20};           // byte
+constexpr Field<uint8_t> PFX_HIT_CLASS{34};      // byte
+constexpr Field<uint8_t> PFX_STATE{38};          // byte: per-kind state bits
+constexpr Field<uint16_t> PFX_STATE_WORD{38};    // word: the state cleared as a word at creation
+constexpr Field<uint16_t> PFX_TARGET_INDEX{38};  // word: the homing shot's enemy index
+constexpr Field<uint16_t> PFX_MOTION_A{40};      // word: per-kind motion word (pause countdown, step)
+constexpr Field<uint32_t> PFX_MOTION_A_LONG{40}; // long: the motion word with the word after it
+constexpr Field<uint32_t> PFX_VY{40};            // long, 16.16: the homing shot's y velocity
+constexpr Field<uint8_t> PFX_MOTION_B{42};       // byte
+constexpr Field<uint16_t> PFX_MOTION_B_WORD{42}; // word: the byte with the byte after it, cleared together
+constexpr Field<uint32_t> PFX_MOTION_C{44};      // long, 16.16: per-kind speed
+constexpr Field<uint16_t> PFX_GRID_X{44};        // word: the x integer rounded to 8 pixels
+constexpr Field<uint8_t> PFX_CHAIN_ID{44};       // byte: the chain's id
+constexpr Field<uint8_t> PFX_PAUSE_FRAMES{44};   // byte: frames left to pause
+constexpr Field<uint16_t> PFX_MOTION_D{46};      // word
+constexpr Field<uint8_t> PFX_USES{48};           // byte: uses left
+constexpr Field<uint32_t> PFX_FOLLOWS{48};       // long: the record this one follows
+constexpr Field<uint32_t> PFX_HOMING_TARGET{48}; // long: the enemy the homing shot aims at
+constexpr Field<uint32_t> PFX_DATA{52};          // long
+constexpr uint8_t PFX_NEW_FLAGS = 0x8C;          // live, new, visible
 constexpr uint16_t PFX_NEW_DEPTH = 0xFE00;
 constexpr uint8_t PFX_BIT6 = 0x40; // the status and facing bit set at creation
 // A plorb facing left has bit 7 of its facing byte clear.
@@ -79,14 +88,14 @@ inline bool pfx_allocate(native_mem_t* fm, native_regs_t* r, uint32_t return_pc)
         return false;
     }
     wr32(fm, rec, 0);
-    wr8(fm, rec + SPR_FLAGS, PFX_NEW_FLAGS);
-    wr16(fm, rec + SPR_SPRITE, 0);
-    wr32(fm, rec + SPR_X, 0);
-    wr32(fm, rec + SPR_Y, 0);
-    wr8(fm, rec + SPR_COLOUR, 0);
-    wr16(fm, rec + SPR_ATTR, 0);
-    wr16(fm, rec + SPR_DEPTH, PFX_NEW_DEPTH);
-    wr8(fm, rec + PFX_STATE, 0);
+    set(fm, rec, SPR_FLAGS, PFX_NEW_FLAGS);
+    set(fm, rec, SPR_SPRITE, 0);
+    set(fm, rec, SPR_X, 0);
+    set(fm, rec, SPR_Y, 0);
+    set(fm, rec, SPR_COLOUR, 0);
+    set(fm, rec, SPR_ATTR, 0);
+    set(fm, rec, SPR_DEPTH, PFX_NEW_DEPTH);
+    set(fm, rec, PFX_STATE, 0);
     zq_cc_put(r, CC_C, 0);
     return true;
 }
@@ -94,9 +103,9 @@ inline bool pfx_allocate(native_mem_t* fm, native_regs_t* r, uint32_t return_pc)
 // Starts an object's animation script and runs the animation step once with the record pushed.
 inline int32_t pfx_start_script(native_mem_t* fm, native_regs_t* r, uint32_t rec, uint32_t script,
                                 uint32_t return_pc) {
-    wr32(fm, rec + OBJ_SCRIPT, script);
-    wr16(fm, rec + OBJ_FRAME_INDEX, 0xFFFF);
-    wr16(fm, rec + OBJ_FRAME_DELAY, 0);
+    set(fm, rec, OBJ_SCRIPT, script);
+    set(fm, rec, OBJ_FRAME_INDEX, 0xFFFF);
+    set(fm, rec, OBJ_FRAME_DELAY, 0);
     zq_push32(fm, r, rec);
     if (zq_call(fm, r, return_pc, Zq_0431AE) < 0) return -1;
     r->a[7] += 4;
@@ -112,14 +121,14 @@ inline int32_t pfx_owner_sound(native_mem_t* fm, native_regs_t* r, uint32_t tabl
 
 // Removing an object: its hit class 0 and its first long 0.
 inline void pfx_remove(native_mem_t* fm, uint32_t rec) {
-    wr8(fm, rec + PFX_HIT_CLASS, 0);
+    set(fm, rec, PFX_HIT_CLASS, 0);
     wr32(fm, rec, 0);
 }
 
 // The screen test of the step routines: true when the object has left the screen.
 inline bool pfx_off_screen(native_mem_t* fm, uint32_t rec) {
-    const uint32_t x = (rd16(fm, rec + SPR_X_INT) + 16) & 0xFFFF;
-    const uint32_t y = (rd16(fm, rec + SPR_Y_INT) + 16) & 0xFFFF;
+    const uint32_t x = (get(fm, rec, SPR_X_INT) + 16) & 0xFFFF;
+    const uint32_t y = (get(fm, rec, SPR_Y_INT) + 16) & 0xFFFF;
     return x > 352 || y > 256;
 }
 
@@ -135,7 +144,7 @@ inline void pfx_raise_counter(native_mem_t* fm, native_regs_t* r, uint32_t count
 // byte's `skip` bit is set, then the return.
 constexpr uint32_t PFX_STEP_ANIM_RETURN = 0x0B107C;
 inline int32_t pfx_animate_and_return(native_mem_t* fm, native_regs_t* r, uint32_t o, uint8_t skip) {
-    if (!(rd8(fm, o + PFX_STATE) & skip)) {
+    if (!(get(fm, o, PFX_STATE) & skip)) {
         zq_push32(fm, r, o);
         if (zq_call(fm, r, PFX_STEP_ANIM_RETURN, Zq_0431AE) < 0) return -1;
         r->a[7] += 4;

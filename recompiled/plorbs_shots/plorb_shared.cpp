@@ -40,29 +40,29 @@ int32_t plorb_neighbour_burst(native_mem_t* fm, native_regs_t* r, uint32_t retur
     zq_push32(fm, r, return_pc);
     zq_save(fm, r, NEIGHBOUR_SAVED);
     zq_set_low16(&r->d[1], SEARCH_LAST);
-    wr16(fm, plorb + PLORB_HITBOX_WORD, PLORB_HITBOX_WIDE);
+    set(fm, plorb, OBJ_HITBOX_WORD, PLORB_HITBOX_WIDE);
     for (uint32_t k = 0; k < GM_PLORB_COUNT; k++) {
-        if ((rd8(fm, plorb + SPR_MISC) & PLORB_MISC_FLOATING) == 0) break;
+        if ((get(fm, plorb, SPR_MISC) & PLORB_MISC_FLOATING) == 0) break;
         const uint32_t other = gm_object(GM_PLORB_FIRST + k);
         r->a[1] = other;
-        if (other != plorb && (rd8(fm, other + SPR_FLAGS) & SPR_FLAG_LIVE) &&
-            rd8(fm, other + PLORB_STATE) == PLORB_FLOATING) {
-            wr16(fm, other + PLORB_HITBOX_WORD, PLORB_HITBOX_WIDE);
+        if (other != plorb && (get(fm, other, SPR_FLAGS) & SPR_FLAG_LIVE) &&
+            get(fm, other, PLORB_STATE) == PLORB_FLOATING) {
+            set(fm, other, OBJ_HITBOX_WORD, PLORB_HITBOX_WIDE);
             zq_push32(fm, r, other);
             zq_push32(fm, r, plorb);
             zq_push16(fm, r, 0);
             if (zq_call(fm, r, COLLISION_RETURN, Zq_016ADE) < 0) return -1;
             zq_set_low16(&r->d[4], rd16(fm, r->a[7]));
             r->a[7] += 10;
-            wr16(fm, other + PLORB_HITBOX_WORD, PLORB_HITBOX);
+            set(fm, other, OBJ_HITBOX_WORD, PLORB_HITBOX);
             if ((r->d[4] & 0xFFFF) != 0) {
-                wr8(fm, other + PLORB_STATE, PLORB_BURST_BY_NEIGHBOUR);
-                wr8(fm, other + PLORB_OWNER, rd8(fm, plorb + PLORB_OWNER));
+                set(fm, other, PLORB_STATE, PLORB_BURST_BY_NEIGHBOUR);
+                set(fm, other, OBJ_OWNER, get(fm, plorb, OBJ_OWNER));
             }
         }
         if (!zq_dbf(&r->d[1])) break;
     }
-    wr16(fm, plorb + PLORB_HITBOX_WORD, PLORB_HITBOX);
+    set(fm, plorb, OBJ_HITBOX_WORD, PLORB_HITBOX);
     zq_restore(fm, r, NEIGHBOUR_SAVED);
     zq_rts(r);
     r->a[7] += 4;
@@ -79,9 +79,9 @@ void plorb_find_free(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
     zq_save(fm, r, SEARCH_SAVED);
     for (uint32_t k = 0; k < GM_PLORB_COUNT; k++) {
         const uint32_t rec = gm_object(GM_PLORB_FIRST + k);
-        if (rd8(fm, rec + SPR_FLAGS) & SPR_FLAG_LIVE) continue;
+        if (get(fm, rec, SPR_FLAGS) & SPR_FLAG_LIVE) continue;
         wr32(fm, rec, 0);
-        wr8(fm, rec + SPR_TABLE_BYTE, 0);
+        set(fm, rec, SPR_TABLE_BYTE, 0);
         wr32(fm, frame, rec);
         wr16(fm, frame + 4, k);
         break;

@@ -27,10 +27,10 @@ int32_t Zq_042ABE(native_mem_t* fm, native_regs_t* r) {
     r->a[6] = GM_SHOT_POOL;
     zq_set_low16(&r->d[1], GM_SHOT_COUNT - 1);
     for (;;) {
-        if (rd8(fm, r->a[6] + SPR_FLAGS) & SPR_FLAG_LIVE) {
-            wr32(fm, r->a[6] + OBJ_POS2_X, rd32(fm, r->a[6] + SPR_X));
-            wr32(fm, r->a[6] + OBJ_POS2_Y, rd32(fm, r->a[6] + SPR_Y));
-            r->a[4] = r->a[6] + PLORB_ROUTINE;
+        if (get(fm, r->a[6], SPR_FLAGS) & SPR_FLAG_LIVE) {
+            set(fm, r->a[6], OBJ_POS2_X, get(fm, r->a[6], SPR_X));
+            set(fm, r->a[6], OBJ_POS2_Y, get(fm, r->a[6], SPR_Y));
+            r->a[4] = field_addr(r->a[6], PLORB_ROUTINE);
             if (run(fm, r, SHOT_RETURN) < 0) return -1;
         }
         r->a[6] += OBJECT_SIZE;
@@ -44,13 +44,13 @@ int32_t Zq_042ABE(native_mem_t* fm, native_regs_t* r) {
     r->a[6] = GM_PLORB_POOL;
     zq_set_low16(&r->d[1], GM_PLORB_COUNT - 1);
     for (;;) {
-        if (rd8(fm, r->a[6] + SPR_FLAGS) & SPR_FLAG_LIVE) {
-            r->d[2] = rd32(fm, r->a[6] + SPR_X);
-            r->d[3] = rd32(fm, r->a[6] + SPR_Y);
-            r->a[4] = r->a[6] + PLORB_ROUTINE;
+        if (get(fm, r->a[6], SPR_FLAGS) & SPR_FLAG_LIVE) {
+            r->d[2] = get(fm, r->a[6], SPR_X);
+            r->d[3] = get(fm, r->a[6], SPR_Y);
+            r->a[4] = field_addr(r->a[6], PLORB_ROUTINE);
             if (run(fm, r, PLORB_RETURN) < 0) return -1;
-            wr32(fm, r->a[6] + OBJ_POS2_X, r->d[2]);
-            wr32(fm, r->a[6] + OBJ_POS2_Y, r->d[3]);
+            set(fm, r->a[6], OBJ_POS2_X, r->d[2]);
+            set(fm, r->a[6], OBJ_POS2_Y, r->d[3]);
         }
         if (rd8(fm, PLORB_RUN_STOP) != 0) break;
         r->a[6] += OBJECT_SIZE;

@@ -21,7 +21,7 @@ int32_t Zq_042B4E(native_mem_t* fm, native_regs_t* r) {
     plorb_find_free(fm, r, SEARCH_RETURN);
     const uint32_t p = r->a[6];
     if (p == 0) {
-        if (firer != 0) wr8(fm, firer + SPR_STATUS, rd8(fm, firer + SPR_STATUS) | PLORB_STATUS_FIRER_FULL);
+        if (firer != 0) set(fm, firer, SPR_STATUS, get(fm, firer, SPR_STATUS) | PLORB_STATUS_FIRER_FULL);
         zq_restore(fm, r, SAVED);
         zq_rts(r);
         return 0;
@@ -29,8 +29,8 @@ int32_t Zq_042B4E(native_mem_t* fm, native_regs_t* r) {
     const uint32_t i = plorb_index(r);
     wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) + 1);
     wr32(fm, p, 0);
-    wr8(fm, p + SPR_FLAGS, PLORB_NEW_FLAGS);
-    wr8(fm, p + PLORB_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
+    set(fm, p, SPR_FLAGS, PLORB_NEW_FLAGS);
+    set(fm, p, PLORB_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
     if ((r->d[0] & 0xFFFF) == PLORB_KIND_FLOATING) {
         if (zq_call(fm, r, FLOATING_RETURN, Zq_042DB6) < 0) return -1;
     } else {
@@ -38,29 +38,29 @@ int32_t Zq_042B4E(native_mem_t* fm, native_regs_t* r) {
     }
     wr8(fm, PLORB_ATTR_LO_TIMER + i, 0);
     wr8(fm, PLORB_ATTR_HI_TIMER + i, 0);
-    wr8(fm, p + PLORB_DRIFT, PLORB_DRIFT_NEW);
-    wr32(fm, p + PLORB_HELD_ENEMY, 0);
-    wr16(fm, p + SPR_SPRITE, 0);
-    wr16(fm, p + SPR_ATTR, 0);
+    set(fm, p, PLORB_DRIFT, PLORB_DRIFT_NEW);
+    set(fm, p, PLORB_HELD_ENEMY, 0);
+    set(fm, p, SPR_SPRITE, 0);
+    set(fm, p, SPR_ATTR, 0);
     (void)zq_call(fm, r, DEPTH_RETURN, Zq_044D7C);
-    wr16(fm, p + PLORB_HITBOX_WORD, PLORB_HITBOX);
-    wr16(fm, p + OBJ_MOVE_KIND, PLORB_MOVE_KIND);
-    wr16(fm, p + OBJ_FRAME_INDEX, 0xFFFF);
-    wr16(fm, p + OBJ_FRAME_DELAY, 0);
-    wr32(fm, p + PLORB_ROUTINE, a.l(PLORB_ARG_ROUTINE));
+    set(fm, p, OBJ_HITBOX_WORD, PLORB_HITBOX);
+    set(fm, p, OBJ_MOVE_KIND, PLORB_MOVE_KIND);
+    set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
+    set(fm, p, OBJ_FRAME_DELAY, 0);
+    set(fm, p, PLORB_ROUTINE, a.l(PLORB_ARG_ROUTINE));
     plorb_anim_step(fm, r, p, STEP_RETURN);
     if (firer != 0) {
         uint32_t speed = r->d[0];
-        if (rd8(fm, firer + SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) speed = 0u - speed;
+        if (get(fm, firer, SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) speed = 0u - speed;
         r->d[0] = speed;
-        wr32(fm, p + PLORB_FLIGHT_SPEED, speed);
+        set(fm, p, PLORB_FLIGHT_SPEED, speed);
         wr32(fm, plorb_rise(i), r->d[2]);
     }
     const uint32_t x = a.l(PLORB_ARG_X), y = a.l(PLORB_ARG_Y);
-    wr32(fm, p + SPR_X, x);
-    wr32(fm, p + SPR_Y, y);
-    wr32(fm, p + OBJ_POS2_X, x);
-    wr32(fm, p + OBJ_POS2_Y, y);
+    set(fm, p, SPR_X, x);
+    set(fm, p, SPR_Y, y);
+    set(fm, p, OBJ_POS2_X, x);
+    set(fm, p, OBJ_POS2_Y, y);
     zq_restore(fm, r, SAVED);
     zq_rts(r);
     return 0;

@@ -29,10 +29,10 @@ constexpr uint16_t BURST_SOUND_SECOND = 64; // owner word nonzero
 void burst_anim(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
     const uint32_t p = r->a[6];
     zq_push32(fm, r, return_pc);
-    wr8(fm, p + PLORB_STATE, PLORB_BURSTING);
-    wr32(fm, p + OBJ_SCRIPT, PLORB_SCRIPT_BURST);
-    wr16(fm, p + OBJ_FRAME_INDEX, 0xFFFF);
-    wr16(fm, p + OBJ_FRAME_DELAY, 0);
+    set(fm, p, PLORB_STATE, PLORB_BURSTING);
+    set(fm, p, OBJ_SCRIPT, PLORB_SCRIPT_BURST);
+    set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
+    set(fm, p, OBJ_FRAME_DELAY, 0);
     plorb_anim_step(fm, r, p, BURST_ANIM_STEP_RETURN);
     zq_rts(r);
 }
@@ -41,8 +41,8 @@ void burst_anim(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
 int32_t h_0430CA(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6];
     plorb_anim_step(fm, r, p, END_STEP_RETURN);
-    if (rd8(fm, p + SPR_STATUS) & SPR_STATUS_SCRIPT_END) {
-        wr8(fm, p + SPR_FLAGS, rd8(fm, p + SPR_FLAGS) & ~SPR_FLAG_LIVE);
+    if (get(fm, p, SPR_STATUS) & SPR_STATUS_SCRIPT_END) {
+        set(fm, p, SPR_FLAGS, get(fm, p, SPR_FLAGS) & ~SPR_FLAG_LIVE);
         wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) - 1);
     }
     zq_rts(r);
@@ -53,18 +53,18 @@ int32_t h_0430CA(native_mem_t* fm, native_regs_t* r) {
 // knocked out) or for the empty plorb (with a sound).
 int32_t burst_by_player(native_mem_t* fm, native_regs_t* r) {
     const uint32_t plorb = r->a[6];
-    wr8(fm, plorb + SPR_COLOUR, 0);
-    const uint32_t p = rd8(fm, plorb + PLORB_OWNER);
+    set(fm, plorb, SPR_COLOUR, 0);
+    const uint32_t p = get(fm, plorb, OBJ_OWNER);
     r->d[0] = p;
     wr8(fm, PLORB_BURST_COUNT + p, rd8(fm, PLORB_BURST_COUNT + p) + 1);
     if (plorb_neighbour_burst(fm, r, NEIGHBOUR_RETURN) < 0) return -1;
-    wr8(fm, plorb + SPR_MISC, rd8(fm, plorb + SPR_MISC) & ~PLORB_MISC_FLOATING);
+    set(fm, plorb, SPR_MISC, get(fm, plorb, SPR_MISC) & ~PLORB_MISC_FLOATING);
     burst_anim(fm, r, PLAYER_BURST_ANIM_RETURN);
-    const uint32_t enemy = rd32(fm, plorb + PLORB_HELD_ENEMY);
+    const uint32_t enemy = get(fm, plorb, PLORB_HELD_ENEMY);
     r->a[0] = enemy;
     if (enemy != 0) {
         plorb_award(fm, r, p, ENEMY_POINTS, ENEMY_AWARD_RETURN);
-        wr8(fm, enemy + PLORB_ENEMY_BURSTER, p);
+        set(fm, enemy, PLORB_ENEMY_BURSTER, p);
         const uint32_t k = rd8(fm, PLORB_KO_COUNT + p);
         r->d[1] = k;
         wr8(fm, PLORB_KO_COUNT + p, k + 1);
@@ -78,10 +78,10 @@ int32_t burst_by_player(native_mem_t* fm, native_regs_t* r) {
         zq_push16(fm, r, KO_ANIMATION);
         if (zq_call(fm, r, ANIMATION_RETURN, Zq_01B308) < 0) return -1;
         r->a[7] += 6;
-        wr8(fm, enemy + SPR_COLOUR, KO_COLOUR);
+        set(fm, enemy, SPR_COLOUR, KO_COLOUR);
     } else {
         plorb_award(fm, r, p, EMPTY_POINTS, EMPTY_AWARD_RETURN);
-        const uint32_t code = rd16(fm, plorb + PLORB_OWNER) != 0 ? BURST_SOUND_SECOND : BURST_SOUND;
+        const uint32_t code = get(fm, plorb, OBJ_OWNER_WORD) != 0 ? BURST_SOUND_SECOND : BURST_SOUND;
         if (plorb_sound(fm, r, code, SOUND_RETURN) < 0) return -1;
     }
     return h_0430CA(fm, r);
@@ -89,7 +89,7 @@ int32_t burst_by_player(native_mem_t* fm, native_regs_t* r) {
 
 // Burst without award (a requested burst or one set off by a neighbour or the shot contact).
 int32_t burst_quiet(native_mem_t* fm, native_regs_t* r) {
-    wr8(fm, r->a[6] + SPR_COLOUR, 0);
+    set(fm, r->a[6], SPR_COLOUR, 0);
     r->d[0] = 0;
     burst_anim(fm, r, QUIET_BURST_ANIM_RETURN);
     return h_0430CA(fm, r);
@@ -106,10 +106,10 @@ const zq_target_t BRANCHES[] = {
 
 int32_t Zq_042E02(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6];
-    const uint32_t state = rd8(fm, p + PLORB_STATE);
+    const uint32_t state = get(fm, p, PLORB_STATE);
     const uint32_t branch = rd32(fm, PLORB_ROM_STATE_TABLE + 4 * state);
     if (!zq_find_target(branch, BRANCHES)) return -1;
-    wr16(fm, p + SPR_ATTR, 0);
+    set(fm, p, SPR_ATTR, 0);
     r->d[0] = state;
     return zq_dispatch(fm, r, branch, BRANCHES);
 }

@@ -30,14 +30,14 @@ constexpr uint32_t WOBBLE_SCALE = 16; // wobble timer (10 at a push) scaled to t
 constexpr uint32_t WOBBLE_DIVISOR = 10;
 
 uint32_t held(native_mem_t* fm, uint32_t p) {
-    return rd32(fm, p + PLORB_HELD_ENEMY);
+    return get(fm, p, PLORB_HELD_ENEMY);
 }
 
 int32_t pop_end(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6];
     plorb_anim_step(fm, r, p, POP_STEP_RETURN);
-    if (rd8(fm, p + SPR_STATUS) & SPR_STATUS_SCRIPT_END) {
-        wr8(fm, p + SPR_FLAGS, rd8(fm, p + SPR_FLAGS) & ~SPR_FLAG_LIVE);
+    if (get(fm, p, SPR_STATUS) & SPR_STATUS_SCRIPT_END) {
+        set(fm, p, SPR_FLAGS, get(fm, p, SPR_FLAGS) & ~SPR_FLAG_LIVE);
         wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) - 1);
     }
     zq_rts(r);
@@ -46,15 +46,15 @@ int32_t pop_end(native_mem_t* fm, native_regs_t* r) {
 
 int32_t pop_start(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6];
-    wr8(fm, p + SPR_MISC, rd8(fm, p + SPR_MISC) & ~PLORB_MISC_FLOATING);
-    wr8(fm, p + SPR_COLOUR, 0);
-    wr32(fm, p + OBJ_SCRIPT, PLORB_SCRIPT_BURST);
-    wr16(fm, p + OBJ_FRAME_INDEX, 0xFFFF);
-    wr16(fm, p + OBJ_FRAME_DELAY, 0);
-    wr8(fm, p + PLORB_STATE, PLORB_POPPING);
+    set(fm, p, SPR_MISC, get(fm, p, SPR_MISC) & ~PLORB_MISC_FLOATING);
+    set(fm, p, SPR_COLOUR, 0);
+    set(fm, p, OBJ_SCRIPT, PLORB_SCRIPT_BURST);
+    set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
+    set(fm, p, OBJ_FRAME_DELAY, 0);
+    set(fm, p, PLORB_STATE, PLORB_POPPING);
     const uint32_t enemy = held(fm, p);
     r->a[0] = enemy;
-    if (enemy != 0) wr8(fm, enemy + SPR_MISC, rd8(fm, enemy + SPR_MISC) & ~PLORB_MISC_FLYING);
+    if (enemy != 0) set(fm, enemy, SPR_MISC, get(fm, enemy, SPR_MISC) & ~PLORB_MISC_FLYING);
     return pop_end(fm, r);
 }
 
@@ -66,16 +66,16 @@ void float_colour(native_mem_t* fm, native_regs_t* r, uint32_t i) {
     const uint32_t t = rd16(fm, plorb_timer(i));
     if (static_cast<int16_t>(t - STILL_TIME) >= 0) {
     } else if (static_cast<int16_t>(t - BLINK_TIME) >= 0) {
-        wr8(fm, p + SPR_COLOUR, FLOAT_COLOUR);
+        set(fm, p, SPR_COLOUR, FLOAT_COLOUR);
     } else if (static_cast<int16_t>(t - LAST_SECOND_TIME) >= 0) {
         zq_set_low16(&r->d[0], t & 3);
-        wr8(fm, p + SPR_COLOUR, rd8(fm, PLORB_ROM_BLINK_COLOURS + (t & 3)));
+        set(fm, p, SPR_COLOUR, rd8(fm, PLORB_ROM_BLINK_COLOURS + (t & 3)));
     } else {
-        wr8(fm, p + SPR_COLOUR, 0);
-        wr32(fm, p + OBJ_SCRIPT, PLORB_SCRIPT_LAST_SECOND);
+        set(fm, p, SPR_COLOUR, 0);
+        set(fm, p, OBJ_SCRIPT, PLORB_SCRIPT_LAST_SECOND);
         plorb_anim_step(fm, r, p, LAST_SECOND_STEP_RETURN);
         const uint32_t enemy = held(fm, p);
-        if (enemy != 0) wr8(fm, enemy + SPR_MISC, rd8(fm, enemy + SPR_MISC) | PLORB_MISC_ENEMY_LAST_SECOND);
+        if (enemy != 0) set(fm, enemy, SPR_MISC, get(fm, enemy, SPR_MISC) | PLORB_MISC_ENEMY_LAST_SECOND);
     }
     zq_rts(r);
 }
@@ -96,14 +96,14 @@ uint32_t wobble_index(native_mem_t* fm, native_regs_t* r, uint32_t timer) {
 void wobble(native_mem_t* fm, native_regs_t* r, uint32_t i) {
     const uint32_t p = r->a[6];
     zq_push32(fm, r, WOBBLE_RETURN);
-    wr8(fm, p + SPR_ATTR + 1, rd8(fm, PLORB_ROM_WOBBLE_LO + wobble_index(fm, r, PLORB_ATTR_LO_TIMER + i)));
-    wr8(fm, p + SPR_ATTR, rd8(fm, PLORB_ROM_WOBBLE_HI + wobble_index(fm, r, PLORB_ATTR_HI_TIMER + i)));
+    set(fm, p, SPR_ATTR_LOW, rd8(fm, PLORB_ROM_WOBBLE_LO + wobble_index(fm, r, PLORB_ATTR_LO_TIMER + i)));
+    set(fm, p, SPR_ATTR_HIGH, rd8(fm, PLORB_ROM_WOBBLE_HI + wobble_index(fm, r, PLORB_ATTR_HI_TIMER + i)));
     zq_rts(r);
 }
 
 int32_t floating(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6], i = plorb_index(r);
-    if ((rd8(fm, p + SPR_FACING) & PLORB_FACING_POP) && held(fm, p) == 0) return pop_start(fm, r);
+    if ((get(fm, p, SPR_FACING) & PLORB_FACING_POP) && held(fm, p) == 0) return pop_start(fm, r);
     float_colour(fm, r, i);
     if (held(fm, p) == 0) wobble(fm, r, i);
     const uint32_t t = rd16(fm, plorb_timer(i));
@@ -114,8 +114,8 @@ int32_t floating(native_mem_t* fm, native_regs_t* r) {
     const uint32_t enemy = held(fm, p);
     r->a[0] = enemy;
     if (enemy != 0) {
-        wr32(fm, enemy + SPR_X, rd32(fm, p + SPR_X));
-        wr32(fm, enemy + SPR_Y, rd32(fm, p + SPR_Y));
+        set(fm, enemy, SPR_X, get(fm, p, SPR_X));
+        set(fm, enemy, SPR_Y, get(fm, p, SPR_Y));
     }
     zq_rts(r);
     return 0;
@@ -125,14 +125,14 @@ int32_t floating(native_mem_t* fm, native_regs_t* r) {
 // and takes its currents from the cells it crossed in its last step.
 int32_t start_floating(native_mem_t* fm, native_regs_t* r, uint32_t i) {
     const uint32_t p = r->a[6];
-    wr8(fm, p + PLORB_STATE, PLORB_FLOATING);
-    wr8(fm, p + SPR_MISC, (rd8(fm, p + SPR_MISC) & ~PLORB_MISC_FLYING) | PLORB_MISC_FLOATING);
-    wr8(fm, p + SPR_STATUS, rd8(fm, p + SPR_STATUS) | SPR_STATUS_NO_MOVE_TEST);
-    wr16(fm, p + OBJ_MOVE_KIND, PLORB_MOVE_KIND);
+    set(fm, p, PLORB_STATE, PLORB_FLOATING);
+    set(fm, p, SPR_MISC, (get(fm, p, SPR_MISC) & ~PLORB_MISC_FLYING) | PLORB_MISC_FLOATING);
+    set(fm, p, SPR_STATUS, get(fm, p, SPR_STATUS) | SPR_STATUS_NO_MOVE_TEST);
+    set(fm, p, OBJ_MOVE_KIND, PLORB_MOVE_KIND);
     wr16(fm, plorb_timer(i), rd16(fm, PLORB_FLOAT_TIME));
-    wr32(fm, p + OBJ_SCRIPT, PLORB_SCRIPT_FLOATING);
-    wr16(fm, p + OBJ_FRAME_INDEX, 0xFFFF);
-    wr16(fm, p + OBJ_FRAME_DELAY, 0);
+    set(fm, p, OBJ_SCRIPT, PLORB_SCRIPT_FLOATING);
+    set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
+    set(fm, p, OBJ_FRAME_DELAY, 0);
     plorb_anim_step(fm, r, p, FLOAT_STEP_RETURN);
     const uint32_t index = rd16(fm, PLORB_RING_INDEX);
     const uint32_t slot = index % PLORB_RING_SLOTS;
@@ -140,8 +140,8 @@ int32_t start_floating(native_mem_t* fm, native_regs_t* r, uint32_t i) {
     wr16(fm, PLORB_RING_INDEX, index + 1);
     zq_set_low16(&r->d[0], slot);
     zq_save(fm, r, SCAN_SAVED);
-    zq_set_low16(&r->d[0], static_cast<uint32_t>(rd16s(fm, p + SPR_X_INT) >> 3));
-    zq_set_low16(&r->d[1], static_cast<uint32_t>(rd16s(fm, p + OBJ_POS2_X_INT) >> 3));
+    zq_set_low16(&r->d[0], static_cast<uint32_t>(get_signed(fm, p, SPR_X_INT) >> 3));
+    zq_set_low16(&r->d[1], static_cast<uint32_t>(get(fm, p, OBJ_POS2_X_INT) >> 3));
     zq_cc_put(r, CC_N, (r->d[1] & 0x8000) ? CC_N : 0);
     if (zq_call(fm, r, SCAN_RETURN, Zq_0433CC_scan) < 0) return -1;
     zq_restore(fm, r, SCAN_SAVED);
@@ -153,17 +153,17 @@ int32_t flight(native_mem_t* fm, native_regs_t* r) {
     zq_push32(fm, r, p);
     if (zq_call(fm, r, CAPTURE_RETURN, Zq_01BB92) < 0) return -1;
     r->a[7] += 4;
-    if ((rd8(fm, p + SPR_MISC) & PLORB_MISC_STOPPED_H) == 0 && held(fm, p) == 0) {
+    if ((get(fm, p, SPR_MISC) & PLORB_MISC_STOPPED_H) == 0 && held(fm, p) == 0) {
         const uint32_t steps = rd8(fm, plorb_timer(i));
         if (steps != 0) {
             const uint32_t n = rd8(fm, plorb_timer(i) + 1);
             if (n == 0) return -1; // no flight length to divide the steps by
             wr8(fm, plorb_timer(i), steps - 1);
             const uint32_t code = (steps - 1) * FLIGHT_SPRITE_STEPS / n;
-            wr16(fm, p + SPR_SPRITE, rd16(fm, PLORB_ROM_FLIGHT_SPRITES + 2 * code));
-            wr32(fm, p + SPR_X, rd32(fm, p + SPR_X) + rd32(fm, p + PLORB_FLIGHT_SPEED));
+            set(fm, p, SPR_SPRITE, rd16(fm, PLORB_ROM_FLIGHT_SPRITES + 2 * code));
+            set(fm, p, SPR_X, get(fm, p, SPR_X) + get(fm, p, PLORB_FLIGHT_SPEED));
             const uint32_t rise = rd32(fm, plorb_rise(i));
-            wr32(fm, p + SPR_Y, rd32(fm, p + SPR_Y) + rise);
+            set(fm, p, SPR_Y, get(fm, p, SPR_Y) + rise);
             r->d[0] = rise;
             r->d[1] = n;
             zq_rts(r);

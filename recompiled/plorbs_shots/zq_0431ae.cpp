@@ -14,30 +14,30 @@ int32_t Zq_0431AE(native_mem_t* fm, native_regs_t* r) {
     const ZqArgs a(fm, r);
     zq_save(fm, r, SAVED);
     const uint32_t o = a.l(4);
-    wr8(fm, o + SPR_STATUS, rd8(fm, o + SPR_STATUS) & ~SPR_STATUS_SCRIPT_END);
-    const uint32_t delay = (rd16(fm, o + OBJ_FRAME_DELAY) - 1) & 0xFFFF;
-    wr16(fm, o + OBJ_FRAME_DELAY, delay);
+    set(fm, o, SPR_STATUS, get(fm, o, SPR_STATUS) & ~SPR_STATUS_SCRIPT_END);
+    const uint32_t delay = (get(fm, o, OBJ_FRAME_DELAY) - 1) & 0xFFFF;
+    set(fm, o, OBJ_FRAME_DELAY, delay);
     if (delay & 0x8000) {
-        const int32_t j = static_cast<int16_t>(rd16(fm, o + OBJ_FRAME_INDEX) + 1);
+        const int32_t j = static_cast<int16_t>(get(fm, o, OBJ_FRAME_INDEX) + 1);
         const uint32_t at =
-            rd32(fm, o + OBJ_SCRIPT) + static_cast<uint32_t>(j * static_cast<int32_t>(FRAME_BYTES));
+            get(fm, o, OBJ_SCRIPT) + static_cast<uint32_t>(j * static_cast<int32_t>(FRAME_BYTES));
         const uint16_t f = static_cast<uint16_t>(rd16(fm, at));
         if (f != GM_FRAME_END) {
             const gm_frame_t frame = gm_frame_decode(f);
-            wr16(fm, o + OBJ_FRAME_INDEX, static_cast<uint32_t>(j));
-            wr8(fm, o + SPR_FLAGS, (rd8(fm, o + SPR_FLAGS) & ~SPR_FLAGS_OF_FRAME) | frame.flags);
-            wr16(fm, o + SPR_SPRITE, frame.code);
-            wr16(fm, o + OBJ_FRAME_DELAY, rd16(fm, at + 2));
+            set(fm, o, OBJ_FRAME_INDEX, static_cast<uint32_t>(j));
+            set(fm, o, SPR_FLAGS, (get(fm, o, SPR_FLAGS) & ~SPR_FLAGS_OF_FRAME) | frame.flags);
+            set(fm, o, SPR_SPRITE, frame.code);
+            set(fm, o, OBJ_FRAME_DELAY, rd16(fm, at + 2));
         } else {
-            wr8(fm, o + SPR_STATUS, rd8(fm, o + SPR_STATUS) | SPR_STATUS_SCRIPT_END);
-            wr16(fm, o + OBJ_FRAME_INDEX, 0xFFFF);
-            wr16(fm, o + OBJ_FRAME_DELAY, 0);
+            set(fm, o, SPR_STATUS, get(fm, o, SPR_STATUS) | SPR_STATUS_SCRIPT_END);
+            set(fm, o, OBJ_FRAME_INDEX, 0xFFFF);
+            set(fm, o, OBJ_FRAME_DELAY, 0);
         }
     }
-    const uint32_t flags = rd8(fm, o + SPR_FLAGS);
+    const uint32_t flags = get(fm, o, SPR_FLAGS);
     const bool mirrored =
-        ((rd8(fm, o + SPR_FACING) & SPR_FACING_DIRECTION) != 0) != ((flags & SPR_FLAG_FRAME_MIRRORED) != 0);
-    wr8(fm, o + SPR_FLAGS, (flags & ~SPR_FLAG_DRAWN_MIRRORED) | (mirrored ? SPR_FLAG_DRAWN_MIRRORED : 0));
+        ((get(fm, o, SPR_FACING) & SPR_FACING_DIRECTION) != 0) != ((flags & SPR_FLAG_FRAME_MIRRORED) != 0);
+    set(fm, o, SPR_FLAGS, (flags & ~SPR_FLAG_DRAWN_MIRRORED) | (mirrored ? SPR_FLAG_DRAWN_MIRRORED : 0));
     zq_restore(fm, r, SAVED);
     zq_rts(r);
     return 0;

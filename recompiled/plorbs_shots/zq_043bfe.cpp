@@ -21,7 +21,7 @@ int32_t Zq_043BFE(native_mem_t* fm, native_regs_t* r) {
     plorb_find_free(fm, r, SEARCH_RETURN);
     const uint32_t p = r->a[6];
     if (p == 0) {
-        if (firer != 0) wr8(fm, firer + SPR_STATUS, rd8(fm, firer + SPR_STATUS) | PLORB_STATUS_FIRER_FULL);
+        if (firer != 0) set(fm, firer, SPR_STATUS, get(fm, firer, SPR_STATUS) | PLORB_STATUS_FIRER_FULL);
         zq_restore(fm, r, SAVED);
         zq_rts(r);
         return 0;
@@ -30,29 +30,29 @@ int32_t Zq_043BFE(native_mem_t* fm, native_regs_t* r) {
     wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) + 1);
     wr8(fm, PLORB_SPECIAL_LIVE, rd8(fm, PLORB_SPECIAL_LIVE) + 1);
     wr32(fm, p, 0);
-    wr8(fm, p + SPR_FLAGS, PLORB_NEW_FLAGS);
+    set(fm, p, SPR_FLAGS, PLORB_NEW_FLAGS);
     wr16(fm, PLORB_SPECIAL_KIND + 2 * i, a.w(PLORB_ARG_PARAM3));
     const bool floating = (r->d[0] & 0xFFFF) == PLORB_KIND_SPECIAL_FLOATING;
     zq_set_low16(&r->d[0], floating ? 0 : 0xFFFF);
     if (zq_call(fm, r, SETUP_RETURN, floating ? Zq_043D3A : Zq_043CD8) < 0) return -1;
-    wr16(fm, p + SPR_SPRITE, 0);
-    wr16(fm, p + SPR_ATTR, 0);
+    set(fm, p, SPR_SPRITE, 0);
+    set(fm, p, SPR_ATTR, 0);
     (void)zq_call(fm, r, DEPTH_RETURN, Zq_044D7C);
-    wr16(fm, p + PLORB_HITBOX_WORD, PLORB_HITBOX);
-    wr16(fm, p + OBJ_MOVE_KIND, PLORB_MOVE_KIND);
-    wr16(fm, p + OBJ_FRAME_INDEX, 0xFFFF);
-    wr16(fm, p + OBJ_FRAME_DELAY, 0);
-    wr32(fm, p + PLORB_ROUTINE, a.l(PLORB_ARG_ROUTINE));
-    wr8(fm, p + PLORB_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
+    set(fm, p, OBJ_HITBOX_WORD, PLORB_HITBOX);
+    set(fm, p, OBJ_MOVE_KIND, PLORB_MOVE_KIND);
+    set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
+    set(fm, p, OBJ_FRAME_DELAY, 0);
+    set(fm, p, PLORB_ROUTINE, a.l(PLORB_ARG_ROUTINE));
+    set(fm, p, PLORB_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
     plorb_anim_step(fm, r, p, STEP_RETURN);
     if (firer != 0) {
         uint32_t speed = r->d[0];
-        if (rd8(fm, firer + SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) speed = 0u - speed;
+        if (get(fm, firer, SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) speed = 0u - speed;
         r->d[0] = speed;
-        wr32(fm, p + PLORB_FLIGHT_SPEED, speed);
+        set(fm, p, PLORB_FLIGHT_SPEED, speed);
     }
-    wr32(fm, p + SPR_X, a.l(PLORB_ARG_X));
-    wr32(fm, p + SPR_Y, a.l(PLORB_ARG_Y));
+    set(fm, p, SPR_X, a.l(PLORB_ARG_X));
+    set(fm, p, SPR_Y, a.l(PLORB_ARG_Y));
     zq_restore(fm, r, SAVED);
     zq_rts(r);
     return 0;

@@ -12,7 +12,7 @@ constexpr uint32_t EFFECT_RETURN = 0x043FBE;
 constexpr uint32_t SPAWNER_RETURN = 0x0426D6;
 constexpr uint16_t DISPATCH_SAVED = ZQ_DN(0, 4) | ZQ_AN(0, 2) | ZQ_A6;
 constexpr uint32_t SHOT_ROW_SIZE = 8;
-constexpr uint32_t SHOT_ROW_ROUTINE = 4;
+constexpr Field<uint32_t> SHOT_ROW_ROUTINE{4};
 constexpr uint32_t DISPATCH_D4 = 20;
 
 // The effect spawners a special plorb's effect can start; any other row leaves the frame to the
@@ -24,29 +24,29 @@ const zq_target_t SPAWNERS[] = {zq_target(0x0B1138, Zq_0B1138), zq_target(0x0B12
 void remove(native_mem_t* fm, uint32_t p) {
     wr8(fm, PLORB_SPECIAL_LIVE, rd8(fm, PLORB_SPECIAL_LIVE) - 1);
     wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) - 1);
-    wr8(fm, p + SPR_FLAGS, 0);
+    set(fm, p, SPR_FLAGS, 0);
 }
 
 // At the end of the burst script the plorb's effect starts and the record is freed.
 int32_t burst_end(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6], i = plorb_index(r);
     plorb_anim_step(fm, r, p, END_STEP_RETURN);
-    if ((rd8(fm, p + SPR_STATUS) & SPR_STATUS_SCRIPT_END) == 0) {
+    if ((get(fm, p, SPR_STATUS) & SPR_STATUS_SCRIPT_END) == 0) {
         zq_rts(r);
         return 0;
     }
     const uint32_t kind = rd16(fm, PLORB_SPECIAL_KIND + 2 * i);
     const uint32_t k = rd16(fm, PLORB_ROM_SPECIAL_EFFECT + 2 * kind);
     const uint32_t row = PLORB_ROM_SHOT_ROWS + SHOT_ROW_SIZE * k;
-    const uint32_t spawner = rd32(fm, row + SHOT_ROW_ROUTINE);
+    const uint32_t spawner = get(fm, row, SHOT_ROW_ROUTINE);
     if (!zq_find_target(spawner, SPAWNERS)) return -1;
     const uint32_t top = r->a[7];
-    const uint32_t owner = rd8(fm, p + PLORB_OWNER);
+    const uint32_t owner = get(fm, p, OBJ_OWNER);
     r->d[0] = owner;
     zq_push16(fm, r, owner);
     const uint32_t param = r->a[7];
     zq_push16(fm, r, 1);
-    const uint32_t x = rd32(fm, p + SPR_X), y = rd32(fm, p + SPR_Y);
+    const uint32_t x = get(fm, p, SPR_X), y = get(fm, p, SPR_Y);
     zq_push32(fm, r, x);
     zq_push32(fm, r, y);
     zq_push32(fm, r, p);
@@ -57,7 +57,7 @@ int32_t burst_end(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, DISPATCH_SAVED);
     const uint32_t saves = r->a[7];
     r->a[1] = rd32(fm, row);
-    r->a[0] = row + SHOT_ROW_ROUTINE;
+    r->a[0] = field_addr(row, SHOT_ROW_ROUTINE);
     r->d[1] = x;
     r->d[2] = y;
     r->a[2] = param;
@@ -75,7 +75,7 @@ int32_t burst_end(native_mem_t* fm, native_regs_t* r) {
     r->a[7] = saves;
     zq_restore(fm, r, DISPATCH_SAVED);
     r->a[7] = top;
-    wr8(fm, p + SPR_FLAGS, rd8(fm, p + SPR_FLAGS) & ~SPR_FLAG_LIVE);
+    set(fm, p, SPR_FLAGS, get(fm, p, SPR_FLAGS) & ~SPR_FLAG_LIVE);
     wr8(fm, PLORB_SPECIAL_LIVE, rd8(fm, PLORB_SPECIAL_LIVE) - 1);
     wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) - 1);
     zq_rts(r);
@@ -91,7 +91,7 @@ const zq_target_t BRANCHES[] = {
 
 int32_t plorb_special_drift(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6];
-    if (rd8(fm, p + SPR_FACING) & PLORB_FACING_POP) {
+    if (get(fm, p, SPR_FACING) & PLORB_FACING_POP) {
         remove(fm, p);
     } else {
         if (zq_call(fm, r, DRIFT_RETURN, Zq_04322E) < 0) return -1;
@@ -102,7 +102,7 @@ int32_t plorb_special_drift(native_mem_t* fm, native_regs_t* r) {
 }
 
 int32_t Zq_043DF4(native_mem_t* fm, native_regs_t* r) {
-    const uint32_t state = rd8(fm, r->a[6] + PLORB_STATE);
+    const uint32_t state = get(fm, r->a[6], PLORB_STATE);
     r->d[0] = state;
     return zq_dispatch(fm, r, rd32(fm, PLORB_ROM_SPECIAL_STATES + 4 * state), BRANCHES);
 }

@@ -14,36 +14,36 @@ constexpr uint32_t FLIGHT_SPRITE_STEPS = 6;
 int32_t Zq_043E1C(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6], i = plorb_index(r);
     const uint32_t steps = rd8(fm, plorb_timer(i));
-    if ((rd8(fm, p + SPR_MISC) & PLORB_MISC_STOPPED_H) == 0 && steps != 0) {
+    if ((get(fm, p, SPR_MISC) & PLORB_MISC_STOPPED_H) == 0 && steps != 0) {
         const uint32_t n = rd8(fm, plorb_timer(i) + 1);
         if (n == 0) return -1; // no flight length to divide the steps by
         wr8(fm, plorb_timer(i), steps - 1);
         zq_set_low8(&r->d[0], steps - 1);
         r->d[1] = n;
-        wr16(fm, p + SPR_SPRITE,
-             rd16(fm, PLORB_ROM_FLIGHT_SPRITES + 2 * ((steps - 1) * FLIGHT_SPRITE_STEPS / n)));
-        wr32(fm, p + SPR_X, rd32(fm, p + SPR_X) + rd32(fm, p + PLORB_FLIGHT_SPEED));
+        set(fm, p, SPR_SPRITE,
+            rd16(fm, PLORB_ROM_FLIGHT_SPRITES + 2 * ((steps - 1) * FLIGHT_SPRITE_STEPS / n)));
+        set(fm, p, SPR_X, get(fm, p, SPR_X) + get(fm, p, PLORB_FLIGHT_SPEED));
         zq_save(fm, r, SCAN_SAVED);
-        zq_set_low16(&r->d[0], static_cast<uint32_t>(rd16s(fm, p + SPR_X_INT) >> 3));
-        zq_set_low16(&r->d[1], static_cast<uint32_t>(rd16s(fm, p + OBJ_POS2_X_INT) >> 3));
+        zq_set_low16(&r->d[0], static_cast<uint32_t>(get_signed(fm, p, SPR_X_INT) >> 3));
+        zq_set_low16(&r->d[1], static_cast<uint32_t>(get(fm, p, OBJ_POS2_X_INT) >> 3));
         zq_cc_put(r, CC_N, (r->d[1] & 0x8000) ? CC_N : 0);
         if (zq_call(fm, r, SCAN_RETURN, Zq_0433CC_scan) < 0) return -1;
         zq_restore(fm, r, SCAN_SAVED);
         zq_rts(r);
         return 0;
     }
-    wr8(fm, p + PLORB_STATE, PLORB_FLOATING);
-    wr8(fm, p + SPR_STATUS, rd8(fm, p + SPR_STATUS) | SPR_STATUS_NO_MOVE_TEST);
-    wr8(fm, p + SPR_MISC, rd8(fm, p + SPR_MISC) | PLORB_MISC_FLOATING);
-    wr16(fm, p + OBJ_MOVE_KIND, PLORB_MOVE_KIND);
-    r->a[0] = rd32(fm, p + OBJ_PARENT);
+    set(fm, p, PLORB_STATE, PLORB_FLOATING);
+    set(fm, p, SPR_STATUS, get(fm, p, SPR_STATUS) | SPR_STATUS_NO_MOVE_TEST);
+    set(fm, p, SPR_MISC, get(fm, p, SPR_MISC) | PLORB_MISC_FLOATING);
+    set(fm, p, OBJ_MOVE_KIND, PLORB_MOVE_KIND);
+    r->a[0] = get(fm, p, OBJ_PARENT);
     const uint32_t row =
-        (rd16(fm, r->a[0] + ACT_FIRER_WORD) + 4 * rd16(fm, PLORB_SPECIAL_KIND + 2 * i)) & 0xFFFF;
+        (get(fm, r->a[0], ACT_FIRER_WORD) + 4 * rd16(fm, PLORB_SPECIAL_KIND + 2 * i)) & 0xFFFF;
     zq_set_low16(&r->d[0], row);
-    wr32(fm, p + OBJ_SCRIPT, rd32(fm, PLORB_ROM_SPECIAL_FLOAT + 4 * row));
-    wr8(fm, p + SPR_COLOUR, 0);
-    wr16(fm, p + OBJ_FRAME_INDEX, 0xFFFF);
-    wr16(fm, p + OBJ_FRAME_DELAY, 0);
+    set(fm, p, OBJ_SCRIPT, rd32(fm, PLORB_ROM_SPECIAL_FLOAT + 4 * row));
+    set(fm, p, SPR_COLOUR, 0);
+    set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
+    set(fm, p, OBJ_FRAME_DELAY, 0);
     plorb_anim_step(fm, r, p, FLOAT_STEP_RETURN);
     return plorb_special_drift(fm, r);
 }

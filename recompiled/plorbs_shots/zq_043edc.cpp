@@ -16,24 +16,24 @@ constexpr uint8_t FACING_MIRRORED = 0x80;
 
 int32_t Zq_043EDC(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6];
-    wr8(fm, p + SPR_COLOUR, 0);
-    const uint32_t owner = rd8(fm, p + PLORB_OWNER);
+    set(fm, p, SPR_COLOUR, 0);
+    const uint32_t owner = get(fm, p, OBJ_OWNER);
     wr8(fm, PLORB_BURST_COUNT + owner, rd8(fm, PLORB_BURST_COUNT + owner) + 1);
     const uint32_t player = GM_PLAYER_TABLE + ACTOR_SIZE * owner;
     r->a[0] = player;
     if (plorb_neighbour_burst(fm, r, NEIGHBOUR_RETURN) < 0) return -1;
-    wr8(fm, p + SPR_MISC, rd8(fm, p + SPR_MISC) & ~PLORB_MISC_FLOATING);
-    wr8(fm, p + PLORB_STATE, PLORB_BURSTING);
-    wr32(fm, p + OBJ_SCRIPT, rd32(fm, PLORB_ROM_SPECIAL_BURST + 4 * rd16(fm, player + ACT_FIRER_WORD)));
-    wr16(fm, p + OBJ_FRAME_INDEX, 0xFFFF);
-    wr16(fm, p + OBJ_FRAME_DELAY, 0);
+    set(fm, p, SPR_MISC, get(fm, p, SPR_MISC) & ~PLORB_MISC_FLOATING);
+    set(fm, p, PLORB_STATE, PLORB_BURSTING);
+    set(fm, p, OBJ_SCRIPT, rd32(fm, PLORB_ROM_SPECIAL_BURST + 4 * get(fm, player, ACT_FIRER_WORD)));
+    set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
+    set(fm, p, OBJ_FRAME_DELAY, 0);
     plorb_anim_step(fm, r, p, FIRST_STEP_RETURN);
     plorb_award(fm, r, owner, OWNER_POINTS, AWARD_RETURN);
-    const bool mirrored = (rd8(fm, player + SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) != 0;
+    const bool mirrored = (get(fm, player, SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) != 0;
     r->d[0] = mirrored ? SPR_FLAG_DRAWN_MIRRORED : 0;
-    wr8(fm, p + SPR_FACING, (rd8(fm, p + SPR_FACING) & ~FACING_MIRRORED) | (mirrored ? FACING_MIRRORED : 0));
+    set(fm, p, SPR_FACING, (get(fm, p, SPR_FACING) & ~FACING_MIRRORED) | (mirrored ? FACING_MIRRORED : 0));
     plorb_anim_step(fm, r, p, SECOND_STEP_RETURN);
-    if (rd8(fm, p + SPR_STATUS) & SPR_STATUS_SCRIPT_END) return -1;
+    if (get(fm, p, SPR_STATUS) & SPR_STATUS_SCRIPT_END) return -1;
     zq_rts(r);
     return 0;
 }

@@ -9,17 +9,17 @@ constexpr uint32_t SECOND_STEP_RETURN = 0x043F8E;
 
 int32_t Zq_043F5E(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6];
-    wr8(fm, p + SPR_COLOUR, 0);
-    wr8(fm, p + PLORB_STATE, PLORB_BURSTING);
-    wr32(fm, p + OBJ_SCRIPT, PLORB_SCRIPT_BURST);
-    wr16(fm, p + OBJ_FRAME_INDEX, 0xFFFF);
-    wr16(fm, p + OBJ_FRAME_DELAY, 0);
+    set(fm, p, SPR_COLOUR, 0);
+    set(fm, p, PLORB_STATE, PLORB_BURSTING);
+    set(fm, p, OBJ_SCRIPT, PLORB_SCRIPT_BURST);
+    set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
+    set(fm, p, OBJ_FRAME_DELAY, 0);
     zq_push32(fm, r, p);
     (void)zq_call(fm, r, FIRST_STEP_RETURN, Zq_0431AE);
     wr32(fm, r->a[7], p);
     (void)zq_call(fm, r, SECOND_STEP_RETURN, Zq_0431AE);
     r->a[7] += 4;
-    if (rd8(fm, p + SPR_STATUS) & SPR_STATUS_SCRIPT_END) return -1;
+    if (get(fm, p, SPR_STATUS) & SPR_STATUS_SCRIPT_END) return -1;
     zq_rts(r);
     return 0;
 }

@@ -15,9 +15,9 @@ int32_t Zq_0446A6(native_mem_t* fm, native_regs_t* r) {
     zq_set_low16(&r->d[7], GM_SHOT_COUNT - 1);
     for (;;) {
         const uint32_t s = r->a[6];
-        if (rd8(fm, s + SPR_FLAGS) & SPR_FLAG_LIVE) {
-            wr8(fm, s + SPR_FACING, rd8(fm, s + SPR_FACING) & SHOT_FACING_CLEARED);
-            if ((rd8(fm, s + SPR_MISC) & PLORB_MISC_NO_CONTACT) == 0) {
+        if (get(fm, s, SPR_FLAGS) & SPR_FLAG_LIVE) {
+            set(fm, s, SPR_FACING, get(fm, s, SPR_FACING) & SHOT_FACING_CLEARED);
+            if ((get(fm, s, SPR_MISC) & PLORB_MISC_NO_CONTACT) == 0) {
                 const uint32_t bits = get(fm, s, OBJ_CONTACT_BITS);
                 zq_set_low8(&r->d[6], bits);
                 r->d[0] = bits & 7;

@@ -32,14 +32,14 @@ const player_case_t* find_case(uint32_t target) {
 int32_t hit(native_mem_t* fm, native_regs_t* r, const player_case_t& c) {
     const uint32_t player = r->a[4];
     if (c.target == FREEZE_CASE && rd16(fm, SHOT_FREEZE_TIMER) != 0) return 0;
-    if (c.target == TRAP_CASE) wr32(fm, player + SHOT_PLAYER_SHOT, r->a[6]);
+    if (c.target == TRAP_CASE) set(fm, player, SHOT_PLAYER_SHOT, r->a[6]);
     set(fm, player, ACT_HIT_KIND, c.hit_kind);
     zq_push32(fm, r, player);
     zq_push16(fm, r, 0);
     if (zq_call(fm, r, c.behaviour_return, Zq_01BE54) < 0) return -1;
     r->a[7] += 6;
     if (c.sound_p1 == 0) return 0;
-    const uint32_t code = rd16(fm, player + ACT_PLAYER_INDEX) == 0 ? c.sound_p1 : c.sound_p2;
+    const uint32_t code = get(fm, player, ACT_PLAYER_INDEX) == 0 ? c.sound_p1 : c.sound_p2;
     return plorb_sound(fm, r, code, c.sound_return);
 }
 
@@ -56,21 +56,21 @@ int32_t Zq_0446E4(native_mem_t* fm, native_regs_t* r) {
     r->d[3] = 0;
     for (uint32_t p = 0; p < 2; p++) {
         const uint32_t player = r->a[4];
-        if (rd8(fm, player + SPR_FLAGS) & SPR_FLAG_LIVE) {
+        if (get(fm, player, SPR_FLAGS) & SPR_FLAG_LIVE) {
             const uint32_t guard = rd8(fm, SHOT_HIT_GUARD + p);
             if (guard != 0) {
                 wr8(fm, SHOT_HIT_GUARD + p, guard - 1);
-            } else if ((rd8(fm, player + SPR_MISC) & PLORB_MISC_NO_CONTACT) == 0) {
-                wr16(fm, player + ACT_HITBOX, PLAYER_TEST_BOX);
+            } else if ((get(fm, player, SPR_MISC) & PLORB_MISC_NO_CONTACT) == 0) {
+                set(fm, player, ACT_HITBOX_WORD, PLAYER_TEST_BOX);
                 zq_push32(fm, r, shot);
                 zq_push32(fm, r, player);
                 zq_push16(fm, r, 0);
                 if (zq_call(fm, r, COLLISION_RETURN, Zq_016ADE) < 0) return -1;
                 zq_set_low16(&r->d[1], rd16(fm, r->a[7]));
                 r->a[7] += 10;
-                wr16(fm, player + ACT_HITBOX, PLAYER_BOX);
+                set(fm, player, ACT_HITBOX_WORD, PLAYER_BOX);
                 if ((r->d[1] & 0xFFFF) != 0) {
-                    wr8(fm, shot + SPR_FACING, rd8(fm, shot + SPR_FACING) | SHOT_FACING_PLAYER);
+                    set(fm, shot, SPR_FACING, get(fm, shot, SPR_FACING) | SHOT_FACING_PLAYER);
                     wr8(fm, SHOT_HIT_GUARD + p, SHOT_HIT_GUARD_FRAMES);
                     if (hit(fm, r, *c) < 0) return -1;
                 }

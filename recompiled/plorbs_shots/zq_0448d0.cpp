@@ -18,11 +18,11 @@ constexpr uint16_t HIT_SOUND_SECOND = 35; // owner word nonzero
 int32_t hit_enemy_award(native_mem_t* fm, native_regs_t* r, uint32_t enemy, uint16_t hit_kind,
                         uint32_t award_return, uint32_t behaviour_return) {
     const uint32_t shot = r->a[6];
-    const uint32_t k = rd8(fm, shot + PLORB_KIND);
+    const uint32_t k = get(fm, shot, PLORB_KIND);
     set(fm, enemy, ACT_BONUS_CODE, rd16(fm, SHOT_ROM_AWARDS + 4 * k));
     r->d[2] = k;
     r->d[1] = rd16(fm, SHOT_ROM_AWARDS + 4 * k + 2);
-    plorb_award(fm, r, rd8(fm, shot + PLORB_OWNER), r->d[1], award_return);
+    plorb_award(fm, r, get(fm, shot, OBJ_OWNER), r->d[1], award_return);
     set(fm, enemy, ACT_HIT_KIND, hit_kind);
     zq_push32(fm, r, enemy);
     zq_push16(fm, r, 0);
@@ -32,7 +32,7 @@ int32_t hit_enemy_award(native_mem_t* fm, native_regs_t* r, uint32_t enemy, uint
 }
 
 int32_t play_e_snd(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
-    const uint32_t code = rd16(fm, r->a[6] + PLORB_OWNER) != 0 ? HIT_SOUND_SECOND : HIT_SOUND;
+    const uint32_t code = get(fm, r->a[6], OBJ_OWNER_WORD) != 0 ? HIT_SOUND_SECOND : HIT_SOUND;
     return plorb_sound(fm, r, code, return_pc);
 }
 
@@ -45,13 +45,13 @@ bool ko_allowed(native_mem_t* fm, native_regs_t* r, uint32_t enemy) {
 }
 
 int32_t hit(native_mem_t* fm, native_regs_t* r, uint32_t target, uint32_t enemy, uint32_t e) {
-    const bool is_held = (rd8(fm, enemy + SPR_MISC) & PLORB_MISC_FLYING) != 0;
-    const bool moving = rd16(fm, enemy + ACT_BEHAVIOUR_NUMBER) != 0;
+    const bool is_held = (get(fm, enemy, SPR_MISC) & PLORB_MISC_FLYING) != 0;
+    const bool moving = get(fm, enemy, ACT_BEHAVIOUR_NUMBER) != 0;
     switch (target) {
         case KNOCK_OUT:
             if (is_held || (!moving && !ko_allowed(fm, r, enemy))) return 0;
             if (hit_enemy_award(fm, r, enemy, KO_HIT_KIND, 0x044994, 0x0449AC) < 0) return -1;
-            wr32(fm, enemy + SHOT_ENEMY_SHOT, r->a[6]);
+            set(fm, enemy, SHOT_ENEMY_SHOT, r->a[6]);
             return 0;
         case HURT_FREE:
             if (is_held || !ko_allowed(fm, r, enemy)) return 0;
@@ -66,8 +66,8 @@ int32_t hit(native_mem_t* fm, native_regs_t* r, uint32_t target, uint32_t enemy,
             const uint32_t plorb = rd32(fm, SHOT_ENEMY_HELD_PLORB + 4 * e);
             r->a[0] = plorb;
             if (plorb != 0) {
-                wr8(fm, plorb + PLORB_STATE, PLORB_BURST_REQUESTED);
-                wr32(fm, plorb + PLORB_HELD_ENEMY, 0);
+                set(fm, plorb, PLORB_STATE, PLORB_BURST_REQUESTED);
+                set(fm, plorb, PLORB_HELD_ENEMY, 0);
             }
             return 0;
         }
@@ -87,8 +87,8 @@ int32_t Zq_0448D0(native_mem_t* fm, native_regs_t* r) {
     r->d[6] = 0;
     for (uint32_t e = 0; e < GM_ENEMY_COUNT; e++) {
         const uint32_t enemy = r->a[3] + (r->d[5] & 0xFFFF);
-        if ((rd8(fm, enemy + SPR_FLAGS) & SPR_FLAG_LIVE) &&
-            (rd8(fm, enemy + SPR_MISC) & PLORB_MISC_NO_CONTACT) == 0) {
+        if ((get(fm, enemy, SPR_FLAGS) & SPR_FLAG_LIVE) &&
+            (get(fm, enemy, SPR_MISC) & PLORB_MISC_NO_CONTACT) == 0) {
             zq_push32(fm, r, shot);
             zq_push32(fm, r, enemy);
             zq_push16(fm, r, 0);
@@ -96,11 +96,11 @@ int32_t Zq_0448D0(native_mem_t* fm, native_regs_t* r) {
             zq_set_low16(&r->d[1], rd16(fm, r->a[7]));
             r->a[7] += 10;
             if ((r->d[1] & 0xFFFF) != 0) {
-                if (rd8(fm, enemy + SPR_FACING) & SHOT_ENEMY_SHIELD) {
-                    wr8(fm, enemy + SPR_FACING, rd8(fm, enemy + SPR_FACING) | SHOT_FACING_SHIELDED);
-                    wr8(fm, shot + SPR_FACING, rd8(fm, shot + SPR_FACING) | SHOT_FACING_SHIELDED);
+                if (get(fm, enemy, SPR_FACING) & SHOT_ENEMY_SHIELD) {
+                    set(fm, enemy, SPR_FACING, get(fm, enemy, SPR_FACING) | SHOT_FACING_SHIELDED);
+                    set(fm, shot, SPR_FACING, get(fm, shot, SPR_FACING) | SHOT_FACING_SHIELDED);
                 } else {
-                    wr8(fm, shot + SPR_FACING, rd8(fm, shot + SPR_FACING) | SHOT_FACING_ENEMY);
+                    set(fm, shot, SPR_FACING, get(fm, shot, SPR_FACING) | SHOT_FACING_ENEMY);
                     if (hit(fm, r, target, enemy, e) < 0) return -1;
                 }
             }

@@ -5,7 +5,7 @@
 int32_t Zq_044D7C(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, ZQ_D0);
     const uint32_t next = rd16(fm, PLORB_DEPTH_NEXT);
-    wr16(fm, r->a[6] + SPR_DEPTH, next);
+    set(fm, r->a[6], SPR_DEPTH, next);
     const bool wrap = static_cast<int16_t>(next) < PLORB_DEPTH_LAST;
     wr16(fm, PLORB_DEPTH_NEXT, wrap ? PLORB_DEPTH_FIRST : next - PLORB_DEPTH_STEP);
     zq_restore(fm, r, ZQ_D0);

@@ -12,11 +12,11 @@ int32_t Zq_0B0402(native_mem_t* fm, native_regs_t* r) {
     const uint32_t code = a.w(4);
     for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
         const uint32_t enemy = gm_actor(i);
-        if (!(rd8(fm, enemy + SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
+        if (!(get(fm, enemy, SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
         wr32(fm, enemy, 0);
         // The effect allocator never bails; its A3 and carry are left for the caller.
-        (void)effect_allocate(fm, r, EFFECT_RETURN, code, rd16(fm, enemy + SPR_X_INT),
-                              rd16(fm, enemy + SPR_Y_INT));
+        (void)effect_allocate(fm, r, EFFECT_RETURN, code, get(fm, enemy, SPR_X_INT),
+                              get(fm, enemy, SPR_Y_INT));
     }
     zq_restore(fm, r, SAVED);
     zq_rts(r);

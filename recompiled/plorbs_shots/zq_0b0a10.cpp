@@ -1,6 +1,7 @@
 // The stage's effect objects: the item counters reset, the rank raised in a game, the effects of the
 // stage's five lists on the 8-pixel grid (each one made counted as an item), the fixed effects on the
 // centre line and, on stage areas 11 to 16, one effect with a palette of its own.
+#include "recompiled/items_effects/gm_items.h"
 #include "recompiled/plorbs_shots/gm_plorb_effects.h"
 
 namespace {
@@ -79,10 +80,10 @@ int32_t Zq_0B0A10(native_mem_t* fm, native_regs_t* r) {
         effect_allocate(fm, r, PALETTE_EFFECT_RETURN, PALETTE_CODE, CENTRE_X, CENTRE_Y)) {
         const uint32_t e = r->a[3];
         const bool special = area == SPECIAL_AREA;
-        wr16(fm, e + SPR_DEPTH, PALETTE_EFFECT_DEPTH);
-        wr8(fm, e + SPR_COLOUR, PALETTE_EFFECT_COLOUR);
-        wr16(fm, e + SPR_Y_INT, special ? 138 : 156);
-        wr16(fm, e + PFX_MOTION_C, special ? 4 : 5);
+        set(fm, e, SPR_DEPTH, PALETTE_EFFECT_DEPTH);
+        set(fm, e, SPR_COLOUR, PALETTE_EFFECT_COLOUR);
+        set(fm, e, SPR_Y_INT, special ? 138 : 156);
+        set(fm, e, ITEMS_PARAM, special ? 4 : 5);
         // The palette transfer: source, palette RAM, 32 elements of 4 bytes with strides of 4.
         zq_push32(fm, r, special ? PALETTE_SPECIAL : PALETTE);
         zq_push32(fm, r, PFX_PALETTE_RAM_EFFECT);

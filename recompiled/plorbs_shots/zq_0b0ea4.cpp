@@ -17,67 +17,67 @@ constexpr uint8_t MOVING_CLASS = 8;
 constexpr uint32_t SPECIAL_AREA = 16;
 
 void restart(native_mem_t* fm, uint32_t o, uint32_t script) {
-    wr32(fm, o + OBJ_SCRIPT, script);
-    wr16(fm, o + OBJ_FRAME_INDEX, 0xFFFF);
-    wr16(fm, o + OBJ_FRAME_DELAY, 0);
+    set(fm, o, OBJ_SCRIPT, script);
+    set(fm, o, OBJ_FRAME_INDEX, 0xFFFF);
+    set(fm, o, OBJ_FRAME_DELAY, 0);
 }
 } // namespace
 
 int32_t Zq_0B0EA4(native_mem_t* fm, native_regs_t* r) {
     const uint32_t o = r->a[6];
-    const uint8_t f = rd8(fm, o + SPR_FACING);
+    const uint8_t f = get(fm, o, SPR_FACING);
     if (f & HIT_COUNTED) {
-        wr8(fm, o + PFX_MOTION_B, f);
+        set(fm, o, PFX_MOTION_B, f);
         pfx_raise_counter(fm, r, PFX_COUNTER_PAUSE_HIT, RAISE_RETURN);
     }
     bool move = true;
     if (f & HIT_HARD) {
         if (gm_gated_sound(fm, r, SOUND_RETURN, SOUND) < 0) return -1;
-        wr8(fm, o + PFX_MOTION_B, rd8(fm, o + SPR_FACING));
-        wr8(fm, o + PFX_HIT_CLASS, rd8(fm, o + PFX_HIT_CLASS) & 0xC7);
-        wr32(fm, o + OBJ_SCRIPT, SCRIPT_HIT_HARD);
+        set(fm, o, PFX_MOTION_B, get(fm, o, SPR_FACING));
+        set(fm, o, PFX_HIT_CLASS, get(fm, o, PFX_HIT_CLASS) & 0xC7);
+        set(fm, o, OBJ_SCRIPT, SCRIPT_HIT_HARD);
     } else if (f & HIT) {
-        wr8(fm, o + PFX_MOTION_B, rd8(fm, o + SPR_FACING));
-        wr8(fm, o + PFX_HIT_CLASS, rd8(fm, o + PFX_HIT_CLASS) & 0xF8);
-        wr32(fm, o + OBJ_SCRIPT, SCRIPT_HIT);
+        set(fm, o, PFX_MOTION_B, get(fm, o, SPR_FACING));
+        set(fm, o, PFX_HIT_CLASS, get(fm, o, PFX_HIT_CLASS) & 0xF8);
+        set(fm, o, OBJ_SCRIPT, SCRIPT_HIT);
     } else {
-        const int16_t n = static_cast<int16_t>(rd16(fm, o + PFX_MOTION_A));
+        const int16_t n = static_cast<int16_t>(get(fm, o, PFX_MOTION_A));
         if (n >= 0) {
-            wr16(fm, o + PFX_MOTION_A, static_cast<uint16_t>(n - 1));
+            set(fm, o, PFX_MOTION_A, static_cast<uint16_t>(n - 1));
             move = false;
             if (n == 0) {
                 // The pause is over: one more step, then the walk resumes (or the object is done).
-                r->d[0] = rd32(fm, o + PFX_MOTION_C);
-                wr32(fm, o + SPR_X, rd32(fm, o + SPR_X) + r->d[0]);
+                r->d[0] = get(fm, o, PFX_MOTION_C);
+                set(fm, o, SPR_X, get(fm, o, SPR_X) + r->d[0]);
                 if (rd16(fm, GM_STAGE_AREA) == SPECIAL_AREA &&
                     rd16(fm, GM_STAGE_NUMBER_PREV) == rd16(fm, GM_STAGE_NUMBER)) {
                     zq_set_low16(&r->d[0], rd16(fm, GM_STAGE_NUMBER_PREV));
-                    const uint8_t uses = rd8(fm, o + PFX_LINK);
-                    wr8(fm, o + PFX_LINK, uses - 1);
+                    const uint8_t uses = get(fm, o, PFX_USES);
+                    set(fm, o, PFX_USES, uses - 1);
                     if (uses == 0) {
                         wr32(fm, o, 0);
                         zq_rts(r);
                         return 0;
                     }
                     restart(fm, o, SCRIPT_MOVING);
-                } else if (rd8(fm, o + PFX_MOTION_B) & HIT_HARD) {
+                } else if (get(fm, o, PFX_MOTION_B) & HIT_HARD) {
                     wr32(fm, o, 0);
                     zq_rts(r);
                     return 0;
                 }
-                wr8(fm, o + PFX_HIT_CLASS, MOVING_CLASS);
+                set(fm, o, PFX_HIT_CLASS, MOVING_CLASS);
                 restart(fm, o, SCRIPT_MOVING);
             }
         }
         if (!move) return pfx_animate_and_return(fm, r, o, SKIP_ANIMATION);
     }
     if (f & (HIT_HARD | HIT)) {
-        wr16(fm, o + PFX_MOTION_A, PAUSE);
-        wr16(fm, o + OBJ_FRAME_INDEX, 0xFFFF);
-        wr16(fm, o + OBJ_FRAME_DELAY, 0);
+        set(fm, o, PFX_MOTION_A, PAUSE);
+        set(fm, o, OBJ_FRAME_INDEX, 0xFFFF);
+        set(fm, o, OBJ_FRAME_DELAY, 0);
     }
-    r->d[0] = rd32(fm, o + PFX_MOTION_C);
-    wr32(fm, o + SPR_X, rd32(fm, o + SPR_X) + r->d[0]);
+    r->d[0] = get(fm, o, PFX_MOTION_C);
+    set(fm, o, SPR_X, get(fm, o, SPR_X) + r->d[0]);
     if (pfx_off_screen(fm, o)) {
         pfx_remove(fm, o);
         zq_rts(r);

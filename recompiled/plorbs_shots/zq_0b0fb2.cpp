@@ -12,26 +12,26 @@ constexpr uint8_t FALLING = 0x01, SKIP_ANIMATION = 0x02, HIT_PENDING = 0x08;
 
 int32_t Zq_0B0FB2(native_mem_t* fm, native_regs_t* r) {
     const uint32_t o = r->a[6];
-    const uint8_t f = rd8(fm, o + SPR_FACING);
+    const uint8_t f = get(fm, o, SPR_FACING);
     if (f & HIT_COUNTED) pfx_raise_counter(fm, r, PFX_COUNTER_FALL_HIT, RAISE_RETURN);
     if (f & HIT_HARD) {
-        wr8(fm, o + PFX_HIT_CLASS, rd8(fm, o + PFX_HIT_CLASS) & 0xC7);
-        wr8(fm, o + PFX_STATE, rd8(fm, o + PFX_STATE) | HIT_PENDING);
+        set(fm, o, PFX_HIT_CLASS, get(fm, o, PFX_HIT_CLASS) & 0xC7);
+        set(fm, o, PFX_STATE, get(fm, o, PFX_STATE) | HIT_PENDING);
         if (gm_gated_sound(fm, r, SOUND_RETURN, SOUND) < 0) return -1;
     }
-    if (rd8(fm, o + SPR_STATUS) & SPR_STATUS_SCRIPT_END) {
-        const uint8_t state = rd8(fm, o + PFX_STATE);
-        wr8(fm, o + PFX_STATE, state & ~HIT_PENDING);
+    if (get(fm, o, SPR_STATUS) & SPR_STATUS_SCRIPT_END) {
+        const uint8_t state = get(fm, o, PFX_STATE);
+        set(fm, o, PFX_STATE, state & ~HIT_PENDING);
         if (state & HIT_PENDING) {
             pfx_remove(fm, o);
             zq_rts(r);
             return 0;
         }
-        wr8(fm, o + PFX_STATE, FALLING | SKIP_ANIMATION);
+        set(fm, o, PFX_STATE, FALLING | SKIP_ANIMATION);
     }
-    if (rd8(fm, o + PFX_STATE) & FALLING) {
-        r->d[0] = rd32(fm, o + PFX_MOTION_C);
-        wr32(fm, o + SPR_Y, rd32(fm, o + SPR_Y) + r->d[0]);
+    if (get(fm, o, PFX_STATE) & FALLING) {
+        r->d[0] = get(fm, o, PFX_MOTION_C);
+        set(fm, o, SPR_Y, get(fm, o, SPR_Y) + r->d[0]);
         if (pfx_off_screen(fm, o)) {
             pfx_remove(fm, o);
             zq_rts(r);

@@ -18,30 +18,30 @@ int32_t Zq_0B1138(native_mem_t* fm, native_regs_t* r) {
     pfx_count(fm, PFX_COUNTER_PAUSE_OBJECT);
     if (pfx_allocate(fm, r, ALLOC_RETURN)) {
         const uint32_t o = r->a[3], plorb = a.l(PFX_ARG_PLORB);
-        wr8(fm, o + SPR_STATUS, rd8(fm, o + SPR_STATUS) | PFX_BIT6);
-        wr8(fm, o + SPR_FACING, rd8(fm, o + SPR_FACING) | PFX_BIT6);
-        wr16(fm, o + OBJ_MOVE_KIND, 0);
-        wr16(fm, o + OBJ_HITBOX, 0x1212);
-        wr8(fm, o + PFX_KIND, a.b(PFX_ARG_METHOD + 1));
-        wr32(fm, o + PFX_DATA, a.l(PFX_ARG_DATA));
-        wr8(fm, o + PFX_HIT_CLASS, 9);
+        set(fm, o, SPR_STATUS, get(fm, o, SPR_STATUS) | PFX_BIT6);
+        set(fm, o, SPR_FACING, get(fm, o, SPR_FACING) | PFX_BIT6);
+        set(fm, o, OBJ_MOVE_KIND, 0);
+        set(fm, o, OBJ_HITBOX_WORD, 0x1212);
+        set(fm, o, PFX_KIND, a.b(PFX_ARG_METHOD + 1));
+        set(fm, o, PFX_DATA, a.l(PFX_ARG_DATA));
+        set(fm, o, PFX_HIT_CLASS, 9);
         if (rd16(fm, GM_STAGE_AREA) == SPECIAL_STAGE_AREA &&
             rd16(fm, GM_STAGE_NUMBER) == rd16(fm, GM_STAGE_NUMBER_PREV))
-            wr8(fm, o + SPR_COLOUR, SPECIAL_STAGE_COLOUR);
-        wr16(fm, o + PFX_STATE, 0);
-        wr8(fm, o + PFX_LINK, 2);
+            set(fm, o, SPR_COLOUR, SPECIAL_STAGE_COLOUR);
+        set(fm, o, PFX_STATE_WORD, 0);
+        set(fm, o, PFX_USES, 2);
         if (pfx_owner_sound(fm, r, SOUND_TABLE, a.w(PFX_ARG_OWNER), SOUND_RETURN,
                             GateClause::lets_139_through) < 0)
             return -1;
         uint32_t speed = 0x30000;
-        if (!(rd8(fm, plorb + SPR_FACING) & PFX_PLORB_FACING_RIGHT)) {
+        if (!(get(fm, plorb, SPR_FACING) & PFX_PLORB_FACING_RIGHT)) {
             speed = 0u - speed;
-            wr8(fm, o + SPR_FACING, rd8(fm, o + SPR_FACING) | SPR_FACING_DIRECTION);
+            set(fm, o, SPR_FACING, get(fm, o, SPR_FACING) | SPR_FACING_DIRECTION);
         }
-        wr32(fm, o + PFX_MOTION_C, speed);
-        wr32(fm, o + PFX_MOTION_A, 0xFFFF0000);
-        wr32(fm, o + SPR_X, rd32(fm, plorb + SPR_X));
-        wr32(fm, o + SPR_Y, rd32(fm, plorb + SPR_Y));
+        set(fm, o, PFX_MOTION_C, speed);
+        set(fm, o, PFX_MOTION_A_LONG, 0xFFFF0000);
+        set(fm, o, SPR_X, get(fm, plorb, SPR_X));
+        set(fm, o, SPR_Y, get(fm, plorb, SPR_Y));
         if (pfx_start_script(fm, r, o, SCRIPT, ANIM_RETURN) < 0) return -1;
         zq_cc_put(r, CC_C, 0);
     }

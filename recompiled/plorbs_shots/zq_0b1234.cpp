@@ -17,25 +17,25 @@ int32_t Zq_0B1234(native_mem_t* fm, native_regs_t* r) {
     pfx_count(fm, PFX_COUNTER_FALL_OBJECT);
     if (pfx_allocate(fm, r, ALLOC_RETURN)) {
         const uint32_t o = r->a[3], plorb = a.l(PFX_ARG_PLORB);
-        wr8(fm, o + SPR_STATUS, rd8(fm, o + SPR_STATUS) | PFX_BIT6);
-        wr8(fm, o + SPR_FACING, rd8(fm, o + SPR_FACING) | PFX_BIT6);
-        wr16(fm, o + OBJ_MOVE_KIND, 0);
-        wr16(fm, o + OBJ_HITBOX, 0x1515);
-        wr8(fm, o + PFX_KIND, a.b(PFX_ARG_METHOD + 1));
-        wr32(fm, o + PFX_DATA, a.l(PFX_ARG_DATA));
-        wr8(fm, o + PFX_HIT_CLASS, 8);
-        wr16(fm, o + PFX_STATE, 0);
-        wr32(fm, o + PFX_MOTION_C, 0x30000);
+        set(fm, o, SPR_STATUS, get(fm, o, SPR_STATUS) | PFX_BIT6);
+        set(fm, o, SPR_FACING, get(fm, o, SPR_FACING) | PFX_BIT6);
+        set(fm, o, OBJ_MOVE_KIND, 0);
+        set(fm, o, OBJ_HITBOX_WORD, 0x1515);
+        set(fm, o, PFX_KIND, a.b(PFX_ARG_METHOD + 1));
+        set(fm, o, PFX_DATA, a.l(PFX_ARG_DATA));
+        set(fm, o, PFX_HIT_CLASS, 8);
+        set(fm, o, PFX_STATE_WORD, 0);
+        set(fm, o, PFX_MOTION_C, 0x30000);
         if (pfx_owner_sound(fm, r, SOUND_TABLE, a.w(PFX_ARG_OWNER), SOUND_RETURN,
                             GateClause::lets_139_through) < 0)
             return -1;
-        uint32_t x = rd32(fm, plorb + SPR_X) + SIDE_OFFSET;
-        if (!(rd8(fm, plorb + SPR_FACING) & PFX_PLORB_FACING_RIGHT)) {
-            x = rd32(fm, plorb + SPR_X) - SIDE_OFFSET;
-            wr8(fm, o + SPR_FACING, rd8(fm, o + SPR_FACING) | SPR_FACING_DIRECTION);
+        uint32_t x = get(fm, plorb, SPR_X) + SIDE_OFFSET;
+        if (!(get(fm, plorb, SPR_FACING) & PFX_PLORB_FACING_RIGHT)) {
+            x = get(fm, plorb, SPR_X) - SIDE_OFFSET;
+            set(fm, o, SPR_FACING, get(fm, o, SPR_FACING) | SPR_FACING_DIRECTION);
         }
-        wr32(fm, o + SPR_X, x);
-        wr32(fm, o + SPR_Y, rd32(fm, plorb + SPR_Y));
+        set(fm, o, SPR_X, x);
+        set(fm, o, SPR_Y, get(fm, plorb, SPR_Y));
         if (pfx_start_script(fm, r, o, SCRIPT, ANIM_RETURN) < 0) return -1;
         zq_cc_put(r, CC_C, 0);
     }

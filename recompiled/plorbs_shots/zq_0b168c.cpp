@@ -43,18 +43,18 @@ struct DepthGuard {
 
 // A linked record carries the chain's id and bit 6 of status and facing.
 void link_to(native_mem_t* fm, uint32_t o) {
-    wr8(fm, o + PFX_MOTION_C, rd8(fm, PFX_CHAIN_ID_COUNTER));
-    wr8(fm, o + SPR_STATUS, rd8(fm, o + SPR_STATUS) | PFX_BIT6);
-    wr8(fm, o + SPR_FACING, rd8(fm, o + SPR_FACING) | PFX_BIT6);
+    set(fm, o, PFX_CHAIN_ID, rd8(fm, PFX_CHAIN_ID_COUNTER));
+    set(fm, o, SPR_STATUS, get(fm, o, SPR_STATUS) | PFX_BIT6);
+    set(fm, o, SPR_FACING, get(fm, o, SPR_FACING) | PFX_BIT6);
 }
 
 // ... and follows its parent: the parent's address, and bit 1 of the flags copied from it.
 void follow(native_mem_t* fm, uint32_t o, uint32_t parent) {
-    wr32(fm, o + PFX_LINK, parent);
-    wr16(fm, o + PFX_STATE, 0);
-    wr8(fm, o + SPR_FLAGS,
-        (rd8(fm, o + SPR_FLAGS) & ~SPR_FLAG_DRAWN_MIRRORED) |
-            (rd8(fm, parent + SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED));
+    set(fm, o, PFX_FOLLOWS, parent);
+    set(fm, o, PFX_STATE_WORD, 0);
+    set(fm, o, SPR_FLAGS,
+        (get(fm, o, SPR_FLAGS) & ~SPR_FLAG_DRAWN_MIRRORED) |
+            (get(fm, parent, SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED));
 }
 
 // The pieces: ten records, each following the one made before it (a failed allocation leaves the
@@ -70,21 +70,21 @@ int32_t pieces_body(native_mem_t* fm, native_regs_t* r) {
         if (!pfx_allocate(fm, r, PIECES_ALLOC_RETURN)) continue;
         const uint32_t o = r->a[3], parent = r->a[0];
         link_to(fm, o);
-        wr16(fm, o + OBJ_HITBOX, 0x1717);
-        wr16(fm, o + OBJ_MOVE_KIND, 0);
-        wr32(fm, o + PFX_DATA, r->d[2]);
-        wr8(fm, o + PFX_KIND, r->d[3] & 0xFF);
+        set(fm, o, OBJ_HITBOX_WORD, 0x1717);
+        set(fm, o, OBJ_MOVE_KIND, 0);
+        set(fm, o, PFX_DATA, r->d[2]);
+        set(fm, o, PFX_KIND, r->d[3] & 0xFF);
         uint8_t hit_class = 0;
         if (n > 5) {
             zq_set_low16(&r->d[4], rd16(fm, GM_STAGE_NUMBER));
             if (rd16(fm, GM_STAGE_NUMBER) != rd16(fm, GM_STAGE_NUMBER_PREV)) hit_class = CLASS_NEW_STAGE;
         }
-        wr8(fm, o + PFX_HIT_CLASS, hit_class);
+        set(fm, o, PFX_HIT_CLASS, hit_class);
         follow(fm, o, parent);
-        wr32(fm, o + PFX_MOTION_A, 0);
-        wr32(fm, o + SPR_X, rd32(fm, parent + SPR_X));
-        wr32(fm, o + SPR_Y, rd32(fm, parent + SPR_Y));
-        wr16(fm, o + PFX_MOTION_A, 1);
+        set(fm, o, PFX_MOTION_A_LONG, 0);
+        set(fm, o, SPR_X, get(fm, parent, SPR_X));
+        set(fm, o, SPR_Y, get(fm, parent, SPR_Y));
+        set(fm, o, PFX_MOTION_A, 1);
         r->a[0] = o;
     }
     zq_set_low16(&r->d[1], 0xFFFF);
@@ -101,19 +101,19 @@ int32_t head_body(native_mem_t* fm, native_regs_t* r) {
     if (pfx_allocate(fm, r, HEAD_ALLOC_RETURN)) {
         const uint32_t o = r->a[3], parent = r->a[0];
         link_to(fm, o);
-        wr16(fm, o + OBJ_HITBOX, 0);
-        wr16(fm, o + OBJ_MOVE_KIND, 0);
-        wr32(fm, o + PFX_DATA, a.l(PFX_ARG_DATA));
-        wr8(fm, o + PFX_KIND, a.b(PFX_ARG_METHOD));
-        wr8(fm, o + PFX_HIT_CLASS, 0);
-        wr16(fm, o + PFX_STATE, 0);
-        wr32(fm, o + PFX_LINK, parent);
-        wr16(fm, o + SPR_SPRITE, HEAD_SPRITE);
-        wr16(fm, o + PFX_MOTION_A, 1);
-        wr16(fm, o + PFX_MOTION_B, 0);
+        set(fm, o, OBJ_HITBOX_WORD, 0);
+        set(fm, o, OBJ_MOVE_KIND, 0);
+        set(fm, o, PFX_DATA, a.l(PFX_ARG_DATA));
+        set(fm, o, PFX_KIND, a.b(PFX_ARG_METHOD));
+        set(fm, o, PFX_HIT_CLASS, 0);
+        set(fm, o, PFX_STATE_WORD, 0);
+        set(fm, o, PFX_FOLLOWS, parent);
+        set(fm, o, SPR_SPRITE, HEAD_SPRITE);
+        set(fm, o, PFX_MOTION_A, 1);
+        set(fm, o, PFX_MOTION_B_WORD, 0);
         follow(fm, o, parent);
-        wr32(fm, o + SPR_X, rd32(fm, parent + SPR_X));
-        wr32(fm, o + SPR_Y, rd32(fm, parent + SPR_Y));
+        set(fm, o, SPR_X, get(fm, parent, SPR_X));
+        set(fm, o, SPR_Y, get(fm, parent, SPR_Y));
     }
     zq_restore(fm, r, HEAD_SAVED);
     zq_rts(r);
@@ -139,8 +139,8 @@ const zq_target_t CHAIN_BODIES[] = {zq_target(PIECES_BODY, pieces_nested), zq_ta
 // The class method call for parent at the source record's position, without argument words.
 int32_t spawn_chain_effect(native_mem_t* fm, native_regs_t* r, uint32_t source, uint32_t parent,
                            uint32_t method, uint32_t return_pc) {
-    return class_method_call(fm, r, return_pc, method, parent, rd32(fm, source + SPR_X),
-                             rd32(fm, source + SPR_Y), CHAIN_BODIES);
+    return class_method_call(fm, r, return_pc, method, parent, get(fm, source, SPR_X), get(fm, source, SPR_Y),
+                             CHAIN_BODIES);
 }
 
 } // namespace
@@ -159,28 +159,28 @@ int32_t Zq_0B168C(native_mem_t* fm, native_regs_t* r) {
             const uint32_t o = r->a[3];
             const uint32_t id = (rd8(fm, PFX_CHAIN_ID_COUNTER) + 1) & 15;
             wr8(fm, PFX_CHAIN_ID_COUNTER, id);
-            wr8(fm, o + PFX_MOTION_C, id);
-            wr8(fm, o + SPR_STATUS, rd8(fm, o + SPR_STATUS) | PFX_BIT6);
-            wr16(fm, o + OBJ_HITBOX, 0x1717);
-            wr16(fm, o + OBJ_MOVE_KIND, 0);
-            wr32(fm, o + PFX_DATA, a.l(PFX_ARG_DATA));
-            wr8(fm, o + PFX_KIND, a.b(PFX_ARG_METHOD + 1));
-            wr8(fm, o + PFX_HIT_CLASS,
+            set(fm, o, PFX_CHAIN_ID, id);
+            set(fm, o, SPR_STATUS, get(fm, o, SPR_STATUS) | PFX_BIT6);
+            set(fm, o, OBJ_HITBOX_WORD, 0x1717);
+            set(fm, o, OBJ_MOVE_KIND, 0);
+            set(fm, o, PFX_DATA, a.l(PFX_ARG_DATA));
+            set(fm, o, PFX_KIND, a.b(PFX_ARG_METHOD + 1));
+            set(fm, o, PFX_HIT_CLASS,
                 rd16(fm, GM_STAGE_NUMBER) != rd16(fm, GM_STAGE_NUMBER_PREV) ? CLASS_NEW_STAGE
                                                                             : CLASS_SAME_STAGE);
-            wr16(fm, o + PFX_STATE, 0);
-            wr16(fm, o + PFX_MOTION_A, 1);
-            wr16(fm, o + PFX_MOTION_B, 0);
-            wr16(fm, o + SPR_SPRITE, SPRITE);
-            wr8(fm, o + PFX_OWNER, owner);
+            set(fm, o, PFX_STATE_WORD, 0);
+            set(fm, o, PFX_MOTION_A, 1);
+            set(fm, o, PFX_MOTION_B_WORD, 0);
+            set(fm, o, SPR_SPRITE, SPRITE);
+            set(fm, o, OBJ_OWNER, owner);
             wr8(fm, GM_ROUND_PLAYER_BITS, rd8(fm, GM_ROUND_PLAYER_BITS) | bit);
-            if (!(rd8(fm, plorb + SPR_FACING) & PFX_PLORB_FACING_RIGHT)) {
-                wr8(fm, o + SPR_FLAGS, rd8(fm, o + SPR_FLAGS) | SPR_FLAG_DRAWN_MIRRORED);
-                wr8(fm, o + PFX_MOTION_B, 1);
+            if (!(get(fm, plorb, SPR_FACING) & PFX_PLORB_FACING_RIGHT)) {
+                set(fm, o, SPR_FLAGS, get(fm, o, SPR_FLAGS) | SPR_FLAG_DRAWN_MIRRORED);
+                set(fm, o, PFX_MOTION_B, 1);
             }
-            const uint32_t px = rd16(fm, plorb + SPR_X_INT), py = rd16(fm, plorb + SPR_Y_INT);
-            wr16(fm, o + SPR_X_INT, (px & GRID) | 4);
-            wr16(fm, o + SPR_Y_INT, py | 7);
+            const uint32_t px = get(fm, plorb, SPR_X_INT), py = get(fm, plorb, SPR_Y_INT);
+            set(fm, o, SPR_X_INT, (px & GRID) | 4);
+            set(fm, o, SPR_Y_INT, py | 7);
             zq_set_low16(&r->d[0], py & GRID);
             if (spawn_chain_effect(fm, r, o, o, PIECE_METHOD, SPAWN_RETURN) < 0) return -1;
             // The carry of the last allocation is the method's answer; the sound does not change it.

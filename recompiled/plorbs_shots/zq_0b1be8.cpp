@@ -15,23 +15,23 @@ int32_t Zq_0B1BE8(native_mem_t* fm, native_regs_t* r) {
     pfx_count(fm, PFX_COUNTER_GRID_OBJECT);
     if (pfx_allocate(fm, r, ALLOC_RETURN)) {
         const uint32_t o = r->a[3], plorb = a.l(PFX_ARG_PLORB);
-        wr8(fm, o + SPR_STATUS, rd8(fm, o + SPR_STATUS) | PFX_BIT6);
-        wr16(fm, o + OBJ_MOVE_KIND, 0);
-        wr16(fm, o + OBJ_HITBOX, 0x1616);
-        wr8(fm, o + PFX_KIND, a.b(PFX_ARG_METHOD + 1));
-        wr32(fm, o + PFX_DATA, a.l(PFX_ARG_DATA));
-        wr8(fm, o + PFX_HIT_CLASS, 0);
-        wr16(fm, o + PFX_STATE, 0);
-        wr8(fm, o + PFX_MOTION_B, 0);
-        if (!(rd8(fm, plorb + SPR_FACING) & PFX_PLORB_FACING_RIGHT)) {
-            wr8(fm, o + PFX_MOTION_B, 1);
-            wr8(fm, o + SPR_FACING, rd8(fm, o + SPR_FACING) | SPR_FACING_DIRECTION);
+        set(fm, o, SPR_STATUS, get(fm, o, SPR_STATUS) | PFX_BIT6);
+        set(fm, o, OBJ_MOVE_KIND, 0);
+        set(fm, o, OBJ_HITBOX_WORD, 0x1616);
+        set(fm, o, PFX_KIND, a.b(PFX_ARG_METHOD + 1));
+        set(fm, o, PFX_DATA, a.l(PFX_ARG_DATA));
+        set(fm, o, PFX_HIT_CLASS, 0);
+        set(fm, o, PFX_STATE_WORD, 0);
+        set(fm, o, PFX_MOTION_B, 0);
+        if (!(get(fm, plorb, SPR_FACING) & PFX_PLORB_FACING_RIGHT)) {
+            set(fm, o, PFX_MOTION_B, 1);
+            set(fm, o, SPR_FACING, get(fm, o, SPR_FACING) | SPR_FACING_DIRECTION);
         }
-        const uint32_t px = rd16(fm, plorb + SPR_X_INT), py = rd16(fm, plorb + SPR_Y_INT);
-        wr16(fm, o + PFX_MOTION_C, px & GRID);
-        wr16(fm, o + PFX_MOTION_D, py & GRID);
-        wr32(fm, o + SPR_X, ((px & GRID) | 4) << 16);
-        wr32(fm, o + SPR_Y, (py | 7) << 16);
+        const uint32_t px = get(fm, plorb, SPR_X_INT), py = get(fm, plorb, SPR_Y_INT);
+        set(fm, o, PFX_GRID_X, px & GRID);
+        set(fm, o, PFX_MOTION_D, py & GRID);
+        set(fm, o, SPR_X, ((px & GRID) | 4) << 16);
+        set(fm, o, SPR_Y, (py | 7) << 16);
         if (pfx_start_script(fm, r, o, SCRIPT, ANIM_RETURN) < 0) return -1;
         zq_cc_put(r, CC_C, 0);
     }

@@ -27,8 +27,8 @@ void pick_target(native_mem_t* fm, native_regs_t* r) {
     for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
         const uint32_t enemy = gm_actor(i);
         const int8_t shots = static_cast<int8_t>(rd8(fm, counters + i));
-        if (shots > MOST_SHOTS || !(rd8(fm, enemy + SPR_FLAGS) & SPR_FLAG_LIVE) ||
-            rd16(fm, enemy + ACT_BEHAVIOUR_NUMBER) == 0)
+        if (shots > MOST_SHOTS || !(get(fm, enemy, SPR_FLAGS) & SPR_FLAG_LIVE) ||
+            get(fm, enemy, ACT_BEHAVIOUR_NUMBER) == 0)
             continue;
         wr8(fm, counters + i, shots + 1);
         a.set_w(4, i);
@@ -47,14 +47,14 @@ int32_t Zq_0B2276(native_mem_t* fm, native_regs_t* r) {
     r->a[0] = plorb;
     if (pfx_allocate(fm, r, ALLOC_RETURN)) {
         const uint32_t o = r->a[3];
-        wr8(fm, o + SPR_STATUS, rd8(fm, o + SPR_STATUS) | PFX_BIT6);
-        wr8(fm, o + SPR_FACING, rd8(fm, o + SPR_FACING) | PFX_BIT6);
-        wr16(fm, o + OBJ_HITBOX, 0x1212);
-        wr16(fm, o + OBJ_MOVE_KIND, 0);
-        wr32(fm, o + PFX_DATA, a.l(PFX_ARG_DATA));
-        wr8(fm, o + PFX_KIND, a.b(PFX_ARG_METHOD + 1));
-        wr8(fm, o + PFX_HIT_CLASS, HIT_CLASS);
-        wr16(fm, o + PFX_STATE, 0);
+        set(fm, o, SPR_STATUS, get(fm, o, SPR_STATUS) | PFX_BIT6);
+        set(fm, o, SPR_FACING, get(fm, o, SPR_FACING) | PFX_BIT6);
+        set(fm, o, OBJ_HITBOX_WORD, 0x1212);
+        set(fm, o, OBJ_MOVE_KIND, 0);
+        set(fm, o, PFX_DATA, a.l(PFX_ARG_DATA));
+        set(fm, o, PFX_KIND, a.b(PFX_ARG_METHOD + 1));
+        set(fm, o, PFX_HIT_CLASS, HIT_CLASS);
+        set(fm, o, PFX_STATE_WORD, 0);
 
         if (zq_call(fm, r, RANDOM_RETURN, Zq_00657A) < 0) return -1;
         const uint32_t random = rd32(fm, GM_XORSHIFT_STATE);
@@ -64,22 +64,22 @@ int32_t Zq_0B2276(native_mem_t* fm, native_regs_t* r) {
         zq_push32(fm, r, 0);
         zq_push32(fm, r, 0);
         if (zq_call(fm, r, VELOCITY_RETURN, Zq_0BDD3E) < 0) return -1;
-        wr32(fm, o + PFX_MOTION_C, rd32(fm, r->a[7] + 4));
-        wr32(fm, o + PFX_MOTION_A, rd32(fm, r->a[7]));
+        set(fm, o, PFX_MOTION_C, rd32(fm, r->a[7] + 4));
+        set(fm, o, PFX_VY, rd32(fm, r->a[7]));
         r->a[7] += 12;
 
         const uint32_t owner = a.w(PFX_ARG_OWNER);
-        wr8(fm, o + PFX_OWNER, owner);
+        set(fm, o, OBJ_OWNER, owner);
         if (pfx_owner_sound(fm, r, SOUND_TABLE, owner, SOUND_RETURN, GateClause::lets_139_through) < 0)
             return -1;
-        if (!(rd8(fm, plorb + SPR_FACING) & PFX_PLORB_FACING_RIGHT)) {
-            wr8(fm, o + SPR_FACING, rd8(fm, o + SPR_FACING) | SPR_FACING_DIRECTION);
-            wr32(fm, o + PFX_MOTION_C, 0u - rd32(fm, o + PFX_MOTION_C));
+        if (!(get(fm, plorb, SPR_FACING) & PFX_PLORB_FACING_RIGHT)) {
+            set(fm, o, SPR_FACING, get(fm, o, SPR_FACING) | SPR_FACING_DIRECTION);
+            set(fm, o, PFX_MOTION_C, 0u - get(fm, o, PFX_MOTION_C));
         }
         const uint32_t n = (rd16(fm, PFX_HOMING_SPRITE_COUNTER) + 1) & 15;
         wr16(fm, PFX_HOMING_SPRITE_COUNTER, n);
         zq_set_low16(&r->d[0], n);
-        wr16(fm, o + SPR_SPRITE, rd16(fm, SPRITE_TABLE + 2 * n));
+        set(fm, o, SPR_SPRITE, rd16(fm, SPRITE_TABLE + 2 * n));
 
         zq_push16(fm, r, owner & 1);
         zq_push32(fm, r, 0);
@@ -88,14 +88,14 @@ int32_t Zq_0B2276(native_mem_t* fm, native_regs_t* r) {
         pick_target(fm, r);
         const uint32_t index = rd16(fm, r->a[7]), enemy = rd32(fm, r->a[7] + 2);
         r->a[7] += 8;
-        wr16(fm, o + PFX_STATE, index);
+        set(fm, o, PFX_TARGET_INDEX, index);
         if (enemy == 0) {
             pfx_remove(fm, o);
         } else {
-            wr32(fm, o + PFX_LINK, enemy);
-            wr32(fm, o + SPR_X, rd32(fm, plorb + SPR_X));
-            wr32(fm, o + SPR_Y, rd32(fm, plorb + SPR_Y));
-            wr16(fm, o + SPR_Y_INT, rd16(fm, o + SPR_Y_INT) + LIFT);
+            set(fm, o, PFX_HOMING_TARGET, enemy);
+            set(fm, o, SPR_X, get(fm, plorb, SPR_X));
+            set(fm, o, SPR_Y, get(fm, plorb, SPR_Y));
+            set(fm, o, SPR_Y_INT, get(fm, o, SPR_Y_INT) + LIFT);
         }
         zq_cc_put(r, CC_C, 0);
     }

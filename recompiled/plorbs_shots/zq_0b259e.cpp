@@ -18,23 +18,23 @@ int32_t Zq_0B259E(native_mem_t* fm, native_regs_t* r) {
     r->a[0] = a.l(PFX_ARG_PLORB);
     if (pfx_allocate(fm, r, ALLOC_RETURN)) {
         const uint32_t o = r->a[3];
-        wr8(fm, o + SPR_STATUS, rd8(fm, o + SPR_STATUS) | PFX_BIT6);
+        set(fm, o, SPR_STATUS, get(fm, o, SPR_STATUS) | PFX_BIT6);
         const uint32_t index = (rd16(fm, GM_STAGE_AREA) - 1) & 31;
         zq_set_low16(&r->d[0], index);
         const uint32_t script = rd32(fm, SCRIPTS + 4 * index);
-        wr32(fm, o + OBJ_SCRIPT, script);
+        set(fm, o, OBJ_SCRIPT, script);
         if (script == 0) {
             wr32(fm, o, 0); // no animation for this area: the record is given back
         } else {
             if (pfx_start_script(fm, r, o, script, ANIM_RETURN) < 0) return -1;
-            wr16(fm, o + OBJ_HITBOX, 0);
-            wr32(fm, o + PFX_DATA, a.l(PFX_ARG_DATA));
-            wr8(fm, o + PFX_KIND, a.b(PFX_ARG_METHOD + 1));
-            wr8(fm, o + PFX_HIT_CLASS, 0);
-            wr16(fm, o + PFX_STATE, 0);
-            wr32(fm, o + SPR_X, START_X);
-            wr32(fm, o + SPR_Y, START_Y);
-            wr8(fm, o + PFX_MOTION_C, PAUSE_FRAMES);
+            set(fm, o, OBJ_HITBOX_WORD, 0);
+            set(fm, o, PFX_DATA, a.l(PFX_ARG_DATA));
+            set(fm, o, PFX_KIND, a.b(PFX_ARG_METHOD + 1));
+            set(fm, o, PFX_HIT_CLASS, 0);
+            set(fm, o, PFX_STATE_WORD, 0);
+            set(fm, o, SPR_X, START_X);
+            set(fm, o, SPR_Y, START_Y);
+            set(fm, o, PFX_PAUSE_FRAMES, PAUSE_FRAMES);
         }
         zq_cc_put(r, CC_C, 0);
     }

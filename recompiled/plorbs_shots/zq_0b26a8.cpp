@@ -14,16 +14,16 @@ int32_t Zq_0B26A8(native_mem_t* fm, native_regs_t* r) {
     zq_push32(fm, r, o);
     if (zq_call(fm, r, ANIM_RETURN, Zq_0431AE) < 0) return -1;
     r->a[7] += 4;
-    if (rd16(fm, o + SPR_Y_INT) == PAUSE_Y) {
-        const uint8_t left = rd8(fm, o + PFX_MOTION_C);
-        wr8(fm, o + PFX_MOTION_C, left - 1);
+    if (get(fm, o, SPR_Y_INT) == PAUSE_Y) {
+        const uint8_t left = get(fm, o, PFX_PAUSE_FRAMES);
+        set(fm, o, PFX_PAUSE_FRAMES, left - 1);
         if (left != 0) {
             zq_rts(r);
             return 0;
         }
     }
-    wr16(fm, o + SPR_Y_INT, rd16(fm, o + SPR_Y_INT) + STEP);
-    if (rd8(fm, o + SPR_FACING) & REMOVE) wr32(fm, o, 0);
+    set(fm, o, SPR_Y_INT, get(fm, o, SPR_Y_INT) + STEP);
+    if (get(fm, o, SPR_FACING) & REMOVE) wr32(fm, o, 0);
     zq_rts(r);
     return 0;
 }

@@ -25,9 +25,9 @@ constexpr uint32_t PF_MAP_CLEAR_BYTES = 8192;
 
 // A list of tile maps: a word n, then n + 1 entries of a source long, an attribute word and a
 // destination long.
-constexpr uint32_t PF_LIST_SOURCE = 0;
-constexpr uint32_t PF_LIST_ATTRIBUTE = 4;
-constexpr uint32_t PF_LIST_DESTINATION = 6;
+constexpr Field<uint32_t> PF_LIST_SOURCE{0};
+constexpr Field<uint16_t> PF_LIST_ATTRIBUTE{4};
+constexpr Field<uint32_t> PF_LIST_DESTINATION{6};
 constexpr uint32_t PF_LIST_ENTRY_BYTES = 10;
 
 // Text RAM: 8 KB of attribute words; a fill puts tile 0 in every cell with the attribute above
@@ -70,8 +70,8 @@ inline int32_t pf_copy_list(native_mem_t* fm, native_regs_t* r, uint32_t return_
     const uint32_t n = rd16(fm, list);
     uint32_t entry = list + 2;
     for (uint32_t i = 0; i <= n; i++, entry += PF_LIST_ENTRY_BYTES) {
-        if (pf_copy_map(fm, r, return_pc, rd32(fm, entry + PF_LIST_SOURCE),
-                        rd16(fm, entry + PF_LIST_ATTRIBUTE), rd32(fm, entry + PF_LIST_DESTINATION)) < 0)
+        if (pf_copy_map(fm, r, return_pc, get(fm, entry, PF_LIST_SOURCE), get(fm, entry, PF_LIST_ATTRIBUTE),
+                        get(fm, entry, PF_LIST_DESTINATION)) < 0)
             return -1;
     }
     zq_set_low16(&r->d[0], 0xFFFF); // the DBF counter, run out

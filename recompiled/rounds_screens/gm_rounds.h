@@ -168,7 +168,7 @@ constexpr uint32_t GM_ROUNDS_TITLE_UNITS = 0x405092;
 constexpr uint32_t GM_ROUNDS_TITLE_LINE = 0x4050D8;     // 32 cells
 constexpr uint32_t GM_ROUNDS_TITLE_ITEMS = 0x405218;    // 3 cells
 constexpr uint32_t GM_ROUNDS_ITEM_HISTORY = 0x408160;   // 3 bytes
-constexpr uint32_t GM_ROUNDS_RECORD_TITLE = 16;         // word of a stage record: its title line
+constexpr Field<uint16_t> GM_ROUNDS_RECORD_TITLE{16};   // word of a stage record: its title line
 constexpr uint32_t GM_ROUNDS_ROM_AREA_NAMES = 0x00EF04; // per area: word name index, word stage base
 constexpr uint32_t GM_ROUNDS_ROM_NAME_IMAGES = 0x00EE74;
 constexpr uint32_t GM_ROUNDS_ROM_DIGIT_IMAGES = 0x00EEE0;
@@ -186,9 +186,9 @@ constexpr uint32_t GM_ROUNDS_WAVE_LINE = 0x40A29A;    // long: line-RAM address
 constexpr uint32_t GM_ROUNDS_WAVE_SCENE = 0x04AB12;   // the one scene routine recompiled
 constexpr uint32_t GM_ROUNDS_LAYER_ROW = 10;
 constexpr uint32_t GM_ROUNDS_LAYER_ROWS = 4;
-constexpr uint32_t GM_ROUNDS_LAYER_TICK = 4;
-constexpr uint32_t GM_ROUNDS_LAYER_DURATION = 6;
-constexpr uint32_t GM_ROUNDS_LAYER_INDEX = 8;
+constexpr Field<uint16_t> GM_ROUNDS_LAYER_TICK{4};
+constexpr Field<int16_t> GM_ROUNDS_LAYER_DURATION{6};
+constexpr Field<uint16_t> GM_ROUNDS_LAYER_INDEX{8};
 
 // The line-RAM row word of the screen's orientation.
 inline uint32_t rounds_row_word(native_mem_t* fm) {

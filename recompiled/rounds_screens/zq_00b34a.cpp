@@ -13,7 +13,7 @@ constexpr uint32_t RANK_RETURN = 0x00B3AA;
 constexpr uint32_t TITLE_RETURN = 0x00B3C4;
 constexpr uint32_t VARIANTS_RETURN = 0x00B3CA;
 constexpr uint32_t ENEMIES_RETURN = 0x00B3D8;
-constexpr uint32_t RECORD_ENEMY_LIST = 4;
+constexpr Field<uint32_t> RECORD_ENEMY_LIST{4};
 constexpr uint32_t PLORB_RING_LONGS = 4;
 } // namespace
 
@@ -37,7 +37,7 @@ int32_t Zq_00B34A_body(native_mem_t* fm, native_regs_t* r) {
     if (zq_call(fm, r, TITLE_RETURN, Zq_00EDB8) < 0) return -1;
     if (zq_call(fm, r, VARIANTS_RETURN, Zq_01BC5A) < 0) return -1;
     r->a[0] = rd32(fm, GM_ROUNDS_ROUND_DATA);
-    zq_push32(fm, r, rd32(fm, r->a[0] + RECORD_ENEMY_LIST));
+    zq_push32(fm, r, get(fm, r->a[0], RECORD_ENEMY_LIST));
     if (zq_call(fm, r, ENEMIES_RETURN, Zq_01B4F0) < 0) return -1;
     r->a[7] += 4;
     wr16(fm, GM_PLAYER_PANEL_TIMER, GM_ROUNDS_PANEL_TIME);

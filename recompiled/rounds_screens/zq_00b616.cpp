@@ -3,7 +3,7 @@
 #include "recompiled/rounds_screens/gm_rounds.h"
 
 namespace {
-constexpr uint32_t ROW_CODE = 5;
+constexpr Field<uint8_t> ROW_CODE{5};
 // A table that runs past the program ROM has lost its end row.
 constexpr uint32_t TABLE_ROWS_MAX = (GM_ROM_END - GM_ROUNDS_ROM_SPECIAL_TABLE) / GM_ROUNDS_SPECIAL_ROW;
 } // namespace
@@ -21,7 +21,7 @@ int32_t Zq_00B616(native_mem_t* fm, native_regs_t* r) {
         zq_set_low16(&r->d[2], row_area);
         if (row_area == 0) break;
         if (row_area == area && rd16(fm, row + 2) == stage) {
-            wr8(fm, GM_ROUNDS_SPECIAL_CODE, rd8(fm, row + ROW_CODE));
+            wr8(fm, GM_ROUNDS_SPECIAL_CODE, get(fm, row, ROW_CODE));
             break;
         }
     }

@@ -14,14 +14,14 @@ int32_t Zq_00BC8E(native_mem_t* fm, native_regs_t* r) {
     const uint32_t tick = rd16(fm, GM_ROUNDS_GAME_TICK);
     const uint32_t step = (tick / 16) % COLOUR_STEPS;
     for (uint32_t j = 0; j < 8; j++)
-        wr8(fm, gm_display_record(FIRST + j) + SPR_COLOUR, rd8(fm, COLOURS + step + j));
+        set(fm, gm_display_record(FIRST + j), SPR_COLOUR, rd8(fm, COLOURS + step + j));
     const uint32_t k = (rd32(fm, GM_SCREEN_FLIP) >> 2) & 7;
     r->d[0] = k;
     r->d[1] = k ^ 4;
     r->a[0] = COLOURS;
     r->a[6] = gm_display_record(SPRITE_FIRST);
-    wr16(fm, r->a[6] + SPR_SPRITE, rd16(fm, SPRITES + 2 * k));
-    wr16(fm, r->a[6] + DISPLAY_RECORD_SIZE + SPR_SPRITE, rd16(fm, SPRITES + 2 * (k ^ 4)));
+    set(fm, r->a[6], SPR_SPRITE, rd16(fm, SPRITES + 2 * k));
+    set(fm, r->a[6] + DISPLAY_RECORD_SIZE, SPR_SPRITE, rd16(fm, SPRITES + 2 * (k ^ 4)));
     zq_rts(r);
     return 0;
 }

@@ -17,14 +17,14 @@ constexpr uint32_t PROGRAM_RETURN = 0x01B4D2; // the loader's call of the line-R
 constexpr uint32_t COPY_RETURN = 0x01B4E2;    // its call of the tile-map copy
 // After the program list: entries of a word w (0 on the last entry), the source map, the
 // attribute word and the destination.
-constexpr uint32_t DESCRIPTOR_ENTRIES = 4;
+constexpr Field<uint16_t> DESCRIPTOR_ENTRIES{4};
 constexpr uint32_t ENTRY_BYTES = 12;
-constexpr uint32_t ENTRY_SOURCE = 2;
-constexpr uint32_t ENTRY_ATTRIBUTE = 6;
-constexpr uint32_t ENTRY_DESTINATION = 8;
+constexpr Field<uint32_t> ENTRY_SOURCE{2};
+constexpr Field<uint16_t> ENTRY_ATTRIBUTE{6};
+constexpr Field<uint32_t> ENTRY_DESTINATION{8};
 // The entries lie between the descriptor and the code that follows it at 0x00CD64; a walk that
 // finds no last entry in that room has left the descriptor.
-constexpr uint32_t ENTRIES_MAX = (0x00CD64 - DESCRIPTOR - DESCRIPTOR_ENTRIES) / ENTRY_BYTES;
+constexpr uint32_t ENTRIES_MAX = (0x00CD64 - field_addr(DESCRIPTOR, DESCRIPTOR_ENTRIES)) / ENTRY_BYTES;
 constexpr uint32_t FIXED_FIRST = 48;
 constexpr uint32_t PLAYER_FIRST = 52;
 constexpr uint32_t LISTS_FIRST = 56;
@@ -35,13 +35,13 @@ constexpr uint32_t WAITING = 1; // player_state of a player who may join
 
 void record(native_mem_t* fm, uint32_t at, uint32_t x, uint32_t y, uint32_t sprite, uint32_t colour,
             uint32_t depth) {
-    wr8(fm, at + SPR_FLAGS, SPR_FLAGS_DRAWN);
-    wr16(fm, at + SPR_SPRITE, sprite);
-    wr16(fm, at + SPR_X_INT, x);
-    wr16(fm, at + SPR_Y_INT, y);
-    wr8(fm, at + SPR_COLOUR, colour);
-    wr16(fm, at + SPR_ATTR, 0);
-    wr16(fm, at + SPR_DEPTH, depth);
+    set(fm, at, SPR_FLAGS, SPR_FLAGS_DRAWN);
+    set(fm, at, SPR_SPRITE, sprite);
+    set(fm, at, SPR_X_INT, x);
+    set(fm, at, SPR_Y_INT, y);
+    set(fm, at, SPR_COLOUR, colour);
+    set(fm, at, SPR_ATTR, 0);
+    set(fm, at, SPR_DEPTH, depth);
 }
 
 // A record list from display record *at on; false when it runs past the display table.
@@ -61,7 +61,7 @@ bool list(native_mem_t* fm, native_regs_t* r, uint32_t entry) {
 // The number of tile-map entries up to and with the last one, or 0 when none ends the walk.
 uint32_t entry_count(native_mem_t* fm, uint32_t descriptor) {
     for (uint32_t i = 0; i < ENTRIES_MAX; i++)
-        if (rd16(fm, descriptor + DESCRIPTOR_ENTRIES + ENTRY_BYTES * i) == 0) return i + 1;
+        if (get(fm, descriptor + ENTRY_BYTES * i, DESCRIPTOR_ENTRIES) == 0) return i + 1;
     return 0;
 }
 
@@ -71,13 +71,13 @@ int32_t load_descriptor(native_mem_t* fm, native_regs_t* r, uint32_t entries) {
     const ZqArgs a(fm, r);
     const uint32_t descriptor = a.l(4);
     zq_save(fm, r, ZQ_D0 | ZQ_A0);
-    r->a[0] = descriptor + DESCRIPTOR_ENTRIES;
+    r->a[0] = field_addr(descriptor, DESCRIPTOR_ENTRIES);
     if (rounds_line_program(fm, r, PROGRAM_RETURN, rd32(fm, descriptor)) < 0) return -1;
     r->a[7] += 4;
     for (uint32_t i = 0; i < entries; i++) {
-        const uint32_t entry = descriptor + DESCRIPTOR_ENTRIES + ENTRY_BYTES * i;
-        if (pf_copy_map(fm, r, COPY_RETURN, rd32(fm, entry + ENTRY_SOURCE), rd16(fm, entry + ENTRY_ATTRIBUTE),
-                        rd32(fm, entry + ENTRY_DESTINATION)) < 0)
+        const uint32_t entry = field_addr(descriptor, DESCRIPTOR_ENTRIES) + ENTRY_BYTES * i;
+        if (pf_copy_map(fm, r, COPY_RETURN, get(fm, entry, ENTRY_SOURCE), get(fm, entry, ENTRY_ATTRIBUTE),
+                        get(fm, entry, ENTRY_DESTINATION)) < 0)
             return -1;
     }
     zq_restore(fm, r, ZQ_D0 | ZQ_A0);

@@ -10,10 +10,10 @@ constexpr uint32_t FRAMES_PER_TEN = 600;
 
 int32_t Zq_00C936(native_mem_t* fm, native_regs_t* r) {
     const uint32_t w = rd16(fm, GM_ROUNDS_COUNTDOWN_FRAMES);
-    wr16(fm, gm_display_record(57) + SPR_SPRITE, rd16(fm, DIGITS + 2 * ((w / FRAMES_PER_SECOND) % 10)));
+    set(fm, gm_display_record(57), SPR_SPRITE, rd16(fm, DIGITS + 2 * ((w / FRAMES_PER_SECOND) % 10)));
     const uint32_t tens = w / FRAMES_PER_TEN;
     r->a[0] = gm_display_record(58);
-    wr16(fm, r->a[0] + SPR_SPRITE, w >= FRAMES_PER_TEN ? rd16(fm, DIGITS + 2 * tens) : tens);
+    set(fm, r->a[0], SPR_SPRITE, w >= FRAMES_PER_TEN ? rd16(fm, DIGITS + 2 * tens) : tens);
     r->d[0] = (w % FRAMES_PER_TEN) << 16 | tens;
     zq_rts(r);
     return 0;

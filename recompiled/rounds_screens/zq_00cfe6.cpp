@@ -11,8 +11,8 @@ constexpr uint32_t PROGRAM_RETURN = 0x00D03E;
 constexpr uint32_t COLOUR_RETURN = 0x00D062;
 constexpr uint32_t MAPS_RETURN = 0x00D0B2;
 constexpr uint32_t COLOUR_DESTINATION = 0x440800;
-constexpr uint32_t DESC_PROGRAM = 4;
-constexpr uint32_t DESC_COLOURS = 8;
+constexpr Field<uint32_t> DESC_PROGRAM{4};
+constexpr Field<uint32_t> DESC_COLOURS{8};
 constexpr uint32_t DESC_LAYERS = 12;
 } // namespace
 
@@ -27,10 +27,10 @@ int32_t Zq_00CFE6(native_mem_t* fm, native_regs_t* r) {
     }
     wr32(fm, GM_SCENE_LAYER_PTR, rd32(fm, desc));
     wr16(fm, GM_RASTER_PHASE, 0);
-    r->a[0] = desc + DESC_COLOURS;
-    if (rounds_line_program(fm, r, PROGRAM_RETURN, rd32(fm, desc + DESC_PROGRAM)) < 0) return -1;
+    r->a[0] = field_addr(desc, DESC_COLOURS);
+    if (rounds_line_program(fm, r, PROGRAM_RETURN, get(fm, desc, DESC_PROGRAM)) < 0) return -1;
 
-    const uint32_t colours = rd32(fm, desc + DESC_COLOURS);
+    const uint32_t colours = get(fm, desc, DESC_COLOURS);
     zq_push32(fm, r, colours + 2);
     zq_push32(fm, r, COLOUR_DESTINATION);
     zq_push16(fm, r, 32 * (rd16(fm, colours) + 1));
@@ -49,9 +49,9 @@ int32_t Zq_00CFE6(native_mem_t* fm, native_regs_t* r) {
         }
         const uint32_t at = GM_SCENE_LAYER_TABLE + GM_ROUNDS_LAYER_ROW * row;
         wr32(fm, at, f);
-        wr16(fm, at + GM_ROUNDS_LAYER_DURATION, rd16(fm, f));
-        wr16(fm, at + GM_ROUNDS_LAYER_TICK, 0);
-        wr16(fm, at + GM_ROUNDS_LAYER_INDEX, 0xFFFF);
+        set(fm, at, GM_ROUNDS_LAYER_DURATION, rd16(fm, f));
+        set(fm, at, GM_ROUNDS_LAYER_TICK, 0);
+        set(fm, at, GM_ROUNDS_LAYER_INDEX, 0xFFFF);
     }
     zq_push32(fm, r, next);
     if (zq_call(fm, r, MAPS_RETURN, Zq_01B4A0) < 0) return -1;

@@ -9,8 +9,8 @@ constexpr uint32_t SCENE_STEP_RETURN = 0x00EBA8;
 constexpr uint32_t SCENE_CALL_RETURN = 0x00D130;
 constexpr uint32_t MAPS_RETURN = 0x00D10C;
 constexpr uint32_t FRAME_BYTES = 8;
-constexpr uint32_t FRAME_DURATION = 2;
-constexpr uint32_t FRAME_MAPS = 4;
+constexpr Field<uint16_t> FRAME_DURATION{2};
+constexpr Field<uint32_t> FRAME_MAPS{4};
 constexpr uint16_t LAYER_SAVED = ZQ_D0 | ZQ_D7 | ZQ_A0 | ZQ_A1;
 constexpr uint16_t SCENE_SAVED = ZQ_DN(0, 7) | ZQ_AN(0, 4) | ZQ_A6;
 constexpr uint32_t WAVE_LINES = 56;
@@ -23,18 +23,18 @@ int32_t layer_step(native_mem_t* fm, native_regs_t* r) {
     for (uint32_t row = 0; row < GM_ROUNDS_LAYER_ROWS; row++) {
         const uint32_t at = GM_SCENE_LAYER_TABLE + GM_ROUNDS_LAYER_ROW * row;
         if (rd32(fm, at) == 0) continue;
-        const uint32_t tick = (rd16(fm, at + GM_ROUNDS_LAYER_TICK) + 1) & 0xFFFF;
-        wr16(fm, at + GM_ROUNDS_LAYER_TICK, tick);
-        if (static_cast<int16_t>(tick) < rd16s(fm, at + GM_ROUNDS_LAYER_DURATION)) continue;
+        const uint32_t tick = (get(fm, at, GM_ROUNDS_LAYER_TICK) + 1) & 0xFFFF;
+        set(fm, at, GM_ROUNDS_LAYER_TICK, tick);
+        if (static_cast<int16_t>(tick) < get(fm, at, GM_ROUNDS_LAYER_DURATION)) continue;
         // The next frame, or frame 0 again after the last one (a duration of 0 ends the list).
         const uint32_t frames = rd32(fm, at);
-        uint32_t i = (rd16(fm, at + GM_ROUNDS_LAYER_INDEX) + 1) & 0xFFFF;
-        if (rd16(fm, frames + FRAME_BYTES * i + FRAME_DURATION) == 0) i = 0;
+        uint32_t i = (get(fm, at, GM_ROUNDS_LAYER_INDEX) + 1) & 0xFFFF;
+        if (get(fm, frames + FRAME_BYTES * i, FRAME_DURATION) == 0) i = 0;
         const uint32_t frame = frames + FRAME_BYTES * i;
-        wr16(fm, at + GM_ROUNDS_LAYER_INDEX, i);
-        wr16(fm, at + GM_ROUNDS_LAYER_DURATION, rd16(fm, frame + FRAME_DURATION));
-        wr16(fm, at + GM_ROUNDS_LAYER_TICK, 0);
-        zq_push32(fm, r, rd32(fm, frame + FRAME_MAPS));
+        set(fm, at, GM_ROUNDS_LAYER_INDEX, i);
+        set(fm, at, GM_ROUNDS_LAYER_DURATION, get(fm, frame, FRAME_DURATION));
+        set(fm, at, GM_ROUNDS_LAYER_TICK, 0);
+        zq_push32(fm, r, get(fm, frame, FRAME_MAPS));
         if (zq_call(fm, r, MAPS_RETURN, Zq_01B4A0) < 0) return -1;
         r->a[7] += 4;
     }

@@ -11,7 +11,7 @@ constexpr uint32_t NO_LINE_A0 = 0x405040;
 int32_t Zq_00EDB8(native_mem_t* fm, native_regs_t* r) {
     const uint32_t area = rd16(fm, GM_STAGE_AREA);
     const uint32_t name = rd16(fm, GM_ROUNDS_ROM_AREA_NAMES + 4 * area);
-    wr32(fm, GM_ROUNDS_TITLE_CELLS + CELL_IMAGE, rd32(fm, GM_ROUNDS_ROM_NAME_IMAGES + 4 * name));
+    set(fm, GM_ROUNDS_TITLE_CELLS, CELL_IMAGE, rd32(fm, GM_ROUNDS_ROM_NAME_IMAGES + 4 * name));
     const uint32_t n =
         (rd16(fm, GM_ROUNDS_ROM_AREA_NAMES + 4 * area + 2) + rd16(fm, GM_STAGE_NUMBER)) & 0xFFFF;
     if (n < 10) {
@@ -25,7 +25,7 @@ int32_t Zq_00EDB8(native_mem_t* fm, native_regs_t* r) {
         r->d[0] = tens << 16 | units;
     }
     if (rd16(fm, GM_ROUNDS_ROM_LINE_SWITCH) != 0) {
-        const uint32_t t = rd16(fm, rd32(fm, GM_ROUNDS_ROUND_DATA) + GM_ROUNDS_RECORD_TITLE);
+        const uint32_t t = get(fm, rd32(fm, GM_ROUNDS_ROUND_DATA), GM_ROUNDS_RECORD_TITLE);
         uint32_t text = GM_ROUNDS_ROM_TITLE_TEXTS + 32 * t, cell = GM_ROUNDS_TITLE_LINE;
         for (uint32_t j = 0; j < GM_ROUNDS_TITLE_LINE_CELLS; j++, text++, cell += DISPLAY_CELL_SIZE) {
             const uint32_t code = rd8(fm, text);

@@ -36,13 +36,13 @@ bool music_stop_bails(native_mem_t* fm, const native_regs_t* r) {
     if (!at_once || current == MUSIC_NONE) return false;
     const uint32_t slot = rd32(fm, GM_SOUND_TABLE_PTR) + 4 * current;
     const uint32_t entry = rd32(fm, slot);
-    for (const auto& [at, length] : {std::pair{slot, 4u}, std::pair{entry + SND_ENTRY_TYPE, 1u}}) {
+    for (const auto& [at, length] : {std::pair{slot, 4u}, std::pair{field_addr(entry, SND_ENTRY_TYPE), 1u}}) {
         if (overlaps(at, length, GRID_FIRST, GRID_END) ||
             overlaps(at, length, GM_SOUND_CMD, GM_SOUND_CMD + CMD_LENGTH) ||
             overlaps(at, length, r->a[7] - STACK_WRITTEN, r->a[7]))
             return true;
     }
-    return rd8(fm, entry + SND_ENTRY_TYPE) > SND_TYPE_NONE;
+    return get(fm, entry, SND_ENTRY_TYPE) > SND_TYPE_NONE;
 }
 } // namespace
 

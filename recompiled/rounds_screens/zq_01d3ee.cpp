@@ -17,8 +17,8 @@ constexpr uint32_t INNER_CALL_RETURN = CLEAR_START_RETURN;
 constexpr uint32_t AREA_EFFECT_AREA = 1;
 constexpr uint32_t AREA_EFFECT_CODE = 313;
 constexpr uint32_t INDEX_EFFECT_X = 160;
-constexpr uint32_t PLORB_HELD_ENEMY = 34; // long: the enemy caught in the plorb, 0 none
-constexpr uint8_t ENEMY_MISC_HELD = 0x40; // the enemy is caught in a plorb
+constexpr Field<uint32_t> PLORB_HELD_ENEMY{34}; // long: the enemy caught in the plorb, 0 none
+constexpr uint8_t ENEMY_MISC_HELD = 0x40;       // the enemy is caught in a plorb
 constexpr uint8_t PLORB_STATE_BURSTING = 6;
 constexpr uint16_t CONVERT_SAVED = ZQ_DN(4, 7) | ZQ_AN(1, 2);
 
@@ -31,15 +31,15 @@ int32_t convert_plorbs(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, u
     for (uint32_t i = 0; i < GM_PLORB_COUNT; i++) {
         const uint32_t plorb = GM_PLORB_POOL + OBJECT_SIZE * i;
         r->a[2] = plorb;
-        if (!(rd8(fm, plorb + SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
-        const uint32_t state = rd8(fm, plorb + PLORB_STATE);
+        if (!(get(fm, plorb, SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
+        const uint32_t state = get(fm, plorb, PLORB_STATE);
         if (state >= 2 && state != PLORB_STATE_BURSTING) continue;
-        const uint32_t held = rd32(fm, plorb + PLORB_HELD_ENEMY);
-        if (held != 0) wr8(fm, held + SPR_MISC, rd8(fm, held + SPR_MISC) & ~ENEMY_MISC_HELD);
+        const uint32_t held = get(fm, plorb, PLORB_HELD_ENEMY);
+        if (held != 0) set(fm, held, SPR_MISC, get(fm, held, SPR_MISC) & ~ENEMY_MISC_HELD);
         wr16(fm, GM_ROUNDS_PLORB_COUNT, rd16(fm, GM_ROUNDS_PLORB_COUNT) - 1);
         wr32(fm, plorb, 0);
-        if (rounds_spawn(fm, r, INNER_CALL_RETURN, code, rd16(fm, plorb + SPR_X_INT),
-                         rd16(fm, plorb + SPR_Y_INT)) < 0)
+        if (rounds_spawn(fm, r, INNER_CALL_RETURN, code, get(fm, plorb, SPR_X_INT),
+                         get(fm, plorb, SPR_Y_INT)) < 0)
             return -1;
     }
     zq_restore(fm, r, CONVERT_SAVED);
@@ -145,11 +145,11 @@ int32_t Zq_01D3EE(native_mem_t* fm, native_regs_t* r) {
     uint32_t live = 0, counting = 0;
     for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
         const uint32_t e = gm_actor(i);
-        if (!(rd8(fm, e + SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
+        if (!(get(fm, e, SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
         live++;
         if (clearing) continue;
         const uint32_t hit = get(fm, e, ACT_HIT_KIND);
-        const bool knocked_out = rd16(fm, e + ACT_BEHAVIOUR_NUMBER) == 0 && (hit == 2 || hit == 3);
+        const bool knocked_out = get(fm, e, ACT_BEHAVIOUR_NUMBER) == 0 && (hit == 2 || hit == 3);
         if (!knocked_out) counting++;
     }
     r->d[5] = counting;

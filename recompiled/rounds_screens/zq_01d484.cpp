@@ -19,8 +19,8 @@ int32_t each(native_mem_t* fm, native_regs_t* r, bool stop, uint32_t return_pc) 
     for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
         const uint32_t e = gm_actor(i);
         r->a[6] = e;
-        if (!(rd8(fm, e + SPR_FLAGS) & SPR_FLAG_LIVE) || (rd8(fm, e + SPR_FACING) & 0x80)) continue;
-        const uint32_t number = rd16(fm, e + ACT_BEHAVIOUR_NUMBER);
+        if (!(get(fm, e, SPR_FLAGS) & SPR_FLAG_LIVE) || (get(fm, e, SPR_FACING) & 0x80)) continue;
+        const uint32_t number = get(fm, e, ACT_BEHAVIOUR_NUMBER);
         uint32_t next;
         if (stop) {
             if (number == 0) continue;
@@ -52,7 +52,7 @@ bool sound_bails(native_mem_t* fm, uint32_t code) {
     else
         sent = code == SND_CODE_ALWAYS || (rd8(fm, GM_SOUND_MUTE) == 0 && !refused_bit);
     sent = sent && zq_signed<16>(code) <= rd16s(fm, SND_CODE_LIMIT);
-    return sent && rd8(fm, snd_entry(fm, code) + SND_ENTRY_TYPE) > SND_TYPE_NONE;
+    return sent && get(fm, snd_entry(fm, code), SND_ENTRY_TYPE) > SND_TYPE_NONE;
 }
 
 bool gated_sound_bails(native_mem_t* fm, uint32_t code) {
@@ -66,7 +66,7 @@ bool music_change_bails(native_mem_t* fm, uint32_t tune) {
     const bool settled = rd16(fm, MUSIC_HOLD) == 0 && rd8(fm, MUSIC_GAP) == 0;
     if (rd8s(fm, GM_GAME_MODE) >= GM_GAME_MODE_PLAYING && !settled) return false;
     const uint32_t current = rd16(fm, MUSIC_CURRENT);
-    if (current != MUSIC_NONE) return rd8(fm, snd_entry(fm, current) + SND_ENTRY_TYPE) > SND_TYPE_NONE;
+    if (current != MUSIC_NONE) return get(fm, snd_entry(fm, current), SND_ENTRY_TYPE) > SND_TYPE_NONE;
     if (tune == MUSIC_NONE) return false;
     if (gated_sound_bails(fm, tune)) return true;
     if (tune == MUSIC_TUNE_WITH_FOLLOWER) return gated_sound_bails(fm, MUSIC_FOLLOWER);

@@ -7,12 +7,12 @@
 constexpr uint32_t GM_SCENE_SCROLL_Y1_INT = 0x400294; // integer word of scroll_y[1]
 
 // The display records' per-use bytes as the scene movers use them.
-constexpr uint32_t SCENE_SCRIPT = 20;        // long: script pointer of the script stepper
-constexpr uint32_t SCENE_SCRIPT_OFFSET = 24; // word: byte offset of the current entry
-constexpr uint32_t SCENE_SCRIPT_SHOWN = 26;  // byte: frames shown of the current entry
-constexpr uint32_t SCENE_HEADING = 28;       // byte, 0-255
-constexpr uint32_t SCENE_SPEED = 30;         // word; the script stepper's height-step offset
-constexpr uint32_t SCENE_HEIGHT_STEP = 30;
+constexpr Field<uint32_t> SCENE_SCRIPT{20};        // long: script pointer of the script stepper
+constexpr Field<uint16_t> SCENE_SCRIPT_OFFSET{24}; // word: byte offset of the current entry
+constexpr Field<uint8_t> SCENE_SCRIPT_SHOWN{26};   // byte: frames shown of the current entry
+constexpr Field<uint8_t> SCENE_HEADING{28};        // byte, 0-255
+constexpr Field<uint16_t> SCENE_SPEED{30};         // word; the script stepper's height-step offset
+constexpr Field<uint16_t> SCENE_HEIGHT_STEP{30};
 
 constexpr uint32_t GM_SCENE_HEIGHT_TABLES = 0x0A48A8; // longs, selected by a byte offset
 
@@ -53,13 +53,13 @@ inline int32_t scene_page_build(native_mem_t* fm, native_regs_t* r, uint32_t ret
     for (uint32_t i = 0; i < entries; ++i) {
         if (i) r->a[2] += DISPLAY_RECORD_SIZE;
         const uint32_t e = r->a[1], rec = r->a[2];
-        wr8(fm, rec + SPR_FLAGS, 0x84);
-        wr16(fm, rec + SPR_SPRITE, rd16(fm, e));
-        wr16(fm, rec + SPR_X_INT, rd16(fm, e + 2));
-        wr16(fm, rec + SPR_Y_INT, rd16(fm, e + 4));
+        set(fm, rec, SPR_FLAGS, 0x84);
+        set(fm, rec, SPR_SPRITE, rd16(fm, e));
+        set(fm, rec, SPR_X_INT, rd16(fm, e + 2));
+        set(fm, rec, SPR_Y_INT, rd16(fm, e + 4));
         const uint32_t index = rd16(fm, e + 6);
         zq_set_low16(&r->d[0], index);
-        wr8(fm, rec + SPR_COLOUR, rd8(fm, GM_SCENE_PAGE_COLOURS + static_cast<uint32_t>(rd16s(fm, e + 6))));
+        set(fm, rec, SPR_COLOUR, rd8(fm, GM_SCENE_PAGE_COLOURS + static_cast<uint32_t>(rd16s(fm, e + 6))));
         r->a[1] += SCENE_PAGE_ENTRY_SIZE;
     }
     return 0;
@@ -103,9 +103,9 @@ inline void scene_slide_left(native_mem_t* fm, native_regs_t* r, uint32_t first,
                              uint32_t step, int32_t limit) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t rec = first + DISPLAY_RECORD_SIZE * i;
-        if (rd8(fm, rec + SPR_FLAGS) == 0) continue;
-        wr32(fm, rec + SPR_X, rd32(fm, rec + SPR_X) - step);
-        if (rd16s(fm, rec + SPR_X_INT) < limit) wr16(fm, rec + SPR_FLAGS, 0);
+        if (get(fm, rec, SPR_FLAGS) == 0) continue;
+        set(fm, rec, SPR_X, get(fm, rec, SPR_X) - step);
+        if (get_signed(fm, rec, SPR_X_INT) < limit) set(fm, rec, SPR_FLAGS_AND_MISC, 0);
     }
     zq_set_low16(&r->d[4], 0xFFFF);
     r->a[2] = first + DISPLAY_RECORD_SIZE * count;
@@ -124,11 +124,11 @@ constexpr uint32_t GM_TITLE_MARKER_BITS = 0x40E98D;   // byte
 constexpr uint32_t GM_TITLE_DROP_DELAY = 0x40E98E;    // word
 constexpr uint8_t TITLE_FLAG_FADE_DONE = 0x02;
 constexpr uint8_t TITLE_FLAG_SCROLL_OUT = 0x08;
-constexpr uint32_t GM_TITLE_WAVE = 0x0A5900; // ROM: 4 words
-constexpr uint32_t GM_TITLE_PATH = 0x0A58C0; // ROM: 16 pairs of words
-constexpr uint32_t TITLE_COUNTDOWN = 20;     // byte of record 51
-constexpr uint32_t TITLE_BOUNCE_STATE = 24;  // byte of record 50
-constexpr uint32_t TITLE_FLOOR = 28;         // word of record 50
+constexpr uint32_t GM_TITLE_WAVE = 0x0A5900;     // ROM: 4 words
+constexpr uint32_t GM_TITLE_PATH = 0x0A58C0;     // ROM: 16 pairs of words
+constexpr Field<uint8_t> TITLE_COUNTDOWN{20};    // byte of record 51
+constexpr Field<uint8_t> TITLE_BOUNCE_STATE{24}; // byte of record 50
+constexpr Field<uint16_t> TITLE_FLOOR{28};       // word of record 50
 
 constexpr uint32_t GM_SCENE_SCROLL_X2_INT = 0x400284; // integer word of scroll_x[2]
 constexpr uint32_t GM_TILE_SCRIPT_DELAY = 0x40E8E8;   // long
@@ -153,13 +153,13 @@ constexpr uint32_t GM_SCENE_SINE_A = 0x005B16;        // ROM: 256 signed words b
 constexpr uint32_t GM_SCENE_SINE_B = 0x005D16;        // ROM: 256 signed words by angle byte
 constexpr uint32_t SCENE_EFFECT_RECORD_SIZE = 64;
 constexpr uint32_t SCENE_EFFECT_RECORDS = 72;
-constexpr uint32_t SCENE_SPARKLE_FADE = 52;    // byte: 238 down to 0
-constexpr uint32_t SCENE_SPARKLE_SPEED_X = 56; // long, 16.16
-constexpr uint32_t SCENE_SPARKLE_SPEED_Y = 60; // long, 16.16
-constexpr uint32_t SCENE_ORBIT_FRAME = 54;     // word: index into the animation list
-constexpr uint32_t SCENE_ORBIT_LIST = 56;      // long: sprite words, 0 ends the list
-constexpr uint32_t SCENE_ORBIT_CENTRE_X = 60;  // word
-constexpr uint32_t SCENE_ORBIT_CENTRE_Y = 62;  // word
+constexpr Field<uint8_t> SCENE_SPARKLE_FADE{52};     // byte: 238 down to 0
+constexpr Field<uint32_t> SCENE_SPARKLE_SPEED_X{56}; // long, 16.16
+constexpr Field<uint32_t> SCENE_SPARKLE_SPEED_Y{60}; // long, 16.16
+constexpr Field<uint16_t> SCENE_ORBIT_FRAME{54};     // word: index into the animation list
+constexpr Field<uint32_t> SCENE_ORBIT_LIST{56};      // long: sprite words, 0 ends the list
+constexpr Field<uint16_t> SCENE_ORBIT_CENTRE_X{60};  // word
+constexpr Field<uint16_t> SCENE_ORBIT_CENTRE_Y{62};  // word
 
 // A sine-table word by angle byte, times 3: the game's scale of its sparkle speeds and orbits.
 inline int32_t scene_sine3(native_mem_t* fm, uint32_t table, uint32_t angle) {

@@ -12,32 +12,32 @@ constexpr uint32_t ORBIT_LISTS = 0x09DABA; // ROM longs by character
 constexpr uint32_t PLAYER_CHARACTER = 110; // word of a player's record
 
 void figure(native_mem_t* fm, native_regs_t* r, uint32_t rec, uint32_t player, uint32_t cx, uint32_t colour) {
-    wr8(fm, rec + SPR_FLAGS, 0);
+    set(fm, rec, SPR_FLAGS, 0);
     if (rd8(fm, GM_PLAYER_STATE + player) != GM_PLAYER_IN_PLAY) return;
-    wr8(fm, rec + SPR_FLAGS, 0x84);
-    wr16(fm, rec + SPR_ATTR, 0);
-    wr16(fm, rec + SCENE_ORBIT_CENTRE_X, cx);
-    wr16(fm, rec + SCENE_ORBIT_CENTRE_Y, 128);
-    wr16(fm, rec + SPR_SPRITE, 0);
-    wr8(fm, rec + SPR_COLOUR, colour);
+    set(fm, rec, SPR_FLAGS, 0x84);
+    set(fm, rec, SPR_ATTR, 0);
+    set(fm, rec, SCENE_ORBIT_CENTRE_X, cx);
+    set(fm, rec, SCENE_ORBIT_CENTRE_Y, 128);
+    set(fm, rec, SPR_SPRITE, 0);
+    set(fm, rec, SPR_COLOUR, colour);
     const uint32_t c = rd16(fm, GM_PLAYER_TABLE + ACTOR_SIZE * player + PLAYER_CHARACTER);
     zq_set_low16(&r->d[0], c);
-    wr32(fm, rec + SCENE_ORBIT_LIST, rd32(fm, ORBIT_LISTS + 4 * static_cast<uint32_t>(int32_t(int16_t(c)))));
-    wr16(fm, rec + SCENE_ORBIT_FRAME, 0);
-    wr16(fm, rec + SPR_DEPTH, 0);
+    set(fm, rec, SCENE_ORBIT_LIST, rd32(fm, ORBIT_LISTS + 4 * static_cast<uint32_t>(int32_t(int16_t(c)))));
+    set(fm, rec, SCENE_ORBIT_FRAME, 0);
+    set(fm, rec, SPR_DEPTH, 0);
 }
 
 } // namespace
 
 int32_t Zq_09D6FC_body(native_mem_t* fm, native_regs_t* r) {
     if (scene_descriptor_setup(fm, r, DESCRIPTOR, SETUP_RETURN) < 0) return -1;
-    wr8(fm, R48 + SPR_FLAGS, 0x84);
-    wr16(fm, R48 + SPR_ATTR, 0);
-    wr16(fm, R48 + SPR_X_INT, 0);
-    wr16(fm, R48 + SPR_Y_INT, 0);
-    wr16(fm, R48 + SPR_SPRITE, 0x1142);
-    wr8(fm, R48 + SPR_COLOUR, 0);
-    wr16(fm, R48 + SPR_DEPTH, 0);
+    set(fm, R48, SPR_FLAGS, 0x84);
+    set(fm, R48, SPR_ATTR, 0);
+    set(fm, R48, SPR_X_INT, 0);
+    set(fm, R48, SPR_Y_INT, 0);
+    set(fm, R48, SPR_SPRITE, 0x1142);
+    set(fm, R48, SPR_COLOUR, 0);
+    set(fm, R48, SPR_DEPTH, 0);
     figure(fm, r, R49, 0, 80, 64);
     figure(fm, r, R50, 1, 240, 68);
     r->a[6] = R50;

@@ -27,19 +27,19 @@ int32_t Zq_09D8AA(native_mem_t* fm, native_regs_t* r) {
                                  SCENE_EFFECT_RECORDS - 1);
     const uint32_t rec = r->a[6];
     if (rec != 0) {
-        wr8(fm, rec + SPR_FLAGS, 0x8C);
-        wr16(fm, rec + SPR_ATTR, 0xEEEE);
-        wr8(fm, rec + SCENE_SPARKLE_FADE, 238);
-        wr16(fm, rec + SPR_X_INT, 160);
-        wr16(fm, rec + SPR_Y_INT, 112);
-        wr16(fm, rec + SPR_SPRITE, 0x505);
-        wr8(fm, rec + SPR_COLOUR, 0);
-        wr16(fm, rec + SPR_DEPTH, 0);
+        set(fm, rec, SPR_FLAGS, 0x8C);
+        set(fm, rec, SPR_ATTR, 0xEEEE);
+        set(fm, rec, SCENE_SPARKLE_FADE, 238);
+        set(fm, rec, SPR_X_INT, 160);
+        set(fm, rec, SPR_Y_INT, 112);
+        set(fm, rec, SPR_SPRITE, 0x505);
+        set(fm, rec, SPR_COLOUR, 0);
+        set(fm, rec, SPR_DEPTH, 0);
         const uint32_t k = angle >> 8;
         zq_set_low16(&r->d[0], k);
-        wr32(fm, rec + SCENE_SPARKLE_SPEED_X, static_cast<uint32_t>(scene_sine3(fm, GM_SCENE_SINE_B, k)));
+        set(fm, rec, SCENE_SPARKLE_SPEED_X, static_cast<uint32_t>(scene_sine3(fm, GM_SCENE_SINE_B, k)));
         r->d[1] = static_cast<uint32_t>(scene_sine3(fm, GM_SCENE_SINE_A, k));
-        wr32(fm, rec + SCENE_SPARKLE_SPEED_Y, r->d[1]);
+        set(fm, rec, SCENE_SPARKLE_SPEED_Y, r->d[1]);
     }
     zq_rts(r);
     return 0;

@@ -13,27 +13,27 @@ constexpr int32_t PAST_BOTTOM = 0x1100000;
 int32_t Zq_09D95E(native_mem_t* fm, native_regs_t* r) {
     for (uint32_t i = 0; i < SCENE_EFFECT_RECORDS; i++) {
         const uint32_t rec = GM_EFFECT_POOL + SCENE_EFFECT_RECORD_SIZE * i;
-        const uint32_t flags = rd8(fm, rec + SPR_FLAGS);
+        const uint32_t flags = get(fm, rec, SPR_FLAGS);
         if (!(flags & SPR_FLAG_LIVE)) continue;
-        const uint32_t x = rd32(fm, rec + SPR_X) + rd32(fm, rec + SCENE_SPARKLE_SPEED_X);
+        const uint32_t x = get(fm, rec, SPR_X) + get(fm, rec, SCENE_SPARKLE_SPEED_X);
         r->d[0] = x;
         if (int32_t(x) < LOWEST || int32_t(x) >= PAST_RIGHT) {
-            wr8(fm, rec + SPR_FLAGS, flags & ~uint32_t(SPR_FLAG_LIVE));
+            set(fm, rec, SPR_FLAGS, flags & ~uint32_t(SPR_FLAG_LIVE));
             continue;
         }
-        wr32(fm, rec + SPR_X, x);
-        const uint32_t y = rd32(fm, rec + SPR_Y) + rd32(fm, rec + SCENE_SPARKLE_SPEED_Y);
+        set(fm, rec, SPR_X, x);
+        const uint32_t y = get(fm, rec, SPR_Y) + get(fm, rec, SCENE_SPARKLE_SPEED_Y);
         r->d[0] = y;
         if (int32_t(y) < LOWEST || int32_t(y) >= PAST_BOTTOM) {
-            wr8(fm, rec + SPR_FLAGS, flags & ~uint32_t(SPR_FLAG_LIVE));
+            set(fm, rec, SPR_FLAGS, flags & ~uint32_t(SPR_FLAG_LIVE));
             continue;
         }
-        wr32(fm, rec + SPR_Y, y);
-        uint32_t fade = rd8(fm, rec + SCENE_SPARKLE_FADE);
-        if (fade != 0) wr8(fm, rec + SCENE_SPARKLE_FADE, --fade);
+        set(fm, rec, SPR_Y, y);
+        uint32_t fade = get(fm, rec, SCENE_SPARKLE_FADE);
+        if (fade != 0) set(fm, rec, SCENE_SPARKLE_FADE, --fade);
         zq_set_low8(&r->d[0], fade);
-        wr8(fm, rec + SPR_ATTR, fade);
-        wr8(fm, rec + SPR_ATTR + 1, fade);
+        set(fm, rec, SPR_ATTR_HIGH, fade);
+        set(fm, rec, SPR_ATTR_LOW, fade);
     }
     zq_set_low16(&r->d[6], 0xFFFF);
     r->a[6] = GM_EFFECT_POOL + SCENE_EFFECT_RECORD_SIZE * SCENE_EFFECT_RECORDS;

@@ -12,34 +12,34 @@ constexpr uint32_t OFFSET_SHIFT = 13;
 // A list whose first sprite word is 0 would restart for ever: such a list bails before anything
 // is written.
 bool orbit_list_ends(native_mem_t* fm, uint32_t rec) {
-    return rd16(fm, rd32(fm, rec + SCENE_ORBIT_LIST)) != 0;
+    return rd16(fm, get(fm, rec, SCENE_ORBIT_LIST)) != 0;
 }
 
 void orbit_slot(native_mem_t* fm, native_regs_t* r, uint32_t rec, uint32_t k) {
     const uint32_t dx = static_cast<uint32_t>(scene_sine3(fm, GM_SCENE_SINE_A, k) >> OFFSET_SHIFT);
     const uint32_t dy = static_cast<uint32_t>(scene_sine3(fm, GM_SCENE_SINE_B, k) >> OFFSET_SHIFT);
-    wr16(fm, rec + SPR_X_INT, rd16(fm, rec + SCENE_ORBIT_CENTRE_X) + dx);
-    const uint32_t y = rd16(fm, rec + SCENE_ORBIT_CENTRE_Y) + dy;
-    wr16(fm, rec + SPR_Y_INT, y);
+    set(fm, rec, SPR_X_INT, get(fm, rec, SCENE_ORBIT_CENTRE_X) + dx);
+    const uint32_t y = get(fm, rec, SCENE_ORBIT_CENTRE_Y) + dy;
+    set(fm, rec, SPR_Y_INT, y);
     zq_set_low16(&r->d[1], y);
-    r->a[0] = rd32(fm, rec + SCENE_ORBIT_LIST);
-    uint32_t i = rd16(fm, rec + SCENE_ORBIT_FRAME);
-    wr16(fm, rec + SCENE_ORBIT_FRAME, i + 1);
+    r->a[0] = get(fm, rec, SCENE_ORBIT_LIST);
+    uint32_t i = get(fm, rec, SCENE_ORBIT_FRAME);
+    set(fm, rec, SCENE_ORBIT_FRAME, i + 1);
     uint32_t sprite = rd16(fm, r->a[0] + 2 * i);
     if (sprite == 0) {
         i = 0;
-        wr16(fm, rec + SCENE_ORBIT_FRAME, 1);
+        set(fm, rec, SCENE_ORBIT_FRAME, 1);
         sprite = rd16(fm, r->a[0]);
     }
-    wr16(fm, rec + SPR_SPRITE, sprite);
+    set(fm, rec, SPR_SPRITE, sprite);
     zq_set_low16(&r->d[0], i);
 }
 
 } // namespace
 
 int32_t Zq_09D9D0(native_mem_t* fm, native_regs_t* r) {
-    const bool live49 = (rd8(fm, R49 + SPR_FLAGS) & SPR_FLAG_LIVE) != 0;
-    const bool live50 = (rd8(fm, R50 + SPR_FLAGS) & SPR_FLAG_LIVE) != 0;
+    const bool live49 = (get(fm, R49, SPR_FLAGS) & SPR_FLAG_LIVE) != 0;
+    const bool live50 = (get(fm, R50, SPR_FLAGS) & SPR_FLAG_LIVE) != 0;
     if ((live49 && !orbit_list_ends(fm, R49)) || (live50 && !orbit_list_ends(fm, R50))) return -1;
     const uint32_t angle = (rd16(fm, GM_SCENE_ORBIT_ANGLE) + ANGLE_STEP) & 0xFFFF;
     wr16(fm, GM_SCENE_ORBIT_ANGLE, angle);

@@ -22,12 +22,12 @@ constexpr figure_t FIGURES[] = {
 int32_t Zq_0A408C(native_mem_t* fm, native_regs_t* r) {
     uint32_t rec = R48;
     for (const figure_t& f : FIGURES) {
-        wr16(fm, rec + SPR_SPRITE, f.sprite);
-        wr16(fm, rec + SPR_X_INT, f.x);
-        wr16(fm, rec + SPR_Y_INT, f.y);
+        set(fm, rec, SPR_SPRITE, f.sprite);
+        set(fm, rec, SPR_X_INT, f.x);
+        set(fm, rec, SPR_Y_INT, f.y);
         if (f.moves) {
-            wr8(fm, rec + SCENE_HEADING, f.heading);
-            wr16(fm, rec + SCENE_SPEED, f.speed);
+            set(fm, rec, SCENE_HEADING, f.heading);
+            set(fm, rec, SCENE_SPEED, f.speed);
         }
         rec += DISPLAY_RECORD_SIZE;
     }

@@ -9,9 +9,9 @@ constexpr int32_t REFLECT_BOTTOM_EDGE = 256;
 
 int32_t Zq_0A4212(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = r->a[2];
-    const uint32_t x = rd16(fm, rec + SPR_X_INT);
-    const int32_t y = rd16s(fm, rec + SPR_Y_INT);
-    const uint32_t c = rd8(fm, rec + SCENE_HEADING);
+    const uint32_t x = get(fm, rec, SPR_X_INT);
+    const int32_t y = get_signed(fm, rec, SPR_Y_INT);
+    const uint32_t c = get(fm, rec, SCENE_HEADING);
     bool turn = false;
     uint32_t next = c;
     if (x <= REFLECT_RIGHT_EDGE) {
@@ -25,7 +25,7 @@ int32_t Zq_0A4212(native_mem_t* fm, native_regs_t* r) {
         next = c < 128 ? 128 - c : (240 - c) & 0xFF;
     }
     if (turn) {
-        wr8(fm, rec + SCENE_HEADING, next);
+        set(fm, rec, SCENE_HEADING, next);
         zq_set_low8(&r->d[0], c);
         zq_set_low8(&r->d[1], next);
     }

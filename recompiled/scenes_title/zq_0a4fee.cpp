@@ -67,12 +67,12 @@ int32_t Zq_0A4FEE(native_mem_t* fm, native_regs_t* r) {
     }
     zq_set_low16(&r->d[4], DISPLAY_RECORD_SIZE * index);
     const uint32_t rec = r->a[2] + (r->d[4] & 0xFFFF);
-    wr16(fm, rec + SPR_SPRITE, s);
-    wr8(fm, rec + SPR_FLAGS, SPR_FLAGS_DRAWN);
-    wr16(fm, rec + SPR_X_INT, 320);
-    wr16(fm, rec + SPR_Y_INT, 224);
-    wr8(fm, rec + SPR_COLOUR, rd8(fm, GM_TITLE_COLOURS + 3));
-    wr16(fm, rec + SPR_DEPTH, 0xFFFF & uint32_t(-5));
+    set(fm, rec, SPR_SPRITE, s);
+    set(fm, rec, SPR_FLAGS, SPR_FLAGS_DRAWN);
+    set(fm, rec, SPR_X_INT, 320);
+    set(fm, rec, SPR_Y_INT, 224);
+    set(fm, rec, SPR_COLOUR, rd8(fm, GM_TITLE_COLOURS + 3));
+    set(fm, rec, SPR_DEPTH, 0xFFFF & uint32_t(-5));
     const uint32_t d = rd16(fm, r->a[4]);
     wr16(fm, GM_TITLE_DELAY, d);
     wr16(fm, GM_TITLE_MARKER_DELAY, d - 2);

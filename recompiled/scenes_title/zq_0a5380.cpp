@@ -6,12 +6,12 @@
 namespace {
 void title_record(native_mem_t* fm, uint32_t rec, uint32_t flags, uint32_t sprite, uint32_t x, uint32_t y,
                   uint32_t colour_index, uint32_t depth) {
-    wr8(fm, rec + SPR_FLAGS, flags);
-    wr16(fm, rec + SPR_SPRITE, sprite);
-    wr16(fm, rec + SPR_X_INT, x);
-    wr16(fm, rec + SPR_Y_INT, y);
-    wr8(fm, rec + SPR_COLOUR, rd8(fm, GM_TITLE_COLOURS + colour_index));
-    wr16(fm, rec + SPR_DEPTH, depth);
+    set(fm, rec, SPR_FLAGS, flags);
+    set(fm, rec, SPR_SPRITE, sprite);
+    set(fm, rec, SPR_X_INT, x);
+    set(fm, rec, SPR_Y_INT, y);
+    set(fm, rec, SPR_COLOUR, rd8(fm, GM_TITLE_COLOURS + colour_index));
+    set(fm, rec, SPR_DEPTH, depth);
 }
 } // namespace
 
@@ -21,7 +21,7 @@ int32_t Zq_0A5380(native_mem_t* fm, native_regs_t* r) {
     title_record(fm, gm_display_record(49), 0x84, 1, 80, 318, 0, 5);
     title_record(fm, gm_display_record(50), 0x84, 3619, 64, 256, 1, 10);
     title_record(fm, gm_display_record(51), SPR_FLAG_LIVE, 3620, 224, 96, 1, 10);
-    wr8(fm, gm_display_record(51) + TITLE_COUNTDOWN, 7);
+    set(fm, gm_display_record(51), TITLE_COUNTDOWN, 7);
     r->a[2] = gm_display_record(51);
     zq_rts(r);
     return 0;

@@ -17,21 +17,21 @@ int32_t Zq_0A54A4(native_mem_t* fm, native_regs_t* r) {
     if (fading && rd16s(fm, GM_SCENE_SCROLL_Y3_INT) < 0) {
         const uint32_t i = rd16(fm, GM_TITLE_WAVE_INDEX);
         wr16(fm, GM_SCENE_SCROLL_Y3_INT, rd16(fm, GM_SCENE_SCROLL_Y3_INT) + 1);
-        wr16(fm, r50 + SPR_Y_INT, rd16(fm, r50 + SPR_Y_INT) - 1);
+        set(fm, r50, SPR_Y_INT, get(fm, r50, SPR_Y_INT) - 1);
         const uint32_t x = rd16(fm, GM_TITLE_WAVE + 2 * i);
         wr16(fm, GM_SCENE_SCROLL_X3_INT, x);
-        wr16(fm, r50 + SPR_X_INT, x + 64);
+        set(fm, r50, SPR_X_INT, x + 64);
         w = i == WAVE_LAST ? 0 : i + 1;
     }
     const uint32_t flags = rd8(fm, GM_TITLE_FLAGS);
     if (fading && rd16s(fm, GM_SCENE_SCROLL_Y3_INT) >= 0 && !(flags & SIDE_SPRITES_PLACED)) {
         for (uint32_t k = 0; k < 4; ++k) {
             const uint32_t rec = gm_display_record(52 + k);
-            wr8(fm, rec + SPR_FLAGS, 0x84);
-            wr16(fm, rec + SPR_SPRITE, 3631 + k);
-            wr16(fm, rec + SPR_X_INT, 608 + 112 * k);
-            wr16(fm, rec + SPR_Y_INT, 149);
-            wr16(fm, rec + SPR_DEPTH, 0xFFFD);
+            set(fm, rec, SPR_FLAGS, 0x84);
+            set(fm, rec, SPR_SPRITE, 3631 + k);
+            set(fm, rec, SPR_X_INT, 608 + 112 * k);
+            set(fm, rec, SPR_Y_INT, 149);
+            set(fm, rec, SPR_DEPTH, 0xFFFD);
         }
         wr8(fm, GM_TITLE_FLAGS, flags | SIDE_SPRITES_PLACED);
     }

@@ -35,7 +35,7 @@ bool follow(native_mem_t* fm) {
 
 int32_t Zq_0A56CC(native_mem_t* fm, native_regs_t* r) {
     r->a[2] = R50;
-    const uint32_t state = rd8(fm, R50 + TITLE_BOUNCE_STATE);
+    const uint32_t state = get(fm, R50, TITLE_BOUNCE_STATE);
     if (state == STOPPED) return done(r);
     const uint32_t delay = rd16(fm, GM_TITLE_DROP_DELAY);
     if (delay != 0) {
@@ -52,8 +52,8 @@ int32_t Zq_0A56CC(native_mem_t* fm, native_regs_t* r) {
     }
     const uint32_t speed = rd32(fm, R50 + TITLE_SPEED);
     if (state == RISING) {
-        const uint32_t y = rd32(fm, R50 + SPR_Y) - speed;
-        wr32(fm, R50 + SPR_Y, y);
+        const uint32_t y = get(fm, R50, SPR_Y) - speed;
+        set(fm, R50, SPR_Y, y);
         if (int32_t(y) > PULL_BELOW && follow(fm)) {
             const uint32_t y1 = rd32(fm, GM_SCENE_SCROLL_Y1) + speed;
             wr32(fm, GM_SCENE_SCROLL_Y1, y1);
@@ -65,12 +65,12 @@ int32_t Zq_0A56CC(native_mem_t* fm, native_regs_t* r) {
         // rises on for ever, as it does.
         const uint32_t slower = speed - GRAVITY;
         wr32(fm, R50 + TITLE_SPEED, slower);
-        if (slower < RISE_END) wr8(fm, R50 + TITLE_BOUNCE_STATE, FALLING);
+        if (slower < RISE_END) set(fm, R50, TITLE_BOUNCE_STATE, FALLING);
         return done(r);
     }
     if (state != FALLING) return done(r);
-    const uint32_t y = rd32(fm, R50 + SPR_Y) + speed;
-    wr32(fm, R50 + SPR_Y, y);
+    const uint32_t y = get(fm, R50, SPR_Y) + speed;
+    set(fm, R50, SPR_Y, y);
     if (int32_t(y) > PULL_BELOW && follow(fm)) {
         const uint32_t y1 = rd32(fm, GM_SCENE_SCROLL_Y1) - speed;
         wr32(fm, GM_SCENE_SCROLL_Y1, y1);
@@ -84,22 +84,22 @@ int32_t Zq_0A56CC(native_mem_t* fm, native_regs_t* r) {
     }
     const uint32_t faster = speed + GRAVITY;
     wr32(fm, R50 + TITLE_SPEED, faster);
-    const uint32_t y_int = y >> 16, floor = rd16(fm, R50 + TITLE_FLOOR);
+    const uint32_t y_int = y >> 16, floor = get(fm, R50, TITLE_FLOOR);
     zq_set_low16(&r->d[0], y_int);
     zq_set_low16(&r->d[1], floor);
     if (int16_t(floor) >= int16_t(y_int)) return done(r);
     const uint32_t count = (rd8(fm, R50 + TITLE_BOUNCE_COUNT) + 1) & 0xFF;
     wr8(fm, R50 + TITLE_BOUNCE_COUNT, count);
     if (count == 1 && gm_gated_sound(fm, r, TOUCH_RETURN, TOUCH_SOUND) < 0) return -1;
-    wr16(fm, R50 + TITLE_FLOOR, LATER_FLOOR);
+    set(fm, R50, TITLE_FLOOR, LATER_FLOOR);
     r->d[0] = faster >> 2;
     r->d[1] = faster - r->d[0];
     if (count > LAST_TOUCH) {
-        wr8(fm, R50 + TITLE_BOUNCE_STATE, STOPPED);
+        set(fm, R50, TITLE_BOUNCE_STATE, STOPPED);
         if (scene_tile_map(fm, r, FINAL_RETURN, FINAL_MAP, MAP_ATTRIBUTE, MAP_DESTINATION) < 0) return -1;
         return done(r);
     }
-    wr8(fm, R50 + TITLE_BOUNCE_STATE, RISING);
+    set(fm, R50, TITLE_BOUNCE_STATE, RISING);
     wr32(fm, R50 + TITLE_SPEED, r->d[1]);
     return done(r);
 }

@@ -7,12 +7,12 @@ constexpr uint32_t TITLE_SPRITE = 3655;
 constexpr uint32_t TITLE_Y = 63;
 
 void title_sprite(native_mem_t* fm, uint32_t rec, uint32_t flags, uint32_t x) {
-    wr8(fm, rec + SPR_FLAGS, flags);
-    wr16(fm, rec + SPR_SPRITE, TITLE_SPRITE);
-    wr16(fm, rec + SPR_X_INT, x);
-    wr16(fm, rec + SPR_Y_INT, TITLE_Y);
-    wr8(fm, rec + SPR_COLOUR, rd8(fm, GM_SCENE_PAGE_TITLE_COLOUR));
-    wr16(fm, rec + SPR_DEPTH, 0);
+    set(fm, rec, SPR_FLAGS, flags);
+    set(fm, rec, SPR_SPRITE, TITLE_SPRITE);
+    set(fm, rec, SPR_X_INT, x);
+    set(fm, rec, SPR_Y_INT, TITLE_Y);
+    set(fm, rec, SPR_COLOUR, rd8(fm, GM_SCENE_PAGE_TITLE_COLOUR));
+    set(fm, rec, SPR_DEPTH, 0);
 }
 } // namespace
 

@@ -8,7 +8,7 @@ int32_t Zq_0A5EFC(native_mem_t* fm, native_regs_t* r) {
     while (rd8(fm, GM_SCENE_PAGE_FIRST_RECORD + DISPLAY_RECORD_SIZE * n) != 0)
         if (++n > ZQ_WALK_LIMIT) return -1;
     for (uint32_t i = 0; i < n; ++i)
-        wr8(fm, GM_SCENE_PAGE_FIRST_RECORD + DISPLAY_RECORD_SIZE * i + SPR_FLAGS, 0);
+        set(fm, GM_SCENE_PAGE_FIRST_RECORD + DISPLAY_RECORD_SIZE * i, SPR_FLAGS, 0);
     r->a[2] = GM_SCENE_PAGE_FIRST_RECORD + DISPLAY_RECORD_SIZE * n;
     zq_rts(r);
     return 0;

@@ -24,13 +24,13 @@ int32_t Zq_0D1D7A(native_mem_t* fm, native_regs_t* r) {
     if (d < 0) {
         wr8(fm, SCN_SEQUENCE_END, 1);
     } else if (due) {
-        wr16(fm, SCN_SPRITE_A + SPR_SPRITE, rd16(fm, sprites + 4 * s));
-        wr16(fm, SCN_SPRITE_B + SPR_SPRITE, rd16(fm, sprites + 4 * s + 2));
+        set(fm, SCN_SPRITE_A, SPR_SPRITE, rd16(fm, sprites + 4 * s));
+        set(fm, SCN_SPRITE_B, SPR_SPRITE, rd16(fm, sprites + 4 * s + 2));
         const uint32_t p = positions + 8 * s;
-        wr16(fm, SCN_SPRITE_A + SPR_X_INT, rd16(fm, p));
-        wr16(fm, SCN_SPRITE_A + SPR_Y_INT, rd16(fm, p + 2));
-        wr16(fm, SCN_SPRITE_B + SPR_X_INT, rd16(fm, p + 4));
-        wr16(fm, SCN_SPRITE_B + SPR_Y_INT, rd16(fm, p + 6));
+        set(fm, SCN_SPRITE_A, SPR_X_INT, rd16(fm, p));
+        set(fm, SCN_SPRITE_A, SPR_Y_INT, rd16(fm, p + 2));
+        set(fm, SCN_SPRITE_B, SPR_X_INT, rd16(fm, p + 4));
+        set(fm, SCN_SPRITE_B, SPR_Y_INT, rd16(fm, p + 6));
         wr16(fm, SCN_SEQUENCE_TIMER, 0);
         wr8(fm, SCN_SEQUENCE_STEP, s + 1);
     }

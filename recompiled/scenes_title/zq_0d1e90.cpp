@@ -6,12 +6,12 @@
 int32_t Zq_0D1E90(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, ZQ_DN(0, 1) | ZQ_A0);
     for (uint32_t rec : {SCN_SPRITE_A, SCN_SPRITE_B}) {
-        wr8(fm, rec + SPR_FLAGS, 0x8C);
-        wr16(fm, rec + SPR_DEPTH, 0xF900);
-        wr16(fm, rec + SPR_SPRITE, 0);
-        wr8(fm, rec + SPR_COLOUR, 0);
-        wr32(fm, rec + SPR_X, 0);
-        wr32(fm, rec + SPR_Y, 0);
+        set(fm, rec, SPR_FLAGS, 0x8C);
+        set(fm, rec, SPR_DEPTH, 0xF900);
+        set(fm, rec, SPR_SPRITE, 0);
+        set(fm, rec, SPR_COLOUR, 0);
+        set(fm, rec, SPR_X, 0);
+        set(fm, rec, SPR_Y, 0);
     }
     zq_restore(fm, r, ZQ_DN(0, 1) | ZQ_A0);
     zq_rts(r);

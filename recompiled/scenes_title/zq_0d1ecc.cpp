@@ -8,7 +8,7 @@ constexpr uint16_t SEARCH_SAVED = ZQ_DN(0, 2) | ZQ_A0;
 constexpr uint32_t SEARCH_RETURN = 0x0D1F08;
 constexpr uint32_t SET_UP_RETURN = 0x0D1F1A;
 constexpr uint32_t SEARCH_COUNT = 16;
-constexpr uint32_t Y_COPY = 90;
+constexpr Field<uint16_t> Y_COPY{90};
 
 // The game's free-record search, compiled in: from the base upward while the index is at most the
 // count, so 17 records (the sixteen enemies and the first player). From its entry A7: +4 result
@@ -19,9 +19,9 @@ void search(native_mem_t* fm, native_regs_t* r) {
     const uint32_t count = a.w(8), stride = a.w(10);
     uint32_t rec = a.l(12);
     for (uint32_t k = 0; k <= count; k++, rec += stride) {
-        if (rd8(fm, rec + SPR_FLAGS) & SPR_FLAG_LIVE) continue;
+        if (get(fm, rec, SPR_FLAGS) & SPR_FLAG_LIVE) continue;
         wr32(fm, rec, 0);
-        wr8(fm, rec + SPR_TABLE_BYTE, 0);
+        set(fm, rec, SPR_TABLE_BYTE, 0);
         a.set_l(4, rec);
         a.set_w(8, k);
         break;
@@ -60,9 +60,9 @@ int32_t Zq_0D1ECC(native_mem_t* fm, native_regs_t* r) {
         if (scn_enemy_set_up(fm, r) < 0) return -1;
         zq_rts(r);
         const uint32_t x = rd16(fm, r->a[1]), y = rd16(fm, r->a[1] + 2);
-        wr16(fm, rec + SPR_X_INT, x);
-        wr16(fm, rec + SPR_Y_INT, y);
-        wr16(fm, rec + Y_COPY, y);
+        set(fm, rec, SPR_X_INT, x);
+        set(fm, rec, SPR_Y_INT, y);
+        set(fm, rec, Y_COPY, y);
         r->a[1] += 4;
     }
     wr8(fm, SCN_SPAWN_DONE, 1);

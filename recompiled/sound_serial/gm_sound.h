@@ -27,7 +27,7 @@ constexpr uint32_t SND_MODE_SILENT = 2;
 constexpr uint32_t SND_MODE_UNMUTED = 1;
 
 // sound_entry: the type byte, then the type's fields from +1.
-constexpr uint32_t SND_ENTRY_TYPE = 0;
+constexpr Field<uint8_t> SND_ENTRY_TYPE{0};
 constexpr uint32_t SND_TYPE_CHANNEL = 0;   // 03 81 ch, 04 86 ch p
 constexpr uint32_t SND_TYPE_CHANNEL_Q = 1; // the same and 04 88 ch q
 constexpr uint32_t SND_TYPE_GRID = 2;      // a grid element

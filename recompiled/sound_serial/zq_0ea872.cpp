@@ -10,7 +10,7 @@ constexpr uint32_t ENTRY = 0x0EA872;
 int32_t Zq_0EA872(native_mem_t* fm, native_regs_t* r) {
     const native_regs_t entry_regs = *r;
     const uint32_t entry = snd_entry(fm, rd16(fm, SND_PARAM_CODE));
-    if (rd8s(fm, entry + SND_ENTRY_TYPE) < static_cast<int32_t>(SND_TYPE_GRID)) {
+    if (get_signed(fm, entry, SND_ENTRY_TYPE) < static_cast<int32_t>(SND_TYPE_GRID)) {
         const uint32_t ch = rd8(fm, entry + 1);
         r->a[1] = SND_RING;
         for (uint32_t n = SND_PARAM_COUNT; n >= 1; n--) {

@@ -40,7 +40,7 @@ int32_t Zq_0F42E6(native_mem_t* fm, native_regs_t* r) {
     const bool sent = passes_gates(fm, code) && zq_signed<16>(code) <= rd16s(fm, SND_CODE_LIMIT);
     if (sent) {
         const uint32_t entry = snd_entry(fm, code);
-        const uint32_t type = rd8(fm, entry + SND_ENTRY_TYPE);
+        const uint32_t type = get(fm, entry, SND_ENTRY_TYPE);
         if (type > SND_TYPE_NONE) return -1; // decided before the first port write
         zq_set_low16(&r->d[1], snd_position(fm));
         r->a[1] = SND_RING;

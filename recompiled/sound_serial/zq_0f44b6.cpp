@@ -11,7 +11,7 @@ constexpr uint16_t KEPT = ZQ_DN(0, 2) | ZQ_AN(0, 3);
 int32_t Zq_0F44B6(native_mem_t* fm, native_regs_t* r) {
     const ZqArgs a(fm, r);
     const uint32_t entry = snd_entry(fm, a.w(4));
-    const uint32_t type = rd8(fm, entry + SND_ENTRY_TYPE);
+    const uint32_t type = get(fm, entry, SND_ENTRY_TYPE);
     if (type > SND_TYPE_NONE) return -1; // decided before the first port write
     zq_save(fm, r, KEPT);
     zq_set_low16(&r->d[1], snd_position(fm));

@@ -1,16 +1,18 @@
 // The sprite-table registry, the sprite list and the hardware sprite entries written from it.
 #pragma once
 
+#include "recompiled/zq_field.h"
+
 #include <cstdint>
 
 // sprite_table_desc_t (16 bytes; eight of them from GM_SPRITE_TABLE_REGISTRY).
-constexpr uint32_t DESC_FLAGS = 0;
-constexpr uint32_t DESC_KIND = 1;
-constexpr uint32_t DESC_SIZE = 2;
-constexpr uint32_t DESC_LAST = 4;
-constexpr uint32_t DESC_PRIORITY = 6;
-constexpr uint32_t DESC_BASE = 8;
-constexpr uint32_t DESC_TAG = 12;
+constexpr Field<uint8_t> DESC_FLAGS{0};
+constexpr Field<uint8_t> DESC_KIND{1};
+constexpr Field<uint16_t> DESC_SIZE{2};
+constexpr Field<uint16_t> DESC_LAST{4};
+constexpr Field<uint16_t> DESC_PRIORITY{6};
+constexpr Field<uint32_t> DESC_BASE{8};
+constexpr Field<uint16_t> DESC_TAG{12};
 constexpr uint32_t SPRITE_DESC_SIZE = 16;
 constexpr uint32_t SPRITE_DESC_COUNT = 8;
 constexpr uint8_t DESC_FLAG_USED = 0x80;
@@ -51,25 +53,26 @@ constexpr uint32_t GM_ROM_SPRITE_BLOCK_LAYOUTS = 0x0EF578;
 constexpr uint32_t GM_ROM_SPRITE_HOOK = 0x000320;
 
 // A sprite definition: a word of parts minus 1, then the parts.
-constexpr uint32_t PART_PIECE = 0;
-constexpr uint32_t PART_X = 4;
-constexpr uint32_t PART_Y = 6;
-constexpr uint32_t PART_ATTRIBUTE = 8;
+constexpr Field<uint32_t> PART_PIECE{0};
+constexpr Field<int16_t> PART_X{4};
+constexpr Field<int16_t> PART_Y{6};
+constexpr Field<uint16_t> PART_ATTRIBUTE{8};
 constexpr uint32_t SPRITE_PART_SIZE = 10;
 // A piece.
-constexpr uint32_t PIECE_ROWS = 0;    // signed byte: tiles per column minus 1
-constexpr uint32_t PIECE_COLUMNS = 1; // signed byte: columns minus 1
-constexpr uint32_t PIECE_X = 2;
-constexpr uint32_t PIECE_Y = 4;
-constexpr uint32_t PIECE_TILES = 6; // tile count minus 1
-constexpr uint32_t PIECE_TILE_CODES = 8;
+constexpr Field<int8_t> PIECE_ROWS{0};    // signed byte: tiles per column minus 1
+constexpr Field<int8_t> PIECE_COLUMNS{1}; // signed byte: columns minus 1
+constexpr Field<int16_t> PIECE_X{2};
+constexpr Field<int16_t> PIECE_Y{4};
+constexpr Field<uint16_t> PIECE_TILES{6}; // tile count minus 1
+constexpr Field<uint16_t> PIECE_TILE_CODES{8};
 // A hardware sprite entry, 16 bytes, written downward.
 constexpr uint32_t SPRITE_ENTRY_SIZE = 16;
-constexpr uint32_t ENTRY_TILE = 0;
-constexpr uint32_t ENTRY_ZOOM = 2;
-constexpr uint32_t ENTRY_X = 4;
-constexpr uint32_t ENTRY_Y = 6;
-constexpr uint32_t ENTRY_ATTRIBUTE = 8;
+constexpr Field<uint16_t> ENTRY_TILE{0};
+constexpr Field<uint16_t> ENTRY_ZOOM{2};
+constexpr Field<uint16_t> ENTRY_X{4};
+constexpr Field<uint16_t> ENTRY_Y{6};
+constexpr Field<uint32_t> ENTRY_Y_AND_ATTRIBUTE{6}; // long: a continuation entry's y word and attribute word
+constexpr Field<uint16_t> ENTRY_ATTRIBUTE{8};
 constexpr uint32_t SPRITE_ENTRY_X_BITS = 0x5000;
 // Flip bits of a part's attribute as the writer keeps them.
 constexpr uint32_t PART_FLIP_VERTICAL = 0x100;

@@ -30,20 +30,20 @@ int32_t Zq_0EEC44(native_mem_t* fm, native_regs_t* r) {
         zq_set_low16(&r->d[0], r->d[0] - 1);
         if (r->d[0] & 0x8000) break;
         const uint32_t desc = r->a[1];
-        if (!(rd8(fm, desc + DESC_FLAGS) & DESC_FLAG_USED)) {
+        if (!(get(fm, desc, DESC_FLAGS) & DESC_FLAG_USED)) {
             group_start();
             continue;
         }
-        wr32(fm, GM_SPRITE_TABLE_BASE, rd32(fm, desc + DESC_BASE));
-        wr16(fm, GM_SPRITE_TABLE_SIZE, rd16(fm, desc + DESC_SIZE));
-        wr16(fm, GM_SPRITE_TABLE_LAST, rd16(fm, desc + DESC_LAST));
-        wr8(fm, GM_SPRITE_TABLE_KIND, rd8(fm, desc + DESC_KIND));
+        wr32(fm, GM_SPRITE_TABLE_BASE, get(fm, desc, DESC_BASE));
+        wr16(fm, GM_SPRITE_TABLE_SIZE, get(fm, desc, DESC_SIZE));
+        wr16(fm, GM_SPRITE_TABLE_LAST, get(fm, desc, DESC_LAST));
+        wr8(fm, GM_SPRITE_TABLE_KIND, get(fm, desc, DESC_KIND));
         zq_save(fm, r, ZQ_D0 | ZQ_A1);
         if (zq_call(fm, r, COLLECT_CALL_RETURN, Zq_0EEF92) < 0) return -1;
         zq_restore(fm, r, ZQ_D0 | ZQ_A1);
         const uint32_t next = desc + SPRITE_DESC_SIZE;
-        const bool complete = (r->d[0] & 0xFFFF) == 0 || !(rd8(fm, next + DESC_FLAGS) & DESC_FLAG_USED) ||
-                              rd16(fm, next + DESC_PRIORITY) != rd16(fm, desc + DESC_PRIORITY);
+        const bool complete = (r->d[0] & 0xFFFF) == 0 || !(get(fm, next, DESC_FLAGS) & DESC_FLAG_USED) ||
+                              get(fm, next, DESC_PRIORITY) != get(fm, desc, DESC_PRIORITY);
         if (!complete) continue;
         zq_save(fm, r, ZQ_D0 | ZQ_A1);
         if (zq_call(fm, r, GROUP_CALL_RETURN, Zq_0EECCC) < 0) return -1;

@@ -107,26 +107,26 @@ uint32_t tile_index(uint32_t k, uint32_t t, uint32_t per_column, uint32_t column
 // -1 on corrupt data, 0 otherwise.
 int write_record(writer_t& w, uint32_t rec) {
     native_mem_t* fm = w.fm;
-    const uint32_t code = rd16(fm, rec + SPR_SPRITE);
+    const uint32_t code = get(fm, rec, SPR_SPRITE);
     wr16(fm, GM_SPRITE_CODE_NOW, code);
     const uint32_t table = rd32(fm, GM_ROM_SPRITE_DEF_TABLES + gm_sprite_definition_slot(code));
     const uint32_t definition = rd32(fm, table + 4 * (code & 0x1FFF));
     const uint32_t parts = rd16(fm, definition) + 1;
-    const uint32_t flags = rd8(fm, rec + SPR_FLAGS);
-    const uint32_t k_colour = rd8(fm, rec + SPR_COLOUR);
-    const uint32_t zoom = rd16(fm, rec + SPR_ATTR);
+    const uint32_t flags = get(fm, rec, SPR_FLAGS);
+    const uint32_t k_colour = get(fm, rec, SPR_COLOUR);
+    const uint32_t zoom = get(fm, rec, SPR_ATTR);
     for (uint32_t n = 0; n < parts; n++) {
         const uint32_t part = definition + 2 + SPRITE_PART_SIZE * n;
-        uint32_t attribute = rd16(fm, part + PART_ATTRIBUTE);
+        uint32_t attribute = get(fm, part, PART_ATTRIBUTE);
         uint32_t colour;
         if (n == 0)
             colour = k_colour ? k_colour : (attribute & 0xFF);
         else
             colour = ((attribute & 0xFF) + k_colour) & 0xFF;
-        const uint32_t piece = rd32(fm, part + PART_PIECE);
-        int32_t x = rd16s(fm, part + PART_X);
-        int32_t y = rd16s(fm, part + PART_Y);
-        const int32_t adjust_x = rd16s(fm, piece + PIECE_X), adjust_y = rd16s(fm, piece + PIECE_Y);
+        const uint32_t piece = get(fm, part, PART_PIECE);
+        int32_t x = get(fm, part, PART_X);
+        int32_t y = get(fm, part, PART_Y);
+        const int32_t adjust_x = get(fm, piece, PIECE_X), adjust_y = get(fm, piece, PIECE_Y);
         if (flags & SPR_FLAG_DRAWN_MIRRORED) {
             x = -x;
             attribute ^= PART_FLIP_HORIZONTAL;
@@ -142,30 +142,30 @@ int write_record(writer_t& w, uint32_t rec) {
             if (zx) x = static_cast<int16_t>(w16((x * static_cast<int32_t>((256 - zx) & 0xFF)) >> 8));
             if (zy) y = static_cast<int16_t>(w16((y * static_cast<int32_t>((256 - zy) & 0xFF)) >> 8));
         }
-        x = static_cast<int16_t>(w16(x + rd16s(fm, rec + SPR_X)));
-        y = static_cast<int16_t>(w16(y + rd16s(fm, rec + SPR_Y)));
+        x = static_cast<int16_t>(w16(x + get_signed(fm, rec, SPR_X_INT)));
+        y = static_cast<int16_t>(w16(y + get_signed(fm, rec, SPR_Y_INT)));
         const uint32_t x_word = (static_cast<uint32_t>(x) & 0x0FFF) + SPRITE_ENTRY_X_BITS;
         const uint32_t y_word = static_cast<uint32_t>(y) & 0x0FFF;
-        const uint32_t t = rd16(fm, piece + PIECE_TILES);
+        const uint32_t t = get(fm, piece, PIECE_TILES);
         if (t == 0) {
             w.free -= 1;
             if (static_cast<int16_t>(w.free) < 0) return 1;
             w.pos -= SPRITE_ENTRY_SIZE;
             const uint32_t e = w.pos - 6;
-            wr16(fm, e + ENTRY_TILE, rd16(fm, piece + PIECE_TILE_CODES));
-            wr16(fm, e + ENTRY_ZOOM, zoom);
-            wr16(fm, e + ENTRY_X, x_word);
-            wr16(fm, e + ENTRY_Y, y_word);
+            set(fm, e, ENTRY_TILE, get(fm, piece, PIECE_TILE_CODES));
+            set(fm, e, ENTRY_ZOOM, zoom);
+            set(fm, e, ENTRY_X, x_word);
+            set(fm, e, ENTRY_Y, y_word);
             const uint32_t flip_high =
                 rd16(fm, GM_ROM_SPRITE_TILE_FLIPS + 2 * ((attribute >> 8) & 3)) & 0xFF00;
-            wr16(fm, e + ENTRY_ATTRIBUTE, flip_high | colour);
+            set(fm, e, ENTRY_ATTRIBUTE, flip_high | colour);
             continue;
         }
         w.free -= static_cast<int32_t>(t + 1);
         if (static_cast<int16_t>(w.free) < 0) return 1;
         w.pos -= SPRITE_ENTRY_SIZE * (t + 1);
         const uint32_t e0 = w.pos - 6;
-        const int32_t c = rd8s(fm, piece + PIECE_ROWS), rr = rd8s(fm, piece + PIECE_COLUMNS);
+        const int32_t c = get(fm, piece, PIECE_ROWS), rr = get(fm, piece, PIECE_COLUMNS);
         if (c < 0 || rr < 0) return -1; // a piece of no rows or columns: corrupt ROM data
         const uint32_t layout =
             rd32(fm, GM_ROM_SPRITE_BLOCK_LAYOUTS + static_cast<uint32_t>(64 * c + 4 * rr));
@@ -177,15 +177,15 @@ int write_record(writer_t& w, uint32_t rec) {
         for (uint32_t k = 0; k <= t; k++) {
             const uint32_t e = e0 + SPRITE_ENTRY_SIZE * k;
             const uint32_t tile = tile_index(k, t, per_column, columns, internal);
-            wr16(fm, e + ENTRY_TILE, rd16(fm, piece + PIECE_TILE_CODES + 2 * tile));
+            set(fm, e, ENTRY_TILE, get(fm, piece + 2 * tile, PIECE_TILE_CODES));
             if (k == 0) {
-                wr16(fm, e + ENTRY_ZOOM, zoom);
-                wr16(fm, e + ENTRY_X, x_word);
-                wr16(fm, e + ENTRY_Y, y_word);
-                wr16(fm, e + ENTRY_ATTRIBUTE, (rd8(fm, layout) << 8) | colour | flip_bits);
+                set(fm, e, ENTRY_ZOOM, zoom);
+                set(fm, e, ENTRY_X, x_word);
+                set(fm, e, ENTRY_Y, y_word);
+                set(fm, e, ENTRY_ATTRIBUTE, (rd8(fm, layout) << 8) | colour | flip_bits);
             } else {
                 const uint32_t word = rd8(fm, layout + k) << 8 | rd8(fm, layout + k + 1);
-                wr32(fm, e + ENTRY_Y, word | flip_bits);
+                set(fm, e, ENTRY_Y_AND_ATTRIBUTE, word | flip_bits);
             }
         }
     }

@@ -9,8 +9,8 @@ int32_t Zq_0EEF92(native_mem_t* fm, native_regs_t* r) {
     uint32_t record = rd32(fm, GM_SPRITE_TABLE_BASE);
     uint32_t added = 0;
     for (uint32_t i = 0; i < records; i++, record += size) {
-        if ((rd8(fm, record + SPR_FLAGS) & SPR_FLAGS_DRAWN) != SPR_FLAGS_DRAWN) continue;
-        wr32(fm, r->a[0], (record - GM_A5) << 16 | rd16(fm, record + SPR_DEPTH));
+        if ((get(fm, record, SPR_FLAGS) & SPR_FLAGS_DRAWN) != SPR_FLAGS_DRAWN) continue;
+        wr32(fm, r->a[0], (record - GM_A5) << 16 | get(fm, record, SPR_DEPTH));
         r->a[0] += 4;
         added++;
     }

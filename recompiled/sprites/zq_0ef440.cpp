@@ -61,7 +61,7 @@ int32_t Zq_0EF440(native_mem_t* fm, native_regs_t* r) {
     if (count > 0 && size >= static_cast<int32_t>(SPRITE_TABLE_MIN_RECORD)) {
         for (uint32_t i = 0; i < SPRITE_DESC_COUNT && !found; i++) {
             slot = GM_SPRITE_TABLE_REGISTRY + SPRITE_DESC_SIZE * i;
-            found = !(rd8(fm, slot + DESC_FLAGS) & DESC_FLAG_USED);
+            found = !(get(fm, slot, DESC_FLAGS) & DESC_FLAG_USED);
         }
     }
     if (!found) {
@@ -70,21 +70,21 @@ int32_t Zq_0EF440(native_mem_t* fm, native_regs_t* r) {
         zq_rts(r);
         return 0;
     }
-    wr8(fm, slot + DESC_FLAGS, DESC_FLAG_USED);
-    wr8(fm, slot + DESC_KIND, f.b(13));
-    wr16(fm, slot + DESC_PRIORITY, f.w(14));
-    wr16(fm, slot + DESC_SIZE, f.w(16));
-    wr16(fm, slot + DESC_LAST, f.w(18) - 1);
-    wr32(fm, slot + DESC_BASE, f.l(20));
-    wr16(fm, slot + DESC_TAG, DESC_TAG_NEW);
+    set(fm, slot, DESC_FLAGS, DESC_FLAG_USED);
+    set(fm, slot, DESC_KIND, f.b(13));
+    set(fm, slot, DESC_PRIORITY, f.w(14));
+    set(fm, slot, DESC_SIZE, f.w(16));
+    set(fm, slot, DESC_LAST, f.w(18) - 1);
+    set(fm, slot, DESC_BASE, f.l(20));
+    set(fm, slot, DESC_TAG, DESC_TAG_NEW);
 
     uint32_t order = 0, copy = 0;
     if (alloc(fm, r, ALLOC_ORDER_SITE, ORDER_BLOCK_BYTES, &order) < 0) return -1;
     uint32_t used = 0;
     for (uint32_t i = 0; i < SPRITE_DESC_COUNT; i++) {
         const uint32_t d = GM_SPRITE_TABLE_REGISTRY + SPRITE_DESC_SIZE * i;
-        if (!(rd8(fm, d + DESC_FLAGS) & DESC_FLAG_USED)) continue;
-        wr32(fm, order + 4 * used, i << 16 | rd16(fm, d + DESC_PRIORITY));
+        if (!(get(fm, d, DESC_FLAGS) & DESC_FLAG_USED)) continue;
+        wr32(fm, order + 4 * used, i << 16 | get(fm, d, DESC_PRIORITY));
         used++;
     }
     sort_order(fm, order, used);
@@ -111,8 +111,8 @@ int32_t Zq_0EF440(native_mem_t* fm, native_regs_t* r) {
     uint32_t result = 0;
     for (uint32_t i = 0; i < SPRITE_DESC_COUNT; i++) {
         const uint32_t d = GM_SPRITE_TABLE_REGISTRY + SPRITE_DESC_SIZE * i;
-        if (rd16(fm, d + DESC_TAG) == DESC_TAG_NEW) {
-            wr16(fm, d + DESC_TAG, 0);
+        if (get(fm, d, DESC_TAG) == DESC_TAG_NEW) {
+            set(fm, d, DESC_TAG, 0);
             result = d;
             break;
         }

@@ -88,17 +88,17 @@ constexpr uint32_t SCORE_COUNTDOWN_TICK = 135;
 // A sign record set up whole: flags, position words, sprite, colour byte, attribute and depth.
 inline void score_sign(native_mem_t* fm, uint32_t rec, uint8_t flags, uint32_t x, uint32_t y, uint32_t sprite,
                        uint32_t colour, uint32_t depth) {
-    wr8(fm, rec + SPR_FLAGS, flags);
-    wr16(fm, rec + SPR_X_INT, x);
-    wr16(fm, rec + SPR_Y_INT, y);
-    wr16(fm, rec + SPR_SPRITE, sprite);
-    wr8(fm, rec + SPR_COLOUR, colour);
-    wr16(fm, rec + SPR_ATTR, 0);
-    wr16(fm, rec + SPR_DEPTH, depth);
+    set(fm, rec, SPR_FLAGS, flags);
+    set(fm, rec, SPR_X_INT, x);
+    set(fm, rec, SPR_Y_INT, y);
+    set(fm, rec, SPR_SPRITE, sprite);
+    set(fm, rec, SPR_COLOUR, colour);
+    set(fm, rec, SPR_ATTR, 0);
+    set(fm, rec, SPR_DEPTH, depth);
 }
-inline void score_flag(native_mem_t* fm, uint32_t rec, uint8_t bit, bool set) {
-    const uint8_t f = static_cast<uint8_t>(rd8(fm, rec + SPR_FLAGS));
-    wr8(fm, rec + SPR_FLAGS, set ? (f | bit) : (f & ~bit));
+inline void score_flag(native_mem_t* fm, uint32_t rec, uint8_t bit, bool on) {
+    const uint8_t f = static_cast<uint8_t>(get(fm, rec, SPR_FLAGS));
+    set(fm, rec, SPR_FLAGS, on ? (f | bit) : (f & ~bit));
 }
 // Zeros over a line of the playfield; A0 ends past it.
 inline void score_clear_line(native_mem_t* fm, native_regs_t* r, uint32_t from, uint32_t bytes) {

@@ -2,6 +2,8 @@
 // line-RAM services address them.
 #pragma once
 
+#include "recompiled/zq_field.h"
+
 #include <cstdint>
 
 // The 32-byte pattern of screen cell (column x, row y) in pivot RAM, and its attribute word in text
@@ -26,10 +28,10 @@ constexpr uint32_t GM_TEXT_ATTRIBUTE_SHIFT = 9;
 // Tile blocks: tile patterns by tile number; the start column of the block being drawn.
 constexpr uint32_t GM_ROM_TILE_PATTERNS = 0x021254;
 constexpr uint32_t GM_TILE_BLOCK_COLUMN = 0x4074FC;
-constexpr uint32_t TILE_ENTRY_BLOCK = 0;
-constexpr uint32_t TILE_ENTRY_ATTRIBUTE = 4;
-constexpr uint32_t TILE_ENTRY_COLUMN = 6;
-constexpr uint32_t TILE_ENTRY_ROW = 8;
+constexpr Field<uint32_t> TILE_ENTRY_BLOCK{0};
+constexpr Field<uint16_t> TILE_ENTRY_ATTRIBUTE{4};
+constexpr Field<uint16_t> TILE_ENTRY_COLUMN{6};
+constexpr Field<uint16_t> TILE_ENTRY_ROW{8};
 constexpr uint32_t TILE_ENTRY_SIZE = 10;
 
 // Digit cells: the powers of ten, descending to 1 at GM_ROM_POWERS_ONE, then a 0 long; the blank

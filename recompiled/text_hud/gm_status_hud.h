@@ -11,7 +11,7 @@ constexpr uint32_t HUD_ICON_RECORDS = 0x400EE8; // records 5 and 6
 constexpr uint32_t HUD_FRAME_RECORD = 0x401428; // record 47
 constexpr uint32_t HUD_MARKER_RECORD = GM_DISPLAY_RECORD_4;
 constexpr uint32_t HUD_EXTRA_RECORDS = 0x401368; // records 41 and 42
-constexpr uint32_t HUD_PLAYER_BASE = 110;        // word of a player record: the character base
+constexpr Field<int16_t> HUD_PLAYER_BASE{110};   // word of a player record: the character base
 constexpr uint32_t HUD_LIVES_SHOWN = 0x405894;   // word per player, 102 bytes apart
 constexpr uint32_t HUD_LIVES_SHOWN_STRIDE = 102;
 constexpr uint32_t HUD_LIVES_MAX_SHOWN = 9;
@@ -41,27 +41,27 @@ constexpr uint32_t HUD_FRAME_MAP_ATTRIBUTE = 254;
 
 // Record lists: x, y, sprite words, a byte not read, the colour byte and the depth word; an x of
 // -1 ends the list.
-constexpr uint32_t HUD_LIST_X = 0;
-constexpr uint32_t HUD_LIST_Y = 2;
-constexpr uint32_t HUD_LIST_SPRITE = 4;
-constexpr uint32_t HUD_LIST_COLOUR = 7;
-constexpr uint32_t HUD_LIST_DEPTH = 8;
+constexpr Field<uint16_t> HUD_LIST_X{0};
+constexpr Field<uint16_t> HUD_LIST_Y{2};
+constexpr Field<uint16_t> HUD_LIST_SPRITE{4};
+constexpr Field<uint8_t> HUD_LIST_COLOUR{7};
+constexpr Field<uint16_t> HUD_LIST_DEPTH{8};
 constexpr uint32_t HUD_LIST_ENTRY_BYTES = 10;
 constexpr uint32_t HUD_LIST_END = 0xFFFF;
 constexpr uint32_t HUD_DEPTH_BIAS = 0x800;
 
 inline void hud_set_visible(native_mem_t* fm, uint32_t rec, bool on) {
-    const uint32_t f = rd8(fm, rec + SPR_FLAGS);
-    wr8(fm, rec + SPR_FLAGS, on ? (f | SPR_FLAG_VISIBLE) : (f & ~uint32_t(SPR_FLAG_VISIBLE)));
+    const uint32_t f = get(fm, rec, SPR_FLAGS);
+    set(fm, rec, SPR_FLAGS, on ? (f | SPR_FLAG_VISIBLE) : (f & ~uint32_t(SPR_FLAG_VISIBLE)));
 }
 // A record filled whole: flags, x, y, sprite, colour byte, attribute 0 and depth.
 inline void hud_record(native_mem_t* fm, uint32_t rec, uint32_t flags, uint32_t x, uint32_t y,
                        uint32_t sprite, uint32_t colour, uint32_t depth) {
-    wr8(fm, rec + SPR_FLAGS, flags);
-    wr16(fm, rec + SPR_X_INT, x);
-    wr16(fm, rec + SPR_Y_INT, y);
-    wr16(fm, rec + SPR_SPRITE, sprite);
-    wr8(fm, rec + SPR_COLOUR, colour);
-    wr16(fm, rec + SPR_ATTR, 0);
-    wr16(fm, rec + SPR_DEPTH, depth);
+    set(fm, rec, SPR_FLAGS, flags);
+    set(fm, rec, SPR_X_INT, x);
+    set(fm, rec, SPR_Y_INT, y);
+    set(fm, rec, SPR_SPRITE, sprite);
+    set(fm, rec, SPR_COLOUR, colour);
+    set(fm, rec, SPR_ATTR, 0);
+    set(fm, rec, SPR_DEPTH, depth);
 }

@@ -1,6 +1,8 @@
 // The text layer's cursor, origin and attribute, and the formatter's frame bytes.
 #pragma once
 
+#include "recompiled/zq_field.h"
+
 #include <cstdint>
 
 constexpr uint32_t GM_TEXT_CURSOR = 0x400758;
@@ -9,10 +11,10 @@ constexpr uint32_t GM_TEXT_ORIGIN_ROW = 0x40075E;
 constexpr uint32_t GM_TEXT_MAX_LEN = 0x400760;
 constexpr uint32_t GM_TEXT_ATTR = 0x400762;
 constexpr uint32_t GM_STATUS_LINE = 0x400C82;
-constexpr uint32_t STATUS_FORMAT = 2;
-constexpr uint32_t STATUS_WORD_A = 6;
-constexpr uint32_t STATUS_WORD_B = 10;
-constexpr uint32_t STATUS_BYTE = 14;
+constexpr Field<uint32_t> STATUS_FORMAT{2};
+constexpr Field<uint16_t> STATUS_WORD_A{6};
+constexpr Field<uint16_t> STATUS_WORD_B{10};
+constexpr Field<uint8_t> STATUS_BYTE{14};
 constexpr uint32_t GM_STATUS_ROW = 27;
 
 constexpr uint32_t GM_TEXT_LAYER = 0x61C000;

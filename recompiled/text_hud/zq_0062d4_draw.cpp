@@ -51,7 +51,7 @@ int32_t Zq_0062D4_draw(native_mem_t* fm, native_regs_t* r) {
         const uint32_t d = digit_of(&value, p);
         if (d != 0) shown = true;
         wr32(fm, cell, shown ? rd32(fm, digits + 4 * d) : GM_BLANK_DIGIT_IMAGE);
-        if (attribute != 0) wr8(fm, cell + CELL_ATTRIBUTE, attribute);
+        if (attribute != 0) set(fm, cell, CELL_ATTRIBUTE, attribute);
         last = cell;
         wrote = true;
         cell += DISPLAY_CELL_SIZE;

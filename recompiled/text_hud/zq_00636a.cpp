@@ -13,12 +13,12 @@ int32_t Zq_00636A(native_mem_t* fm, native_regs_t* r) {
     constexpr uint16_t kept = ZQ_DN(0, 7) | ZQ_AN(0, 6);
     zq_save(fm, r, kept);
     uint32_t entry = a.l(4);
-    for (int n = 0; rd32(fm, entry + TILE_ENTRY_BLOCK) != 0; n++, entry += TILE_ENTRY_SIZE) {
+    for (int n = 0; get(fm, entry, TILE_ENTRY_BLOCK) != 0; n++, entry += TILE_ENTRY_SIZE) {
         if (n == MAX_ENTRIES) return -1;
-        const uint32_t block = rd32(fm, entry + TILE_ENTRY_BLOCK);
-        const uint32_t attribute = rd16(fm, entry + TILE_ENTRY_ATTRIBUTE);
-        const uint32_t column = rd16(fm, entry + TILE_ENTRY_COLUMN);
-        const uint32_t row = rd16(fm, entry + TILE_ENTRY_ROW);
+        const uint32_t block = get(fm, entry, TILE_ENTRY_BLOCK);
+        const uint32_t attribute = get(fm, entry, TILE_ENTRY_ATTRIBUTE);
+        const uint32_t column = get(fm, entry, TILE_ENTRY_COLUMN);
+        const uint32_t row = get(fm, entry, TILE_ENTRY_ROW);
         wr16(fm, GM_TILE_BLOCK_COLUMN, column);
         const uint32_t width = rd8(fm, block), height = rd8(fm, block + 1);
         uint32_t tile_at = block + 2;

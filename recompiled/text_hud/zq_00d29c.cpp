@@ -22,7 +22,7 @@ int32_t Zq_00D29C(native_mem_t* fm, native_regs_t* r) {
         const uint32_t player = gm_actor(GM_PLAYER_FIRST + p);
         const uint32_t lives = rd8(fm, GM_PLAYER_LIVES + p);
         if (rd8(fm, GM_PLAYER_STATE + p) == GM_PLAYER_IN_PLAY && lives != 0) {
-            const uint32_t base = static_cast<uint32_t>(rd16s(fm, player + HUD_PLAYER_BASE));
+            const uint32_t base = static_cast<uint32_t>(get(fm, player, HUD_PLAYER_BASE));
             hud_record(fm, rec, SPR_FLAGS_DRAWN, 0, 0, rd16(fm, HUD_ROM_ICON_SPRITES + 2 * p),
                        rd8(fm, HUD_ROM_ICON_COLOURS + base), ICON_DEPTH);
             wr16(fm, HUD_LIVES_SHOWN + HUD_LIVES_SHOWN_STRIDE * p,
@@ -39,20 +39,20 @@ int32_t Zq_00D29C(native_mem_t* fm, native_regs_t* r) {
 
     for (uint32_t i = 0; i < 3; i++) {
         const uint32_t v = rd8(fm, HUD_ITEM_HISTORY + i);
-        wr8(fm, cell(i) + CELL_ATTRIBUTE, rd8(fm, HUD_ROM_ITEM_ATTRIBUTES + v));
-        wr32(fm, cell(i) + CELL_IMAGE, rd32(fm, v != 0 ? HUD_ROM_LIT : HUD_ROM_UNLIT));
+        set(fm, cell(i), CELL_ATTRIBUTE, rd8(fm, HUD_ROM_ITEM_ATTRIBUTES + v));
+        set(fm, cell(i), CELL_IMAGE, rd32(fm, v != 0 ? HUD_ROM_LIT : HUD_ROM_UNLIT));
     }
     const uint32_t phase = rd8(fm, HUD_FRAME_LOW) & 1, flags = rd8(fm, HUD_FLAG_BITS);
     r->d[1] = 2 * phase;
     for (uint32_t i = 0; i < 3; i++) {
         const uint32_t bit = (flags >> i) & 1;
         zq_set_low16(&r->d[2], bit + 2 * phase);
-        wr8(fm, cell(3 + i) + CELL_ATTRIBUTE, rd8(fm, HUD_ROM_FLAG_ATTRIBUTES + bit + 2 * phase));
-        wr32(fm, cell(3 + i) + CELL_IMAGE, rd32(fm, HUD_ROM_FLAG_IMAGES + 8 * i + 4 * bit));
+        set(fm, cell(3 + i), CELL_ATTRIBUTE, rd8(fm, HUD_ROM_FLAG_ATTRIBUTES + bit + 2 * phase));
+        set(fm, cell(3 + i), CELL_IMAGE, rd32(fm, HUD_ROM_FLAG_IMAGES + 8 * i + 4 * bit));
     }
     for (uint32_t i = 0; i < 4; i++) {
         const bool lit = rd8(fm, HUD_MARKS + i) != 0;
-        wr32(fm, cell(6 + i) + CELL_IMAGE, rd32(fm, lit ? HUD_ROM_LIT : HUD_ROM_UNLIT));
+        set(fm, cell(6 + i), CELL_IMAGE, rd32(fm, lit ? HUD_ROM_LIT : HUD_ROM_UNLIT));
         r->d[0] = lit ? 0 : 0x0000FFFF;
     }
     r->d[7] = 0x0000FFFF;

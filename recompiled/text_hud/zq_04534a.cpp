@@ -42,7 +42,7 @@ int32_t hud_number(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint3
 void stage_digit(native_mem_t* fm, native_regs_t* r, uint32_t cell, uint32_t stage) {
     const uint32_t index = stage > SCORE_STAGE_DIGIT_MAX ? SCORE_STAGE_DIGIT_MAX : stage;
     zq_set_low16(&r->d[0], index);
-    wr32(fm, cell + CELL_IMAGE, rd32(fm, SCORE_ROM_STAGE_DIGITS + 4 * index));
+    set(fm, cell, CELL_IMAGE, rd32(fm, SCORE_ROM_STAGE_DIGITS + 4 * index));
 }
 
 // The credit message for a player not in play (D2.b the player's state), as a subroutine.
@@ -101,8 +101,8 @@ int32_t player_part(native_mem_t* fm, native_regs_t* r, const part_t& p) {
         const uint32_t score = rd32(fm, GM_PLAYER_SCORE + 4 * p.player);
         if (hud_number(fm, r, p.hud_return, p.hud_case, score) < 0) return -1;
         stage_digit(fm, r, p.stage_cell, rd16(fm, SCORE_PLAYER_STAGE + 2 * p.player));
-        if (score == 0) wr32(fm, p.zero_cell + CELL_IMAGE, SCORE_PICTURE_BLANK);
-        wr8(fm, p.record + SPR_FLAGS, SCORE_FLAGS_SHOWN);
+        if (score == 0) set(fm, p.zero_cell, CELL_IMAGE, SCORE_PICTURE_BLANK);
+        set(fm, p.record, SPR_FLAGS, SCORE_FLAGS_SHOWN);
         return pf_copy_map(fm, r, p.label_return, p.label, p.label_attribute, p.at);
     }
     score_flag(fm, p.record, SPR_FLAG_LIVE, false);
@@ -127,7 +127,7 @@ int32_t Zq_04534A(native_mem_t* fm, native_regs_t* r) {
     const uint32_t top = rd32(fm, GM_TOP_SCORE);
     if (hud_number(fm, r, TOP_HUD_RETURN, TOP_HUD_CASE, top) < 0) return -1;
     stage_digit(fm, r, SCORE_STAGE_CELL_TOP, rd16(fm, GM_TOP_SCORE_STAGE));
-    if (top == 0) wr32(fm, SCORE_ZERO_CELL_TOP + CELL_IMAGE, SCORE_PICTURE_BLANK);
+    if (top == 0) set(fm, SCORE_ZERO_CELL_TOP, CELL_IMAGE, SCORE_PICTURE_BLANK);
     score_flag(fm, SCORE_TOP_RECORD, SPR_FLAG_LIVE, true);
     if (pf_copy_map(fm, r, TOP_LABEL_RETURN, SCORE_MAP_TOP_LABEL, SCORE_ATTR_TOP, SCORE_ROW_TOP) < 0)
         return -1;

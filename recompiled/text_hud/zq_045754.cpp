@@ -15,8 +15,7 @@ void row(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t cells,
     zq_push32(fm, r, return_pc);
     zq_set_low16(&r->d[5], SCORE_MARK_ROW_CELLS - 1);
     for (uint32_t i = 0;; i++) {
-        wr32(fm, cells + DISPLAY_CELL_SIZE * i + CELL_IMAGE,
-             i < n ? SCORE_PICTURE_MARK : SCORE_PICTURE_BLANK);
+        set(fm, cells + DISPLAY_CELL_SIZE * i, CELL_IMAGE, i < n ? SCORE_PICTURE_MARK : SCORE_PICTURE_BLANK);
         if (!zq_dbf(&r->d[5])) break;
     }
     zq_rts(r);
@@ -34,8 +33,8 @@ int32_t Zq_045754(native_mem_t* fm, native_regs_t* r) {
         }
         const uint32_t player = gm_actor(GM_PLAYER_FIRST + p);
         score_flag(fm, rec, SPR_FLAG_VISIBLE, true);
-        wr32(fm, rec + SPR_X, rd32(fm, player + SPR_X) + MARK_DX);
-        wr32(fm, rec + SPR_Y, rd32(fm, player + SPR_Y) - MARK_DY);
+        set(fm, rec, SPR_X, get(fm, player, SPR_X) + MARK_DX);
+        set(fm, rec, SPR_Y, get(fm, player, SPR_Y) - MARK_DY);
         const uint32_t cells = SCORE_MARK_CELLS + SCORE_MARK_CELLS_STRIDE * p;
         for (uint32_t k = 0; k < 4; k++)
             row(fm, r, ROW_RETURNS[k], cells + SCORE_MARK_ROW_CELLS * DISPLAY_CELL_SIZE * k,

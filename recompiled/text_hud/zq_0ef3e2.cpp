@@ -14,10 +14,10 @@ int32_t Zq_0EF3E2(native_mem_t* fm, native_regs_t* r) {
     if (sLineA(fm, r, CURSOR_CALL_RETURN, r->sr, Zq_0EE83C) < 0) return -1;
     r->a[7] += 4;
     const uint32_t line = GM_STATUS_LINE;
-    zq_push32(fm, r, rd8(fm, line + STATUS_BYTE));
-    zq_push16(fm, r, rd16(fm, line + STATUS_WORD_B));
-    zq_push16(fm, r, rd16(fm, line + STATUS_WORD_A));
-    zq_push32(fm, r, rd32(fm, line + STATUS_FORMAT));
+    zq_push32(fm, r, get(fm, line, STATUS_BYTE));
+    zq_push16(fm, r, get(fm, line, STATUS_WORD_B));
+    zq_push16(fm, r, get(fm, line, STATUS_WORD_A));
+    zq_push32(fm, r, get(fm, line, STATUS_FORMAT));
     if (sLineA(fm, r, PRINT_CALL_RETURN, r->sr, Zq_0EE478) < 0) return -1;
     r->a[7] += 12;
     zq_rts(r);

@@ -104,14 +104,14 @@ TEST(StartAnimation, ScriptFromTheTableOrTheWalkScript) {
         m.ram8(GM_BHV_PLAYER_SPEED_LEVEL + 1, 2);
         distinct_registers(m);
         ASSERT_EQ(m.call(Zq_01B308, 0x01B308, {W(c.n), L(PLAYER)}), 0);
-        EXPECT_TRUE(m.ram16_is(PLAYER + ACT_ANIM_NUMBER, c.n));
-        EXPECT_TRUE(m.ram32_is(PLAYER + ACT_ANIM_SCRIPT, c.script));
-        EXPECT_TRUE(m.ram32_is(PLAYER + ACT_ANIM_CURSOR, c.script));
-        EXPECT_TRUE(m.ram16_is(PLAYER + ACT_ANIM_DELAY, 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(PLAYER, ACT_ANIM_NUMBER), c.n));
+        EXPECT_TRUE(m.ram32_is(field_addr(PLAYER, ACT_ANIM_SCRIPT), c.script));
+        EXPECT_TRUE(m.ram32_is(field_addr(PLAYER, ACT_ANIM_CURSOR), c.script));
+        EXPECT_TRUE(m.ram16_is(field_addr(PLAYER, ACT_ANIM_DELAY), 0));
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, A0, A4, A6}));
         EXPECT_TRUE(m.saved_below({D0, A0, A6}));
-        EXPECT_TRUE(m.changed_only({{PLAYER + ACT_ANIM_SCRIPT, 12}, {m.entry.a[7] - 12, 12}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(PLAYER, ACT_ANIM_SCRIPT), 12}, {m.entry.a[7] - 12, 12}}));
     }
 }
 
@@ -152,16 +152,17 @@ TEST(AnimationStep, FrameWordsDelaysAndTheEndMarker) {
             EXPECT_TRUE(m.changed_only({}));
             continue;
         }
-        EXPECT_TRUE(m.ram8_is(ACTOR + SPR_FLAGS, c.flags));
-        EXPECT_TRUE(m.ram16_is(ACTOR + SPR_SPRITE, c.sprite));
-        EXPECT_TRUE(m.ram16_is(ACTOR + ACT_ANIM_DELAY, c.delay_after));
-        EXPECT_TRUE(m.ram32_is(ACTOR + ACT_ANIM_CURSOR, CURSOR + c.advance));
-        EXPECT_TRUE(m.ram8_is(ACTOR + SPR_STATUS, c.status));
-        EXPECT_TRUE(m.ram32_is(ACTOR + ACT_ANIM_SCRIPT, c.script == KEEP ? 0x0A1000 : c.script));
+        EXPECT_TRUE(m.ram8_is(field_addr(ACTOR, SPR_FLAGS), c.flags));
+        EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, SPR_SPRITE), c.sprite));
+        EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, ACT_ANIM_DELAY), c.delay_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(ACTOR, ACT_ANIM_CURSOR), CURSOR + c.advance));
+        EXPECT_TRUE(m.ram8_is(field_addr(ACTOR, SPR_STATUS), c.status));
+        EXPECT_TRUE(m.ram32_is(field_addr(ACTOR, ACT_ANIM_SCRIPT), c.script == KEEP ? 0x0A1000 : c.script));
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, A0, A6}));
         EXPECT_TRUE(m.saved_below({D0, D1, A0, A6}));
-        EXPECT_TRUE(m.changed_only({{ACTOR, 6}, {ACTOR + ACT_ANIM_SCRIPT, 10}, {m.entry.a[7] - 16, 16}}));
+        EXPECT_TRUE(
+            m.changed_only({{ACTOR, 6}, {field_addr(ACTOR, ACT_ANIM_SCRIPT), 10}, {m.entry.a[7] - 16, 16}}));
     }
 }
 
@@ -176,10 +177,10 @@ TEST(AnimationStep, APairWithDelayDShowsItsFrameForDPlusOneSteps) {
         m.rom_words(SCRIPTS, {0x0001, c.delay, 0x0002, 0});
         Record(m, ACTOR).l(ACT_ANIM_CURSOR, SCRIPTS).w(ACT_CLASS, c.cls);
         uint32_t steps = 0;
-        for (int i = 0; i < 20 && m.peek16(ACTOR + SPR_SPRITE) != 2; i++) {
+        for (int i = 0; i < 20 && m.peek16(field_addr(ACTOR, SPR_SPRITE)) != 2; i++) {
             m.regs.a[7] = STACK_TOP;
             ASSERT_EQ(m.call(Zq_01B34E, 0x01B34E, {L(ACTOR)}), 0);
-            if (m.peek16(ACTOR + SPR_SPRITE) == 1) steps++;
+            if (m.peek16(field_addr(ACTOR, SPR_SPRITE)) == 1) steps++;
         }
         EXPECT_EQ(steps, c.steps);
     }
@@ -197,18 +198,18 @@ TEST(SetBehaviour, RoutineAnimationAndMovementKind) {
         actor(m, ACTOR);
         distinct_registers(m);
         ASSERT_EQ(m.call(Zq_01BE54, 0x01BE54, {W(c.n), L(ACTOR)}), 0);
-        EXPECT_TRUE(m.ram32_is(ACTOR + ACT_BEHAVIOUR, 0x0A3000 + 0x10 * c.n));
-        EXPECT_TRUE(m.ram32_is(ACTOR + ACT_FRAME_ROUTINE, 0x0A3000 + 0x10 * c.n));
-        EXPECT_TRUE(m.ram16_is(ACTOR + ACT_BEHAVIOUR_NUMBER, c.n));
-        EXPECT_TRUE(m.ram16_is(ACTOR + ACT_ANIM_NUMBER, 10 + c.n));
-        EXPECT_TRUE(m.ram32_is(ACTOR + ACT_ANIM_CURSOR, script(10 + c.n)));
-        EXPECT_TRUE(m.ram16_is(ACTOR + ACT_MOVE_KIND, c.move_kind));
+        EXPECT_TRUE(m.ram32_is(field_addr(ACTOR, ACT_BEHAVIOUR), 0x0A3000 + 0x10 * c.n));
+        EXPECT_TRUE(m.ram32_is(field_addr(ACTOR, ACT_FRAME_ROUTINE), 0x0A3000 + 0x10 * c.n));
+        EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, ACT_BEHAVIOUR_NUMBER), c.n));
+        EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, ACT_ANIM_NUMBER), 10 + c.n));
+        EXPECT_TRUE(m.ram32_is(field_addr(ACTOR, ACT_ANIM_CURSOR), script(10 + c.n)));
+        EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, ACT_MOVE_KIND), c.move_kind));
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, A0, A4, A6}));
         EXPECT_TRUE(m.saved_below({D0, A0, A6}));
-        EXPECT_TRUE(m.changed_only({{ACTOR + ACT_MOVE_KIND, 2},
-                                    {ACTOR + ACT_ANIM_SCRIPT, 12},
-                                    {ACTOR + ACT_BEHAVIOUR, 10},
+        EXPECT_TRUE(m.changed_only({{field_addr(ACTOR, ACT_MOVE_KIND), 2},
+                                    {field_addr(ACTOR, ACT_ANIM_SCRIPT), 12},
+                                    {field_addr(ACTOR, ACT_BEHAVIOUR), 10},
                                     {m.entry.a[7] - 34, 34}}));
     }
 }
@@ -386,22 +387,22 @@ TEST(BehaviourStep, TransitionThenMotion) {
         ASSERT_EQ(rc, c.rc);
         if (rc < 0) continue;
         auto want = [](uint32_t e, uint32_t before) { return e == KEEP ? before : e; };
-        EXPECT_TRUE(m.ram16_is(ACTOR + ACT_BEHAVIOUR_NUMBER, want(c.e_bnum, c.bnum)));
-        EXPECT_TRUE(m.ram16_is(ACTOR + ACT_ANIM_NUMBER, want(c.e_anim, 0x55)));
-        EXPECT_TRUE(m.ram16_is(ACTOR + ACT_MOVE_KIND, want(c.e_move, 0x66)));
-        EXPECT_TRUE(m.ram32_is(ACTOR + SPR_Y, want(c.e_y, c.y)));
-        EXPECT_TRUE(m.ram32_is(ACTOR + SPR_X, want(c.e_x, 0x00500000)));
+        EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, ACT_BEHAVIOUR_NUMBER), want(c.e_bnum, c.bnum)));
+        EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, ACT_ANIM_NUMBER), want(c.e_anim, 0x55)));
+        EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, ACT_MOVE_KIND), want(c.e_move, 0x66)));
+        EXPECT_TRUE(m.ram32_is(field_addr(ACTOR, SPR_Y), want(c.e_y, c.y)));
+        EXPECT_TRUE(m.ram32_is(field_addr(ACTOR, SPR_X), want(c.e_x, 0x00500000)));
         EXPECT_TRUE(m.ram32_is(field_addr(ACTOR, ACT_VSPEED), want(c.e_vspeed, c.vspeed)));
-        EXPECT_TRUE(m.ram8_is(ACTOR + SPR_TABLE_BYTE, want(c.e_b15, c.b15)));
+        EXPECT_TRUE(m.ram8_is(field_addr(ACTOR, SPR_TABLE_BYTE), want(c.e_b15, c.b15)));
         EXPECT_TRUE(m.ram8_is(field_addr(ACTOR, ACT_JUMP_DIR), want(c.e_dir, c.dir)));
         EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, ACT_CURVE_INDEX), want(c.e_cindex, c.cindex)));
         if (c.e_script != KEEP) {
-            EXPECT_TRUE(m.ram32_is(ACTOR + ACT_ANIM_SCRIPT, c.e_script));
+            EXPECT_TRUE(m.ram32_is(field_addr(ACTOR, ACT_ANIM_SCRIPT), c.e_script));
         }
         // The previous position is the one before the motion.
-        EXPECT_TRUE(m.ram32_is(ACTOR + ACT_TARGET_POS_X, 0x00500000));
-        EXPECT_TRUE(m.ram32_is(ACTOR + ACT_TARGET_POS_Y, c.y));
-        EXPECT_TRUE(m.ram8_is(ACTOR + SPR_MISC, c.misc));
+        EXPECT_TRUE(m.ram32_is(field_addr(ACTOR, ACT_TARGET_POS_X), 0x00500000));
+        EXPECT_TRUE(m.ram32_is(field_addr(ACTOR, ACT_TARGET_POS_Y), c.y));
+        EXPECT_TRUE(m.ram8_is(field_addr(ACTOR, SPR_MISC), c.misc));
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A6}));
         EXPECT_TRUE(m.saved_below({D0, D1, D2, A0, A4, A6}));
@@ -418,12 +419,12 @@ TEST(JumpStart, SpeedDirectionAndTheJumpBehaviour) {
         Record(m, ACTOR).b(SPR_MISC, 0x01).w(ACT_CURVE_INDEX.off, 5).w(SPR_Y_INT, 0x0077);
         distinct_registers(m);
         ASSERT_EQ(m.call(Zq_01C132, 0x01C132, {W(d), L(ACTOR)}), 0);
-        EXPECT_TRUE(m.ram8_is(ACTOR + SPR_MISC, 0x21));
+        EXPECT_TRUE(m.ram8_is(field_addr(ACTOR, SPR_MISC), 0x21));
         EXPECT_TRUE(m.ram32_is(field_addr(ACTOR, ACT_VSPEED), 0xFFFC0000));
-        EXPECT_TRUE(m.ram16_is(ACTOR + ACT_BEHAVIOUR_NUMBER, 2));
-        EXPECT_TRUE(m.ram32_is(ACTOR + ACT_FRAME_ROUTINE, 0x0A3020));
-        EXPECT_TRUE(m.ram16_is(ACTOR + ACT_ANIM_NUMBER, 12));
-        EXPECT_TRUE(m.ram16_is(ACTOR + ACT_MOVE_KIND, 0x22));
+        EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, ACT_BEHAVIOUR_NUMBER), 2));
+        EXPECT_TRUE(m.ram32_is(field_addr(ACTOR, ACT_FRAME_ROUTINE), 0x0A3020));
+        EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, ACT_ANIM_NUMBER), 12));
+        EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, ACT_MOVE_KIND), 0x22));
         EXPECT_TRUE(m.ram16_is(field_addr(ACTOR, ACT_JUMP_HEIGHT), 0x0077));
         EXPECT_TRUE(m.ram8_is(field_addr(ACTOR, ACT_JUMP_DIR), d & 0xFF));
         EXPECT_TRUE(m.ram8_is(field_addr(ACTOR, ACT_STEER), d & 0xFF));
@@ -431,10 +432,10 @@ TEST(JumpStart, SpeedDirectionAndTheJumpBehaviour) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, D2, A0, A4, A6}));
         EXPECT_TRUE(m.saved_below({D0, D1, A6}));
-        EXPECT_TRUE(m.changed_only({{ACTOR + SPR_MISC, 1},
-                                    {ACTOR + ACT_MOVE_KIND, 2},
-                                    {ACTOR + ACT_ANIM_SCRIPT, 12},
-                                    {ACTOR + ACT_BEHAVIOUR, 10},
+        EXPECT_TRUE(m.changed_only({{field_addr(ACTOR, SPR_MISC), 1},
+                                    {field_addr(ACTOR, ACT_MOVE_KIND), 2},
+                                    {field_addr(ACTOR, ACT_ANIM_SCRIPT), 12},
+                                    {field_addr(ACTOR, ACT_BEHAVIOUR), 10},
                                     {field_addr(ACTOR, ACT_VSPEED), 4},
                                     {field_addr(ACTOR, ACT_JUMP_HEIGHT), 2},
                                     {field_addr(ACTOR, ACT_JUMP_DIR), 2},
@@ -460,7 +461,7 @@ TEST(FaceTarget, MirroredTowardATargetOnTheRight) {
         distinct_registers(m);
         m.regs.a[6] = ACTOR;
         ASSERT_EQ(m.call(Zq_01D31A, 0x01D31A), 0);
-        EXPECT_TRUE(m.ram8_is(ACTOR + SPR_FLAGS, c.flags_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ACTOR, SPR_FLAGS), c.flags_after));
         EXPECT_TRUE(m.reg(D0, c.x));
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D1, A0, A6}));

@@ -72,19 +72,19 @@ TEST(AttachedParts, FollowersStickToTheirPlace) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(D0, c.d0));
         EXPECT_TRUE(m.kept({D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
-        EXPECT_TRUE(m.ram32_is(PART + SPR_X, (PX << 16) | 0x1234)); // the fractions stay
-        EXPECT_TRUE(m.ram32_is(PART + SPR_Y, (PY << 16) | 0x5678));
+        EXPECT_TRUE(m.ram32_is(field_addr(PART, SPR_X), (PX << 16) | 0x1234)); // the fractions stay
+        EXPECT_TRUE(m.ram32_is(field_addr(PART, SPR_Y), (PY << 16) | 0x5678));
         const uint32_t s = c.script ? c.script : OLD_SCRIPT;
-        EXPECT_TRUE(m.ram32_is(PART + ACT_ANIM_SCRIPT, s));
-        EXPECT_TRUE(m.ram32_is(PART + ACT_ANIM_CURSOR, c.script ? c.script : OLD_SCRIPT + 8));
-        EXPECT_TRUE(m.ram16_is(PART + ACT_ANIM_DELAY, c.script ? 0 : 3));
-        EXPECT_TRUE(m.ram16_is(PART + ACT_ANIM_NUMBER, c.number_cleared ? 0 : 2));
-        EXPECT_TRUE(m.ram32_is(PART + PARTS_SCRIPT_COPY, s));
+        EXPECT_TRUE(m.ram32_is(field_addr(PART, ACT_ANIM_SCRIPT), s));
+        EXPECT_TRUE(m.ram32_is(field_addr(PART, ACT_ANIM_CURSOR), c.script ? c.script : OLD_SCRIPT + 8));
+        EXPECT_TRUE(m.ram16_is(field_addr(PART, ACT_ANIM_DELAY), c.script ? 0 : 3));
+        EXPECT_TRUE(m.ram16_is(field_addr(PART, ACT_ANIM_NUMBER), c.number_cleared ? 0 : 2));
+        EXPECT_TRUE(m.ram32_is(field_addr(PART, PARTS_SCRIPT_COPY), s));
         EXPECT_TRUE(m.port_writes().empty());
-        EXPECT_TRUE(m.changed_only({{PART + SPR_X_INT, 2},
-                                    {PART + SPR_Y_INT, 2},
-                                    {PART + ACT_ANIM_SCRIPT, 12},
-                                    {PART + PARTS_SCRIPT_COPY, 4},
+        EXPECT_TRUE(m.changed_only({{field_addr(PART, SPR_X_INT), 2},
+                                    {field_addr(PART, SPR_Y_INT), 2},
+                                    {field_addr(PART, ACT_ANIM_SCRIPT), 12},
+                                    {field_addr(PART, PARTS_SCRIPT_COPY), 4},
                                     {m.entry.a[7] - 4, 4}}));
     }
 }
@@ -94,10 +94,10 @@ TEST(AttachedParts, AScriptAlreadyRunningIsNotRestarted) {
         SCOPED_TRACE(hex(entry));
         PartMachine m;
         const uint32_t script = entry == 0x0D0D0E ? 0x0CDE5C : 0x0CDE64;
-        m.ram32(PART + ACT_ANIM_SCRIPT, script);
+        m.ram32(field_addr(PART, ACT_ANIM_SCRIPT), script);
         ASSERT_EQ(m.step(entry), 0);
-        EXPECT_TRUE(m.ram32_is(PART + ACT_ANIM_CURSOR, OLD_SCRIPT + 8));
-        EXPECT_TRUE(m.changed_only({{PART + SPR_X_INT, 2}, {PART + SPR_Y_INT, 2}}));
+        EXPECT_TRUE(m.ram32_is(field_addr(PART, ACT_ANIM_CURSOR), OLD_SCRIPT + 8));
+        EXPECT_TRUE(m.changed_only({{field_addr(PART, SPR_X_INT), 2}, {field_addr(PART, SPR_Y_INT), 2}}));
     }
 }
 
@@ -105,7 +105,7 @@ TEST(AttachedParts, ParentHookThenFollow) {
     for (uint32_t hook = 0; hook <= 8; hook++) {
         SCOPED_TRACE(hook);
         PartMachine m;
-        m.ram8(PARENT + PARTS_PARENT_HOOK, hook);
+        m.ram8(field_addr(PARENT, PARTS_PARENT_HOOK), hook);
         const int32_t rc = m.call(Zq_0D1108, 0x0D1108);
         if (hook > 6) {
             EXPECT_EQ(rc, -1);
@@ -115,7 +115,7 @@ TEST(AttachedParts, ParentHookThenFollow) {
         ASSERT_EQ(rc, 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0D1114));
-        EXPECT_TRUE(m.ram16_is(PART + SPR_X_INT, PX));
+        EXPECT_TRUE(m.ram16_is(field_addr(PART, SPR_X_INT), PX));
     }
 }
 
@@ -142,17 +142,17 @@ TEST(AttachedParts, ParkingSpots) {
         ASSERT_EQ(m.step(c.entry), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
-        EXPECT_TRUE(m.ram32_is(PART + SPR_X, 0xFFE01234));
-        EXPECT_TRUE(m.ram32_is(PART + SPR_Y, (c.y << 16) | 0x5678));
-        EXPECT_TRUE(m.ram32_is(PART + ACT_ANIM_SCRIPT, c.script));
-        EXPECT_TRUE(m.ram32_is(PART + ACT_ANIM_CURSOR, c.script));
-        EXPECT_TRUE(m.ram16_is(PART + ACT_ANIM_DELAY, 0));
-        EXPECT_TRUE(m.ram16_is(PART + ACT_ANIM_NUMBER, 2));
-        EXPECT_TRUE(m.ram32_is(PART + PARTS_SCRIPT_COPY, c.script));
-        EXPECT_TRUE(m.changed_only({{PART + SPR_X_INT, 2},
-                                    {PART + SPR_Y_INT, 2},
-                                    {PART + ACT_ANIM_SCRIPT, 10},
-                                    {PART + PARTS_SCRIPT_COPY, 4}}));
+        EXPECT_TRUE(m.ram32_is(field_addr(PART, SPR_X), 0xFFE01234));
+        EXPECT_TRUE(m.ram32_is(field_addr(PART, SPR_Y), (c.y << 16) | 0x5678));
+        EXPECT_TRUE(m.ram32_is(field_addr(PART, ACT_ANIM_SCRIPT), c.script));
+        EXPECT_TRUE(m.ram32_is(field_addr(PART, ACT_ANIM_CURSOR), c.script));
+        EXPECT_TRUE(m.ram16_is(field_addr(PART, ACT_ANIM_DELAY), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(PART, ACT_ANIM_NUMBER), 2));
+        EXPECT_TRUE(m.ram32_is(field_addr(PART, PARTS_SCRIPT_COPY), c.script));
+        EXPECT_TRUE(m.changed_only({{field_addr(PART, SPR_X_INT), 2},
+                                    {field_addr(PART, SPR_Y_INT), 2},
+                                    {field_addr(PART, ACT_ANIM_SCRIPT), 10},
+                                    {field_addr(PART, PARTS_SCRIPT_COPY), 4}}));
     }
 }
 
@@ -195,28 +195,28 @@ TEST(AttachedParts, FlyingHome) {
         PartMachine m;
         fly_tables(m);
         m.ram8(GM_PARTS_HOME_FLAGS, 0x01);
-        m.ram8(PART + PARTS_HOME_BIT, 9);
+        m.ram8(field_addr(PART, PARTS_HOME_BIT), 9);
         const uint32_t x0 = ((PX + static_cast<uint32_t>(c.dx)) << 16) | 0x4000;
         const uint32_t y0 = ((PY + static_cast<uint32_t>(c.dy)) << 16) | 0x4000;
-        m.ram32(PART + SPR_X, x0);
-        m.ram32(PART + SPR_Y, y0);
+        m.ram32(field_addr(PART, SPR_X), x0);
+        m.ram32(field_addr(PART, SPR_Y), y0);
         ASSERT_EQ(m.step(c.entry), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
         const uint32_t x1 = x0 + VX, y1 = y0 + VY;
         if (c.arrives) {
             // Snapped: the integer words on the place, the fractions as the step left them.
-            EXPECT_TRUE(m.ram32_is(PART + SPR_X, (PX << 16) | (x1 & 0xFFFF)));
-            EXPECT_TRUE(m.ram32_is(PART + SPR_Y, (PY << 16) | (y1 & 0xFFFF)));
+            EXPECT_TRUE(m.ram32_is(field_addr(PART, SPR_X), (PX << 16) | (x1 & 0xFFFF)));
+            EXPECT_TRUE(m.ram32_is(field_addr(PART, SPR_Y), (PY << 16) | (y1 & 0xFFFF)));
         } else {
-            EXPECT_TRUE(m.ram32_is(PART + SPR_X, x1));
-            EXPECT_TRUE(m.ram32_is(PART + SPR_Y, y1));
+            EXPECT_TRUE(m.ram32_is(field_addr(PART, SPR_X), x1));
+            EXPECT_TRUE(m.ram32_is(field_addr(PART, SPR_Y), y1));
         }
         EXPECT_TRUE(
             m.ram8_is(GM_PARTS_HOME_FLAGS, c.kind == report || c.kind == returning ? c.home_flags : 0x01));
         EXPECT_TRUE(m.ram8_is(PART, c.kind == returning ? 0x84 : 0x80));
-        EXPECT_TRUE(m.ram32_is(PART + ACT_ANIM_SCRIPT, c.script ? c.script : OLD_SCRIPT));
-        EXPECT_TRUE(m.ram32_is(PART + PARTS_SCRIPT_COPY, c.script ? c.script : OLD_SCRIPT));
+        EXPECT_TRUE(m.ram32_is(field_addr(PART, ACT_ANIM_SCRIPT), c.script ? c.script : OLD_SCRIPT));
+        EXPECT_TRUE(m.ram32_is(field_addr(PART, PARTS_SCRIPT_COPY), c.script ? c.script : OLD_SCRIPT));
         if (c.step_return) {
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, c.step_return));
         }
@@ -243,13 +243,13 @@ TEST(AttachedParts, FlyingHome) {
                 break;
         }
         std::vector<ram_range_t> changed = {
-            {PART, 1}, {PART + SPR_X, 8}, {GM_PARTS_HOME_FLAGS, 1}, {m.entry.a[7] - 64, 64}};
+            {PART, 1}, {field_addr(PART, SPR_X), 8}, {GM_PARTS_HOME_FLAGS, 1}, {m.entry.a[7] - 64, 64}};
         if (c.script) {
-            changed.push_back({PART + ACT_ANIM_SCRIPT, 10});
-            changed.push_back({PART + PARTS_SCRIPT_COPY, 4});
-            EXPECT_TRUE(m.ram32_is(PART + ACT_ANIM_CURSOR, c.script));
-            EXPECT_TRUE(m.ram16_is(PART + ACT_ANIM_DELAY, 0));
-            EXPECT_TRUE(m.ram16_is(PART + ACT_ANIM_NUMBER, 2));
+            changed.push_back({field_addr(PART, ACT_ANIM_SCRIPT), 10});
+            changed.push_back({field_addr(PART, PARTS_SCRIPT_COPY), 4});
+            EXPECT_TRUE(m.ram32_is(field_addr(PART, ACT_ANIM_CURSOR), c.script));
+            EXPECT_TRUE(m.ram16_is(field_addr(PART, ACT_ANIM_DELAY), 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(PART, ACT_ANIM_NUMBER), 2));
         }
         EXPECT_TRUE(m.changed_only(changed));
     }

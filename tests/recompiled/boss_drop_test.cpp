@@ -29,11 +29,11 @@ void dropper(Machine& m) {
 void expect_burst(const Machine& m) {
     for (uint32_t n = 0; n < 8; n++) {
         const uint32_t e = GM_EFFECT_POOL + OBJECT_SIZE * (7 - n);
-        EXPECT_TRUE(m.ram16_is(e + OBJ_EFFECT_CODE, 308));
-        EXPECT_TRUE(m.ram16_is(e + SPR_X_INT, BX + 10 * n));
-        EXPECT_TRUE(m.ram16_is(e + SPR_Y_INT, BY - (n + 1)));
-        EXPECT_TRUE(m.ram16_is(e + BOSS_EFFECT_WORD, 8));
-        EXPECT_TRUE(m.ram16_is(e + SPR_DEPTH, 900 - n));
+        EXPECT_TRUE(m.ram16_is(field_addr(e, OBJ_EFFECT_CODE), 308));
+        EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_X_INT), BX + 10 * n));
+        EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_Y_INT), BY - (n + 1)));
+        EXPECT_TRUE(m.ram16_is(field_addr(e, BOSS_EFFECT_WORD), 8));
+        EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_DEPTH), 900 - n));
     }
 }
 
@@ -78,10 +78,10 @@ TEST(BossAttackPattern, Cases) {
         dropper(m);
         m.ram32(GM_BOSS_NEXT_STATE, BOSS_STATE_DROP_START);
         m.ram32(SLOT, BOSS_STATE_ATTACK);
-        m.ram8(BOSS + SPR_STATUS, ended ? 0x81 : 0x01);
+        m.ram8(field_addr(BOSS, SPR_STATUS), ended ? 0x81 : 0x01);
         ASSERT_EQ(m.call(Zq_0B922C, 0x0B922C), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(BOSS + SPR_STATUS, 0x01));
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_STATUS), 0x01));
         EXPECT_TRUE(m.ram32_is(SLOT, ended ? BOSS_STATE_DROP_START : BOSS_STATE_ATTACK));
         EXPECT_TRUE(m.ram8_is(GM_BOSS_COLOUR, ended ? 66 : 104));
         if (ended) expect_burst(m);
@@ -97,10 +97,10 @@ TEST(BossDropStart, Fields) {
     ASSERT_EQ(m.call(Zq_0B9068, 0x0B9068), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.ram32_is(GM_BOSS_NEXT_STATE, BOSS_STATE_WALK_ENTER));
-    EXPECT_TRUE(m.ram32_is(BOSS + ACT_ANIM_SCRIPT, BOSS_SCRIPT_DROP));
+    EXPECT_TRUE(m.ram32_is(field_addr(BOSS, ACT_ANIM_SCRIPT), BOSS_SCRIPT_DROP));
     EXPECT_TRUE(m.ram8_is(GM_BOSS_SAVED_COLOUR, 170));
     EXPECT_TRUE(m.ram8_is(GM_BOSS_COLOUR, 104));
-    EXPECT_TRUE(m.ram16_is(BOSS + BOSS_COUNTER, 28));
+    EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_COUNTER), 28));
     EXPECT_TRUE(m.ram32_is(SLOT, BOSS_STATE_HOVER));
     EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0B92FE));
     EXPECT_TRUE(m.changed_only(drop_ranges(m)));
@@ -115,16 +115,16 @@ TEST(BossHover, Cases) {
         dropper(m);
         m.ram8(GM_HP_BAR_STATE, 0);
         m.ram8(GM_HP_BAR_TIMER, 5);
-        m.ram16(BOSS + BOSS_COUNTER, count);
-        m.ram32(BOSS + BOSS_VY, 0x00030000);
+        m.ram16(field_addr(BOSS, BOSS_COUNTER), count);
+        m.ram32(field_addr(BOSS, BOSS_VY), 0x00030000);
         m.ram32(SLOT, BOSS_STATE_HOVER);
         ASSERT_EQ(m.call(Zq_0B92FA, 0x0B92FA), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(BOSS + BOSS_COUNTER, (count - 1) & 0xFFFF));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_COUNTER), (count - 1) & 0xFFFF));
         EXPECT_TRUE(m.ram8_is(GM_HP_BAR_TIMER, count ? 4 : 3));
         EXPECT_TRUE(m.ram32_is(SLOT, count ? BOSS_STATE_HOVER : BOSS_STATE_FALL));
-        EXPECT_TRUE(m.ram32_is(BOSS + BOSS_VY, count ? 0x00030000 : 0x1000));
-        EXPECT_TRUE(m.ram32_is(BOSS + SPR_Y, (BY << 16) + (count ? 0 : 0x1000)));
+        EXPECT_TRUE(m.ram32_is(field_addr(BOSS, BOSS_VY), count ? 0x00030000 : 0x1000));
+        EXPECT_TRUE(m.ram32_is(field_addr(BOSS, SPR_Y), (BY << 16) + (count ? 0 : 0x1000)));
         EXPECT_TRUE(m.changed_only(drop_ranges(m)));
     }
 }
@@ -143,12 +143,12 @@ TEST(BossFall, Gravity) {
         SCOPED_TRACE(hex(c.vy));
         Machine m;
         dropper(m);
-        m.ram32(BOSS + BOSS_VY, c.vy);
+        m.ram32(field_addr(BOSS, BOSS_VY), c.vy);
         m.ram32(SLOT, BOSS_STATE_FALL);
         ASSERT_EQ(m.call(Zq_0B9310, 0x0B9310), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(BOSS + BOSS_VY, c.vy_after));
-        EXPECT_TRUE(m.ram32_is(BOSS + SPR_Y, (BY << 16) + c.vy_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(BOSS, BOSS_VY), c.vy_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(BOSS, SPR_Y), (BY << 16) + c.vy_after));
         EXPECT_TRUE(m.ram32_is(SLOT, BOSS_STATE_FALL));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0B933A));
         EXPECT_TRUE(m.changed_only(drop_ranges(m)));
@@ -174,7 +174,7 @@ TEST(BossFall, Landing) {
         dropper(m);
         if (c.probe) plorbfix::sound_probe(m, 111);
         m.ram8(GM_HP_BAR_STATE, c.bar_state);
-        m.ram8(BOSS + SPR_STATUS, SPR_STATUS_LANDED);
+        m.ram8(field_addr(BOSS, SPR_STATUS), SPR_STATUS_LANDED);
         m.ram32(SLOT, BOSS_STATE_FALL);
         m.ram16(GM_LAST_SOUND, 7);
         ASSERT_EQ(m.call(Zq_0B9310, 0x0B9310), c.rc);
@@ -185,7 +185,7 @@ TEST(BossFall, Landing) {
         }
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 111));
-        EXPECT_TRUE(m.ram16_is(BOSS + BOSS_COUNTER, 18));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_COUNTER), 18));
         EXPECT_TRUE(m.ram16_is(GM_BOSS_SCROLL_SAVE, SCROLL));
         EXPECT_TRUE(m.ram16_is(GM_BOSS_SHAKE_SCROLL, SCROLL - 2));
         EXPECT_TRUE(m.ram32_is(SLOT, BOSS_STATE_SHAKE));
@@ -198,7 +198,7 @@ TEST(BossFall, Landing) {
 TEST(BossShake, Sequence) {
     Machine m;
     dropper(m);
-    m.ram8(BOSS + SPR_STATUS, SPR_STATUS_LANDED);
+    m.ram8(field_addr(BOSS, SPR_STATUS), SPR_STATUS_LANDED);
     ASSERT_EQ(m.call(Zq_0B9310, 0x0B9310), 0);
     uint32_t want = SCROLL - 2;
     for (int c = 17; c >= 0; c--) {
@@ -232,9 +232,9 @@ TEST(BossShake, End) {
         SCOPED_TRACE(c.name);
         Machine m;
         dropper(m);
-        if (c.player_2_untargetable) m.ram8(P2 + SPR_MISC, 0x80);
-        m.ram8(BOSS + SPR_STATUS, c.status);
-        m.ram16(BOSS + BOSS_COUNTER, 0);
+        if (c.player_2_untargetable) m.ram8(field_addr(P2, SPR_MISC), 0x80);
+        m.ram8(field_addr(BOSS, SPR_STATUS), c.status);
+        m.ram16(field_addr(BOSS, BOSS_COUNTER), 0);
         m.ram16(GM_BOSS_SCROLL_SAVE, SCROLL + 8);
         m.ram32(SLOT, BOSS_STATE_SHAKE);
         ASSERT_EQ(m.call(Zq_0B9382, 0x0B9382), 0);
@@ -245,7 +245,7 @@ TEST(BossShake, End) {
         EXPECT_EQ(m.regs.d[0] & 0xFFFF, c.d0_low);
         if (c.burst) expect_burst(m);
         if (!c.player_2_untargetable) {
-            EXPECT_TRUE(m.ram32_is(BOSS + ACT_ANIM_SCRIPT, BOSS_SCRIPT_WAIT));
+            EXPECT_TRUE(m.ram32_is(field_addr(BOSS, ACT_ANIM_SCRIPT), BOSS_SCRIPT_WAIT));
         }
         EXPECT_TRUE(m.changed_only(drop_ranges(m)));
     }

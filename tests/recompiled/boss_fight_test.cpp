@@ -30,9 +30,9 @@ TEST(BossStart, Cases) {
         if (!c.fade_free)
             for (uint32_t i = 0; i < DEFERRED_COPY_COUNT; i++)
                 m.ram8(GM_DEFERRED_COPY_TABLE + DEFERRED_COPY_SIZE * i, DCOPY_IN_USE);
-        m.ram8(BOSS + SPR_MISC, 0x01);
-        m.ram8(BOSS + SPR_TABLE_BYTE, 0x77);
-        m.ram8(BOSS + BOSS_BYTE_114, 0x55);
+        m.ram8(field_addr(BOSS, SPR_MISC), 0x01);
+        m.ram8(field_addr(BOSS, SPR_TABLE_BYTE), 0x77);
+        m.ram8(field_addr(BOSS, BOSS_BYTE_114), 0x55);
         m.ram8(GM_HP_BAR_COUNT, 9);
         m.ram8(GM_HP_BAR_SCALE, 3);
         m.ram8(GM_TARGET_SWITCH_FLAGS, 0x20);
@@ -53,17 +53,17 @@ TEST(BossStart, Cases) {
         EXPECT_TRUE(m.ram8_is(GM_HP_BAR_STATE, 0));
         EXPECT_TRUE(m.ram32_is(GM_HP_BAR_CELL, HP_BAR_FIRST_CELL));
         // The boss.
-        EXPECT_TRUE(m.ram8_is(BOSS + SPR_MISC, 0x81));
-        EXPECT_TRUE(m.ram8_is(BOSS + SPR_FACING, 0xC0));
-        EXPECT_TRUE(m.ram8_is(BOSS + SPR_TABLE_BYTE, 0));
-        EXPECT_TRUE(m.ram16_is(BOSS + SPR_SPRITE, 0x0C33));
-        EXPECT_TRUE(m.ram8_is(BOSS + SPR_COLOUR, 170));
-        EXPECT_TRUE(m.ram16_is(BOSS + SPR_DEPTH, 900));
-        EXPECT_TRUE(m.ram16_is(BOSS + ACT_HITBOX, 0x6B6B));
-        EXPECT_TRUE(m.ram16_is(BOSS + BOSS_HIT_COUNT, 40));
-        EXPECT_TRUE(m.ram16_is(BOSS + BOSS_FLASH, 0xFFFF));
-        EXPECT_TRUE(m.ram8_is(BOSS + BOSS_BYTE_114, 0));
-        EXPECT_TRUE(m.ram16_is(BOSS + ACT_BEHAVIOUR_NUMBER, 4));
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_MISC), 0x81));
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_FACING), 0xC0));
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_TABLE_BYTE), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, SPR_SPRITE), 0x0C33));
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_COLOUR), 170));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, SPR_DEPTH), 900));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, ACT_HITBOX), 0x6B6B));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_HIT_COUNT), 40));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_FLASH), 0xFFFF));
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, BOSS_BYTE_114), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, ACT_BEHAVIOUR_NUMBER), 4));
         EXPECT_TRUE(m.ram16_is(GM_BOSS_HIT_POINTS, 40));
         EXPECT_TRUE(m.ram16_is(GM_BOSS_DEPTH, 900));
         EXPECT_TRUE(m.ram8_is(GM_BOSS_COLOUR, 170));
@@ -78,23 +78,23 @@ TEST(BossStart, Cases) {
         EXPECT_TRUE(m.ram32_is(GM_TARGET_ACTOR, P1));
         // The opening effects.
         if (c.effects_free) {
-            EXPECT_TRUE(m.ram16_is(FIRST_EFFECT + OBJ_EFFECT_CODE, 308));
-            EXPECT_TRUE(m.ram16_is(FIRST_EFFECT + SPR_X_INT, 160));
-            EXPECT_TRUE(m.ram16_is(FIRST_EFFECT + SPR_Y_INT, 48));
-            EXPECT_TRUE(m.ram16_is(FIRST_EFFECT + SPR_DEPTH, 256));
-            EXPECT_TRUE(m.ram16_is(FIRST_EFFECT + BOSS_EFFECT_WORD, c.first_timer));
-            EXPECT_TRUE(m.ram16_is(SECOND_EFFECT + OBJ_EFFECT_CODE, 332));
-            EXPECT_TRUE(m.ram16_is(SECOND_EFFECT + BOSS_EFFECT_WORD, 168));
+            EXPECT_TRUE(m.ram16_is(field_addr(FIRST_EFFECT, OBJ_EFFECT_CODE), 308));
+            EXPECT_TRUE(m.ram16_is(field_addr(FIRST_EFFECT, SPR_X_INT), 160));
+            EXPECT_TRUE(m.ram16_is(field_addr(FIRST_EFFECT, SPR_Y_INT), 48));
+            EXPECT_TRUE(m.ram16_is(field_addr(FIRST_EFFECT, SPR_DEPTH), 256));
+            EXPECT_TRUE(m.ram16_is(field_addr(FIRST_EFFECT, BOSS_EFFECT_WORD), c.first_timer));
+            EXPECT_TRUE(m.ram16_is(field_addr(SECOND_EFFECT, OBJ_EFFECT_CODE), 332));
+            EXPECT_TRUE(m.ram16_is(field_addr(SECOND_EFFECT, BOSS_EFFECT_WORD), 168));
         }
         // The palette queued for the next frame.
         if (c.fade_free) {
             const uint32_t s = GM_DEFERRED_COPY_TABLE;
-            EXPECT_TRUE(m.ram32_is(s + DCOPY_SOURCE, 0x0B8B50));
-            EXPECT_TRUE(m.ram32_is(s + DCOPY_DEST, 0x446A80));
-            EXPECT_TRUE(m.ram16_is(s + DCOPY_COUNT, 96));
-            EXPECT_TRUE(m.ram8_is(s + DCOPY_ITEM_SIZE, 4));
-            EXPECT_TRUE(m.ram8_is(s + DCOPY_SRC_STRIDE, 4));
-            EXPECT_TRUE(m.ram8_is(s + DCOPY_DST_STRIDE, 4));
+            EXPECT_TRUE(m.ram32_is(field_addr(s, DCOPY_SOURCE), 0x0B8B50));
+            EXPECT_TRUE(m.ram32_is(field_addr(s, DCOPY_DEST), 0x446A80));
+            EXPECT_TRUE(m.ram16_is(field_addr(s, DCOPY_COUNT), 96));
+            EXPECT_TRUE(m.ram8_is(field_addr(s, DCOPY_ITEM_SIZE), 4));
+            EXPECT_TRUE(m.ram8_is(field_addr(s, DCOPY_SRC_STRIDE), 4));
+            EXPECT_TRUE(m.ram8_is(field_addr(s, DCOPY_DST_STRIDE), 4));
         }
         EXPECT_TRUE(m.changed_only(fight_ranges(m, {{GM_ROUND_EVENT_FLAG, 1},
                                                     {GM_PLAYER_PANEL_TIMER, 4},
@@ -127,18 +127,18 @@ TEST(BossFrame, Hits) {
         SCOPED_TRACE(c.name);
         Machine m;
         fight(m);
-        m.ram16(BOSS + BOSS_HIT_COUNT, c.o);
+        m.ram16(field_addr(BOSS, BOSS_HIT_COUNT), c.o);
         m.ram16(GM_BOSS_HIT_POINTS, c.o);
         m.ram8(GM_ROUND_SETTING, c.round_setting);
-        m.ram8(BOSS + SPR_FACING, 0x11);
-        m.ram8(BOSS + SPR_COLOUR, 0x33);
+        m.ram8(field_addr(BOSS, SPR_FACING), 0x11);
+        m.ram8(field_addr(BOSS, SPR_COLOUR), 0x33);
         for (int i = 0; i < 8; i++) m.regs.d[i] = 0x10101010u * uint32_t(i + 1);
         for (int i = 0; i < 4; i++) m.regs.a[i] = 0xA0000000u + uint32_t(i);
         ASSERT_EQ(m.call(Zq_0B9486, 0x0B9486), c.rc);
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
-        EXPECT_TRUE(m.ram16_is(BOSS + BOSS_HIT_COUNT, c.o - 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_HIT_COUNT), c.o - 1));
         EXPECT_TRUE(m.ram16_is(GM_BOSS_HIT_POINTS, c.o - 1));
         EXPECT_TRUE(m.ram8_is(GM_BOSS_FLAGS, c.flags));
         EXPECT_TRUE(m.ram8_is(GM_BOSS_PATTERN_SET, c.set));
@@ -146,9 +146,9 @@ TEST(BossFrame, Hits) {
         if (c.set) {
             EXPECT_TRUE(m.ram8_is(GM_BOSS_SAVED_COLOUR, 152));
         }
-        EXPECT_TRUE(m.ram16_is(BOSS + BOSS_FLASH, c.flash));
-        EXPECT_TRUE(m.ram8_is(BOSS + SPR_FACING, 0x01));
-        EXPECT_TRUE(m.ram8_is(BOSS + SPR_COLOUR, 0x33)); // the flash shows from the next frame
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_FLASH), c.flash));
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_FACING), 0x01));
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_COLOUR), 0x33)); // the flash shows from the next frame
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0B9492));
         EXPECT_TRUE(m.changed_only(fight_ranges(m)));
     }
@@ -159,22 +159,22 @@ TEST(BossFrame, Hits) {
 TEST(BossFrame, FlashCountdown) {
     Machine m;
     fight(m);
-    m.ram16(BOSS + BOSS_FLASH, 4);
+    m.ram16(field_addr(BOSS, BOSS_FLASH), 4);
     const uint32_t colours[] = {178, 178, 178, 178, 170, 170};
     const uint32_t flash[] = {3, 2, 1, 0, 0, 0};
     for (int i = 0; i < 6; i++) {
         SCOPED_TRACE(i);
         m.regs.a[7] = STACK_TOP;
         ASSERT_EQ(m.call(Zq_0B9486, 0x0B9486), 0);
-        EXPECT_TRUE(m.ram8_is(BOSS + SPR_COLOUR, colours[i]));
-        EXPECT_TRUE(m.ram16_is(BOSS + BOSS_FLASH, flash[i]));
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_COLOUR), colours[i]));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_FLASH), flash[i]));
     }
     Machine n;
     fight(n);
-    n.ram8(BOSS + SPR_COLOUR, 0x55);
+    n.ram8(field_addr(BOSS, SPR_COLOUR), 0x55);
     ASSERT_EQ(n.call(Zq_0B9486, 0x0B9486), 0);
-    EXPECT_TRUE(n.ram8_is(BOSS + SPR_COLOUR, 0x55));
-    EXPECT_TRUE(n.ram16_is(BOSS + BOSS_FLASH, 0xFFFF));
+    EXPECT_TRUE(n.ram8_is(field_addr(BOSS, SPR_COLOUR), 0x55));
+    EXPECT_TRUE(n.ram16_is(field_addr(BOSS, BOSS_FLASH), 0xFFFF));
 }
 
 // Bar state 0 after the start draws at the first call and then at every ninth; state 2 clears the
@@ -227,11 +227,11 @@ void walking(Machine& m) {
 }
 void counting(Machine& m) {
     place(m, BOSS, 160, 100);
-    m.ram16(BOSS + BOSS_COUNTER, 5);
+    m.ram16(field_addr(BOSS, BOSS_COUNTER), 5);
 }
 void falling(Machine& m) {
     place(m, BOSS, 160, 100);
-    m.ram16(BOSS + BOSS_VX, 200);
+    m.ram16(field_addr(BOSS, BOSS_VX), 200);
 }
 
 const StateRoutine STATE_ROUTINES[] = {
@@ -261,7 +261,7 @@ TEST(BossFrameCopies, HitAndBarState) {
             Machine m;
             fight(m);
             s.setup(m);
-            m.ram8(BOSS + SPR_FACING, SPR_FACING_HIT);
+            m.ram8(field_addr(BOSS, SPR_FACING), SPR_FACING_HIT);
             EXPECT_EQ(m.call(s.fn, s.entry), s.hits_bail ? -1 : 0);
         }
         {
@@ -297,7 +297,7 @@ TEST(BossFrameCopies, TargetChoice) {
             m.ram8(GM_TARGET_PREV_INDEX, c.next);
             m.ram8(GM_TARGET_SWITCH_FLAGS, 0x0B); // switch at this step
             m.ram32(GM_TARGET_ACTOR, 0);
-            m.ram16(BOSS + SPR_Y_INT, 100);
+            m.ram16(field_addr(BOSS, SPR_Y_INT), 100);
             (void)m.call(s.fn, s.entry);
             EXPECT_TRUE(m.ram32_is(GM_TARGET_ACTOR, s.copy_choice ? c.copy_actor : c.own_actor));
             EXPECT_TRUE(m.ram8_is(GM_TARGET_NEXT_INDEX, s.copy_choice ? c.copy_next : c.own_next));

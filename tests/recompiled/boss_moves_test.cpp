@@ -42,20 +42,20 @@ TEST(BossMovementSetup, Cases) {
         m.ram8(GM_BOSS_PATTERN_SET, c.set);
         m.ram8(GM_BOSS_MOVE_MODE, c.mode);
         m.ram8(GM_BOSS_DIRECTION, c.dir);
-        m.ram8(BOSS + SPR_FACING, c.facing);
-        m.ram16(BOSS + ACT_ANIM_DELAY, 9);
+        m.ram8(field_addr(BOSS, SPR_FACING), c.facing);
+        m.ram16(field_addr(BOSS, ACT_ANIM_DELAY), 9);
         m.regs.d[0] = m.regs.d[1] = 0xEEEEEEEE;
         ASSERT_EQ(m.call(Zq_0B8EC8, 0x0B8EC8), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(D0, (pattern_of(c.index) & 0xFFFF0000) | c.dir));
         EXPECT_TRUE(m.reg(D1, 0xEEEE0000 | c.speed));
-        EXPECT_TRUE(m.ram32_is(BOSS + ACT_ANIM_SCRIPT, pattern_of(c.index)));
-        EXPECT_TRUE(m.ram32_is(BOSS + ACT_ANIM_CURSOR, pattern_of(c.index)));
-        EXPECT_TRUE(m.ram16_is(BOSS + ACT_ANIM_DELAY, 0));
-        EXPECT_TRUE(m.ram8_is(BOSS + SPR_FACING, c.facing_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(BOSS, ACT_ANIM_SCRIPT), pattern_of(c.index)));
+        EXPECT_TRUE(m.ram32_is(field_addr(BOSS, ACT_ANIM_CURSOR), pattern_of(c.index)));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, ACT_ANIM_DELAY), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_FACING), c.facing_after));
         const uint32_t fx = c.dir == 192 ? 0x20 : 0x10, fy = c.dir == 192 ? 0 : 0xFFFFFFE0;
-        EXPECT_TRUE(m.ram32_is(BOSS + BOSS_VX, fx * c.speed * 4));
-        EXPECT_TRUE(m.ram32_is(BOSS + BOSS_VY, fy * c.speed * 4));
+        EXPECT_TRUE(m.ram32_is(field_addr(BOSS, BOSS_VX), fx * c.speed * 4));
+        EXPECT_TRUE(m.ram32_is(field_addr(BOSS, BOSS_VY), fy * c.speed * 4));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 16, 0x0B8F32));
         EXPECT_TRUE(m.changed_only({{BOSS, ACTOR_SIZE}, {m.entry.a[7] - 64, 64}}));
     }
@@ -66,7 +66,7 @@ void walker(Machine& m, uint32_t bx, uint32_t by, uint32_t tx, uint32_t ty, uint
     movement(m, limit);
     place(m, BOSS, bx, by);
     place(m, P1, tx, ty);
-    m.ram32(BOSS + BOSS_VX, 0x00018000);
+    m.ram32(field_addr(BOSS, BOSS_VX), 0x00018000);
     m.ram8(GM_BOSS_DIRECTION, 64);
     m.ram32(SLOT, BOSS_STATE_WALK);
 }
@@ -97,16 +97,16 @@ TEST(BossWalk, DropCheck) {
             EXPECT_TRUE(m.reg(D0, c.d0));
             EXPECT_TRUE(m.ram32_is(SLOT, BOSS_STATE_ATTACK));
             EXPECT_TRUE(m.ram32_is(GM_BOSS_NEXT_STATE, BOSS_STATE_DROP_START));
-            EXPECT_TRUE(m.ram32_is(BOSS + ACT_ANIM_SCRIPT, BOSS_SCRIPT_ATTACK));
-            EXPECT_TRUE(m.ram32_is(BOSS + ACT_ANIM_CURSOR, BOSS_SCRIPT_ATTACK));
+            EXPECT_TRUE(m.ram32_is(field_addr(BOSS, ACT_ANIM_SCRIPT), BOSS_SCRIPT_ATTACK));
+            EXPECT_TRUE(m.ram32_is(field_addr(BOSS, ACT_ANIM_CURSOR), BOSS_SCRIPT_ATTACK));
             EXPECT_TRUE(m.ram8_is(GM_BOSS_SAVED_COLOUR, 99));
-            EXPECT_TRUE(m.ram16_is(BOSS + SPR_X_INT, c.bx));
-            EXPECT_TRUE(m.ram16_is(BOSS + BOSS_COUNTER, 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(BOSS, SPR_X_INT), c.bx));
+            EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_COUNTER), 0));
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0B9230));
         } else {
             EXPECT_TRUE(m.ram32_is(SLOT, BOSS_STATE_WALK));
-            EXPECT_TRUE(m.ram32_is(BOSS + SPR_X, ((c.bx << 16) + 0x18000)));
-            EXPECT_TRUE(m.ram16_is(BOSS + BOSS_COUNTER, 1));
+            EXPECT_TRUE(m.ram32_is(field_addr(BOSS, SPR_X), ((c.bx << 16) + 0x18000)));
+            EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_COUNTER), 1));
             EXPECT_TRUE(m.reg(D0, 0x00010001));
             EXPECT_TRUE(m.reg(D1, 100));
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0B8E3A));
@@ -117,7 +117,7 @@ TEST(BossWalk, DropCheck) {
     // The attack pattern's first frame when the pattern has ended already is not built here.
     Machine m;
     walker(m, 100, 0, 100, 100);
-    m.ram8(BOSS + SPR_STATUS, SPR_STATUS_SCRIPT_END);
+    m.ram8(field_addr(BOSS, SPR_STATUS), SPR_STATUS_SCRIPT_END);
     EXPECT_EQ(m.call(Zq_0B8F62, 0x0B8F62), -1);
 }
 
@@ -125,15 +125,15 @@ TEST(BossWalk, DropCheck) {
 TEST(BossWalk, Turn) {
     Machine m;
     walker(m, 100, 100, 0, 300);
-    m.ram8(BOSS + SPR_MISC, BOSS_MISC_TURN);
+    m.ram8(field_addr(BOSS, SPR_MISC), BOSS_MISC_TURN);
     ASSERT_EQ(m.call(Zq_0B8F62, 0x0B8F62), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.ram8_is(GM_BOSS_DIRECTION, 192));
-    EXPECT_TRUE(m.ram8_is(BOSS + SPR_FACING, 0x01));
-    EXPECT_TRUE(m.ram32_is(BOSS + BOSS_VX, 0x20 * SPEED0 * 4));
-    EXPECT_TRUE(m.ram32_is(BOSS + BOSS_VY, 0));
-    EXPECT_TRUE(m.ram32_is(BOSS + SPR_X, (100u << 16) + 0x20 * SPEED0 * 4));
-    EXPECT_TRUE(m.ram32_is(BOSS + ACT_ANIM_SCRIPT, pattern_of(0)));
+    EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_FACING), 0x01));
+    EXPECT_TRUE(m.ram32_is(field_addr(BOSS, BOSS_VX), 0x20 * SPEED0 * 4));
+    EXPECT_TRUE(m.ram32_is(field_addr(BOSS, BOSS_VY), 0));
+    EXPECT_TRUE(m.ram32_is(field_addr(BOSS, SPR_X), (100u << 16) + 0x20 * SPEED0 * 4));
+    EXPECT_TRUE(m.ram32_is(field_addr(BOSS, ACT_ANIM_SCRIPT), pattern_of(0)));
     EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0B8E3A));
 }
 
@@ -159,11 +159,11 @@ TEST(BossWalk, StepLimit) {
         SCOPED_TRACE(c.name);
         Machine m;
         walker(m, c.bx, 100, c.tx, c.ty, c.limit);
-        m.ram32(BOSS + BOSS_VX, 0);
-        m.ram16(BOSS + BOSS_COUNTER, c.count);
-        m.ram8(P1 + SPR_MISC, c.target_misc);
-        m.ram8(BOSS + SPR_STATUS, SPR_STATUS_SCRIPT_END);
-        m.ram8(BOSS + SPR_FACING, 0x01);
+        m.ram32(field_addr(BOSS, BOSS_VX), 0);
+        m.ram16(field_addr(BOSS, BOSS_COUNTER), c.count);
+        m.ram8(field_addr(P1, SPR_MISC), c.target_misc);
+        m.ram8(field_addr(BOSS, SPR_STATUS), SPR_STATUS_SCRIPT_END);
+        m.ram8(field_addr(BOSS, SPR_FACING), 0x01);
         m.ram16(GM_RANK_LEVEL, 33);
         m.rom_words(GM_ROM_BOSS_RANK_WORDS, {0x700, 0x701});
         direction_always(m, 0x37);
@@ -173,23 +173,23 @@ TEST(BossWalk, StepLimit) {
         EXPECT_TRUE(m.ram32_is(SLOT, c.slot));
         if (c.slot == BOSS_STATE_CLIMB) {
             EXPECT_TRUE(m.ram8_is(GM_BOSS_MOVE_MODE, 1));
-            EXPECT_TRUE(m.ram32_is(BOSS + ACT_ANIM_SCRIPT, pattern_of(1)));
-            EXPECT_TRUE(m.ram32_is(BOSS + SPR_Y, (100u << 16) - 0x8000));
+            EXPECT_TRUE(m.ram32_is(field_addr(BOSS, ACT_ANIM_SCRIPT), pattern_of(1)));
+            EXPECT_TRUE(m.ram32_is(field_addr(BOSS, SPR_Y), (100u << 16) - 0x8000));
             EXPECT_EQ(m.regs.d[0] & 0xFFFF, 0xFFCEu);
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0B8E3A));
         } else if (c.slot == BOSS_STATE_AIM) {
             EXPECT_TRUE(m.ram32_is(GM_BOSS_NEXT_STATE, BOSS_STATE_WALK_ENTER));
-            EXPECT_TRUE(m.ram8_is(BOSS + SPR_STATUS, 0));
-            EXPECT_TRUE(m.ram8_is(BOSS + BOSS_COUNTER, 23));
-            EXPECT_TRUE(m.ram8_is(BOSS + BOSS_COUNTER_LO, 0x37));
+            EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_STATUS), 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(BOSS, BOSS_COUNTER), 23));
+            EXPECT_TRUE(m.ram8_is(field_addr(BOSS, BOSS_COUNTER_LO), 0x37));
             EXPECT_TRUE(m.ram16_is(GM_BOSS_RANK_PARAM, 0x701));
-            EXPECT_TRUE(m.ram8_is(BOSS + SPR_FACING, c.bx < c.tx ? 0x01 : 0x00));
-            EXPECT_TRUE(m.ram32_is(BOSS + ACT_ANIM_SCRIPT, BOSS_SCRIPT_AIM));
+            EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_FACING), c.bx < c.tx ? 0x01 : 0x00));
+            EXPECT_TRUE(m.ram32_is(field_addr(BOSS, ACT_ANIM_SCRIPT), BOSS_SCRIPT_AIM));
             EXPECT_TRUE(m.reg(D0, 100));
             EXPECT_TRUE(m.reg(A0, P1));
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0B90FE));
         } else {
-            EXPECT_TRUE(m.ram16_is(BOSS + BOSS_COUNTER, c.count + 1));
+            EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_COUNTER), c.count + 1));
         }
         EXPECT_TRUE(m.changed_only(fight_ranges(m)));
     }
@@ -204,11 +204,11 @@ TEST(BossWalk, AimWithoutTarget) {
         m.ram8(GM_PLAYER_STATE, 0);
         m.ram8(GM_PLAYER_STATE + 1, 0);
         m.ram32(GM_TARGET_ACTOR, GM_TARGET_NONE);
-        m.ram16(BOSS + BOSS_COUNTER, count);
+        m.ram16(field_addr(BOSS, BOSS_COUNTER), count);
         const int32_t rc = m.call(Zq_0B8F62, 0x0B8F62);
         ASSERT_EQ(rc, count < 0x100 ? -1 : 0);
         if (rc < 0) continue;
-        EXPECT_TRUE(m.ram16_is(BOSS + BOSS_COUNTER, 0x0005));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_COUNTER), 0x0005));
         EXPECT_TRUE(m.ram32_is(SLOT, BOSS_STATE_AIM));
         EXPECT_TRUE(m.reg(A0, GM_TARGET_NONE));
     }
@@ -237,29 +237,29 @@ TEST(BossWalkEnter, Cases) {
         SCOPED_TRACE(c.name);
         Machine m;
         walker(m, 160, 100, 0, 300, c.limit);
-        m.ram8(BOSS + BOSS_BYTE_114, 0xFF);
-        m.ram8(BOSS + SPR_MISC, c.misc);
-        m.ram8(BOSS + SPR_STATUS, 0xFF);
-        m.ram16(BOSS + BOSS_COUNTER, 0x0505);
-        m.ram16(BOSS + BOSS_FLASH, 3);
+        m.ram8(field_addr(BOSS, BOSS_BYTE_114), 0xFF);
+        m.ram8(field_addr(BOSS, SPR_MISC), c.misc);
+        m.ram8(field_addr(BOSS, SPR_STATUS), 0xFF);
+        m.ram16(field_addr(BOSS, BOSS_COUNTER), 0x0505);
+        m.ram16(field_addr(BOSS, BOSS_FLASH), 3);
         m.ram8(GM_BOSS_MOVE_MODE, 1);
         m.ram8(GM_BOSS_COLOUR, 152);
         m.ram32(SLOT, 0);
         ASSERT_EQ(m.call(Zq_0B8DEE, 0x0B8DEE), c.rc);
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(BOSS + BOSS_BYTE_114, 0xFE));
-        EXPECT_TRUE(m.ram8_is(BOSS + SPR_MISC, 0x03)); // bit 1, the turn request, stays
-        EXPECT_TRUE(m.ram8_is(BOSS + SPR_STATUS, 0xEF));
-        EXPECT_TRUE(m.ram16_is(BOSS + ACT_MOVE_KIND, 6));
-        EXPECT_TRUE(m.ram16_is(BOSS + BOSS_FLASH, 0));
-        EXPECT_TRUE(m.ram8_is(BOSS + SPR_COLOUR, 152));
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, BOSS_BYTE_114), 0xFE));
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_MISC), 0x03)); // bit 1, the turn request, stays
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_STATUS), 0xEF));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, ACT_MOVE_KIND), 6));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_FLASH), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_COLOUR), 152));
         EXPECT_TRUE(m.ram8_is(GM_BOSS_MOVE_MODE, 0));
-        EXPECT_TRUE(m.ram16_is(BOSS + BOSS_COUNTER, 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_COUNTER), 1));
         EXPECT_TRUE(m.ram32_is(SLOT, BOSS_STATE_WALK));
         // The turn request reversed the heading of the set-up.
         EXPECT_TRUE(m.ram8_is(GM_BOSS_DIRECTION, 192));
-        EXPECT_TRUE(m.ram32_is(BOSS + ACT_ANIM_SCRIPT, pattern_of(0)));
+        EXPECT_TRUE(m.ram32_is(field_addr(BOSS, ACT_ANIM_SCRIPT), pattern_of(0)));
         EXPECT_TRUE(m.changed_only(fight_ranges(m)));
     }
 }
@@ -282,7 +282,7 @@ TEST(BossClimb, Cases) {
         SCOPED_TRACE(c.name);
         Machine m;
         walker(m, 160, 100, 0, c.ty, 50);
-        m.ram8(BOSS + SPR_STATUS, c.status);
+        m.ram8(field_addr(BOSS, SPR_STATUS), c.status);
         m.ram8(GM_BOSS_MOVE_MODE, 1);
         m.ram32(SLOT, BOSS_STATE_CLIMB);
         if (!c.target) {
@@ -293,15 +293,15 @@ TEST(BossClimb, Cases) {
         ASSERT_EQ(m.call(Zq_0B9028, 0x0B9028), 0);
         EXPECT_TRUE(m.returned());
         if (c.climbs) {
-            EXPECT_TRUE(m.ram32_is(BOSS + SPR_Y, (100u << 16) - 0x8000));
+            EXPECT_TRUE(m.ram32_is(field_addr(BOSS, SPR_Y), (100u << 16) - 0x8000));
             EXPECT_TRUE(m.ram32_is(SLOT, BOSS_STATE_CLIMB));
             EXPECT_TRUE(m.reg(D0, (c.ty - 100) & 0xFFFF));
             EXPECT_TRUE(m.ram8_is(GM_BOSS_MOVE_MODE, 1));
         } else {
-            EXPECT_TRUE(m.ram32_is(BOSS + SPR_Y, 100u << 16));
+            EXPECT_TRUE(m.ram32_is(field_addr(BOSS, SPR_Y), 100u << 16));
             EXPECT_TRUE(m.ram32_is(SLOT, BOSS_STATE_WALK));
             EXPECT_TRUE(m.ram8_is(GM_BOSS_MOVE_MODE, 0));
-            EXPECT_TRUE(m.ram16_is(BOSS + BOSS_COUNTER, 1));
+            EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_COUNTER), 1));
         }
         EXPECT_TRUE(m.changed_only(fight_ranges(m)));
     }
@@ -309,7 +309,7 @@ TEST(BossClimb, Cases) {
     for (uint32_t limit : {50u, 1u}) {
         Machine m;
         walker(m, 160, 100, 0, 100, limit);
-        if (limit == 50) m.ram8(BOSS + SPR_MISC, BOSS_MISC_TURN);
+        if (limit == 50) m.ram8(field_addr(BOSS, SPR_MISC), BOSS_MISC_TURN);
         EXPECT_EQ(m.call(Zq_0B9028, 0x0B9028), -1);
     }
 }

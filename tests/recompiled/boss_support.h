@@ -30,8 +30,8 @@ inline void fight(Machine& m) {
     m.ram8(GM_TARGET_NEXT_INDEX, 1);
     m.ram8(GM_TARGET_SWITCH_FLAGS, 0x03);
     m.ram8(GM_HP_BAR_STATE, 2);
-    m.ram16(BOSS + BOSS_FLASH, 0xFFFF);
-    m.ram16(BOSS + BOSS_HIT_COUNT, 40);
+    m.ram16(field_addr(BOSS, BOSS_FLASH), 0xFFFF);
+    m.ram16(field_addr(BOSS, BOSS_HIT_COUNT), 40);
     m.ram16(GM_BOSS_HIT_POINTS, 40);
     m.ram16(GM_BOSS_DEPTH, 900);
     m.ram8(GM_BOSS_COLOUR, 170);
@@ -41,8 +41,8 @@ inline void fight(Machine& m) {
 }
 
 inline void place(Machine& m, uint32_t actor, uint32_t x, uint32_t y) {
-    m.ram16(actor + SPR_X_INT, x);
-    m.ram16(actor + SPR_Y_INT, y);
+    m.ram16(field_addr(actor, SPR_X_INT), x);
+    m.ram16(field_addr(actor, SPR_Y_INT), y);
 }
 
 // Velocity factors of Zq_0BDD3E for direction d.

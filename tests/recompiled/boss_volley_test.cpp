@@ -35,18 +35,18 @@ TEST(BossJump, Start) {
         SCOPED_TRACE(c.y);
         Machine m;
         jumper(m);
-        m.ram16(BOSS + SPR_Y_INT, c.y);
-        m.ram8(BOSS + SPR_STATUS, 0x02);
+        m.ram16(field_addr(BOSS, SPR_Y_INT), c.y);
+        m.ram8(field_addr(BOSS, SPR_STATUS), 0x02);
         m.ram32(GM_BOSS_NEXT_STATE, 0);
         ASSERT_EQ(m.call(Zq_0B946E, 0x0B946E), c.rc);
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(GM_BOSS_NEXT_STATE, BOSS_STATE_JUMP_NEXT));
-        EXPECT_TRUE(m.ram8_is(BOSS + SPR_STATUS, 0x42));
-        EXPECT_TRUE(m.ram32_is(BOSS + ACT_ANIM_SCRIPT, BOSS_SCRIPT_JUMP));
-        EXPECT_TRUE(m.ram16_is(BOSS + BOSS_VX, BY));
-        EXPECT_TRUE(m.ram32_is(BOSS + BOSS_VY, 0xFFFE1000));
-        EXPECT_TRUE(m.ram32_is(BOSS + SPR_Y, 0x00621000));
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_STATUS), 0x42));
+        EXPECT_TRUE(m.ram32_is(field_addr(BOSS, ACT_ANIM_SCRIPT), BOSS_SCRIPT_JUMP));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_VX), BY));
+        EXPECT_TRUE(m.ram32_is(field_addr(BOSS, BOSS_VY), 0xFFFE1000));
+        EXPECT_TRUE(m.ram32_is(field_addr(BOSS, SPR_Y), 0x00621000));
         EXPECT_TRUE(m.ram32_is(SLOT, BOSS_STATE_JUMP_FALL));
         EXPECT_EQ(m.regs.d[0] & 0xFFFF, 0x62u);
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0B9436));
@@ -70,28 +70,28 @@ TEST(BossJump, FallAndLanding) {
         SCOPED_TRACE(c.name);
         Machine m;
         jumper(m);
-        if (c.player_2_untargetable) m.ram8(P2 + SPR_MISC, 0x80);
-        m.ram16(BOSS + SPR_Y_INT, c.y);
-        m.ram16(BOSS + BOSS_VX, 200);
-        m.ram32(BOSS + BOSS_VY, c.vy);
-        m.ram16(BOSS + BOSS_COUNTER, 7);
-        m.ram8(BOSS + SPR_STATUS, 0x40);
+        if (c.player_2_untargetable) m.ram8(field_addr(P2, SPR_MISC), 0x80);
+        m.ram16(field_addr(BOSS, SPR_Y_INT), c.y);
+        m.ram16(field_addr(BOSS, BOSS_VX), 200);
+        m.ram32(field_addr(BOSS, BOSS_VY), c.vy);
+        m.ram16(field_addr(BOSS, BOSS_COUNTER), 7);
+        m.ram8(field_addr(BOSS, SPR_STATUS), 0x40);
         m.ram16(GM_BOSS_WORD_EE34, 9);
         m.ram8(GM_HP_BAR_STATE, 0);
         m.ram8(GM_HP_BAR_TIMER, 5);
         m.ram32(SLOT, BOSS_STATE_JUMP_FALL);
         ASSERT_EQ(m.call(Zq_0B9432, 0x0B9432), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(BOSS + BOSS_VY, 0x00011000));
-        EXPECT_TRUE(m.ram32_is(BOSS + SPR_Y, ((c.y + 1) << 16) + 0x1000));
+        EXPECT_TRUE(m.ram32_is(field_addr(BOSS, BOSS_VY), 0x00011000));
+        EXPECT_TRUE(m.ram32_is(field_addr(BOSS, SPR_Y), ((c.y + 1) << 16) + 0x1000));
         EXPECT_TRUE(m.ram32_is(SLOT, c.slot));
-        EXPECT_TRUE(m.ram16_is(BOSS + BOSS_COUNTER, c.counter));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_COUNTER), c.counter));
         const bool landed = c.y == 200;
-        EXPECT_TRUE(m.ram8_is(BOSS + SPR_STATUS, landed ? 0 : 0x40));
+        EXPECT_TRUE(m.ram8_is(field_addr(BOSS, SPR_STATUS), landed ? 0 : 0x40));
         EXPECT_TRUE(m.ram16_is(GM_BOSS_WORD_EE34, landed ? 0 : 9));
         if (landed) {
             EXPECT_TRUE(m.ram32_is(GM_BOSS_SHOT_VY, 0x10000));
-            EXPECT_TRUE(m.ram32_is(BOSS + ACT_ANIM_SCRIPT, BOSS_SCRIPT_VOLLEY));
+            EXPECT_TRUE(m.ram32_is(field_addr(BOSS, ACT_ANIM_SCRIPT), BOSS_SCRIPT_VOLLEY));
         }
         // The per-frame work runs a second time in the volley state's first frame.
         EXPECT_TRUE(m.ram8_is(GM_HP_BAR_TIMER, c.counter == 658 ? 3 : 4));
@@ -145,15 +145,15 @@ TEST(BossVolley, Shots) {
             SCOPED_TRACE(k);
             const uint32_t s = recs[k];
             EXPECT_TRUE(m.ram32_is(s, 0x8C004040));
-            EXPECT_TRUE(m.ram16_is(s + SPR_SPRITE, 0x0A00 + k));
-            EXPECT_TRUE(m.ram32_is(s + SPR_X, BX << 16));
-            EXPECT_TRUE(m.ram32_is(s + SPR_Y, (BY - 8) << 16));
-            EXPECT_TRUE(m.ram8_is(s + SPR_COLOUR, 0));
-            EXPECT_TRUE(m.ram16_is(s + SPR_ATTR, 0));
-            EXPECT_TRUE(m.ram16_is(s + SPR_DEPTH, 0xFE00));
+            EXPECT_TRUE(m.ram16_is(field_addr(s, SPR_SPRITE), 0x0A00 + k));
+            EXPECT_TRUE(m.ram32_is(field_addr(s, SPR_X), BX << 16));
+            EXPECT_TRUE(m.ram32_is(field_addr(s, SPR_Y), (BY - 8) << 16));
+            EXPECT_TRUE(m.ram8_is(field_addr(s, SPR_COLOUR), 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(s, SPR_ATTR), 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(s, SPR_DEPTH), 0xFE00));
             EXPECT_TRUE(m.ram8_is(s + 20, 73));
-            EXPECT_TRUE(m.ram16_is(s + OBJ_MOVE_KIND, 0));
-            EXPECT_TRUE(m.ram16_is(s + OBJ_HITBOX, 0x6C6C));
+            EXPECT_TRUE(m.ram16_is(field_addr(s, OBJ_MOVE_KIND), 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(s, OBJ_HITBOX), 0x6C6C));
             EXPECT_TRUE(m.ram8_is(s + 34, 7));
             EXPECT_TRUE(m.ram8_is(s + 38, 0));
             EXPECT_TRUE(m.ram8_is(s + 39, 1 + 3 * k));
@@ -163,11 +163,11 @@ TEST(BossVolley, Shots) {
             EXPECT_TRUE(m.ram8_is(s + 48, 0xAA)); // not part of a new shot
             // Its flash: the effects are taken in the order the shots are, k = 3 first.
             const uint32_t e = GM_EFFECT_POOL + OBJECT_SIZE * (3 - k);
-            EXPECT_TRUE(m.ram16_is(e + OBJ_EFFECT_CODE, 308));
-            EXPECT_TRUE(m.ram16_is(e + SPR_X_INT, BX));
-            EXPECT_TRUE(m.ram16_is(e + SPR_Y_INT, BY - 16));
-            EXPECT_TRUE(m.ram16_is(e + BOSS_EFFECT_WORD, 0));
-            EXPECT_TRUE(m.ram16_is(e + SPR_DEPTH, 0xFDFF));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, OBJ_EFFECT_CODE), 308));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_X_INT), BX));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_Y_INT), BY - 16));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, BOSS_EFFECT_WORD), 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_DEPTH), 0xFDFF));
         }
         EXPECT_TRUE(m.changed_only(volley_ranges(m)));
     }
@@ -233,12 +233,12 @@ TEST(BossVolleyState, Frames) {
         Machine m;
         jumper(m);
         aimed(m, 0x37);
-        if (c.player_2_untargetable) m.ram8(P2 + SPR_MISC, 0x80);
+        if (c.player_2_untargetable) m.ram8(field_addr(P2, SPR_MISC), 0x80);
         m.ram8(GM_TARGET_SWITCH_FLAGS, c.player_2_untargetable ? 0x01 : 0x03);
         m.ram8(GM_HP_BAR_STATE, c.bar_state);
         m.rom32(GM_ROM_CLASS_METHOD_TABLE + 8 * 73, SHOT_ROUTINE);
         m.rom32(GM_ROM_CLASS_METHOD_TABLE + 8 * 73 + 4, c.method_routine);
-        m.ram16(BOSS + BOSS_COUNTER, c.counter);
+        m.ram16(field_addr(BOSS, BOSS_COUNTER), c.counter);
         m.ram32(SLOT, BOSS_STATE_VOLLEY);
         ASSERT_EQ(m.call(Zq_0B927C, 0x0B927C), c.rc);
         if (c.rc < 0) {
@@ -248,11 +248,11 @@ TEST(BossVolleyState, Frames) {
         }
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(SLOT, c.slot));
-        EXPECT_TRUE(m.ram16_is(BOSS + BOSS_COUNTER, c.counter_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(BOSS, BOSS_COUNTER), c.counter_after));
         EXPECT_TRUE(m.ram32_is(SHOT_42 + 52, c.fired ? SHOT_ROUTINE : 0));
         if (c.fired) {
-            EXPECT_TRUE(m.ram16_is(SHOT_42 + SPR_X_INT, BX));
-            EXPECT_TRUE(m.ram16_is(SHOT_42 + SPR_Y_INT, BY - 8));
+            EXPECT_TRUE(m.ram16_is(field_addr(SHOT_42, SPR_X_INT), BX));
+            EXPECT_TRUE(m.ram16_is(field_addr(SHOT_42, SPR_Y_INT), BY - 8));
         }
         EXPECT_TRUE(m.changed_only(volley_ranges(m)));
     }
@@ -278,7 +278,7 @@ TEST(BossShotFlash, FullEffectPool) {
     q.regs.a[3] = SHOT_42;
     ASSERT_EQ(q.call(Zq_0B9C52, 0x0B9C52), 0);
     EXPECT_TRUE(q.ram16_is(GM_LAST_SOUND, 7));
-    EXPECT_TRUE(q.ram16_is(GM_EFFECT_POOL + OBJ_EFFECT_CODE, 308));
+    EXPECT_TRUE(q.ram16_is(field_addr(GM_EFFECT_POOL, OBJ_EFFECT_CODE), 308));
     // A bail of the sound request is passed on.
     Machine b;
     jumper(b);
@@ -313,8 +313,8 @@ TEST(BossShot, MoveStep) {
         SCOPED_TRACE(c.name);
         Machine m;
         m.ram32(SHOT, 0x8C004040);
-        m.ram16(SHOT + SPR_X_INT, c.x);
-        m.ram16(SHOT + SPR_Y_INT, c.y);
+        m.ram16(field_addr(SHOT, SPR_X_INT), c.x);
+        m.ram16(field_addr(SHOT, SPR_Y_INT), c.y);
         m.ram8(SHOT + 34, 7);
         m.ram8(SHOT + 38, c.bounces);
         m.ram32(SHOT + 40, c.vy);
@@ -323,8 +323,8 @@ TEST(BossShot, MoveStep) {
         m.regs.a[4] = SHOT_SLOT;
         ASSERT_EQ(m.call(Zq_0B9D16, 0x0B9D16), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(SHOT + SPR_X_INT, (c.x + 1) & 0xFFFF));
-        EXPECT_TRUE(m.ram32_is(SHOT + SPR_Y, c.y_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(SHOT, SPR_X_INT), (c.x + 1) & 0xFFFF));
+        EXPECT_TRUE(m.ram32_is(field_addr(SHOT, SPR_Y), c.y_after));
         EXPECT_TRUE(m.ram32_is(SHOT + 40, c.vy_after));
         EXPECT_TRUE(m.reg(D0, c.vy_after));
         EXPECT_TRUE(m.ram8_is(SHOT + 38, c.bounces_after));
@@ -339,7 +339,7 @@ TEST(BossShot, Delay) {
         SCOPED_TRACE(delay);
         Machine m;
         m.ram32(SHOT, 0x8C004040);
-        m.ram16(SHOT + SPR_X_INT, 100);
+        m.ram16(field_addr(SHOT, SPR_X_INT), 100);
         m.ram8(SHOT + 39, delay);
         m.ram32(SHOT + 44, 0x00020000);
         m.ram32(SHOT_SLOT, SHOT_ROUTINE);
@@ -349,7 +349,7 @@ TEST(BossShot, Delay) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(SHOT + 39, (delay - 1) & 0xFF));
         EXPECT_TRUE(m.ram32_is(SHOT_SLOT, delay ? SHOT_ROUTINE : 0x0B9D16));
-        EXPECT_TRUE(m.ram16_is(SHOT + SPR_X_INT, delay ? 100 : 102));
+        EXPECT_TRUE(m.ram16_is(field_addr(SHOT, SPR_X_INT), delay ? 100 : 102));
         EXPECT_TRUE(m.changed_only({{SHOT, OBJECT_SIZE}, {SHOT_SLOT, 4}}));
     }
 }
@@ -420,21 +420,21 @@ TEST(BossPieces, Cases) {
         }
         const uint32_t p = SHOT_42, k = c.count;
         EXPECT_TRUE(m.ram32_is(p, 0x8C004000));
-        EXPECT_TRUE(m.ram16_is(p + SPR_SPRITE, 0x0123)); // the first animation step
-        EXPECT_TRUE(m.ram32_is(p + SPR_X, (10 + k) << 16));
-        EXPECT_TRUE(m.ram32_is(p + SPR_Y, (20 + k) << 16));
-        EXPECT_TRUE(m.ram8_is(p + SPR_COLOUR, 172));
-        EXPECT_TRUE(m.ram16_is(p + SPR_DEPTH, 0xFE00));
+        EXPECT_TRUE(m.ram16_is(field_addr(p, SPR_SPRITE), 0x0123)); // the first animation step
+        EXPECT_TRUE(m.ram32_is(field_addr(p, SPR_X), (10 + k) << 16));
+        EXPECT_TRUE(m.ram32_is(field_addr(p, SPR_Y), (20 + k) << 16));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_COLOUR), 172));
+        EXPECT_TRUE(m.ram16_is(field_addr(p, SPR_DEPTH), 0xFE00));
         EXPECT_TRUE(m.ram8_is(p + 20, 74));
-        EXPECT_TRUE(m.ram16_is(p + OBJ_HITBOX, 0x6C6C));
+        EXPECT_TRUE(m.ram16_is(field_addr(p, OBJ_HITBOX), 0x6C6C));
         EXPECT_TRUE(m.ram8_is(p + 34, 0));
         EXPECT_TRUE(m.ram8_is(p + 39, 0x99)); // not written for a piece
         EXPECT_TRUE(m.ram32_is(p + 40, 0x200 + k));
         EXPECT_TRUE(m.ram32_is(p + 44, 0x100 + k));
         EXPECT_TRUE(m.ram32_is(p + 52, 0x0B9A00));
-        EXPECT_TRUE(m.ram32_is(p + OBJ_SCRIPT, PIECE_SCRIPT));
-        EXPECT_TRUE(m.ram16_is(p + OBJ_FRAME_INDEX, 0));
-        EXPECT_TRUE(m.ram16_is(p + OBJ_FRAME_DELAY, 5));
+        EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_SCRIPT), PIECE_SCRIPT));
+        EXPECT_TRUE(m.ram16_is(field_addr(p, OBJ_FRAME_INDEX), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(p, OBJ_FRAME_DELAY), 5));
         EXPECT_TRUE(m.ram32_is(PIECE_CELL + 0x100 * k, 0x04223344));
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 110));
         EXPECT_TRUE(m.changed_only({{GM_SHOT_POOL, 44 * OBJECT_SIZE},

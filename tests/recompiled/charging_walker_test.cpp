@@ -65,15 +65,15 @@ TEST(ChargingWalker, TargetTrackingAndChargeStart) {
         ASSERT_EQ(m.call(Zq_0D9A5E, 0x0D9A5E), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(A0, TARGET));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_MOTION, c.motion_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_TURNS, c.level ? 0 : 5));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_MOTION), c.motion_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_TURNS), c.level ? 0 : 5));
         const bool reload = c.counted && c.count == 0;
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_HOP_REQUEST,
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_HOP_REQUEST),
                               c.motion == 3 && !reload ? 1 : (c.dy < 0 && !reload ? 1 : 0)));
-        EXPECT_TRUE(m.ram16_is(ENEMY + CWALK_PERIOD_COUNT, reload      ? 0x0050
-                                                           : c.counted ? c.count - 1
-                                                                       : c.count));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_CLIMB_SWITCH, reload ? 0 : 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, CWALK_PERIOD_COUNT), reload      ? 0x0050
+                                                                      : c.counted ? c.count - 1
+                                                                                  : c.count));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_CLIMB_SWITCH), reload ? 0 : 1));
         EXPECT_TRUE(m.reg(D1, reload ? (m.entry.d[1] & 0xFFFF0000) | 0x0050 : m.entry.d[1]));
         if (c.motion != 3) {
             const uint32_t d0 = c.level || (c.dy > 0 && c.dy <= 40)
@@ -83,17 +83,18 @@ TEST(ChargingWalker, TargetTrackingAndChargeStart) {
         }
         EXPECT_TRUE(kept_all_but(m, {D0, D1, A0}));
         if (c.charges) {
-            EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE, 0));
-            EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE_FLAGS, 0x02));
-            EXPECT_TRUE(m.ram16_is(ENEMY + CWALK_PHASE_TIMER, 0x0033)); // the first word of the scripts table
-            EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_SCRIPT, GM_CWALK_SCRIPT_CHARGE));
-            EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_CURSOR, GM_CWALK_SCRIPT_CHARGE));
-            EXPECT_TRUE(m.ram16_is(ENEMY + ACT_ANIM_DELAY, 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_PHASE), 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_PHASE_FLAGS), 0x02));
+            EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, CWALK_PHASE_TIMER),
+                                   0x0033)); // the first word of the scripts table
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_SCRIPT), GM_CWALK_SCRIPT_CHARGE));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_CURSOR), GM_CWALK_SCRIPT_CHARGE));
+            EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_ANIM_DELAY), 0));
         } else {
-            EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE, 2));
-            EXPECT_TRUE(m.ram16_is(ENEMY + CWALK_PHASE_TIMER, 0x1234));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_PHASE), 2));
+            EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, CWALK_PHASE_TIMER), 0x1234));
         }
-        EXPECT_TRUE(m.changed_only({{ENEMY + ACT_ANIM_SCRIPT, 10}, {ENEMY + 96, 18}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, ACT_ANIM_SCRIPT), 10}, {ENEMY + 96, 18}}));
     }
 }
 
@@ -111,12 +112,13 @@ TEST(ChargingWalker, WallTurnAndWalkStep) {
         Record(m, ENEMY).b(SPR_MISC, c.misc).b(CWALK_DIRECTION, 1).b(CWALK_TURNS, 29);
         ASSERT_EQ(m.call(Zq_0D9AF8, 0x0D9AF8), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, c.x));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_DIRECTION, c.turns ? 0 : 1));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_TURNS, c.turns ? 30 : 29));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), c.x));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_DIRECTION), c.turns ? 0 : 1));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_TURNS), c.turns ? 30 : 29));
         EXPECT_TRUE(kept_all_but(m, {}));
-        EXPECT_TRUE(
-            m.changed_only({{ENEMY + SPR_X, 4}, {ENEMY + CWALK_DIRECTION, 1}, {ENEMY + CWALK_TURNS, 1}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, SPR_X), 4},
+                                    {field_addr(ENEMY, CWALK_DIRECTION), 1},
+                                    {field_addr(ENEMY, CWALK_TURNS), 1}}));
     }
     for (uint32_t motion : {0u, 3u}) {
         for (uint32_t dir : {0u, 1u}) {
@@ -138,12 +140,13 @@ TEST(ChargingWalker, WallTurnAndWalkStep) {
                 EXPECT_TRUE(m.changed_only({}));
                 continue;
             }
-            EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, dir ? X0 - SPEED : X0 + SPEED));
-            EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FACING, dir ? 0x81 : 0x80));
-            EXPECT_TRUE(m.ram16_is(ENEMY + CWALK_PHASE_TIMER, 0));
-            EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE, 0));
-            EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE_FLAGS, 0x02));
-            EXPECT_TRUE(m.changed_only({{ENEMY + SPR_FACING, 7}, {ENEMY + CWALK_PHASE_TIMER, 4}}));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), dir ? X0 - SPEED : X0 + SPEED));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FACING), dir ? 0x81 : 0x80));
+            EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, CWALK_PHASE_TIMER), 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_PHASE), 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_PHASE_FLAGS), 0x02));
+            EXPECT_TRUE(m.changed_only(
+                {{field_addr(ENEMY, SPR_FACING), 7}, {field_addr(ENEMY, CWALK_PHASE_TIMER), 4}}));
         }
     }
 }
@@ -189,21 +192,23 @@ TEST(ChargingWalker, DropCheck) {
             }
             EXPECT_TRUE(m.returned());
             if (framed) {
-                EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_DIRECTION, c.turns ? c.dir ^ 1 : c.dir));
-                EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_JUMP_REQUEST, c.request));
+                EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_DIRECTION), c.turns ? c.dir ^ 1 : c.dir));
+                EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_JUMP_REQUEST), c.request));
             }
             // Level with its target, the frame routine's tracking clears the turn count first.
-            EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_TURNS, framed ? (c.turns ? 4 : 3) : (c.turns ? 1 : 0)));
-            EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_DROP_COUNT, c.count_after));
+            EXPECT_TRUE(
+                m.ram8_is(field_addr(ENEMY, CWALK_TURNS), framed ? (c.turns ? 4 : 3) : (c.turns ? 1 : 0)));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_DROP_COUNT), c.count_after));
             const bool probed = !c.turns && c.count == 0;
             if (framed) {
                 EXPECT_TRUE(m.reg(D0, probed ? (m.entry.d[0] & 0xFFFF0000) | c.cell : m.entry.d[0]));
                 EXPECT_TRUE(kept_all_but(m, {D0}));
-                EXPECT_TRUE(
-                    m.changed_only({{ENEMY + CWALK_DIRECTION, 1}, {ENEMY + CWALK_TURNS, 3}, scratch(m)}));
+                EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, CWALK_DIRECTION), 1},
+                                            {field_addr(ENEMY, CWALK_TURNS), 3},
+                                            scratch(m)}));
             } else if (c.request) {
                 expect_jump(m, ARC, c.dir ? 0xFF : 1);
-                EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_JUMP_REQUEST, 0));
+                EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_JUMP_REQUEST), 0));
             }
         }
     }
@@ -245,23 +250,24 @@ TEST(ChargingWalker, ClimbCheck) {
             .b(CWALK_TURNS, 3);
         ASSERT_EQ(m.call(Zq_0D9B28, 0x0D9B28), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_HOP_REQUEST, c.request_after));
-        EXPECT_TRUE(m.ram16_is(ENEMY + SPR_X_INT, c.x >> 16));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_TURNS, c.turns ? 4 : 3));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_DIRECTION, c.turns ? c.dir ^ 1 : c.dir));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_HOP_REQUEST), c.request_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, SPR_X_INT), c.x >> 16));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_TURNS), c.turns ? 4 : 3));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_DIRECTION), c.turns ? c.dir ^ 1 : c.dir));
         EXPECT_TRUE(m.reg(D2, 0x22220000 | c.d2));
         if (c.d2 != KEEP) {
             EXPECT_TRUE(m.reg(D1, (m.entry.d[1] & 0xFFFF0000) | 10));
         }
         EXPECT_TRUE(kept_all_but(m, {D0, D1, D2}));
-        EXPECT_TRUE(m.changed_only({{ENEMY + SPR_X, 4}, {ENEMY + CWALK_HOP_REQUEST, 7}, scratch(m)}));
+        EXPECT_TRUE(m.changed_only(
+            {{field_addr(ENEMY, SPR_X), 4}, {field_addr(ENEMY, CWALK_HOP_REQUEST), 7}, scratch(m)}));
     }
     // With the switch off it is the drop check.
     Machine m;
     walker(m);
     Record(m, ENEMY).b(CWALK_DROP_COUNT, 4);
     ASSERT_EQ(m.call(Zq_0D9B28, 0x0D9B28), 0);
-    EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_DROP_COUNT, 3));
+    EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_DROP_COUNT), 3));
 }
 
 TEST(ChargingWalker, ChargeStepAndPhases) {
@@ -277,11 +283,12 @@ TEST(ChargingWalker, ChargeStepAndPhases) {
         Record(m, ENEMY).b(SPR_MISC, s.misc).b(SPR_FACING, s.dir ? 0x81 : 0x80).b(CWALK_DIRECTION, s.dir);
         ASSERT_EQ(m.call(Zq_0D9DE0, 0x0D9DE0), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, s.x));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FACING, s.facing));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_DIRECTION, s.dir_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), s.x));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FACING), s.facing));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_DIRECTION), s.dir_after));
         EXPECT_TRUE(kept_all_but(m, {}));
-        EXPECT_TRUE(m.changed_only({{ENEMY + SPR_FACING, 7}, {ENEMY + CWALK_DIRECTION, 1}}));
+        EXPECT_TRUE(
+            m.changed_only({{field_addr(ENEMY, SPR_FACING), 7}, {field_addr(ENEMY, CWALK_DIRECTION), 1}}));
     }
 
     struct Case {
@@ -312,16 +319,17 @@ TEST(ChargingWalker, ChargeStepAndPhases) {
             .l(ACT_ANIM_SCRIPT, 0x0A5000);
         ASSERT_EQ(m.call(c.fn, c.entry), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE, c.phase_after));
-        EXPECT_TRUE(m.ram16_is(ENEMY + CWALK_PHASE_TIMER, c.timer_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_MOTION, c.motion_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE_FLAGS, c.motion_after == 0 ? 0x02 : 0x03));
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_SCRIPT, c.script ? c.script : 0x0A5000));
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, c.steps ? X0 + SPEED : X0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_PHASE), c.phase_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, CWALK_PHASE_TIMER), c.timer_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_MOTION), c.motion_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_PHASE_FLAGS), c.motion_after == 0 ? 0x02 : 0x03));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_SCRIPT), c.script ? c.script : 0x0A5000));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), c.steps ? X0 + SPEED : X0));
         const bool advanced = c.phase_after != c.phase && c.motion_after == 3;
         EXPECT_TRUE(m.reg(D0, advanced ? c.phase_after : m.entry.d[0]));
         EXPECT_TRUE(kept_all_but(m, {D0}));
-        EXPECT_TRUE(m.changed_only({{ENEMY + SPR_X, 4}, {ENEMY + ACT_ANIM_SCRIPT, 10}, {ENEMY + 109, 5}}));
+        EXPECT_TRUE(m.changed_only(
+            {{field_addr(ENEMY, SPR_X), 4}, {field_addr(ENEMY, ACT_ANIM_SCRIPT), 10}, {ENEMY + 109, 5}}));
     }
 }
 
@@ -333,8 +341,8 @@ TEST(ChargingWalker, ChargeDispatchAndPhaseAnimation) {
         Record(m, ENEMY).b(CWALK_PHASE, 2).b(CWALK_PHASE_FLAGS, flags);
         ASSERT_EQ(m.call(Zq_0D9E20, 0x0D9E20), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_CURSOR, flags == 1 ? 0x0D9E10 : 0));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE_FLAGS, flags & 0x02));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_CURSOR), flags == 1 ? 0x0D9E10 : 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_PHASE_FLAGS), flags & 0x02));
         EXPECT_TRUE(m.reg(D0, flags == 1 ? 2 : m.entry.d[0]));
     }
 
@@ -364,24 +372,24 @@ TEST(ChargingWalker, ChargeDispatchAndPhaseAnimation) {
         ASSERT_EQ(m.call(c.fn, c.entry), c.rc);
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(ENEMY + CWALK_PHASE_TIMER, 4));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, CWALK_PHASE_TIMER), 4));
         const bool charge = c.fn == Zq_0D9DBC;
         // Phase 0 steps at double speed; phase 1 with time left steps too.
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, X0 + (charge ? 2 * SPEED : SPEED)));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), X0 + (charge ? 2 * SPEED : SPEED)));
         EXPECT_TRUE(m.reg(D0, charge ? c.phase : c.phase));
         if (charge) {
             EXPECT_TRUE(m.reg(D5, 2 * SPEED));
-            EXPECT_TRUE(m.ram32_is(ENEMY + ACT_FRAME_ROUTINE, GM_CWALK_CHARGE));
-            EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE_FLAGS, 0));
-            EXPECT_TRUE(
-                m.ram32_is(ENEMY + ACT_ANIM_CURSOR, rd32(m.fm, GM_CWALK_ROM_PHASE_SCRIPTS + 4 * c.phase)));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_FRAME_ROUTINE), GM_CWALK_CHARGE));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_PHASE_FLAGS), 0));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_CURSOR),
+                                   rd32(m.fm, GM_CWALK_ROM_PHASE_SCRIPTS + 4 * c.phase)));
             EXPECT_TRUE(kept_all_but(m, {D0, D5}));
         } else {
             EXPECT_TRUE(kept_all_but(m, {D0}));
         }
-        EXPECT_TRUE(m.changed_only({{ENEMY + SPR_X, 4},
-                                    {ENEMY + ACT_ANIM_SCRIPT, 10},
-                                    {ENEMY + ACT_FRAME_ROUTINE, 4},
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, SPR_X), 4},
+                                    {field_addr(ENEMY, ACT_ANIM_SCRIPT), 10},
+                                    {field_addr(ENEMY, ACT_FRAME_ROUTINE), 4},
                                     {ENEMY + 110, 4},
                                     scratch(m)}));
     }
@@ -410,15 +418,16 @@ TEST(ChargingWalker, HitReaction) {
             .w(CWALK_PHASE_TIMER, 10);
         ASSERT_EQ(m.call(Zq_0D9EF8, 0x0D9EF8), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_HOP_REQUEST, 0));
-        EXPECT_TRUE(m.ram16_is(ENEMY + CWALK_PHASE_TIMER, c.reacts ? 0xFFF6 : 10));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE_FLAGS, c.reacts ? 0x03 : c.flags));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_HOP_REQUEST), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, CWALK_PHASE_TIMER), c.reacts ? 0xFFF6 : 10));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_PHASE_FLAGS), c.reacts ? 0x03 : c.flags));
         EXPECT_TRUE(m.reg(D0, c.reacts ? c.phase : m.entry.d[0]));
         EXPECT_TRUE(kept_all_but(m, {D0}));
         if (c.reacts) {
-            EXPECT_TRUE(
-                m.ram32_is(ENEMY + ACT_ANIM_CURSOR, rd32(m.fm, GM_CWALK_ROM_PHASE_SCRIPTS + 4 * c.phase)));
-            EXPECT_TRUE(m.changed_only({{ENEMY + ACT_ANIM_SCRIPT, 10}, {ENEMY + 100, 1}, {ENEMY + 110, 4}}));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_CURSOR),
+                                   rd32(m.fm, GM_CWALK_ROM_PHASE_SCRIPTS + 4 * c.phase)));
+            EXPECT_TRUE(m.changed_only(
+                {{field_addr(ENEMY, ACT_ANIM_SCRIPT), 10}, {ENEMY + 100, 1}, {ENEMY + 110, 4}}));
         } else {
             EXPECT_TRUE(m.changed_only({{ENEMY + 100, 1}}));
         }
@@ -440,8 +449,9 @@ TEST(ChargingWalker, RequestJump) {
                 continue;
             }
             expect_jump(m, ARC, dir ? 0xFF : 1);
-            EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_JUMP_REQUEST, 0));
-            EXPECT_TRUE(m.changed_only(with(jump_bytes(), {{ENEMY + CWALK_JUMP_REQUEST, 1}, scratch(m)})));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_JUMP_REQUEST), 0));
+            EXPECT_TRUE(
+                m.changed_only(with(jump_bytes(), {{field_addr(ENEMY, CWALK_JUMP_REQUEST), 1}, scratch(m)})));
         }
     }
 }
@@ -471,33 +481,33 @@ TEST(ChargingWalker, HopWait) {
             .b(CWALK_DIRECTION, c.dir)
             .b(CWALK_JUMP_REQUEST, c.jump_request)
             .b(CWALK_TOGGLE_COUNT, CWALK_HOP_TOGGLE_FRAMES);
-        m.ram32(ENEMY + ACT_FRAME_ROUTINE, GM_CWALK_HOP);
+        m.ram32(field_addr(ENEMY, ACT_FRAME_ROUTINE), GM_CWALK_HOP);
         // The mirroring toggles in the 17th frame, the hop starts in the 34th.
         for (int frame = 1; frame <= 34; frame++) {
             SCOPED_TRACE(frame);
             ASSERT_EQ(m.call(Zq_0D9D34, 0x0D9D34), 0);
             EXPECT_TRUE(m.returned());
             if (frame < 34) {
-                EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FLAGS, frame < 17 ? 0x84 : 0x86));
-                EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0x19));
-                EXPECT_TRUE(m.ram32_is(ENEMY + ACT_FRAME_ROUTINE, GM_CWALK_HOP));
-                EXPECT_TRUE(m.changed_only({{ENEMY + SPR_FLAGS, 3}, {ENEMY + 104, 2}}));
+                EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FLAGS), frame < 17 ? 0x84 : 0x86));
+                EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), 0x19));
+                EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_FRAME_ROUTINE), GM_CWALK_HOP));
+                EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, SPR_FLAGS), 3}, {ENEMY + 104, 2}}));
                 if (::testing::Test::HasFailure()) return;
                 m.regs = m.entry;
                 m.regs.a[7] = STACK_TOP;
             }
         }
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FLAGS, 0x84));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0x01));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_TOGGLE_COUNT, 16));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_TOGGLES, 0));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_HOP_REQUEST, c.request_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_JUMP_REQUEST, 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FLAGS), 0x84));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), 0x01));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_TOGGLE_COUNT), 16));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_TOGGLES), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_HOP_REQUEST), c.request_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_JUMP_REQUEST), 0));
         expect_jump(m, c.speed, c.jump_request ? 0xFF : c.steer);
         EXPECT_TRUE(m.reg(D0, (m.entry.d[0] & 0xFFFF0000) | (c.steer == 0xFF ? 0xFFFF : c.steer)));
         EXPECT_TRUE(kept_all_but(m, {D0}));
-        EXPECT_TRUE(
-            m.changed_only(with(jump_bytes(), {{ENEMY + SPR_FLAGS, 3}, {ENEMY + 100, 9}, scratch(m)})));
+        EXPECT_TRUE(m.changed_only(
+            with(jump_bytes(), {{field_addr(ENEMY, SPR_FLAGS), 3}, {ENEMY + 100, 9}, scratch(m)})));
     }
 }
 
@@ -544,19 +554,19 @@ TEST(ChargingWalker, FrameRoutine) {
         ASSERT_EQ(m.call(Zq_0D99C4, 0x0D99C4), c.rc);
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, c.x));
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_FRAME_ROUTINE, c.frame_routine));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_MOTION, c.motion_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_HOP_REQUEST, c.request_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0x03));
-        EXPECT_TRUE((m.peek8(ENEMY + CWALK_PHASE_FLAGS) & CWALK_PHASE_HIT) == 0);
-        EXPECT_TRUE(m.ram16_is(ENEMY + CWALK_HOP_HEIGHT, c.request_after ? 120 : 0x7777));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), c.x));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_FRAME_ROUTINE), c.frame_routine));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_MOTION), c.motion_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_HOP_REQUEST), c.request_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), 0x03));
+        EXPECT_TRUE((m.peek8(field_addr(ENEMY, CWALK_PHASE_FLAGS)) & CWALK_PHASE_HIT) == 0);
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, CWALK_HOP_HEIGHT), c.request_after ? 120 : 0x7777));
         EXPECT_TRUE(m.reg(A0, TARGET));
         EXPECT_TRUE(m.reg(D5, c.motion == 3 ? 2 * SPEED : SPEED));
         EXPECT_TRUE(kept_all_but(m, {D0, D1, D2, D5, A0}));
-        EXPECT_TRUE(m.changed_only({{ENEMY + SPR_STATUS, 8},
-                                    {ENEMY + ACT_ANIM_SCRIPT, 10},
-                                    {ENEMY + ACT_FRAME_ROUTINE, 4},
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, SPR_STATUS), 8},
+                                    {field_addr(ENEMY, ACT_ANIM_SCRIPT), 10},
+                                    {field_addr(ENEMY, ACT_FRAME_ROUTINE), 4},
                                     {ENEMY + 96, 18},
                                     scratch(m)}));
     }
@@ -577,15 +587,17 @@ TEST(ChargingWalker, FrameRoutineThroughACharge) {
         After out;
         std::vector<ram_range_t> changed;
     };
-    constexpr uint32_t FRAME = ENEMY + ACT_FRAME_ROUTINE, COUNT = ENEMY + CWALK_PERIOD_COUNT;
-    constexpr ram_range_t XR{ENEMY + SPR_X, 4}, ANIM{ENEMY + ACT_ANIM_SCRIPT, 10}, SLOT{FRAME, 4};
-    constexpr ram_range_t TIMER{ENEMY + CWALK_PHASE_TIMER, 2}, COUNTED{COUNT, 2};
+    constexpr uint32_t FRAME = field_addr(ENEMY, ACT_FRAME_ROUTINE),
+                       COUNT = field_addr(ENEMY, CWALK_PERIOD_COUNT);
+    constexpr ram_range_t XR{field_addr(ENEMY, SPR_X), 4}, ANIM{field_addr(ENEMY, ACT_ANIM_SCRIPT), 10},
+        SLOT{FRAME, 4};
+    constexpr ram_range_t TIMER{field_addr(ENEMY, CWALK_PHASE_TIMER), 2}, COUNTED{COUNT, 2};
     const Case cases[] = {
         // Level with a target 100 pixels on: the charge starts and its first step is the only one.
         {"the first frame of a charge",
          {2, 2, 0x1234, 0, 0, 0x01},
          {X0 + 2 * SPEED, 0x80, 0, 3, 0, 0x0032, 0, GM_CWALK_SCRIPT_CHARGE, 0},
-         {XR, ANIM, SLOT, {ENEMY + CWALK_MOTION, 1}, TIMER, {ENEMY + CWALK_PHASE, 2}}},
+         {XR, ANIM, SLOT, {field_addr(ENEMY, CWALK_MOTION), 1}, TIMER, {field_addr(ENEMY, CWALK_PHASE), 2}}},
         {"a frame of phase 0",
          {3, 0, 5, 0, 0, 0},
          {X0 + 2 * SPEED, 0x80, 0, 3, 0, 4, 0, 0, 0},
@@ -597,7 +609,7 @@ TEST(ChargingWalker, FrameRoutineThroughACharge) {
         {"phase 1 runs out: it stands",
          {3, 1, 0, 0, 0, 0},
          {X0, 0x80, 0, 3, 2, 0x0022, 0, GM_CWALK_SCRIPT_PHASE_2, 2},
-         {ANIM, SLOT, COUNTED, {ENEMY + CWALK_PHASE_TIMER, 3}}},
+         {ANIM, SLOT, COUNTED, {field_addr(ENEMY, CWALK_PHASE_TIMER), 3}}},
         {"phase 2 waits: it stands",
          {3, 2, 3, 0, 0, 0},
          {X0, 0x80, 0, 3, 2, 2, 0, 0, 2},
@@ -605,12 +617,12 @@ TEST(ChargingWalker, FrameRoutineThroughACharge) {
         {"a charge into a wall turns round where it is",
          {3, 0, 5, 0, 0x04, 0},
          {X0, 0x81, 1, 3, 0, 4, 0, 0, 0},
-         {SLOT, COUNTED, {ENEMY + SPR_FACING, 1}, {ENEMY + CWALK_DIRECTION, 1}, TIMER}},
+         {SLOT, COUNTED, {field_addr(ENEMY, SPR_FACING), 1}, {field_addr(ENEMY, CWALK_DIRECTION), 1}, TIMER}},
         // The charge ends in the phase routine, so the walk step of the same frame runs, doubled.
         {"the frame the charge ends",
          {3, 2, 0, 1, 0, 0x01},
          {X0 - 2 * SPEED, 0x81, 1, 0, 0, 0, 0, GM_CWALK_SCRIPT_WALK, 2},
-         {XR, ANIM, SLOT, COUNTED, {ENEMY + SPR_FACING, 1}, {ENEMY + CWALK_MOTION, 5}}},
+         {XR, ANIM, SLOT, COUNTED, {field_addr(ENEMY, SPR_FACING), 1}, {field_addr(ENEMY, CWALK_MOTION), 5}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -631,16 +643,16 @@ TEST(ChargingWalker, FrameRoutineThroughACharge) {
         Record(m, TARGET).w(SPR_X_INT, 200).w(SPR_Y_INT, 120);
         ASSERT_EQ(m.call(Zq_0D99C4, 0x0D99C4), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, c.out.x));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FACING, c.out.facing));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_DIRECTION, c.out.dir));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_MOTION, c.out.motion));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE, c.out.phase));
-        EXPECT_TRUE(m.ram16_is(ENEMY + CWALK_PHASE_TIMER, c.out.timer));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CWALK_PHASE_FLAGS, c.out.flags));
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_SCRIPT, c.out.script ? c.out.script : 0x0A5000));
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_CURSOR, c.out.script ? c.out.script : 0x0A5004));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_ANIM_DELAY, c.out.script ? 0 : 6));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), c.out.x));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FACING), c.out.facing));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_DIRECTION), c.out.dir));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_MOTION), c.out.motion));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_PHASE), c.out.phase));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, CWALK_PHASE_TIMER), c.out.timer));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CWALK_PHASE_FLAGS), c.out.flags));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_SCRIPT), c.out.script ? c.out.script : 0x0A5000));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_CURSOR), c.out.script ? c.out.script : 0x0A5004));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_ANIM_DELAY), c.out.script ? 0 : 6));
         EXPECT_TRUE(m.ram32_is(FRAME, GM_CWALK_FRAME));
         // A charge start skips the period count; every other frame counts.
         EXPECT_TRUE(m.ram16_is(COUNT, c.in.motion == 3 ? 8 : 9));
@@ -695,12 +707,12 @@ TEST(ChargingWalker, Initialiser) {
             continue;
         }
         EXPECT_TRUE(m.ram8_is(ENEMY + 94, 7));
-        EXPECT_TRUE(m.ram16_is(ENEMY + SPR_SPRITE, 20));
-        EXPECT_TRUE(m.ram16_is(ENEMY + SPR_ATTR, 0));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_COLOUR, 0));
-        EXPECT_TRUE(m.ram16_is(ENEMY + SPR_DEPTH, 0x13F));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, SPR_SPRITE), 20));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, SPR_ATTR), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_COLOUR), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, SPR_DEPTH), 0x13F));
         EXPECT_TRUE(m.ram16_is(GM_ENEMY_DEPTH_COUNTER, 0x0041));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_HITBOX, 0x7F81));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_HITBOX), 0x7F81));
         EXPECT_TRUE(m.ram16_is(ENEMY + 122, 0x0105));
         EXPECT_TRUE(m.ram16_is(ENEMY + 120, 0x0333));
         EXPECT_TRUE(m.ram8_is(GM_PERIOD_CURSOR_A, 4));
@@ -713,11 +725,11 @@ TEST(ChargingWalker, Initialiser) {
         EXPECT_TRUE(m.ram8_is(ENEMY + 113, 0));
         EXPECT_TRUE(m.ram16_is(ENEMY + 114, 0x0105));
         EXPECT_TRUE(m.ram16_is(ENEMY + 118, 0));
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_FRAME_ROUTINE, behaviour_routine(GM_BHV_WALK)));
-        EXPECT_TRUE(m.changed_only(with(behaviour_bytes(), {{ENEMY + SPR_SPRITE, 2},
-                                                            {ENEMY + SPR_COLOUR, 1},
-                                                            {ENEMY + SPR_ATTR, 4},
-                                                            {ENEMY + ACT_HITBOX, 2},
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_FRAME_ROUTINE), behaviour_routine(GM_BHV_WALK)));
+        EXPECT_TRUE(m.changed_only(with(behaviour_bytes(), {{field_addr(ENEMY, SPR_SPRITE), 2},
+                                                            {field_addr(ENEMY, SPR_COLOUR), 1},
+                                                            {field_addr(ENEMY, SPR_ATTR), 4},
+                                                            {field_addr(ENEMY, ACT_HITBOX), 2},
                                                             {ENEMY + 94, 30},
                                                             {GM_ENEMY_DEPTH_COUNTER, 2},
                                                             {GM_PERIOD_CURSOR_A, 2},

@@ -22,7 +22,7 @@ TEST(Chaser, WalkingSpeedsByClass) {
             enemy_registers(m);
             m.rom32(GM_ESTEPS_ROM_CLASS_SPEED + 8, 0x00018000);
             m.rom32(GM_ESTEPS_ROM_CLASS_SPEED - 4, 0xFFFF4000);
-            m.ram16(ENEMY + ACT_CLASS, cls);
+            m.ram16(field_addr(ENEMY, ACT_CLASS), cls);
             ASSERT_EQ(m.call(rt.fn, rt.entry), 0);
             EXPECT_TRUE(m.returned());
             const uint32_t s = cls == 2 ? 0x00018000 : 0xFFFF4000;
@@ -41,18 +41,19 @@ TEST(Chaser, LevelTest) {
         enemy_registers(m);
         enemy_tables(m);
         Record(m, ENEMY).w(SPR_Y_INT, 100).b(CHASER_FLAG_A, 1).b(CHASER_FLAG_B, 1).b(CHASER_LEVEL, 7);
-        m.ram16(TARGET + SPR_Y_INT, target_y);
+        m.ram16(field_addr(TARGET, SPR_Y_INT), target_y);
         ASSERT_EQ(m.call(Zq_0D631E, 0x0D631E), 0);
         EXPECT_TRUE(m.returned());
         const bool level = target_y == 100;
-        EXPECT_TRUE(m.ram8_is(ENEMY + CHASER_LEVEL, level ? 1 : 0));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CHASER_FLAG_A, level ? 1 : 0));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CHASER_FLAG_B, level ? 1 : 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CHASER_LEVEL), level ? 1 : 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CHASER_FLAG_A), level ? 1 : 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CHASER_FLAG_B), level ? 1 : 0));
         EXPECT_TRUE(m.reg(A0, TARGET));
         EXPECT_TRUE(m.reg(D0, (m.entry.d[0] & 0xFFFF0000) | ((target_y - 100) & 0xFFFF)));
         EXPECT_TRUE(kept_all_but(m, {D0, A0}));
-        EXPECT_TRUE(m.changed_only(
-            {{ENEMY + CHASER_FLAG_A, 1}, {ENEMY + CHASER_FLAG_B, 1}, {ENEMY + CHASER_LEVEL, 1}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, CHASER_FLAG_A), 1},
+                                    {field_addr(ENEMY, CHASER_FLAG_B), 1},
+                                    {field_addr(ENEMY, CHASER_LEVEL), 1}}));
     }
 }
 
@@ -83,18 +84,18 @@ TEST(Chaser, JumpStrengthTowardALowerOrLevelTarget) {
             .w(SPR_Y_INT, c.own_y)
             .b(CHASER_BUMPS, c.bumps)
             .b(CHASER_STRENGTH, 9);
-        m.ram16(TARGET + SPR_Y_INT, c.target_y);
+        m.ram16(field_addr(TARGET, SPR_Y_INT), c.target_y);
         ASSERT_EQ(m.call(Zq_0D69E6, 0x0D69E6), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ENEMY + CHASER_BUMPS, c.bumps_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CHASER_STRENGTH, c.strength));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CHASER_BUMPS), c.bumps_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CHASER_STRENGTH), c.strength));
         EXPECT_TRUE(m.reg(A0, TARGET));
         if (c.d0 == 0xFFFF)
             EXPECT_TRUE(m.reg(D0, (m.entry.d[0] & 0xFFFF0000) | c.target_y)); // the target's y word
         else
             EXPECT_TRUE(m.reg(D0, c.d0));
         EXPECT_TRUE(kept_all_but(m, {D0, A0}));
-        EXPECT_TRUE(m.changed_only({{ENEMY + CHASER_BUMPS, 2}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, CHASER_BUMPS), 2}}));
     }
 }
 
@@ -120,18 +121,18 @@ TEST(Chaser, JumpStrengthTowardAHigherTargetProbesTheCellsAbove) {
             m.ram8(esteps_cell_address(10, row), static_cast<int>(row) == c.empty_row ? 0 : 0x30 + row);
         m.ram8(esteps_cell_address(10, 8), 0); // the sixth cell up is never read
         Record(m, ENEMY).w(SPR_X_INT, 100).w(SPR_Y_INT, 120).b(CHASER_BUMPS, 2).b(CHASER_STRENGTH, 9);
-        m.ram16(TARGET + SPR_Y_INT, 60);
+        m.ram16(field_addr(TARGET, SPR_Y_INT), 60);
         ASSERT_EQ(m.call(Zq_0D69E6, 0x0D69E6), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ENEMY + CHASER_BUMPS, 0));
-        EXPECT_TRUE(m.ram8_is(ENEMY + CHASER_STRENGTH, c.strength));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CHASER_BUMPS), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CHASER_STRENGTH), c.strength));
         EXPECT_TRUE(m.reg(D1, c.d1));
         EXPECT_TRUE(m.reg(D2, c.d2));
         // The last cell read, zero-extended into D0's low word.
         const uint32_t last = c.empty_row < 0 ? 0x39 : 0;
         EXPECT_TRUE(m.reg(D0, (m.entry.d[0] & 0xFFFF0000) | last));
         EXPECT_TRUE(kept_all_but(m, {D0, D1, D2, A0}));
-        EXPECT_TRUE(m.changed_only({{ENEMY + CHASER_BUMPS, 2}, scratch(m)}));
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, CHASER_BUMPS), 2}, scratch(m)}));
     }
 }
 
@@ -162,7 +163,7 @@ TEST(Chaser, JumpStart) {
         ASSERT_EQ(m.call(Zq_0D6A88, 0x0D6A88), 0);
         EXPECT_TRUE(m.returned());
         expect_jump(m, c.speed, c.steer);
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_MISC, 0x24));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_MISC), 0x24));
         EXPECT_TRUE(m.reg(D0, c.d0));
         EXPECT_TRUE(m.reg(D1, c.speed));
         EXPECT_TRUE(kept_all_but(m, {D0, D1}));
@@ -196,10 +197,12 @@ TEST(Chaser, ProximityTest) {
             EXPECT_TRUE(m.changed_only({}));
             continue;
         }
-        EXPECT_TRUE(m.ram8_is(ENEMY + CHASER_MOTION, 1));
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_FRAME_ROUTINE, behaviour_routine(CHASER_ATTACK_BEHAVIOUR)));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_BEHAVIOUR_NUMBER, CHASER_ATTACK_BEHAVIOUR));
-        EXPECT_TRUE(m.changed_only(with(behaviour_bytes(), {{ENEMY + CHASER_MOTION, 1}, scratch(m)})));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, CHASER_MOTION), 1));
+        EXPECT_TRUE(
+            m.ram32_is(field_addr(ENEMY, ACT_FRAME_ROUTINE), behaviour_routine(CHASER_ATTACK_BEHAVIOUR)));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_BEHAVIOUR_NUMBER), CHASER_ATTACK_BEHAVIOUR));
+        EXPECT_TRUE(
+            m.changed_only(with(behaviour_bytes(), {{field_addr(ENEMY, CHASER_MOTION), 1}, scratch(m)})));
     }
 }
 

@@ -204,7 +204,7 @@ TEST(CoinRoutine, Scenarios) {
         m.ram16(GM_CREDITS, c.credits);
         for (uint32_t n = 0; n < 4; n++) {
             m.ram16(slot_credits(n), c.slot_credits[n]);
-            m.ram8(slot(n) + COIN_SLOT_PULSES, c.pulses[n]);
+            m.ram8(field_addr(slot(n), COIN_SLOT_PULSES), c.pulses[n]);
         }
         m.ram8(GM_COIN_LOCK_OVERRIDE, c.override_bits);
         m.ram8(GM_COIN_LOCK_FLAG, c.lock_flag);
@@ -454,7 +454,7 @@ TEST(CoinInsertion, PublicForm) {
         const int32_t rc = m.call(Zq_0ED406, 0x0ED406);
         if (c.released && !serial) {
             EXPECT_EQ(rc, -1) << "the serial queue is a stub";
-            EXPECT_TRUE(m.ram8_is(slot(1) + COIN_SLOT_PULSES, 1)); // reached the queue call
+            EXPECT_TRUE(m.ram8_is(field_addr(slot(1), COIN_SLOT_PULSES), 1)); // reached the queue call
             continue;
         }
         ASSERT_EQ(rc, c.rc);
@@ -478,13 +478,13 @@ TEST(CoinInsertion, PublicForm) {
             continue;
         }
         const bool credited = c.units_after == 0;
-        EXPECT_TRUE(m.ram8_is(slot(1) + COIN_SLOT_PULSES, 1));
+        EXPECT_TRUE(m.ram8_is(field_addr(slot(1), COIN_SLOT_PULSES), 1));
         EXPECT_TRUE(m.ram8_is(GM_COIN_SOUND_PENDING, 1));
         EXPECT_TRUE(m.ram16_is(GM_COIN_TOTAL, 1));
         EXPECT_TRUE(m.ram16_is(GM_CREDITED_TIMER + 2, credited ? 240 : 0));
         EXPECT_TRUE(m.ram8_is(GM_SERIAL_RING, 0xE4));
         EXPECT_TRUE(m.ram8_is(GM_SERIAL_RING + 1, 0xFF));
-        EXPECT_TRUE(m.changed_only({{slot(1) + COIN_SLOT_PULSES, 1},
+        EXPECT_TRUE(m.changed_only({{field_addr(slot(1), COIN_SLOT_PULSES), 1},
                                     {GM_COIN_SOUND_PENDING, 1},
                                     {GM_COIN_TOTAL, 2},
                                     {GM_COIN_UNITS_B, 2},
@@ -506,7 +506,7 @@ TEST(CoinMeter, PulsePhases) {
         SCOPED_TRACE(int(c.phase));
         Machine m;
         m.ram8(slot(2) + COIN_SLOT_PHASE, c.phase);
-        m.ram8(slot(2) + COIN_SLOT_PULSES, 2);
+        m.ram8(field_addr(slot(2), COIN_SLOT_PULSES), 2);
         m.regs.a[0] = slot(2);
         m.regs.a[4] = GM_COIN_PORT_B;
         m.regs.d[1] = 3;
@@ -516,9 +516,9 @@ TEST(CoinMeter, PulsePhases) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(GM_COIN_PORT_B, c.shadow_after));
         EXPECT_TRUE(m.ram8_is(slot(2) + COIN_SLOT_PHASE, c.phase_after));
-        EXPECT_TRUE(m.ram8_is(slot(2) + COIN_SLOT_PULSES, c.pulses_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(slot(2), COIN_SLOT_PULSES), c.pulses_after));
         EXPECT_TRUE(m.reg(D0, 0x12345600 | c.d0_low));
-        EXPECT_TRUE(m.changed_only({{GM_COIN_PORT_B, 1}, {slot(2) + COIN_SLOT_PULSES, 2}}));
+        EXPECT_TRUE(m.changed_only({{GM_COIN_PORT_B, 1}, {field_addr(slot(2), COIN_SLOT_PULSES), 2}}));
         EXPECT_TRUE(m.port_writes().empty());
     }
 }

@@ -35,8 +35,8 @@ TEST(DemoInput, StartAndStop) {
         EXPECT_TRUE(m.ram16_is(GM_DEMO_BUFFER, 0));
         EXPECT_TRUE(m.ram16_is(GM_DEMO_BUFFER + 2 * (GM_DEMO_FRAMES - 1), 0));
         for (uint32_t ch : {CH0, CH1}) {
-            EXPECT_TRUE(m.ram32_is(ch + DEMO_CHANNEL_DIR_PORT, 0x40A1DA));
-            EXPECT_TRUE(m.ram32_is(ch + DEMO_CHANNEL_BUTTON_PORT, 0x40A1DB));
+            EXPECT_TRUE(m.ram32_is(field_addr(ch, DEMO_CHANNEL_DIR_PORT), 0x40A1DA));
+            EXPECT_TRUE(m.ram32_is(field_addr(ch, DEMO_CHANNEL_BUTTON_PORT), 0x40A1DB));
         }
         EXPECT_TRUE(m.changed_only(
             {{GM_DEMO_SOURCE, 4}, {GM_DEMO_BUFFER, 2 * GM_DEMO_FRAMES + 2}, {CH0 + 12, 8}, {CH1 + 12, 8}}));
@@ -49,8 +49,8 @@ TEST(DemoInput, StartAndStop) {
         if (mode == 2) continue;
         EXPECT_TRUE(m.returned());
         for (uint32_t ch : {CH0, CH1}) {
-            EXPECT_TRUE(m.ram32_is(ch + DEMO_CHANNEL_DIR_PORT, 0x4A0007));
-            EXPECT_TRUE(m.ram32_is(ch + DEMO_CHANNEL_BUTTON_PORT, 0x4A0003));
+            EXPECT_TRUE(m.ram32_is(field_addr(ch, DEMO_CHANNEL_DIR_PORT), 0x4A0007));
+            EXPECT_TRUE(m.ram32_is(field_addr(ch, DEMO_CHANNEL_BUTTON_PORT), 0x4A0003));
         }
         EXPECT_TRUE(m.changed_only({{CH0 + 12, 8}, {CH1 + 12, 8}}));
     }
@@ -122,9 +122,9 @@ void sequences(Machine& m, uint32_t action_a = GM_DEMO_ACTION_ROUND_SETTING) {
     m.rom_words(SEQ_B + 4, {2, 2, 0xFFFF});
 }
 void slot(Machine& m, uint32_t n, uint32_t active, uint32_t steps, uint32_t seq) {
-    m.ram8(demo_code_slot(n) + CODE_ACTIVE, active);
-    m.ram16(demo_code_slot(n) + CODE_STEPS, steps);
-    m.ram32(demo_code_slot(n) + CODE_SEQUENCE, seq);
+    m.ram8(field_addr(demo_code_slot(n), CODE_ACTIVE), active);
+    m.ram16(field_addr(demo_code_slot(n), CODE_STEPS), steps);
+    m.ram32(field_addr(demo_code_slot(n), CODE_SEQUENCE), seq);
 }
 
 TEST(CodeDetectors, Load) {
@@ -147,12 +147,12 @@ TEST(CodeDetectors, Load) {
         for (uint32_t n = 0; n < 16; n++) {
             const uint32_t s = demo_code_slot(n);
             if (n < c.listed) {
-                EXPECT_TRUE(m.ram8_is(s + CODE_ACTIVE, 0xFF));
-                EXPECT_TRUE(m.ram16_is(s + CODE_STEPS, 0));
-                EXPECT_TRUE(m.ram32_is(s + CODE_SEQUENCE, 0x0B9000 + 0x10 * n));
+                EXPECT_TRUE(m.ram8_is(field_addr(s, CODE_ACTIVE), 0xFF));
+                EXPECT_TRUE(m.ram16_is(field_addr(s, CODE_STEPS), 0));
+                EXPECT_TRUE(m.ram32_is(field_addr(s, CODE_SEQUENCE), 0x0B9000 + 0x10 * n));
             } else {
-                EXPECT_TRUE(m.ram8_is(s + CODE_ACTIVE, 0));
-                EXPECT_TRUE(m.ram16_is(s + CODE_STEPS, 9));
+                EXPECT_TRUE(m.ram8_is(field_addr(s, CODE_ACTIVE), 0));
+                EXPECT_TRUE(m.ram16_is(field_addr(s, CODE_STEPS), 9));
             }
         }
         EXPECT_TRUE(m.changed_only({{GM_DEMO_CODE_SLOTS, 128}}));
@@ -183,15 +183,15 @@ TEST(CodeDetectors, Steps) {
         slot(m, 0, 0xFF, c.steps, SEQ_A);
         slot(m, 1, 0, 0, SEQ_B); // a free slot is passed over
         for (uint32_t n = 2; n < 16; n++) slot(m, n, 0, 0, 0);
-        m.ram8(CH0 + DEMO_CHANNEL_NOW, c.now);
+        m.ram8(field_addr(CH0, DEMO_CHANNEL_NOW), c.now);
         m.ram8(GM_DEMO_CODE_WINDOW, 1);
         m.ram8(GM_DEMO_CODE_WINDOW_PREV, 1);
         m.regs.d[0] = 0xAAAAAAAA;
         ASSERT_EQ(m.call(Zq_0462F6, 0x0462F6), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(D0, 0xAAAAAA01));
-        EXPECT_TRUE(m.ram8_is(demo_code_slot(0) + CODE_ACTIVE, c.active_after));
-        EXPECT_TRUE(m.ram16_is(demo_code_slot(0) + CODE_STEPS, c.steps_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(demo_code_slot(0), CODE_ACTIVE), c.active_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(demo_code_slot(0), CODE_STEPS), c.steps_after));
         EXPECT_TRUE(m.changed_only({{demo_code_slot(0), 4}, below(m, 64)}));
     }
 }
@@ -216,7 +216,7 @@ TEST(CodeDetectors, Window) {
         for (uint32_t n = 0; n < 16; n++) slot(m, n, 0, 0, 0);
         m.ram8(GM_DEMO_CODE_WINDOW, c.window);
         m.ram8(GM_DEMO_CODE_WINDOW_PREV, c.prev);
-        m.ram8(CH0 + DEMO_CHANNEL_NOW, 0x08);
+        m.ram8(field_addr(CH0, DEMO_CHANNEL_NOW), 0x08);
         m.regs.a[0] = 0x00121212;
         ASSERT_EQ(m.call(Zq_0462F6, 0x0462F6), c.result);
         EXPECT_TRUE(m.returned());
@@ -224,9 +224,10 @@ TEST(CodeDetectors, Window) {
         EXPECT_TRUE(m.reg(D0, c.prev));
         EXPECT_TRUE(m.reg(A0, c.loaded ? GM_DEMO_CODE_LIST : 0x00121212));
         if (c.loaded) {
-            EXPECT_TRUE(m.ram32_is(demo_code_slot(0) + CODE_SEQUENCE, SEQ_A));
-            EXPECT_TRUE(m.ram16_is(demo_code_slot(0) + CODE_STEPS, 1)); // stepped in the same frame
-            EXPECT_TRUE(m.ram32_is(demo_code_slot(1) + CODE_SEQUENCE, SEQ_B));
+            EXPECT_TRUE(m.ram32_is(field_addr(demo_code_slot(0), CODE_SEQUENCE), SEQ_A));
+            EXPECT_TRUE(
+                m.ram16_is(field_addr(demo_code_slot(0), CODE_STEPS), 1)); // stepped in the same frame
+            EXPECT_TRUE(m.ram32_is(field_addr(demo_code_slot(1), CODE_SEQUENCE), SEQ_B));
             EXPECT_TRUE(
                 m.changed_only({{GM_DEMO_CODE_WINDOW_PREV, 1}, {GM_DEMO_CODE_SLOTS, 128}, below(m, 64)}));
         } else {
@@ -263,7 +264,7 @@ TEST(CodeDetectors, Actions) {
         sequences(m, c.action_a);
         for (uint32_t n = 0; n < 16; n++) slot(m, n, 0xFF, 0, SEQ_B);
         slot(m, c.complete, 0xFF, c.seq == SEQ_A ? 3 : 2, c.seq);
-        m.ram8(CH0 + DEMO_CHANNEL_NOW, 0x04); // the key of sequence B's first step
+        m.ram8(field_addr(CH0, DEMO_CHANNEL_NOW), 0x04); // the key of sequence B's first step
         m.ram8(GM_DEMO_SOUND_OFF, c.demo_sound_off);
         m.ram8(GM_SOUND_MUTE, 1); // the sound request refuses code 4: no ring writes
         m.ram16(GM_LAST_SOUND, 0x77);
@@ -281,8 +282,9 @@ TEST(CodeDetectors, Actions) {
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, c.demo_sound_off ? 0x77 : 4));
         for (uint32_t n = 0; n < 16; n++) EXPECT_TRUE(m.ram8_is(demo_code_slot(n), 0));
         // Slots before the completed one were stepped (sequence B's first key).
-        for (uint32_t n = 0; n < c.complete; n++) EXPECT_TRUE(m.ram16_is(demo_code_slot(n) + CODE_STEPS, 1));
-        EXPECT_TRUE(m.ram16_is(demo_code_slot(c.complete + 1) + CODE_STEPS, 0));
+        for (uint32_t n = 0; n < c.complete; n++)
+            EXPECT_TRUE(m.ram16_is(field_addr(demo_code_slot(n), CODE_STEPS), 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(demo_code_slot(c.complete + 1), CODE_STEPS), 0));
         EXPECT_TRUE(m.changed_only({{GM_DEMO_CODE_SLOTS, 128},
                                     {GM_ROUND_SETTING, 1},
                                     {GM_GAME_VARIANT, 2},

@@ -34,24 +34,24 @@ TEST(EffectDriver, WalksThePoolAndRunsEachKind) {
     effect(m, 0, 47, 0x00500001, 0x00600002);
     effect(m, 5, 48, 0x00100000, 0x00200000);
     effect(m, 9, 5, 0x00300000, 0x00400000);
-    m.ram16(record(9) + OBJ_EFFECT_TIMER, 3);
+    m.ram16(field_addr(record(9), OBJ_EFFECT_TIMER), 3);
     effect(m, 71, 14, 0x00700000, 0x00800000);
-    m.ram8(record(71) + SPR_STATUS, SPR_STATUS_SCRIPT_END);
+    m.ram8(field_addr(record(71), SPR_STATUS), SPR_STATUS_SCRIPT_END);
     Record(m, record(20)).b(SPR_FLAGS, 0x08).b(OBJ_EFFECT_KIND, 99).l(SPR_X, 0x12345678);
 
     ASSERT_EQ(m.call(Zq_0AB9D8, 0x0AB9D8), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.reg(A4, GM_SPECIAL_POOL));
     EXPECT_TRUE(m.reg(D7, 0xD0D0FFFF));
-    EXPECT_TRUE(m.ram32_is(record(0) + OBJ_POS2_X, 0x00500001));
-    EXPECT_TRUE(m.ram32_is(record(0) + OBJ_POS2_Y, 0x00600002));
-    EXPECT_TRUE(m.ram8_is(record(0) + OBJ_EFFECT_KIND, 48));
-    EXPECT_TRUE(m.ram16_is(record(0) + OBJ_EFFECT_TIMER, 0xFFFF));
-    EXPECT_TRUE(m.ram16_is(record(5) + SPR_X_INT, 0x000E));
-    EXPECT_TRUE(m.ram16_is(record(9) + OBJ_EFFECT_TIMER, 2));
-    EXPECT_TRUE(m.ram32_is(record(9) + OBJ_POS2_Y, 0x00400000));
+    EXPECT_TRUE(m.ram32_is(field_addr(record(0), OBJ_POS2_X), 0x00500001));
+    EXPECT_TRUE(m.ram32_is(field_addr(record(0), OBJ_POS2_Y), 0x00600002));
+    EXPECT_TRUE(m.ram8_is(field_addr(record(0), OBJ_EFFECT_KIND), 48));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(0), OBJ_EFFECT_TIMER), 0xFFFF));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(5), SPR_X_INT), 0x000E));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(9), OBJ_EFFECT_TIMER), 2));
+    EXPECT_TRUE(m.ram32_is(field_addr(record(9), OBJ_POS2_Y), 0x00400000));
     EXPECT_TRUE(m.ram32_is(record(71), 0)); // freed
-    EXPECT_TRUE(m.ram32_is(record(20) + OBJ_POS2_X, 0));
+    EXPECT_TRUE(m.ram32_is(field_addr(record(20), OBJ_POS2_X), 0));
     EXPECT_TRUE(m.changed_only({stack(m),
                                 {record(0), OBJECT_SIZE},
                                 {record(5), OBJECT_SIZE},
@@ -114,24 +114,24 @@ TEST(EffectDriver, KindFiveAndTheNewStageTiming) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(A4, GM_SPECIAL_POOL));
         EXPECT_TRUE(m.reg(D7, 0xD0D0FFFF));
-        EXPECT_TRUE(m.ram16_is(record(3) + OBJ_EFFECT_TIMER, c.timer - 1));
-        EXPECT_TRUE(m.ram16_is(record(3) + SPR_SPRITE, c.animated ? 0x0123 : 0));
-        EXPECT_TRUE(m.ram16_is(record(3) + OBJ_FRAME_INDEX, c.animated ? 0 : 0xFFFF));
-        EXPECT_TRUE(m.ram16_is(record(3) + OBJ_FRAME_DELAY, c.animated ? 7 : 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(3), OBJ_EFFECT_TIMER), c.timer - 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(3), SPR_SPRITE), c.animated ? 0x0123 : 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(3), OBJ_FRAME_INDEX), c.animated ? 0 : 0xFFFF));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(3), OBJ_FRAME_DELAY), c.animated ? 7 : 0));
         std::vector<ram_range_t> changed = {stack(m),
                                             {record(3), OBJECT_SIZE},
                                             {ZOOM_VARS, ZOOM_VARS_BYTES},
                                             {LINE_RAM_ZOOM, LINE_RAM_ZOOM_BYTES}};
         if (c.spawned) {
             // The first free record of the pool, at the cell's 8-pixel position.
-            EXPECT_TRUE(m.ram16_is(record(0) + OBJ_EFFECT_CODE, 0x55));
-            EXPECT_TRUE(m.ram16_is(record(0) + SPR_X_INT, 40));
-            EXPECT_TRUE(m.ram16_is(record(0) + SPR_Y_INT, 56));
-            EXPECT_TRUE(m.ram8_is(record(0) + SPR_FLAGS, 0x88));
+            EXPECT_TRUE(m.ram16_is(field_addr(record(0), OBJ_EFFECT_CODE), 0x55));
+            EXPECT_TRUE(m.ram16_is(field_addr(record(0), SPR_X_INT), 40));
+            EXPECT_TRUE(m.ram16_is(field_addr(record(0), SPR_Y_INT), 56));
+            EXPECT_TRUE(m.ram8_is(field_addr(record(0), SPR_FLAGS), 0x88));
             changed.push_back({record(0), OBJECT_SIZE});
             changed.push_back({GM_EFFECT_COUNTER, 2});
         } else {
-            EXPECT_TRUE(m.ram8_is(record(0) + SPR_FLAGS, 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(record(0), SPR_FLAGS), 0));
         }
         EXPECT_TRUE(m.changed_only(changed));
         EXPECT_TRUE(m.port_writes().empty());
@@ -173,18 +173,18 @@ TEST(SetPieces, AreaOnePostsSignAndBase) {
     EXPECT_TRUE(m.ram8_is(ITEMS_OFF_FLAG, 0));
     for (uint32_t k = 0; k < 3; k++) {
         SCOPED_TRACE(k);
-        EXPECT_TRUE(m.ram16_is(record(k) + OBJ_EFFECT_CODE, 250));
-        EXPECT_TRUE(m.ram16_is(record(k) + SPR_X_INT, 40 + 40 * k));
-        EXPECT_TRUE(m.ram16_is(record(k) + SPR_Y_INT, 10 + 10 * k));
-        EXPECT_TRUE(m.ram8_is(record(k) + ITEMS_INDEX_BYTE, k));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(k), OBJ_EFFECT_CODE), 250));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(k), SPR_X_INT), 40 + 40 * k));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(k), SPR_Y_INT), 10 + 10 * k));
+        EXPECT_TRUE(m.ram8_is(field_addr(record(k), ITEMS_INDEX_BYTE), k));
     }
-    EXPECT_TRUE(m.ram16_is(record(3) + OBJ_EFFECT_CODE, 310));
-    EXPECT_TRUE(m.ram16_is(record(3) + SPR_X_INT, 160));
-    EXPECT_TRUE(m.ram16_is(record(3) + SPR_Y_INT, 48));
-    EXPECT_TRUE(m.ram8_is(record(3) + SPR_COLOUR, 52));
-    EXPECT_TRUE(m.ram16_is(record(3) + ITEMS_PARAM, 2));
-    EXPECT_TRUE(m.ram16_is(record(4) + OBJ_EFFECT_CODE, 284));
-    EXPECT_TRUE(m.ram16_is(record(4) + SPR_Y_INT, 72));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(3), OBJ_EFFECT_CODE), 310));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(3), SPR_X_INT), 160));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(3), SPR_Y_INT), 48));
+    EXPECT_TRUE(m.ram8_is(field_addr(record(3), SPR_COLOUR), 52));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(3), ITEMS_PARAM), 2));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(4), OBJ_EFFECT_CODE), 284));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(4), SPR_Y_INT), 72));
     EXPECT_TRUE(m.changed_only(
         {stack(m), {record(0), 5 * OBJECT_SIZE}, {GM_EFFECT_COUNTER, 2}, {ITEMS_OFF_FLAG, 1}}));
 }
@@ -197,9 +197,9 @@ TEST(SetPieces, AreaOneWithOneFreeRecord) {
     ASSERT_EQ(m.call(Zq_0AFED8, 0x0AFED8), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.reg(A3, 0)); // the last spawn failed
-    EXPECT_TRUE(m.ram16_is(record(7) + OBJ_EFFECT_CODE, 250));
-    EXPECT_TRUE(m.ram16_is(record(7) + SPR_X_INT, 40));
-    EXPECT_TRUE(m.ram8_is(record(7) + ITEMS_INDEX_BYTE, 0));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(7), OBJ_EFFECT_CODE), 250));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(7), SPR_X_INT), 40));
+    EXPECT_TRUE(m.ram8_is(field_addr(record(7), ITEMS_INDEX_BYTE), 0));
     EXPECT_TRUE(m.changed_only({stack(m), {record(7), OBJECT_SIZE}, {GM_EFFECT_COUNTER, 2}}));
 }
 
@@ -209,9 +209,9 @@ TEST(SetPieces, GateAreas) {
     m.ram16(GM_STAGE_AREA, 13);
     ASSERT_EQ(m.call(Zq_0AFED8, 0x0AFED8), 0);
     EXPECT_TRUE(m.returned());
-    EXPECT_TRUE(m.ram16_is(record(0) + OBJ_EFFECT_CODE, 309));
-    EXPECT_TRUE(m.ram16_is(record(0) + SPR_X_INT, 200));
-    EXPECT_TRUE(m.ram16_is(record(0) + SPR_Y_INT, 100));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(0), OBJ_EFFECT_CODE), 309));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(0), SPR_X_INT), 200));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(0), SPR_Y_INT), 100));
     EXPECT_TRUE(m.changed_only({stack(m), {record(0), OBJECT_SIZE}, {GM_EFFECT_COUNTER, 2}}));
 }
 
@@ -231,30 +231,30 @@ TEST(SetPieces, StandsWithTheirFacesAndPalettes) {
     };
     // Pass 1 (records 0-3) at (64, 90) with offset 16, pass 0 (records 4-7) at (256, 90) with -16.
     const Piece pieces[] = {
-        {0, 250, 64, 90, ITEMS_INDEX_BYTE, 0},      {1, 264, 80, 130, ITEMS_PARAM, 1},
-        {2, 312, 80 + 5, 122, SPR_SPRITE, 0x2221},  {3, 312, 80 + 9, 122, SPR_SPRITE, 0x2222},
-        {4, 250, 256, 90, ITEMS_INDEX_BYTE, 1},     {5, 264, 240, 130, ITEMS_PARAM, 1},
-        {6, 312, 240 + 3, 122, SPR_SPRITE, 0x1111}, {7, 312, 240 + 7, 122, SPR_SPRITE, 0x1112},
+        {0, 250, 64, 90, ITEMS_INDEX_BYTE.off, 0},      {1, 264, 80, 130, ITEMS_PARAM.off, 1},
+        {2, 312, 80 + 5, 122, SPR_SPRITE.off, 0x2221},  {3, 312, 80 + 9, 122, SPR_SPRITE.off, 0x2222},
+        {4, 250, 256, 90, ITEMS_INDEX_BYTE.off, 1},     {5, 264, 240, 130, ITEMS_PARAM.off, 1},
+        {6, 312, 240 + 3, 122, SPR_SPRITE.off, 0x1111}, {7, 312, 240 + 7, 122, SPR_SPRITE.off, 0x1112},
     };
     for (const Piece& p : pieces) {
         SCOPED_TRACE(p.rec);
-        EXPECT_TRUE(m.ram16_is(record(p.rec) + OBJ_EFFECT_CODE, p.code));
-        EXPECT_TRUE(m.ram16_is(record(p.rec) + SPR_X_INT, p.x));
-        EXPECT_TRUE(m.ram16_is(record(p.rec) + SPR_Y_INT, p.y));
-        if (p.extra_off == ITEMS_INDEX_BYTE)
+        EXPECT_TRUE(m.ram16_is(field_addr(record(p.rec), OBJ_EFFECT_CODE), p.code));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(p.rec), SPR_X_INT), p.x));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(p.rec), SPR_Y_INT), p.y));
+        if (p.extra_off == ITEMS_INDEX_BYTE.off)
             EXPECT_TRUE(m.ram8_is(record(p.rec) + p.extra_off, p.extra));
         else
             EXPECT_TRUE(m.ram16_is(record(p.rec) + p.extra_off, p.extra));
     }
     // Only the first pass's stand is drawn mirrored.
-    EXPECT_TRUE(m.ram8_is(record(1) + SPR_FLAGS, 0x8A));
-    EXPECT_TRUE(m.ram8_is(record(5) + SPR_FLAGS, 0x88));
+    EXPECT_TRUE(m.ram8_is(field_addr(record(1), SPR_FLAGS), 0x8A));
+    EXPECT_TRUE(m.ram8_is(field_addr(record(5), SPR_FLAGS), 0x88));
     // Faces sit 1927 in front of their stand.
-    const uint32_t stand_depth = m.peek16(record(1) + SPR_DEPTH);
-    EXPECT_TRUE(m.ram16_is(record(2) + SPR_DEPTH, (stand_depth + 1927) & 0xFFFF));
-    EXPECT_TRUE(m.ram16_is(record(3) + SPR_DEPTH, (stand_depth + 1927) & 0xFFFF));
-    EXPECT_TRUE(m.ram8_is(record(3) + SPR_COLOUR, 0x21));
-    EXPECT_TRUE(m.ram8_is(record(7) + SPR_COLOUR, 0x20));
+    const uint32_t stand_depth = m.peek16(field_addr(record(1), SPR_DEPTH));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(2), SPR_DEPTH), (stand_depth + 1927) & 0xFFFF));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(3), SPR_DEPTH), (stand_depth + 1927) & 0xFFFF));
+    EXPECT_TRUE(m.ram8_is(field_addr(record(3), SPR_COLOUR), 0x21));
+    EXPECT_TRUE(m.ram8_is(field_addr(record(7), SPR_COLOUR), 0x20));
     // The second face's palette of each pass, queued as a deferred copy of 32 colours.
     const uint32_t q0 = GM_DEFERRED_COPY_TABLE, q1 = GM_DEFERRED_COPY_TABLE + DEFERRED_COPY_SIZE;
     EXPECT_TRUE(m.ram32_is(q0 + 8, 0x0C1000));
@@ -298,11 +298,11 @@ TEST(SetPieces, TheSignPaletteAndItsCycle) {
         EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, A1, A2}));
         // Two stand passes of four records each; the sign is the ninth record, its base the tenth.
         const uint32_t sign = record(8), base = record(9);
-        EXPECT_TRUE(m.ram16_is(sign + OBJ_EFFECT_CODE, 310));
-        EXPECT_TRUE(m.ram8_is(sign + SPR_COLOUR, 174));
-        EXPECT_TRUE(m.ram16_is(sign + ITEMS_PARAM, 3));
-        EXPECT_TRUE(m.ram16_is(base + OBJ_EFFECT_CODE, 284));
-        EXPECT_TRUE(m.ram16_is(base + SPR_Y_INT, 80));
+        EXPECT_TRUE(m.ram16_is(field_addr(sign, OBJ_EFFECT_CODE), 310));
+        EXPECT_TRUE(m.ram8_is(field_addr(sign, SPR_COLOUR), 174));
+        EXPECT_TRUE(m.ram16_is(field_addr(sign, ITEMS_PARAM), 3));
+        EXPECT_TRUE(m.ram16_is(field_addr(base, OBJ_EFFECT_CODE), 284));
+        EXPECT_TRUE(m.ram16_is(field_addr(base, SPR_Y_INT), 80));
         EXPECT_TRUE(m.reg(A3, base));
         // The sign's palette after the two face palettes.
         const uint32_t q2 = GM_DEFERRED_COPY_TABLE + 2 * DEFERRED_COPY_SIZE;

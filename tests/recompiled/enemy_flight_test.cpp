@@ -74,15 +74,17 @@ TEST(CirclingFlight, TurnMoveAndBounce) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, A6}));
         EXPECT_TRUE(kept_except(m, {}));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_MISC, c.misc | 0x80));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_MISC), c.misc | 0x80));
         // Twice the speed: 6 x 4 x the factors.
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, 0x00500000 + 0x100 * 24));
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_Y, 0x00600000 - 0x80 * 24));
-        EXPECT_TRUE(m.ram8_is(ENEMY + FLY_HEADING, c.heading_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + FLY_TURN_UP, c.up_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), 0x00500000 + 0x100 * 24));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_Y), 0x00600000 - 0x80 * 24));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, FLY_HEADING), c.heading_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, FLY_TURN_UP), c.up_after));
         EXPECT_TRUE(m.ram32_is(SLOT, 0));
-        EXPECT_TRUE(m.changed_only(
-            {{ENEMY + SPR_MISC, 1}, {ENEMY + SPR_X, 8}, {ENEMY + FLY_HEADING, 2}, {m.entry.a[7] - 64, 64}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, SPR_MISC), 1},
+                                    {field_addr(ENEMY, SPR_X), 8},
+                                    {field_addr(ENEMY, FLY_HEADING), 2},
+                                    {m.entry.a[7] - 64, 64}}));
     }
 }
 
@@ -101,14 +103,14 @@ TEST(CirclingFlight, Heading192EndsTheFlightWithoutAMove) {
         ASSERT_EQ(m.call(Zq_0C101A, 0x0C101A), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(kept_except(m, {}));
-        EXPECT_TRUE(m.ram8_is(ENEMY + FLY_HEADING, 192));
-        EXPECT_TRUE(m.ram16_is(ACT_MOVE_KIND + ENEMY, 0));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0x02));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, FLY_HEADING), 192));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_MOVE_KIND), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), 0x02));
         EXPECT_TRUE(m.ram32_is(SLOT, 0x0C10DE));
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, 0x00500000));
-        EXPECT_TRUE(m.changed_only({{ENEMY + SPR_MISC, 2},
-                                    {ENEMY + ACT_MOVE_KIND, 2},
-                                    {ENEMY + FLY_HEADING, 1},
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), 0x00500000));
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, SPR_MISC), 2},
+                                    {field_addr(ENEMY, ACT_MOVE_KIND), 2},
+                                    {field_addr(ENEMY, FLY_HEADING), 1},
                                     {SLOT, 4},
                                     {m.entry.a[7] - 12, 12}}));
     }
@@ -145,18 +147,18 @@ TEST(CirclingFall, FallsThenLandsAsAnEffect) {
         ASSERT_EQ(m.call(Zq_0C10DE, 0x0C10DE), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, A6}));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_MISC, 0x80));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_HITBOX, 0x1919));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_MISC), 0x80));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_HITBOX), 0x1919));
         std::vector<ram_range_t> allowed = {
-            {ENEMY + SPR_MISC, 1}, {ENEMY + ACT_HITBOX, 2}, {m.entry.a[7] - 64, 64}};
+            {field_addr(ENEMY, SPR_MISC), 1}, {field_addr(ENEMY, ACT_HITBOX), 2}, {m.entry.a[7] - 64, 64}};
         if (c.status == 0) {
             EXPECT_TRUE(kept_except(m, {}));
-            EXPECT_TRUE(m.ram32_is(ENEMY + SPR_Y, 0x00C81800));
-            allowed.push_back({ENEMY + SPR_Y, 4});
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_Y), 0x00C81800));
+            allowed.push_back({field_addr(ENEMY, SPR_Y), 4});
         } else {
             EXPECT_TRUE(kept_except(m, {A3}));
-            EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FLAGS, 0x04));
-            allowed.push_back({ENEMY + SPR_FLAGS, 1});
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FLAGS), 0x04));
+            allowed.push_back({field_addr(ENEMY, SPR_FLAGS), 1});
             allowed.push_back({GM_EFFECT_COUNTER, 2});
             if (c.pool_full) {
                 EXPECT_TRUE(m.reg(A3, 0));
@@ -164,9 +166,9 @@ TEST(CirclingFall, FallsThenLandsAsAnEffect) {
             } else {
                 EXPECT_TRUE(m.reg(A3, GM_EFFECT_POOL));
                 EXPECT_TRUE(m.cc("c"));
-                EXPECT_TRUE(m.ram16_is(GM_EFFECT_POOL + OBJ_EFFECT_CODE, c.effect_code));
-                EXPECT_TRUE(m.ram16_is(GM_EFFECT_POOL + SPR_X_INT, 120));
-                EXPECT_TRUE(m.ram16_is(GM_EFFECT_POOL + SPR_Y_INT, 200));
+                EXPECT_TRUE(m.ram16_is(field_addr(GM_EFFECT_POOL, OBJ_EFFECT_CODE), c.effect_code));
+                EXPECT_TRUE(m.ram16_is(field_addr(GM_EFFECT_POOL, SPR_X_INT), 120));
+                EXPECT_TRUE(m.ram16_is(field_addr(GM_EFFECT_POOL, SPR_Y_INT), 200));
                 allowed.push_back({GM_EFFECT_POOL, OBJECT_SIZE});
             }
         }
@@ -211,23 +213,23 @@ TEST(CirclingSetUps, FlightHoverAndAnimation8) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(kept_except(m, {}));
         EXPECT_TRUE(m.ram32_is(SLOT, c.slot));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_ANIM_NUMBER, c.anim));
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_SCRIPT, 0x0A4000 + 0x10 * c.anim));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_MOVE_KIND, c.move_kind));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, c.status_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_MISC, c.misc_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_COLOUR, FLY_COLOUR));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_ANIM_NUMBER), c.anim));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_SCRIPT), 0x0A4000 + 0x10 * c.anim));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_MOVE_KIND), c.move_kind));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), c.status_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_MISC), c.misc_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_COLOUR), FLY_COLOUR));
         std::vector<ram_range_t> allowed = {{ENEMY, ACTOR_SIZE}, {SLOT, 4}, {m.entry.a[7] - 64, 64}};
         if (c.speed_entry != 99) {
             EXPECT_TRUE(m.saved_below({D0, D1, A0, A1, A6}));
             const uint32_t heading = 60 * c.heading_entry & 0xFF;
-            EXPECT_TRUE(m.ram16_is(ENEMY + FLY_SPEED, 0x10 + c.speed_entry));
-            EXPECT_TRUE(m.ram32_is(ENEMY + FLY_FALL_SPEED, (0x10 + c.speed_entry) << 11));
-            EXPECT_TRUE(m.ram8_is(ENEMY + FLY_HEADING, heading));
-            EXPECT_TRUE(m.ram8_is(ENEMY + FLY_TURN_UP, (heading / 64) % 2 == 0 ? 1 : 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, FLY_SPEED), 0x10 + c.speed_entry));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, FLY_FALL_SPEED), (0x10 + c.speed_entry) << 11));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, FLY_HEADING), heading));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, FLY_TURN_UP), (heading / 64) % 2 == 0 ? 1 : 0));
             EXPECT_TRUE(m.ram16_is(FLY_SPEED_CURSOR, c.speed_entry + 1));
             EXPECT_TRUE(m.ram16_is(FLY_HEADING_CURSOR, c.heading_entry + 1));
-            EXPECT_TRUE(m.ram16_is(ENEMY + ACT_HITBOX, FLY_HITBOX));
+            EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_HITBOX), FLY_HITBOX));
             allowed.push_back({FLY_SPEED_CURSOR, 4});
         }
         EXPECT_TRUE(m.changed_only(allowed));

@@ -49,7 +49,7 @@ TEST(EnemyInit, AnEmptySlotFreesTheRecordOrBails) {
             }
             ASSERT_EQ(rc, 0);
             EXPECT_TRUE(m.ram32_is(ENEMY, 0));
-            EXPECT_TRUE(m.ram16_is(ENEMY + SPR_SPRITE, 0x1234));
+            EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, SPR_SPRITE), 0x1234));
             EXPECT_TRUE(m.ram8_is(GM_PERIOD_CURSOR_A, 3)); // no period step
             EXPECT_TRUE(m.kept({D0, D1, A6}));
             EXPECT_TRUE(m.returned());
@@ -85,22 +85,22 @@ TEST(EnemyInit, StartValuesAndTheFirstBehaviour) {
         ASSERT_EQ(m.call(k.fn, k.entry), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, A6}));
-        const uint32_t n = m.peek16(ENEMY + ACT_BEHAVIOUR_NUMBER);
+        const uint32_t n = m.peek16(field_addr(ENEMY, ACT_BEHAVIOUR_NUMBER));
         EXPECT_LT(n, ACT_BEHAVIOUR_COUNT);
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_BEHAVIOUR, 0x0A3000 + 0x10 * n));
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_FRAME_ROUTINE, 0x0A3000 + 0x10 * n));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_ANIM_NUMBER, 10 + n));
-        EXPECT_TRUE(m.ram8_is(ENEMY + ACT_KIND, 3));
-        EXPECT_TRUE(m.ram16_is(ENEMY + SPR_SPRITE, 20));
-        EXPECT_TRUE(m.ram16_is(ENEMY + SPR_ATTR, 0));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_COLOUR, 0));
-        EXPECT_TRUE(m.ram16_is(ENEMY + SPR_DEPTH, 0x13F));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_BEHAVIOUR), 0x0A3000 + 0x10 * n));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_FRAME_ROUTINE), 0x0A3000 + 0x10 * n));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_ANIM_NUMBER), 10 + n));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_KIND), 3));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, SPR_SPRITE), 20));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, SPR_ATTR), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_COLOUR), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, SPR_DEPTH), 0x13F));
         EXPECT_TRUE(m.ram16_is(GM_ENEMY_DEPTH_COUNTER, 0x41));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_HITBOX, k.hitbox));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_HITBOX), k.hitbox));
         // Entry 20 of table a leaves cursor 21; entry 4 of table b leaves 5 (for every kind, the
         // one whose period step follows the behaviour call too).
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_PERIOD_A, 0x114));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_PERIOD_B, 0x204));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_PERIOD_A), 0x114));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_PERIOD_B), 0x204));
         EXPECT_TRUE(m.ram8_is(GM_PERIOD_CURSOR_A, 21));
         EXPECT_TRUE(m.ram8_is(GM_PERIOD_CURSOR_B, 5));
     }
@@ -124,7 +124,7 @@ TEST(EnemyInit, PeriodStepWrapsPastTwentyAndAtEndMarks) {
         m.regs.a[7] = STACK_TOP;
         gm_period_step(m.fm, &m.regs, ENEMY, 0x0C0000, &p120, &p122);
         EXPECT_EQ(p122, c.period);
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_PERIOD_A, c.period));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_PERIOD_A), c.period));
         EXPECT_TRUE(m.ram8_is(GM_PERIOD_CURSOR_A, c.next));
         EXPECT_EQ(m.regs.a[7], STACK_TOP);
     }
@@ -143,12 +143,12 @@ TEST(PeriodShortening, CutByRankWraps) {
         Record(m, ENEMY).w(ACT_PERIOD_A, c.a).w(ACT_PERIOD_B, c.b);
         m.regs.a[0] = ENEMY;
         ASSERT_EQ(m.call(Zq_0C9548, 0x0C9548), 0);
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_PERIOD_A, c.a_after));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_PERIOD_B, c.b_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_PERIOD_A), c.a_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_PERIOD_B), c.b_after));
         EXPECT_TRUE(m.kept({D0, D1, D2, A0, A1, A2}));
         EXPECT_TRUE(m.saved_below({D0, D1, D2, A0, A1, A2}));
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.changed_only({{ENEMY + ACT_PERIOD_B, 4}, {m.entry.a[7] - 24, 24}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, ACT_PERIOD_B), 4}, {m.entry.a[7] - 24, 24}}));
     }
 }
 

@@ -31,7 +31,7 @@ void live(Machine& m, std::initializer_list<uint32_t> records) {
 
 std::vector<ram_range_t> targets(std::initializer_list<uint32_t> records) {
     std::vector<ram_range_t> v;
-    for (uint32_t k : records) v.push_back({enemy(k) + ACT_TARGET, 4});
+    for (uint32_t k : records) v.push_back({field_addr(enemy(k), ACT_TARGET), 4});
     return v;
 }
 
@@ -67,8 +67,8 @@ TEST(EnemyDeal, LiveRecordsTakeTheListInTurn) {
         EXPECT_TRUE(m.returned());
         std::vector<ram_range_t> changed;
         for (size_t i = 0; i < c.live.size(); i++) {
-            EXPECT_TRUE(m.ram32_is(enemy(c.live[i]) + ACT_TARGET, P[c.want[i]]));
-            changed.push_back({enemy(c.live[i]) + ACT_TARGET, 4});
+            EXPECT_TRUE(m.ram32_is(field_addr(enemy(c.live[i]), ACT_TARGET), P[c.want[i]]));
+            changed.push_back({field_addr(enemy(c.live[i]), ACT_TARGET), 4});
         }
         EXPECT_TRUE(m.changed_only(changed));
         EXPECT_TRUE(m.reg(A0, GM_ENEMY_TABLE + 2048));
@@ -139,10 +139,10 @@ TEST(EnemyPlayerList, ACountChangeDealsWithFreshPeriods) {
         std::vector<ram_range_t> changed = {{LIST, 5}, {m.entry.a[7] - 68, 68}};
         for (uint32_t k = 0; k < 3; k++) {
             // Period entries by live-record count, not by record number, each cut by the rank.
-            EXPECT_TRUE(m.ram32_is(enemy(recs[k]) + ACT_TARGET, P[c.want[k]]));
-            EXPECT_TRUE(m.ram16_is(enemy(recs[k]) + ACT_PERIOD_A, 0x300 + 0x10 * k - 0x20));
-            EXPECT_TRUE(m.ram16_is(enemy(recs[k]) + ACT_PERIOD_B, 0x600 + 0x10 * k - 0x08));
-            changed.push_back({enemy(recs[k]) + ACT_PERIOD, 8});
+            EXPECT_TRUE(m.ram32_is(field_addr(enemy(recs[k]), ACT_TARGET), P[c.want[k]]));
+            EXPECT_TRUE(m.ram16_is(field_addr(enemy(recs[k]), ACT_PERIOD_A), 0x300 + 0x10 * k - 0x20));
+            EXPECT_TRUE(m.ram16_is(field_addr(enemy(recs[k]), ACT_PERIOD_B), 0x600 + 0x10 * k - 0x08));
+            changed.push_back({field_addr(enemy(recs[k]), ACT_PERIOD), 8});
         }
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 44, 0x0C9426));
         EXPECT_TRUE(m.changed_only(changed));
@@ -235,8 +235,8 @@ TEST(EnemyPlayerList, AlternationAndLostLives) {
                                             {m.entry.a[7] - 44, 44}};
         if (c.first >= 0) {
             const bool solo = n == 1;
-            EXPECT_TRUE(m.ram32_is(enemy(0) + ACT_TARGET, P[solo ? 0 : c.first]));
-            EXPECT_TRUE(m.ram32_is(enemy(3) + ACT_TARGET, P[solo ? 0 : 1 - c.first]));
+            EXPECT_TRUE(m.ram32_is(field_addr(enemy(0), ACT_TARGET), P[solo ? 0 : c.first]));
+            EXPECT_TRUE(m.ram32_is(field_addr(enemy(3), ACT_TARGET), P[solo ? 0 : 1 - c.first]));
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 44, c.timer == 0 ? 0x0C9462 : 0x0C94BE));
             for (const ram_range_t& t : targets({0, 3})) changed.push_back(t);
         }
@@ -369,9 +369,9 @@ TEST(SpecialEvents, AssignmentHandsOverOrMarksReached) {
         for (uint32_t k = 0; k < 4; k++) {
             if (c.follow[k] == X) continue;
             Record(m, special(k)).b(0, 0x80).b(EMGR_SOBJ_EVENT, c.ev[k]).l(EMGR_SOBJ_FOLLOW, c.follow[k]);
-            changed.push_back({special(k) + SPR_MISC, 1});
-            changed.push_back({special(k) + EMGR_SOBJ_EVENT, 2});
-            changed.push_back({special(k) + EMGR_SOBJ_FOLLOW, 4});
+            changed.push_back({field_addr(special(k), SPR_MISC), 1});
+            changed.push_back({field_addr(special(k), EMGR_SOBJ_EVENT), 2});
+            changed.push_back({field_addr(special(k), EMGR_SOBJ_FOLLOW), 4});
         }
         set_regs(m);
         ASSERT_EQ(m.call(Zq_0C9654, 0x0C9654), c.rc);
@@ -381,11 +381,11 @@ TEST(SpecialEvents, AssignmentHandsOverOrMarksReached) {
         EXPECT_TRUE(m.changed_only(changed));
         for (uint32_t k = 0; k < 4; k++) {
             if (c.follow[k] == X) continue;
-            EXPECT_TRUE(m.ram32_is(special(k) + EMGR_SOBJ_FOLLOW, c.follow_after[k]));
-            EXPECT_TRUE(m.ram8_is(special(k) + EMGR_SOBJ_REACHED, c.reached[k]));
-            EXPECT_TRUE(m.ram8_is(special(k) + SPR_MISC, c.reached[k] ? 0x80 : 0));
+            EXPECT_TRUE(m.ram32_is(field_addr(special(k), EMGR_SOBJ_FOLLOW), c.follow_after[k]));
+            EXPECT_TRUE(m.ram8_is(field_addr(special(k), EMGR_SOBJ_REACHED), c.reached[k]));
+            EXPECT_TRUE(m.ram8_is(field_addr(special(k), SPR_MISC), c.reached[k] ? 0x80 : 0));
             if (c.flags) {
-                EXPECT_TRUE(m.ram8_is(special(k) + EMGR_SOBJ_EVENT, 0));
+                EXPECT_TRUE(m.ram8_is(field_addr(special(k), EMGR_SOBJ_EVENT), 0));
             }
         }
         EXPECT_TRUE(m.ram32_is(GM_TARGET_PLAYER_FLAGS, 0));
@@ -583,13 +583,13 @@ TEST(SpecialMotion, AxisStepsTowardThePlayer) {
         uint32_t own, player, flags_after, own_after;
     };
     const Case cases[] = {
-        {"x: player to the right", Zq_0BFD7A, 0x0BFD7A, SPR_X, 0x00100000, 0x00200000, 0x8C, 0x00108000},
-        {"x: player to the left", Zq_0BFD7A, 0x0BFD7A, SPR_X, 0x00200000, 0x00100000, 0x8E, 0x001F8000},
-        {"x: same place counts as left", Zq_0BFD7A, 0x0BFD7A, SPR_X, 0x00200000, 0x00200000, 0x8E,
+        {"x: player to the right", Zq_0BFD7A, 0x0BFD7A, SPR_X.off, 0x00100000, 0x00200000, 0x8C, 0x00108000},
+        {"x: player to the left", Zq_0BFD7A, 0x0BFD7A, SPR_X.off, 0x00200000, 0x00100000, 0x8E, 0x001F8000},
+        {"x: same place counts as left", Zq_0BFD7A, 0x0BFD7A, SPR_X.off, 0x00200000, 0x00200000, 0x8E,
          0x001F8000},
-        {"x: compared signed", Zq_0BFD7A, 0x0BFD7A, SPR_X, 0xFFF00000, 0x00100000, 0x8C, 0xFFF08000},
-        {"y: player below", Zq_0BFDA0, 0x0BFDA0, SPR_Y, 0x00100000, 0x00200000, 0x8E, 0x00108000},
-        {"y: player above, flags untouched", Zq_0BFDA0, 0x0BFDA0, SPR_Y, 0x00200000, 0x00100000, 0x8E,
+        {"x: compared signed", Zq_0BFD7A, 0x0BFD7A, SPR_X.off, 0xFFF00000, 0x00100000, 0x8C, 0xFFF08000},
+        {"y: player below", Zq_0BFDA0, 0x0BFDA0, SPR_Y.off, 0x00100000, 0x00200000, 0x8E, 0x00108000},
+        {"y: player above, flags untouched", Zq_0BFDA0, 0x0BFDA0, SPR_Y.off, 0x00200000, 0x00100000, 0x8E,
          0x001F8000},
     };
     for (const Case& c : cases) {
@@ -641,10 +641,10 @@ TEST(SpecialAnimation, ScriptPairsAndTheEnd) {
         EXPECT_TRUE(m.ram8_is(o + 35, c.next_after));
         EXPECT_TRUE(m.ram8_is(o + 50, c.left_after));
         EXPECT_TRUE(m.ram8_is(o + 51, c.ended_after));
-        EXPECT_TRUE(m.ram16_is(o + SPR_SPRITE, c.sprite_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_SPRITE), c.sprite_after));
         EXPECT_TRUE(m.reg(D0, c.d0));
         EXPECT_TRUE(m.reg(A0, SCRIPT));
-        EXPECT_TRUE(m.changed_only({{o + SPR_SPRITE, 2}, {o + 35, 1}, {o + 50, 2}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(o, SPR_SPRITE), 2}, {o + 35, 1}, {o + 50, 2}}));
     }
 }
 
@@ -740,18 +740,18 @@ TEST(SpecialStates, ColourScriptAndAdvance) {
         ASSERT_EQ(m.call(Zq_0BFDEC, 0x0BFDEC), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(A0, c.a0));
-        EXPECT_TRUE(m.ram8_is(o + SPR_COLOUR, c.colour_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_COLOUR), c.colour_after));
         EXPECT_TRUE(m.ram8_is(o + 52, c.state_after));
         EXPECT_TRUE(m.ram8_is(o + 51, c.ended_after));
         EXPECT_TRUE(m.ram32_is(o, c.freed ? 0 : 0x8C800000u));
-        EXPECT_TRUE(m.ram16_is(o + SPR_SPRITE, c.animated ? 0x0123 : 20));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_SPRITE), c.animated ? 0x0123 : 20));
         EXPECT_TRUE(m.ram8_is(o + 50, c.animated ? 9 : 0));
         if (c.animated) {
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0BFEB8));
         }
         EXPECT_TRUE(m.changed_only({{o, 4},
-                                    {o + SPR_SPRITE, 2},
-                                    {o + SPR_COLOUR, 1},
+                                    {field_addr(o, SPR_SPRITE), 2},
+                                    {field_addr(o, SPR_COLOUR), 1},
                                     {o + 35, 1},
                                     {o + 50, 3},
                                     {m.entry.a[7] - 4, 4}}));
@@ -793,25 +793,29 @@ TEST(SpecialFrame, ChaseStepsThenStateChoice) {
             .b(52, c.state == 0 ? 1 : c.state)
             .b(53, c.pausing)
             .l(60, player);
-        m.ram32(player + SPR_X, 0x00900000);
-        m.ram32(player + SPR_Y, 0x00900000);
+        m.ram32(field_addr(player, SPR_X), 0x00900000);
+        m.ram32(field_addr(player, SPR_Y), 0x00900000);
         m.regs.a[6] = o;
         m.regs.d[1] = 0xD1;
         ASSERT_EQ(m.call(Zq_0BFD14, 0x0BFD14), c.rc);
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(o + SPR_X, c.x_after));
-        EXPECT_TRUE(m.ram32_is(o + SPR_Y, c.y_after));
-        EXPECT_TRUE(m.ram8_is(o + SPR_MISC, c.misc_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(o, SPR_X), c.x_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(o, SPR_Y), c.y_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_MISC), c.misc_after));
         EXPECT_TRUE(m.ram8_is(o + 53, c.pausing_after));
         // The state choice ran: the script's first sprite, and A0 left at that script.
-        EXPECT_TRUE(m.ram16_is(o + SPR_SPRITE, c.state == 2 ? 0x0124 : 0x0123));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_SPRITE), c.state == 2 ? 0x0124 : 0x0123));
         EXPECT_TRUE(m.reg(A0, c.state == 2 ? 0x0BFF2E : 0x0BFF1A));
         const bool stepped = c.x_after != X || c.y_after != Y;
         EXPECT_TRUE(m.reg(D1, stepped ? 0x00900000 : 0xD1));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0BFD4C));
-        EXPECT_TRUE(m.changed_only(
-            {{o, 6}, {o + SPR_X, 8}, {o + SPR_COLOUR, 1}, {o + 35, 13}, {o + 50, 4}, {m.entry.a[7] - 8, 8}}));
+        EXPECT_TRUE(m.changed_only({{o, 6},
+                                    {field_addr(o, SPR_X), 8},
+                                    {field_addr(o, SPR_COLOUR), 1},
+                                    {o + 35, 13},
+                                    {o + 50, 4},
+                                    {m.entry.a[7] - 8, 8}}));
     }
 }
 
@@ -873,14 +877,14 @@ TEST(SpecialSpawn, OneObjectIntoTheLowestFreeRecord) {
             continue;
         }
         const uint32_t o = special(c.record);
-        EXPECT_TRUE(m.ram8_is(o + SPR_FLAGS, 0x8E)); // descriptor 20, 12, 1: mirrored
-        EXPECT_TRUE(m.ram8_is(o + SPR_MISC, 0x80));
-        EXPECT_TRUE(m.ram16_is(o + SPR_X_INT, 160));
-        EXPECT_TRUE(m.ram16_is(o + SPR_Y_INT, 96));
-        EXPECT_TRUE(m.ram16_is(o + SPR_SPRITE, 20));
-        EXPECT_TRUE(m.ram8_is(o + SPR_COLOUR, 118));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_FLAGS), 0x8E)); // descriptor 20, 12, 1: mirrored
+        EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_MISC), 0x80));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_X_INT), 160));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_Y_INT), 96));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_SPRITE), 20));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_COLOUR), 118));
         EXPECT_TRUE(m.ram16_is(o + 24, 0x3939));
-        EXPECT_TRUE(m.ram16_is(o + SPR_DEPTH, 0xFE00));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_DEPTH), 0xFE00));
         EXPECT_TRUE(m.ram32_is(o + 40, 0x8000));
         EXPECT_TRUE(m.ram16_is(o + 44, 96));
         EXPECT_TRUE(m.ram16_is(o + 46, 96));

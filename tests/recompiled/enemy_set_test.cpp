@@ -121,19 +121,19 @@ TEST(EnemyPlacement, KindsRotateThroughTheListIntoFreeRecords) {
                 EXPECT_EQ(c.live_before + u, GM_ENEMY_COUNT);
                 continue;
             }
-            EXPECT_TRUE(m.ram8_is(e + SPR_FLAGS, u == 0 ? 0x8E : 0x8C));
-            EXPECT_TRUE(m.ram8_is(e + SPR_FACING, u == 0 ? 0x01 : 0x00));
-            EXPECT_TRUE(m.ram32_is(e + SPR_X, (0x20u + 0x20 * u) << 16));
-            EXPECT_TRUE(m.ram32_is(e + SPR_Y, 0xFFC00000));
-            EXPECT_TRUE(m.ram16_is(e + GM_ESET_REST_Y, 0x30 + 0x10 * u));
-            EXPECT_TRUE(m.ram16_is(e + GM_ESET_KIND, c.kinds[u]));
-            EXPECT_TRUE(m.ram32_is(e + ACT_ANIM_TABLE, ANIM_TABLE));
-            EXPECT_TRUE(m.ram32_is(e + ACT_BEHAVIOUR_TABLE, behaviours_of(c.kinds[u])));
-            EXPECT_TRUE(m.ram8_is(e + GM_ESET_KIND_COLOUR, 3)); // the initialiser ran
+            EXPECT_TRUE(m.ram8_is(field_addr(e, SPR_FLAGS), u == 0 ? 0x8E : 0x8C));
+            EXPECT_TRUE(m.ram8_is(field_addr(e, SPR_FACING), u == 0 ? 0x01 : 0x00));
+            EXPECT_TRUE(m.ram32_is(field_addr(e, SPR_X), (0x20u + 0x20 * u) << 16));
+            EXPECT_TRUE(m.ram32_is(field_addr(e, SPR_Y), 0xFFC00000));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, GM_ESET_REST_Y), 0x30 + 0x10 * u));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, GM_ESET_KIND), c.kinds[u]));
+            EXPECT_TRUE(m.ram32_is(field_addr(e, ACT_ANIM_TABLE), ANIM_TABLE));
+            EXPECT_TRUE(m.ram32_is(field_addr(e, ACT_BEHAVIOUR_TABLE), behaviours_of(c.kinds[u])));
+            EXPECT_TRUE(m.ram8_is(field_addr(e, GM_ESET_KIND_COLOUR), 3)); // the initialiser ran
             // The initialiser's behaviour is kept as the start behaviour; the enemy waits in 0.
             EXPECT_NE(m.peek16(field_addr(e, ACT_START_BEHAVIOUR)), 0u);
-            EXPECT_TRUE(m.ram16_is(e + ACT_BEHAVIOUR_NUMBER, 0));
-            EXPECT_TRUE(m.ram16_is(e + ACT_ANIM_NUMBER, 10));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_BEHAVIOUR_NUMBER), 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_ANIM_NUMBER), 10));
             EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_HIT_KIND), 0));
             EXPECT_TRUE(m.ram32_is(field_addr(e, ACT_VSPEED), 0));
         }
@@ -197,9 +197,9 @@ TEST(EnemyDriver, ClassStepAndColour) {
         m.ram32(GM_ESET_FLASH + 16, 0x01000000);
         distinct_registers(m);
         ASSERT_EQ(m.call(Zq_01B6E0, 0x01B6E0), 0);
-        EXPECT_TRUE(m.ram16_is(enemy(4) + ACT_CLASS, c.cls));
-        EXPECT_TRUE(m.ram32_is(enemy(4) + ACT_TARGET_POS_X, c.stepped ? 0x00800000 : 0));
-        EXPECT_TRUE(m.ram8_is(enemy(4) + SPR_COLOUR, c.colour));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(4), ACT_CLASS), c.cls));
+        EXPECT_TRUE(m.ram32_is(field_addr(enemy(4), ACT_TARGET_POS_X), c.stepped ? 0x00800000 : 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(enemy(4), SPR_COLOUR), c.colour));
         // Behaviour 0 drops the flash; a flash with no frames left uses up its cycle.
         EXPECT_TRUE(m.ram32_is(GM_ESET_FLASH + 16, 0));
         EXPECT_TRUE(m.returned());
@@ -219,10 +219,10 @@ TEST(EnemyDriver, FlashCyclesOfLitAndDarkFrames) {
     m.ram32(GM_ESET_FLASH + 8, (2u << 24) | (3u << 18) | (3u << 12) | (2u << 6) | 2u);
     std::vector<int> lit;
     for (int frame = 1; frame <= 12; frame++) {
-        m.ram8(enemy(2) + SPR_COLOUR, 0);
+        m.ram8(field_addr(enemy(2), SPR_COLOUR), 0);
         m.regs.a[7] = STACK_TOP;
         ASSERT_EQ(m.call(Zq_01B6E0, 0x01B6E0), 0);
-        if (m.peek8(enemy(2) + SPR_COLOUR) == GM_ESET_COLOUR_FLASH) lit.push_back(frame);
+        if (m.peek8(field_addr(enemy(2), SPR_COLOUR)) == GM_ESET_COLOUR_FLASH) lit.push_back(frame);
         EXPECT_EQ(m.peek8(GM_ESET_FLASH + 8) == 0, frame >= 11) << "frame " << frame;
     }
     EXPECT_EQ(lit, (std::vector<int>{1, 2, 3, 6, 7, 8}));
@@ -261,15 +261,15 @@ TEST(WaitingEnemies, StartOnceAllHaveArrived) {
             live_enemy(m, i);
             Record(m, enemy(i)).w(GM_ESET_REST_Y, 0x40).w(SPR_Y_INT, 0x40).w(ACT_START_BEHAVIOUR.off, 3);
         }
-        m.ram16(enemy(2) + SPR_Y_INT, c.y2);
+        m.ram16(field_addr(enemy(2), SPR_Y_INT), c.y2);
         Record(m, enemy(5)).b(SPR_TABLE_BYTE, 0x01).w(SPR_Y_INT, 0x10); // not waited for, but started
         Record(m, enemy(7)).w(ACT_HIT_KIND.off, 2).w(SPR_Y_INT, 0x10);  // knocked out: neither
         m.ram16(GM_ESET_ROUND_FRAMES, c.frames);
         distinct_registers(m);
         ASSERT_EQ(m.call(Zq_01B7D2, 0x01B7D2), 0);
         for (uint32_t i : {0u, 2u, 5u})
-            EXPECT_TRUE(m.ram16_is(enemy(i) + ACT_BEHAVIOUR_NUMBER, c.started ? 3 : 0));
-        EXPECT_TRUE(m.ram16_is(enemy(7) + ACT_BEHAVIOUR_NUMBER, 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(enemy(i), ACT_BEHAVIOUR_NUMBER), c.started ? 3 : 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(7), ACT_BEHAVIOUR_NUMBER), 0));
         EXPECT_TRUE(m.reg(D0, c.d0));
         EXPECT_TRUE(m.reg(D1, c.d1));
         EXPECT_TRUE(m.reg(A6, c.a6));
@@ -320,10 +320,10 @@ TEST(LastFreeEnemy, MarkedWhenExactlyOneIsFree) {
         ASSERT_EQ(m.call(Zq_01B926, 0x01B926), 0);
         std::vector<ram_range_t> changed;
         for (uint32_t i = 0; i < c.enemies.size(); i++) {
-            EXPECT_TRUE(m.ram8_is(enemy(3 * i) + SPR_MISC, c.marked[i] ? 0x10 : 0));
-            EXPECT_TRUE(m.ram8_is(enemy(3 * i) + SPR_COLOUR, c.marked[i] ? 152 : 9));
-            changed.push_back({enemy(3 * i) + SPR_MISC, 1});
-            changed.push_back({enemy(3 * i) + SPR_COLOUR, 1});
+            EXPECT_TRUE(m.ram8_is(field_addr(enemy(3 * i), SPR_MISC), c.marked[i] ? 0x10 : 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(enemy(3 * i), SPR_COLOUR), c.marked[i] ? 152 : 9));
+            changed.push_back({field_addr(enemy(3 * i), SPR_MISC), 1});
+            changed.push_back({field_addr(enemy(3 * i), SPR_COLOUR), 1});
         }
         changed.push_back({m.entry.a[7] - 12, 12});
         EXPECT_TRUE(m.reg(D1, 0xD0D00003));
@@ -345,8 +345,8 @@ TEST(KnockOutAll, EveryLiveEnemyWithTheBonus) {
     for (uint32_t i : {1u, 9u}) {
         EXPECT_TRUE(m.ram16_is(field_addr(enemy(i), ACT_BONUS_CODE), 0x1234));
         EXPECT_TRUE(m.ram16_is(field_addr(enemy(i), ACT_HIT_KIND), 2));
-        EXPECT_TRUE(m.ram16_is(enemy(i) + ACT_BEHAVIOUR_NUMBER, 0));
-        EXPECT_TRUE(m.ram16_is(enemy(i) + ACT_ANIM_NUMBER, 10));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(i), ACT_BEHAVIOUR_NUMBER), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(i), ACT_ANIM_NUMBER), 10));
     }
     EXPECT_TRUE(m.ram16_is(GM_ESET_KO_SOUND_TIMER, 32));
     EXPECT_TRUE(m.returned());
@@ -368,16 +368,16 @@ TEST(EnemyAnimationPass, StepsEveryAnimatingEnemy) {
     m.ram8(GM_ESET_HOLD_FLAG, 1);
     distinct_registers(m);
     ASSERT_EQ(m.call(Zq_01BA24, 0x01BA24), 0);
-    for (uint32_t i : {0u, 3u}) EXPECT_TRUE(m.ram16_is(enemy(i) + ACT_ANIM_DELAY, 2));
-    for (uint32_t i : {1u, 2u, 5u}) EXPECT_TRUE(m.ram16_is(enemy(i) + ACT_ANIM_DELAY, 3));
+    for (uint32_t i : {0u, 3u}) EXPECT_TRUE(m.ram16_is(field_addr(enemy(i), ACT_ANIM_DELAY), 2));
+    for (uint32_t i : {1u, 2u, 5u}) EXPECT_TRUE(m.ram16_is(field_addr(enemy(i), ACT_ANIM_DELAY), 3));
     EXPECT_TRUE(m.reg(D1, 0xD0D0FFFF));
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.kept({D0, D2, A0, A6}));
     EXPECT_TRUE(m.saved_below({D0, A0}));
     EXPECT_TRUE(m.changed_only({{enemy(0), 3},
-                                {enemy(0) + ACT_ANIM_DELAY, 2},
+                                {field_addr(enemy(0), ACT_ANIM_DELAY), 2},
                                 {enemy(3), 3},
-                                {enemy(3) + ACT_ANIM_DELAY, 2},
+                                {field_addr(enemy(3), ACT_ANIM_DELAY), 2},
                                 {m.entry.a[7] - 32, 32}}));
 
     // A step that bails (an unknown follow-up at the script's end) is passed on.
@@ -414,17 +414,18 @@ TEST(EnemyDescent, OnePixelDownToTheRestHeight) {
         Record(m, enemy(0)).b(SPR_STATUS, 0x44).w(SPR_Y_INT, c.y).w(GM_ESET_REST_Y, 0x30);
         distinct_registers(m);
         m.regs.a[6] = enemy(0);
-        m.regs.a[4] = enemy(0) + ACT_FRAME_ROUTINE;
+        m.regs.a[4] = field_addr(enemy(0), ACT_FRAME_ROUTINE);
         ASSERT_EQ(m.call(Zq_01BA64, 0x01BA64), 0);
-        EXPECT_TRUE(m.ram16_is(enemy(0) + SPR_Y_INT, c.y_after));
-        EXPECT_TRUE(m.ram8_is(enemy(0) + SPR_STATUS, c.status_after));
-        EXPECT_TRUE(m.ram32_is(enemy(0) + ACT_FRAME_ROUTINE, GM_ESET_CASE_DESCEND));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(0), SPR_Y_INT), c.y_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(enemy(0), SPR_STATUS), c.status_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(enemy(0), ACT_FRAME_ROUTINE), GM_ESET_CASE_DESCEND));
         EXPECT_TRUE(m.reg(D0, 0xD0D00000 | ((c.y + 1) & 0xFFFF)));
         EXPECT_TRUE(m.reg(A0, GM_ESET_CASE_DESCEND));
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D1, A4, A6}));
-        EXPECT_TRUE(m.changed_only(
-            {{enemy(0) + SPR_STATUS, 1}, {enemy(0) + SPR_Y_INT, 2}, {enemy(0) + ACT_FRAME_ROUTINE, 4}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(enemy(0), SPR_STATUS), 1},
+                                    {field_addr(enemy(0), SPR_Y_INT), 2},
+                                    {field_addr(enemy(0), ACT_FRAME_ROUTINE), 4}}));
     }
 }
 
@@ -468,18 +469,19 @@ TEST(EnemyStates, CaughtFallingAndUnknownCases) {
         if (c.init == 0x0BD5A8) m.ram8(GM_ENEMY_VARIANT, 0);
         distinct_registers(m);
         m.regs.a[6] = enemy(0);
-        m.regs.a[4] = enemy(0) + ACT_FRAME_ROUTINE;
+        m.regs.a[4] = field_addr(enemy(0), ACT_FRAME_ROUTINE);
         const int32_t rc = m.call(Zq_01BA64, 0x01BA64);
         ASSERT_EQ(rc, c.rc);
         if (rc < 0) continue;
         const uint32_t e = enemy(0);
-        EXPECT_TRUE(m.ram32_is(e + ACT_FRAME_ROUTINE, c.depth_after == 256 || c.hit_after == 4 ? 0 : c.slot));
-        EXPECT_TRUE(m.ram8_is(e + SPR_STATUS, c.status_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(e, ACT_FRAME_ROUTINE),
+                               c.depth_after == 256 || c.hit_after == 4 ? 0 : c.slot));
+        EXPECT_TRUE(m.ram8_is(field_addr(e, SPR_STATUS), c.status_after));
         EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_HIT_KIND), c.hit_after));
-        EXPECT_TRUE(m.ram16_is(e + ACT_BEHAVIOUR_NUMBER, c.bnum_after));
-        EXPECT_TRUE(m.ram16_is(e + ACT_ANIM_NUMBER, c.anim_after));
-        EXPECT_TRUE(m.ram32_is(e + SPR_Y, c.y_after));
-        EXPECT_TRUE(m.ram16_is(e + SPR_DEPTH, c.depth_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_BEHAVIOUR_NUMBER), c.bnum_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_ANIM_NUMBER), c.anim_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(e, SPR_Y), c.y_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_DEPTH), c.depth_after));
         EXPECT_TRUE(m.reg(D0, 0xD0D00000 | c.hit));
         // A restart leaves A0 at the behaviour table; otherwise it holds the case.
         EXPECT_TRUE(m.reg(A0, c.depth_after == 256 ? behaviours_of(0)
@@ -517,16 +519,16 @@ TEST(EnemyStates, FlyingStatesOfTheKindCode) {
         Record(m, enemy(0)).b(SPR_MISC, 0x01).b(SPR_STATUS, 0x5C).w(ACT_HIT_KIND.off, c.hit);
         distinct_registers(m);
         m.regs.a[6] = enemy(0);
-        m.regs.a[4] = enemy(0) + ACT_FRAME_ROUTINE;
+        m.regs.a[4] = field_addr(enemy(0), ACT_FRAME_ROUTINE);
         ASSERT_EQ(m.call(Zq_01BA64, 0x01BA64), 0);
         EXPECT_TRUE(m.returned());
         const uint32_t e = enemy(0);
-        EXPECT_TRUE(m.ram32_is(e + ACT_FRAME_ROUTINE, c.slot));
-        EXPECT_TRUE(m.ram16_is(e + ACT_MOVE_KIND, c.move_kind));
-        EXPECT_TRUE(m.ram16_is(e + ACT_ANIM_NUMBER, c.anim));
-        EXPECT_TRUE(m.ram8_is(e + SPR_COLOUR, 102));
-        EXPECT_TRUE(m.ram8_is(e + SPR_STATUS, c.status_after));
-        EXPECT_TRUE(m.ram8_is(e + SPR_MISC, c.misc_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(e, ACT_FRAME_ROUTINE), c.slot));
+        EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_MOVE_KIND), c.move_kind));
+        EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_ANIM_NUMBER), c.anim));
+        EXPECT_TRUE(m.ram8_is(field_addr(e, SPR_COLOUR), 102));
+        EXPECT_TRUE(m.ram8_is(field_addr(e, SPR_STATUS), c.status_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(e, SPR_MISC), c.misc_after));
         std::vector<ram_range_t> allowed = {{e, ACTOR_SIZE}, {m.entry.a[7] - 64, 64}};
         if (c.kase == GM_ESET_CASE_FLIGHT) {
             EXPECT_TRUE(m.ram16_is(e + 98, 3));
@@ -568,9 +570,10 @@ TEST(EnemyDescent, TheStepAlone) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(D0, 0xD0D00000 | ((c.y + 1) & 0xFFFF)));
         EXPECT_TRUE(m.kept({D1, D2, A0, A1, A4, A6}));
-        EXPECT_TRUE(m.ram32_is(enemy(3) + SPR_Y, (c.y_after << 16) | 0x8000));
-        EXPECT_TRUE(m.ram8_is(enemy(3) + SPR_STATUS, c.status_after));
-        EXPECT_TRUE(m.changed_only({{enemy(3) + SPR_STATUS, 1}, {enemy(3) + SPR_Y_INT, 2}}));
+        EXPECT_TRUE(m.ram32_is(field_addr(enemy(3), SPR_Y), (c.y_after << 16) | 0x8000));
+        EXPECT_TRUE(m.ram8_is(field_addr(enemy(3), SPR_STATUS), c.status_after));
+        EXPECT_TRUE(
+            m.changed_only({{field_addr(enemy(3), SPR_STATUS), 1}, {field_addr(enemy(3), SPR_Y_INT), 2}}));
     }
 }
 
@@ -604,10 +607,10 @@ TEST(CaughtStateEnd, HeldFrozenOrRestarted) {
         m.regs.a[6] = enemy(0);
         ASSERT_EQ(m.call(Zq_01BACE, 0x01BACE), c.rc);
         if (c.rc < 0) continue;
-        EXPECT_TRUE(m.ram8_is(enemy(0) + SPR_STATUS, c.misc ? 0x40 : 0x00));
+        EXPECT_TRUE(m.ram8_is(field_addr(enemy(0), SPR_STATUS), c.misc ? 0x40 : 0x00));
         EXPECT_TRUE(m.ram16_is(field_addr(enemy(0), ACT_HIT_KIND), c.hit_after));
-        EXPECT_TRUE(m.ram16_is(enemy(0) + ACT_BEHAVIOUR_NUMBER, c.bnum_after));
-        EXPECT_TRUE(m.ram16_is(enemy(0) + SPR_DEPTH, c.depth_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(0), ACT_BEHAVIOUR_NUMBER), c.bnum_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(0), SPR_DEPTH), c.depth_after));
         EXPECT_TRUE(m.reg(A0, c.depth_after == 256 ? behaviours_of(0) : 0xA0A00000));
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, A4, A6}));
@@ -652,7 +655,7 @@ TEST(PlorbCapture, TheFirstFreeEnemyTouched) {
             .w(SPR_X_INT, 0x100)
             .w(SPR_Y_INT, 0x30)
             .w(SPR_DEPTH, 0x120);
-        m.ram8(PLORB + OBJ_HITBOX, 1);
+        m.ram8(field_addr(PLORB, OBJ_HITBOX), 1);
         for (const Enemy& e : c.enemies) {
             live_enemy(m, e.index);
             Record(m, enemy(e.index))
@@ -668,17 +671,17 @@ TEST(PlorbCapture, TheFirstFreeEnemyTouched) {
         std::vector<ram_range_t> allowed = {{m.entry.a[7] - 80, 80}};
         if (c.caught >= 0) {
             const uint32_t e = enemy(static_cast<uint32_t>(c.caught));
-            EXPECT_TRUE(m.ram32_is(PLORB + GM_ESET_PLORB_HELD_ENEMY, e));
-            EXPECT_TRUE(m.ram8_is(PLORB + SPR_MISC, 0x01));
+            EXPECT_TRUE(m.ram32_is(field_addr(PLORB, GM_ESET_PLORB_HELD_ENEMY), e));
+            EXPECT_TRUE(m.ram8_is(field_addr(PLORB, SPR_MISC), 0x01));
             EXPECT_TRUE(m.ram32_is(GM_ESET_HELD_PLORB + 4 * static_cast<uint32_t>(c.caught), PLORB));
-            EXPECT_TRUE(m.ram8_is(e + SPR_MISC, 0x40));
-            EXPECT_TRUE(m.ram16_is(e + SPR_DEPTH, 0x11E));
+            EXPECT_TRUE(m.ram8_is(field_addr(e, SPR_MISC), 0x40));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_DEPTH), 0x11E));
             EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_HIT_KIND), 1));
-            EXPECT_TRUE(m.ram16_is(e + ACT_BEHAVIOUR_NUMBER, 0));
-            EXPECT_TRUE(m.ram16_is(e + ACT_ANIM_NUMBER, 7));
-            EXPECT_TRUE(m.ram16_is(e + SPR_SPRITE, 0x107)); // the animation's first frame is shown
+            EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_BEHAVIOUR_NUMBER), 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_ANIM_NUMBER), 7));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_SPRITE), 0x107)); // the animation's first frame is shown
             allowed.push_back({PLORB, 2});
-            allowed.push_back({PLORB + GM_ESET_PLORB_HELD_ENEMY, 4});
+            allowed.push_back({field_addr(PLORB, GM_ESET_PLORB_HELD_ENEMY), 4});
             allowed.push_back({GM_ESET_HELD_PLORB + 4 * static_cast<uint32_t>(c.caught), 4});
             allowed.push_back({e, ACTOR_SIZE});
         }
@@ -739,7 +742,7 @@ TEST(EnemyRoutines, TableRowsReturnToTheirCaller) {
         live_enemy(m, 1);
         Record(m, enemy(0)).w(GM_ESET_REST_Y, 0x40).b(SPR_MISC, GM_ESET_MISC_HELD);
         m.regs.a[6] = enemy(0);
-        m.regs.a[4] = enemy(0) + ACT_FRAME_ROUTINE;
+        m.regs.a[4] = field_addr(enemy(0), ACT_FRAME_ROUTINE);
         const native_entry_t* row = table_row(c.entry);
         ASSERT_NE(row, nullptr);
         ASSERT_EQ(m.call(row->fn, c.entry, c.args), 0);

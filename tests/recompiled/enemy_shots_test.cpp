@@ -86,14 +86,14 @@ std::vector<Field> common(uint32_t hitbox, uint32_t kind, uint32_t colour, uint3
             {2, 1, 0x80},
             {3, 1, 0},
             {4, 2, 0},
-            {SPR_COLOUR, 1, colour},
+            {SPR_COLOUR.off, 1, colour},
             {15, 1, 0},
             {16, 2, 0},
             {18, 2, 0},
-            {SHOTS_TAG, 1, 0x1E},
+            {SHOTS_TAG.off, 1, 0x1E},
             {22, 2, 0},
             {24, 2, hitbox},
-            {SHOTS_KIND, 1, kind},
+            {SHOTS_KIND.off, 1, kind},
             {48, 4, E},
             {52, 4, TABLE_LONG},
             {56, 4, script},
@@ -149,15 +149,15 @@ TEST(EnemyShots, SingleShotMethodsSetUpRecord42) {
     const Case cases[] = {
         {"straight shot", Zq_0C3C58, 0x0C3C58, false, 0x10,
          with(common(0x1717, 7, 0, 0x0C3054),
-              {{SPR_X, 4, 0x004C4000}, {SPR_Y, 4, 0x002E8000}, {44, 4, 0x1A000}}),
+              {{SPR_X.off, 4, 0x004C4000}, {SPR_Y.off, 4, 0x002E8000}, {44, 4, 0x1A000}}),
          small},
         {"straight shot facing left, alternative colour", Zq_0C3C58, 0x0C3C58, true, 152,
          with(common(0x1717, 7, 0, 0x0C306C),
-              {{3, 1, 1}, {SPR_X, 4, 0x00344000}, {SPR_Y, 4, 0x002E8000}, {44, 4, 0xFFFE6000}}),
+              {{3, 1, 1}, {SPR_X.off, 4, 0x00344000}, {SPR_Y.off, 4, 0x002E8000}, {44, 4, 0xFFFE6000}}),
          small},
         {"method 30, alternative colour", Zq_0C451C, 0x0C451C, false, 152,
          with(common(0x2828, 4, 0, 0x0C30C0),
-              {{36, 2, 96}, {44, 4, 0x32000}, {SPR_X, 4, FX}, {SPR_Y, 4, 0x002E8000}}),
+              {{36, 2, 96}, {44, 4, 0x32000}, {SPR_X.off, 4, FX}, {SPR_Y.off, 4, 0x002E8000}}),
          small},
         // The animation step comes last here, so it already sees the facing bit.
         {"method 30 facing left", Zq_0C451C, 0x0C451C, true, 0x10,
@@ -165,8 +165,8 @@ TEST(EnemyShots, SingleShotMethodsSetUpRecord42) {
                                                {3, 1, 1},
                                                {36, 2, 96},
                                                {44, 4, 0xFFFCE000},
-                                               {SPR_X, 4, FX},
-                                               {SPR_Y, 4, 0x002E8000}}),
+                                               {SPR_X.off, 4, FX},
+                                               {SPR_Y.off, 4, 0x002E8000}}),
          small},
         {"zoomed shot in the kind colour",
          Zq_0C5FE8,
@@ -176,8 +176,8 @@ TEST(EnemyShots, SingleShotMethodsSetUpRecord42) {
          with(common(0x2828, 6, 0x21, 0x0C33FC), {{16, 2, 0x7070},
                                                   {3, 1, 0x40},
                                                   {38, 1, 3},
-                                                  {SPR_X, 4, 0x00484000},
-                                                  {SPR_Y, 4, FY},
+                                                  {SPR_X.off, 4, 0x00484000},
+                                                  {SPR_Y.off, 4, FY},
                                                   {35, 1, 10},
                                                   {44, 4, 0x1E000},
                                                   {40, 4, 0x4000}}),
@@ -190,8 +190,8 @@ TEST(EnemyShots, SingleShotMethodsSetUpRecord42) {
          with(common(0x2828, 6, 0x21, 0x0C33FC), {{16, 2, 0x7070},
                                                   {3, 1, 0x40},
                                                   {38, 1, 6},
-                                                  {SPR_X, 4, 0x00384000},
-                                                  {SPR_Y, 4, FY},
+                                                  {SPR_X.off, 4, 0x00384000},
+                                                  {SPR_Y.off, 4, FY},
                                                   {35, 1, 10},
                                                   {44, 4, 0xFFFE2000},
                                                   {40, 4, 0x4000}}),
@@ -202,7 +202,7 @@ TEST(EnemyShots, SingleShotMethodsSetUpRecord42) {
          false,
          0x10,
          with(common(0x2828, 5, 0, 0x0C34D0),
-              {{2, 1, 0xC0}, {44, 4, 0x2A000}, {SPR_X, 4, 0x004C4000}, {SPR_Y, 4, 0x00248000}}),
+              {{2, 1, 0xC0}, {44, 4, 0x2A000}, {SPR_X.off, 4, 0x004C4000}, {SPR_Y.off, 4, 0x00248000}}),
          {D0, D1, D2, D3, D4, A0, A6}},
         {"fast shot facing left",
          Zq_0C684A,
@@ -210,24 +210,25 @@ TEST(EnemyShots, SingleShotMethodsSetUpRecord42) {
          true,
          0x10,
          with(common(0x2828, 5, 0, 0x0C34D0),
-              {{2, 1, 0xC0}, {44, 4, 0xFFFD6000}, {SPR_X, 4, 0x00344000}, {SPR_Y, 4, 0x00248000}}),
+              {{2, 1, 0xC0}, {44, 4, 0xFFFD6000}, {SPR_X.off, 4, 0x00344000}, {SPR_Y.off, 4, 0x00248000}}),
          {D0, D1, D2, D3, D4, A0, A6}},
         {"method 21", Zq_0C7116, 0x0C7116, false, 0x10,
-         with(common(0x2828, 4, 0, 0x0C351C), {{44, 4, 0x2A000}, {SPR_X, 4, 0x00424000}, {SPR_Y, 4, FY}}),
+         with(common(0x2828, 4, 0, 0x0C351C),
+              {{44, 4, 0x2A000}, {SPR_X.off, 4, 0x00424000}, {SPR_Y.off, 4, FY}}),
          small},
         {"method 21 facing left: drawn mirrored", Zq_0C7116, 0x0C7116, true, 0x10,
          with(common(0x2828, 4, 0, 0x0C351C),
-              {{0, 1, 0x8E}, {44, 4, 0xFFFD6000}, {SPR_X, 4, 0x003E4000}, {SPR_Y, 4, FY}}),
+              {{0, 1, 0x8E}, {44, 4, 0xFFFD6000}, {SPR_X.off, 4, 0x003E4000}, {SPR_Y.off, 4, FY}}),
          small},
         {"shot left in place", Zq_0C78B6, 0x0C78B6, true, 0x10,
-         with(common(0x1717, 0, 0, 0x0C35AC), {{1, 1, 0x80}, {SPR_X, 4, FX}, {SPR_Y, 4, FY}}), small},
+         with(common(0x1717, 0, 0, 0x0C35AC), {{1, 1, 0x80}, {SPR_X.off, 4, FX}, {SPR_Y.off, 4, FY}}), small},
         {"bar sweep at the bar's end, not at the given place", Zq_0C8DEA, 0x0C8DEA, false, 0x10,
          with(common(0x2828, 4, 220, 0x0C8ED4), {{18, 2, 254},
                                                  {3, 1, 0x40},
                                                  {2, 1, 0xC0},
                                                  {1, 1, 0x80},
-                                                 {SPR_X, 4, 0x00280000},
-                                                 {SPR_Y, 4, 0x00200000},
+                                                 {SPR_X.off, 4, 0x00280000},
+                                                 {SPR_Y.off, 4, 0x00200000},
                                                  {35, 1, 0},
                                                  {37, 1, 1},
                                                  {38, 1, 1}}),
@@ -271,16 +272,16 @@ TEST(EnemyShots, PoolSearchOrderAndAFullPool) {
         SCOPED_TRACE(c.name);
         ShotMachine m;
         m.take_all_but({43}); // the search never reaches record 43: the pool is full without it
-        m.ram8(E + ACT_FLAGS2, 0x04);
+        m.ram8(field_addr(E, ACT_FLAGS2), 0x04);
         m.sound_gate_open();
         m.ram8(GM_SHOTS_FAN_COUNTER, 9);
         ASSERT_EQ(m.fire(c.fn, c.entry), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
-        EXPECT_TRUE(m.ram8_is(E + SPR_STATUS, 0x20));
+        EXPECT_TRUE(m.ram8_is(field_addr(E, SPR_STATUS), 0x20));
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 0)); // no sound
         EXPECT_TRUE(m.ram8_is(GM_SHOTS_FAN_COUNTER, 9));
-        std::vector<ram_range_t> changed = {{E + SPR_STATUS, 1}, {m.entry.a[7] - STACK, STACK}};
+        std::vector<ram_range_t> changed = {{field_addr(E, SPR_STATUS), 1}, {m.entry.a[7] - STACK, STACK}};
         if (c.fn == Zq_0C8DEA) {
             EXPECT_TRUE(m.ram8_is(GM_SHOTS_BAR_SWEEP_DONE, 1));
             changed.push_back({GM_SHOTS_BAR_SWEEP_DONE, 1});
@@ -293,7 +294,7 @@ TEST(EnemyShots, PoolSearchOrderAndAFullPool) {
     ASSERT_EQ(m.fire(Zq_0C78B6, 0x0C78B6), 0);
     EXPECT_TRUE(m.ram8_is(rec(-1), 0x8C));
     EXPECT_TRUE(m.ram8_is(rec(43), FILL));
-    EXPECT_TRUE(m.ram8_is(E + SPR_STATUS, 0));
+    EXPECT_TRUE(m.ram8_is(field_addr(E, SPR_STATUS), 0));
 }
 
 TEST(EnemyShots, SoundsThroughTheGate) {
@@ -338,20 +339,22 @@ TEST(EnemyShots, PairGoesBothWays) {
         ASSERT_EQ(m.fire(Zq_0C66C0, 0x0C66C0), 0);
         expect_method_end(m, {D0, D1, D2, D3, D4, A0, A6});
         const bool alt = colour == 152;
-        EXPECT_TRUE(record_is(m, rec(42),
-                              with(common(0x6868, 7, 0x21, alt ? 0x0C34B8 : 0x0C3464),
-                                   {{44, 4, 0x2A000}, {SPR_X, 4, 0x004C4000}, {SPR_Y, 4, 0x002E8000}})));
-        EXPECT_TRUE(record_is(m, rec(41),
-                              with(common(0x6868, 7, 0x21, alt ? 0x0C34A0 : 0x0C344C),
-                                   {{44, 4, 0xFFFD6000}, {SPR_X, 4, 0x00344000}, {SPR_Y, 4, 0x002E8000}})));
+        EXPECT_TRUE(
+            record_is(m, rec(42),
+                      with(common(0x6868, 7, 0x21, alt ? 0x0C34B8 : 0x0C3464),
+                           {{44, 4, 0x2A000}, {SPR_X.off, 4, 0x004C4000}, {SPR_Y.off, 4, 0x002E8000}})));
+        EXPECT_TRUE(
+            record_is(m, rec(41),
+                      with(common(0x6868, 7, 0x21, alt ? 0x0C34A0 : 0x0C344C),
+                           {{44, 4, 0xFFFD6000}, {SPR_X.off, 4, 0x00344000}, {SPR_Y.off, 4, 0x002E8000}})));
         EXPECT_TRUE(m.changed_only({{rec(41), 128}, {m.entry.a[7] - STACK, STACK}}));
     }
     // One free record: the first shot only.
     ShotMachine m;
     m.take_all_but({7});
     ASSERT_EQ(m.fire(Zq_0C66C0, 0x0C66C0), 0);
-    EXPECT_TRUE(m.ram32_is(rec(7) + OBJ_SCRIPT, 0x0C3464));
-    EXPECT_TRUE(m.ram8_is(E + SPR_STATUS, 0x20));
+    EXPECT_TRUE(m.ram32_is(field_addr(rec(7), OBJ_SCRIPT), 0x0C3464));
+    EXPECT_TRUE(m.ram8_is(field_addr(E, SPR_STATUS), 0x20));
 }
 
 // Method 49: ROM offsets (x, y) for c = 0 and 1; the shot of c = 1 comes first.
@@ -370,21 +373,22 @@ TEST(EnemyShots, TwoShotsAtListedOffsets) {
         SCOPED_TRACE(c.name);
         ShotMachine m(c.left);
         m.rom_words(0x0C5A84, {5, 0xFFFD, 0xFFF9, 9});
-        m.ram8(E + SPR_STATUS, 0x20); // a full pool last time
+        m.ram8(field_addr(E, SPR_STATUS), 0x20); // a full pool last time
         if (c.free.size()) m.take_all_but(c.free);
         ASSERT_EQ(m.fire(Zq_0C5994, 0x0C5994), 0);
         expect_method_end(m, {D0, D1, D2, D3, A0, A1, A2, A6});
         const uint32_t first = c.free.size() ? rec(3) : rec(42);
         // Only the y word is written: the fraction keeps the record's old bytes.
         const auto shot = [](uint32_t xw, uint32_t yw) {
-            return with(common(0x1717, 0, 0, 0x0C3374),
-                        {{1, 1, 0x80}, {2, 1, 0xC0}, {SPR_X, 4, (xw << 16) | 0x4000}, {SPR_Y_INT, 2, yw}});
+            return with(
+                common(0x1717, 0, 0, 0x0C3374),
+                {{1, 1, 0x80}, {2, 1, 0xC0}, {SPR_X.off, 4, (xw << 16) | 0x4000}, {SPR_Y_INT.off, 2, yw}});
         };
         EXPECT_TRUE(record_is(m, first, shot(c.x1, 0x39)));
         if (c.second) {
             EXPECT_TRUE(record_is(m, rec(41), shot(c.x0, 0x2D)));
         }
-        EXPECT_TRUE(m.ram8_is(E + SPR_STATUS, c.status_bit5 ? 0x20 : 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(E, SPR_STATUS), c.status_bit5 ? 0x20 : 0));
     }
 }
 
@@ -416,15 +420,16 @@ TEST(EnemyShots, BurstOfSix) {
         for (int i = 0; i < c.placed; i++) {
             const uint32_t k = static_cast<uint32_t>(5 - i), d = 0x20 * k + 3;
             SCOPED_TRACE(k);
-            EXPECT_TRUE(record_is(m, order[static_cast<size_t>(i)],
-                                  with(common(0x1717, 0, 0, 0x0C3384), {{1, 1, 0x80},
-                                                                        {2, 1, 0xC0},
-                                                                        {SPR_X, 4, FX + ((k + 1) << 16)},
-                                                                        {SPR_Y_INT, 2, 0x30 - 2 * (k + 1)},
-                                                                        {44, 4, d * 128 * 4},
-                                                                        {40, 4, (0x100 + d) * 128 * 4}})));
+            EXPECT_TRUE(
+                record_is(m, order[static_cast<size_t>(i)],
+                          with(common(0x1717, 0, 0, 0x0C3384), {{1, 1, 0x80},
+                                                                {2, 1, 0xC0},
+                                                                {SPR_X.off, 4, FX + ((k + 1) << 16)},
+                                                                {SPR_Y_INT.off, 2, 0x30 - 2 * (k + 1)},
+                                                                {44, 4, d * 128 * 4},
+                                                                {40, 4, (0x100 + d) * 128 * 4}})));
         }
-        EXPECT_TRUE(m.ram8_is(E + SPR_STATUS, c.placed == 6 ? 0 : 0x20));
+        EXPECT_TRUE(m.ram8_is(field_addr(E, SPR_STATUS), c.placed == 6 ? 0 : 0x20));
     }
 }
 
@@ -455,8 +460,8 @@ TEST(EnemyShots, TurningFanOfFive) {
                 record_is(m, rec(42 - i),
                           with(common(0x2828, 0, 0, 0x0C3508), {{1, 1, 0x80},
                                                                 {2, 1, 0xC0},
-                                                                {SPR_X, 4, FX},
-                                                                {SPR_Y, 4, FY},
+                                                                {SPR_X.off, 4, FX},
+                                                                {SPR_Y.off, 4, FY},
                                                                 {44, 4, d * c.speed * 4},
                                                                 {40, 4, (0x100 + d) * c.speed * 4}})));
         }
@@ -472,7 +477,7 @@ TEST(EnemyShots, FallingFour) {
     for (bool mirrored : {false, true}) {
         SCOPED_TRACE(mirrored);
         ShotMachine m;
-        if (mirrored) m.ram8(E + SPR_FLAGS, 0x82);
+        if (mirrored) m.ram8(field_addr(E, SPR_FLAGS), 0x82);
         m.rom32(0x0C847E, 0x0C8600);
         for (uint32_t k = 0; k < 4; k++) {
             m.rom16(0x0C8600 + 4 * k, 3 * (k + 1));
@@ -491,8 +496,8 @@ TEST(EnemyShots, FallingFour) {
                                                       {2, 1, 0xC0},
                                                       {3, 1, 0x40},
                                                       {18, 2, 0x42},
-                                                      {SPR_X, 4, FX + (static_cast<uint32_t>(dx) << 16)},
-                                                      {SPR_Y, 4, FY + (k << 16)},
+                                                      {SPR_X.off, 4, FX + (static_cast<uint32_t>(dx) << 16)},
+                                                      {SPR_Y.off, 4, FY + (k << 16)},
                                                       {36, 2, 120},
                                                       {44, 4, (0x10000 - (k + 1)) << 16},
                                                       {40, 4, 0x50000}})));
@@ -528,9 +533,9 @@ TEST(EnemyShots, AimedFan) {
         m.rom_bytes(0x0C40EC, {0, 0, 0x10, 0x08});
         m.rom_bytes(0x0C40CC, {9, 2});
         m.rom_bytes(0x0C412C, {0, 0, 0x04, 0x05});
-        m.ram8(E + ACT_FLAGS2, c.flags2);
-        m.ram16(PLAYER + SPR_X_INT, c.player_x);
-        m.ram16(PLAYER + SPR_Y_INT, 0x60);
+        m.ram8(field_addr(E, ACT_FLAGS2), c.flags2);
+        m.ram16(field_addr(PLAYER, SPR_X_INT), c.player_x);
+        m.ram16(field_addr(PLAYER, SPR_Y_INT), 0x60);
         ASSERT_EQ(m.fire(Zq_0C3EFE, 0x0C3EFE), 0);
         expect_method_end(m, {D0, D1, D2, D3, D4, D5, A0, A1, A6});
         const size_t n = c.directions.size();
@@ -543,8 +548,8 @@ TEST(EnemyShots, AimedFan) {
                                                       {3, 1, c.left ? 1u : 0u},
                                                       {44, 4, d * 64 * 4},
                                                       {40, 4, (0x100 + d) * 64 * 4},
-                                                      {SPR_X, 4, c.left ? FX - 0x160000 : FX + 0x160000},
-                                                      {SPR_Y, 4, FY}})));
+                                                      {SPR_X.off, 4, c.left ? FX - 0x160000 : FX + 0x160000},
+                                                      {SPR_Y.off, 4, FY}})));
         }
         EXPECT_TRUE(m.changed_only(
             {{rec(43 - static_cast<int>(n)), static_cast<uint32_t>(64 * n)}, {m.entry.a[7] - STACK, STACK}}));
@@ -560,10 +565,10 @@ TEST(EnemyShots, AimedFanWithCountZeroFillsThePool) {
     EXPECT_TRUE(m.returned());
     for (int i = -1; i <= 42; i++)
         if (i != 5) {
-            EXPECT_TRUE(m.ram32_is(rec(i) + OBJ_SCRIPT, 0x0C3338)) << i;
+            EXPECT_TRUE(m.ram32_is(field_addr(rec(i), OBJ_SCRIPT), 0x0C3338)) << i;
         }
     EXPECT_TRUE(m.ram8_is(rec(43), FILL));
-    EXPECT_TRUE(m.ram8_is(E + SPR_STATUS, 0x20));
+    EXPECT_TRUE(m.ram8_is(field_addr(E, SPR_STATUS), 0x20));
 }
 
 TEST(EnemyShotStep, MovesUntilItsScriptEnds) {
@@ -597,16 +602,18 @@ TEST(EnemyShotStep, MovesUntilItsScriptEnds) {
         EXPECT_TRUE(m.saved_below({D0, D1}));
         if (c.freed) {
             EXPECT_TRUE(m.ram32_is(o, 0));
-            EXPECT_TRUE(m.ram32_is(o + SPR_X, 0x00400000));
+            EXPECT_TRUE(m.ram32_is(field_addr(o, SPR_X), 0x00400000));
         } else {
             EXPECT_TRUE(m.ram32_is(o, 0x8E824141)); // drawn mirrored by the animation step's facing
-            EXPECT_TRUE(m.ram32_is(o + SPR_X, 0x00418000));
-            EXPECT_TRUE(m.ram32_is(o + SPR_Y, 0x002F8000));
+            EXPECT_TRUE(m.ram32_is(field_addr(o, SPR_X), 0x00418000));
+            EXPECT_TRUE(m.ram32_is(field_addr(o, SPR_Y), 0x002F8000));
         }
-        EXPECT_TRUE(m.ram16_is(o + OBJ_FRAME_DELAY, 2)); // the animation step ran
+        EXPECT_TRUE(m.ram16_is(field_addr(o, OBJ_FRAME_DELAY), 2)); // the animation step ran
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 16, 0x0C5C18));
-        EXPECT_TRUE(
-            m.changed_only({{o, 4}, {o + SPR_X, 8}, {o + OBJ_FRAME_DELAY, 2}, {m.entry.a[7] - 64, 64}}));
+        EXPECT_TRUE(m.changed_only({{o, 4},
+                                    {field_addr(o, SPR_X), 8},
+                                    {field_addr(o, OBJ_FRAME_DELAY), 2},
+                                    {m.entry.a[7] - 64, 64}}));
     }
 }
 
@@ -636,11 +643,11 @@ TEST(BarSweepStep, OneCellAFrameUntilTheBarsEnd) {
         EXPECT_TRUE(m.saved_below({D0, D1, D2, A0, A1, A2, A3}));
         EXPECT_TRUE(m.ram8_is(o + 38, c.delay_after));
         EXPECT_TRUE(m.ram8_is(o + 37, c.step_after));
-        EXPECT_TRUE(m.ram16_is(o + SPR_X_INT, c.x_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_X_INT), c.x_after));
         EXPECT_TRUE(m.ram8_is(o, c.done ? 0 : 0x8C));
         EXPECT_TRUE(m.ram8_is(GM_SHOTS_BAR_SWEEP_DONE, c.done ? 1 : 0));
         EXPECT_TRUE(m.changed_only({{o, 4},
-                                    {o + SPR_X_INT, 2},
+                                    {field_addr(o, SPR_X_INT), 2},
                                     {o + 37, 2},
                                     {GM_SHOTS_BAR_SWEEP_DONE, 1},
                                     {m.entry.a[7] - 28, 28}}));

@@ -35,7 +35,7 @@ inline void enemy_registers(Machine& m) {
     for (int i = 0; i < 7; i++) m.regs.a[i] = 0xA0A00000u + 0x1111u * static_cast<uint32_t>(i);
     m.regs.a[5] = A5_BASE;
     m.regs.a[6] = ENEMY;
-    m.regs.a[4] = ENEMY + ACT_FRAME_ROUTINE;
+    m.regs.a[4] = field_addr(ENEMY, ACT_FRAME_ROUTINE);
 }
 
 // Behaviours 0-4 with routines, each starting animation 10 + n and keeping move_kind, and the
@@ -55,11 +55,11 @@ inline void enemy_tables(Machine& m) {
 
 // What set behaviour n writes in the enemy, and what a jump start writes besides.
 inline std::vector<ram_range_t> behaviour_bytes() {
-    return {{ENEMY + ACT_ANIM_SCRIPT, 12}, {ENEMY + ACT_BEHAVIOUR, 10}};
+    return {{field_addr(ENEMY, ACT_ANIM_SCRIPT), 12}, {field_addr(ENEMY, ACT_BEHAVIOUR), 10}};
 }
 inline std::vector<ram_range_t> jump_bytes() {
     std::vector<ram_range_t> v = behaviour_bytes();
-    v.push_back({ENEMY + SPR_MISC, 1});
+    v.push_back({field_addr(ENEMY, SPR_MISC), 1});
     v.push_back({field_addr(ENEMY, ACT_VSPEED), 4});
     v.push_back({field_addr(ENEMY, ACT_JUMP_HEIGHT), 2});
     v.push_back({field_addr(ENEMY, ACT_JUMP_DIR), 2});
@@ -76,15 +76,15 @@ inline ram_range_t scratch(const Machine& m) {
 
 // The enemy left the ground at `speed` steering by `direction` (1, 0 or 0xFF) under behaviour 2.
 inline void expect_jump(const Machine& m, uint32_t speed, uint32_t direction) {
-    EXPECT_TRUE((m.peek8(ENEMY + SPR_MISC) & GM_BHV_MISC_AGAIN) != 0);
+    EXPECT_TRUE((m.peek8(field_addr(ENEMY, SPR_MISC)) & GM_BHV_MISC_AGAIN) != 0);
     EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_VSPEED), speed));
-    EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_JUMP_HEIGHT), m.peek16(ENEMY + SPR_Y_INT)));
+    EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_JUMP_HEIGHT), m.peek16(field_addr(ENEMY, SPR_Y_INT))));
     EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_JUMP_DIR), direction));
     EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_STEER), direction));
     EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_CURVE_INDEX), 0));
-    EXPECT_TRUE(m.ram32_is(ENEMY + ACT_FRAME_ROUTINE, behaviour_routine(GM_BHV_JUMP)));
-    EXPECT_TRUE(m.ram16_is(ENEMY + ACT_BEHAVIOUR_NUMBER, GM_BHV_JUMP));
-    EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_CURSOR, anim_script(12)));
+    EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_FRAME_ROUTINE), behaviour_routine(GM_BHV_JUMP)));
+    EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_BEHAVIOUR_NUMBER), GM_BHV_JUMP));
+    EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_CURSOR), anim_script(12)));
 }
 
 inline std::vector<int> all_registers() {

@@ -50,13 +50,14 @@ TEST(EnemySteps, WalkSteps) {
             ASSERT_EQ(m.call(c.fn, c.entry), 0);
             EXPECT_TRUE(m.returned());
             // A negative speed moves the other way; the facing follows the direction byte only.
-            EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, speed == SPEED ? c.x : X0 - (c.x - X0)));
-            EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FACING, c.facing));
-            EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FLAGS, c.flags));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), speed == SPEED ? c.x : X0 - (c.x - X0)));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FACING), c.facing));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FLAGS), c.flags));
             EXPECT_TRUE(m.ram8_is(ENEMY + c.dir_at, c.dir_after));
             EXPECT_TRUE(kept_all_but(m, {}));
-            EXPECT_TRUE(
-                m.changed_only({{ENEMY + SPR_FLAGS, 1}, {ENEMY + SPR_FACING, 7}, {ENEMY + c.dir_at, 1}}));
+            EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, SPR_FLAGS), 1},
+                                        {field_addr(ENEMY, SPR_FACING), 7},
+                                        {ENEMY + c.dir_at, 1}}));
         }
     }
 }
@@ -94,18 +95,18 @@ TEST(EnemySteps, HeightRelationAndPeriod) {
             .b(c.g.jump_state, 3)
             .b(c.g.relation, 9)
             .b(c.g.toggle, 1);
-        m.ram16(TARGET + SPR_Y_INT, c.target_y);
+        m.ram16(field_addr(TARGET, SPR_Y_INT), c.target_y);
         ASSERT_EQ(m.call(c.fn, c.entry), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(A0, TARGET));
         EXPECT_TRUE(m.reg(D0, (m.entry.d[0] & 0xFFFF0000) | ((c.target_y - c.own_y) & 0xFFFF)));
         EXPECT_TRUE(m.reg(D1, c.reloaded ? (m.entry.d[1] & 0xFFFF0000) | 0x0123 : m.entry.d[1]));
         EXPECT_TRUE(kept_all_but(m, {D0, D1, A0}));
-        EXPECT_TRUE(m.ram8_is(ENEMY + c.g.relation, c.relation));
-        EXPECT_TRUE(m.ram8_is(ENEMY + c.g.turns, c.cleared_turns ? 0 : 7));
-        EXPECT_TRUE(m.ram8_is(ENEMY + c.g.jump_state, c.cleared_jump ? 0 : 3));
-        EXPECT_TRUE(m.ram8_is(ENEMY + c.g.toggle, c.reloaded ? 0 : 1));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ESTEPS_PERIOD_COUNT, c.reloaded ? 0x0123 : c.count - 1));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, c.g.relation), c.relation));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, c.g.turns), c.cleared_turns ? 0 : 7));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, c.g.jump_state), c.cleared_jump ? 0 : 3));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, c.g.toggle), c.reloaded ? 0 : 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ESTEPS_PERIOD_COUNT), c.reloaded ? 0x0123 : c.count - 1));
         EXPECT_TRUE(m.changed_only({{ENEMY + 96, 18}}));
     }
 }
@@ -227,22 +228,22 @@ TEST(EnemySteps, GroupBAiming) {
             SCOPED_TRACE(std::string(c.name) + " colour " + std::to_string(colour));
             Machine m;
             aim_machine(m, c, 110);
-            m.ram8(ENEMY + SPR_COLOUR, colour);
+            m.ram8(field_addr(ENEMY, SPR_COLOUR), colour);
             ASSERT_EQ(m.call(Zq_0CA1E0, 0x0CA1E0), 0);
             EXPECT_TRUE(m.returned());
             // 2P + P/2 of the period word 0x0101.
             EXPECT_TRUE(m.ram16_is(ENEMY + 110, c.period_out ? 0x0282 : c.count - 1));
             EXPECT_TRUE(m.ram8_is(ENEMY + 107, c.aims ? 1 : 0));
             EXPECT_TRUE(m.ram8_is(ENEMY + 115, c.aims ? (colour == 152 ? 13 : 26) : 0));
-            EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_CURSOR, c.aims ? 0x0C9C5C : 0x0A5000));
-            EXPECT_TRUE(m.ram16_is(ENEMY + ACT_ANIM_DELAY, c.aims ? 0 : 7));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_CURSOR), c.aims ? 0x0C9C5C : 0x0A5000));
+            EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_ANIM_DELAY), c.aims ? 0 : 7));
             if (c.period_out) {
                 EXPECT_TRUE(
                     m.reg(D0, (m.entry.d[0] & 0xFFFF0000) | (c.dy & 0x8000 ? (0x10000 - c.dy) : c.dy)));
                 EXPECT_TRUE(m.reg(D1, (m.entry.d[1] & 0xFFFF0000) | c.dx));
             }
             EXPECT_TRUE(kept_all_but(m, {D0, D1}));
-            EXPECT_TRUE(m.changed_only({{ENEMY + ACT_ANIM_CURSOR, 6}, {ENEMY + 107, 9}}));
+            EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, ACT_ANIM_CURSOR), 6}, {ENEMY + 107, 9}}));
         }
     }
     // Already aiming: nothing counts.
@@ -304,10 +305,12 @@ void shot_machine(Machine& m, uint32_t method, uint32_t routine, bool left, uint
 
 // Every field the method sets, after the first animation step of a script that ends at once.
 std::vector<ShotField> shot_fields(uint32_t tag, uint32_t script, std::initializer_list<ShotField> more) {
-    std::vector<ShotField> v = {
-        {0, 1, 0x8C}, {1, 1, 0},      {2, 1, 0x80},        {3, 1, 0},       {4, 2, 0},  {SPR_COLOUR, 1, 0},
-        {15, 1, 0},   {16, 2, 0},     {18, 2, 0},          {20, 1, tag},    {22, 2, 0}, {24, 2, 0x2828},
-        {34, 1, 4},   {48, 4, ENEMY}, {52, 4, SHOT_PARAM}, {56, 4, script}, {60, 2, 0}, {62, 2, 0xFFFF}};
+    std::vector<ShotField> v = {{0, 1, 0x8C},    {1, 1, 0},      {2, 1, 0x80},
+                                {3, 1, 0},       {4, 2, 0},      {SPR_COLOUR.off, 1, 0},
+                                {15, 1, 0},      {16, 2, 0},     {18, 2, 0},
+                                {20, 1, tag},    {22, 2, 0},     {24, 2, 0x2828},
+                                {34, 1, 4},      {48, 4, ENEMY}, {52, 4, SHOT_PARAM},
+                                {56, 4, script}, {60, 2, 0},     {62, 2, 0xFFFF}};
     v.insert(v.end(), more);
     return v;
 }
@@ -345,17 +348,19 @@ TEST(EnemySteps, GroupAAimFiresShotMethod30) {
     };
     const Case cases[] = {
         {"alternative colour, facing right", false, 152,
-         shot_fields(
-             30, 0x0C30C0,
-             {{36, 2, 96}, {44, 4, CLASS_SPEED + 0x20000}, {SPR_X, 4, 0x00C80000}, {SPR_Y, 4, 0x00620000}})},
+         shot_fields(30, 0x0C30C0,
+                     {{36, 2, 96},
+                      {44, 4, CLASS_SPEED + 0x20000},
+                      {SPR_X.off, 4, 0x00C80000},
+                      {SPR_Y.off, 4, 0x00620000}})},
         {"facing left", true, 0x10,
          shot_fields(30, 0x0C30A8,
                      {{0, 1, 0x8E},
                       {3, 1, 1},
                       {36, 2, 96},
                       {44, 4, 0u - (CLASS_SPEED + 0x20000)},
-                      {SPR_X, 4, 0x00C80000},
-                      {SPR_Y, 4, 0x00620000}})},
+                      {SPR_X.off, 4, 0x00C80000},
+                      {SPR_Y.off, 4, 0x00620000}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,17 +371,20 @@ TEST(EnemySteps, GroupAAimFiresShotMethod30) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(ENEMY + 109, 1));
         EXPECT_TRUE(m.ram16_is(ENEMY + 98, 0x0101));
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_CURSOR, 0x0C2028));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_ANIM_DELAY, 0));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_CURSOR), 0x0C2028));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_ANIM_DELAY), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), 0));
         EXPECT_TRUE(shot_is(m, c.shot));
         EXPECT_TRUE(m.reg(D0, m.entry.d[0] & 0xFFFF0000));
         EXPECT_TRUE(m.reg(D1, (m.entry.d[1] & 0xFFFF0000) | 65));
         EXPECT_TRUE(kept_all_but(m, {D0, D1}));
         expect_method_block(m, 0x0C2722, 30);
         EXPECT_TRUE(m.port_writes().empty());
-        EXPECT_TRUE(m.changed_only(
-            {{ENEMY + ACT_ANIM_CURSOR, 6}, {ENEMY + 98, 2}, {ENEMY + 109, 1}, {SHOT, 64}, scratch(m)}));
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, ACT_ANIM_CURSOR), 6},
+                                    {ENEMY + 98, 2},
+                                    {ENEMY + 109, 1},
+                                    {SHOT, 64},
+                                    scratch(m)}));
     }
     // A full shot pool: the enemy is marked as having found no record, and the aim still starts.
     Machine m;
@@ -385,11 +393,11 @@ TEST(EnemySteps, GroupAAimFiresShotMethod30) {
     for (int i = -1; i < 43; i++) m.ram8(GM_SHOT_POOL + static_cast<uint32_t>(64 * i), 0x80);
     ASSERT_EQ(m.call(Zq_0C269E, 0x0C269E), 0);
     EXPECT_TRUE(m.returned());
-    EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0x20));
+    EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), 0x20));
     EXPECT_TRUE(m.ram8_is(ENEMY + 109, 1));
     EXPECT_TRUE(kept_all_but(m, {D0, D1}));
-    EXPECT_TRUE(m.changed_only({{ENEMY + SPR_STATUS, 1},
-                                {ENEMY + ACT_ANIM_CURSOR, 6},
+    EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, SPR_STATUS), 1},
+                                {field_addr(ENEMY, ACT_ANIM_CURSOR), 6},
                                 {ENEMY + 98, 2},
                                 {ENEMY + 109, 1},
                                 scratch(m)}));
@@ -437,15 +445,16 @@ TEST(EnemySteps, GroupBFiringFiresShotMethod21) {
     };
     const Case cases[] = {
         {"facing right, sound gate closed", false, false,
-         shot_fields(
-             21, 0x0C351C,
-             {{44, 4, CLASS_SPEED + 0x18000}, {SPR_X, 4, 0x00C80000 + 0x20000}, {SPR_Y, 4, 0x00640000}})},
+         shot_fields(21, 0x0C351C,
+                     {{44, 4, CLASS_SPEED + 0x18000},
+                      {SPR_X.off, 4, 0x00C80000 + 0x20000},
+                      {SPR_Y.off, 4, 0x00640000}})},
         {"facing left, drawn mirrored, with its sound", true, true,
          shot_fields(21, 0x0C351C,
                      {{0, 1, 0x8E},
                       {44, 4, 0u - (CLASS_SPEED + 0x18000)},
-                      {SPR_X, 4, 0x00C80000 - 0x20000},
-                      {SPR_Y, 4, 0x00640000}})},
+                      {SPR_X.off, 4, 0x00C80000 - 0x20000},
+                      {SPR_Y.off, 4, 0x00640000}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -504,10 +513,10 @@ TEST(EnemySteps, ShooterFireTimer) {
         m.ram16(GM_RANK_LEVEL, RANK);
         m.rom16(0x0BF0C8 + 2 * RANK, c.limit);
         for (uint32_t i : c.live)
-            Record(m, gm_object(GM_SHOT_FIRST + i)).b(SPR_FLAGS, 0x80).w(OBJ_HITBOX, 0x2626);
+            Record(m, gm_object(GM_SHOT_FIRST + i)).b(SPR_FLAGS, 0x80).w(OBJ_HITBOX_WORD, 0x2626);
         // Neither a dead 0x2626 record nor a live one of another hit box counts.
-        Record(m, gm_object(GM_SHOT_FIRST + 1)).b(SPR_FLAGS, 0x7F).w(OBJ_HITBOX, 0x2626);
-        Record(m, gm_object(GM_SHOT_FIRST + 3)).b(SPR_FLAGS, 0x80).w(OBJ_HITBOX, 0x2627);
+        Record(m, gm_object(GM_SHOT_FIRST + 1)).b(SPR_FLAGS, 0x7F).w(OBJ_HITBOX_WORD, 0x2626);
+        Record(m, gm_object(GM_SHOT_FIRST + 3)).b(SPR_FLAGS, 0x80).w(OBJ_HITBOX_WORD, 0x2627);
         Record(m, ENEMY)
             .w(96, c.count)
             .w(ESTEPS_PERIOD_B, 0x0010)
@@ -529,11 +538,11 @@ TEST(EnemySteps, ShooterFireTimer) {
         EXPECT_TRUE(m.reg(A1, 0x402F48));
         EXPECT_TRUE(m.reg(D1, (m.entry.d[1] & 0xFFFF0000) | (out ? 4 * RANK : 0xFFFF)));
         EXPECT_TRUE(m.ram16_is(ENEMY + 96, out ? 4 * RANK + 4 * 0x10 : c.count - 1));
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_CURSOR, out ? 0x0BEE80 : 0x0A5000));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_ANIM_DELAY, out ? 0 : 7));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_CURSOR), out ? 0x0BEE80 : 0x0A5000));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_ANIM_DELAY), out ? 0 : 7));
         EXPECT_TRUE(m.ram8_is(ENEMY + 99, out ? 1 : 0));
         EXPECT_TRUE(kept_all_but(m, {D0, D1, A1}));
-        EXPECT_TRUE(m.changed_only({{ENEMY + ACT_ANIM_CURSOR, 6}, {ENEMY + 96, 4}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, ACT_ANIM_CURSOR), 6}, {ENEMY + 96, 4}}));
     }
 }
 
@@ -587,31 +596,31 @@ TEST(EnemySteps, ShooterShot) {
         EXPECT_TRUE(m.ram8_is(ENEMY + 99, 0));
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, c.gate_open && c.free_from < GM_SHOT_COUNT ? 68 : 0));
         if (c.free_from >= GM_SHOT_COUNT) {
-            EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0xA0));
-            EXPECT_TRUE(m.changed_only({{ENEMY + SPR_STATUS, 1}, {ENEMY + 99, 1}, scratch(m)}));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), 0xA0));
+            EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, SPR_STATUS), 1}, {ENEMY + 99, 1}, scratch(m)}));
             continue;
         }
         // The animation step took the script's first frame.
-        EXPECT_TRUE(m.ram8_is(shot + SPR_FLAGS, 0x8C));
-        EXPECT_TRUE(m.ram8_is(shot + SPR_MISC, 0));
-        EXPECT_TRUE(m.ram8_is(shot + SPR_STATUS, 0));
-        EXPECT_TRUE(m.ram16_is(shot + SPR_SPRITE, 0x0123));
-        EXPECT_TRUE(m.ram32_is(shot + SPR_X, 0x00500000));
-        EXPECT_TRUE(m.ram32_is(shot + SPR_Y, 0x003C8000));
-        EXPECT_TRUE(m.ram8_is(shot + SPR_COLOUR, 0x21));
-        EXPECT_TRUE(m.ram8_is(shot + SPR_TABLE_BYTE, 0));
-        EXPECT_TRUE(m.ram16_is(shot + SPR_ATTR, 0));
-        EXPECT_TRUE(m.ram16_is(shot + SPR_DEPTH, 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(shot, SPR_FLAGS), 0x8C));
+        EXPECT_TRUE(m.ram8_is(field_addr(shot, SPR_MISC), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(shot, SPR_STATUS), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(shot, SPR_SPRITE), 0x0123));
+        EXPECT_TRUE(m.ram32_is(field_addr(shot, SPR_X), 0x00500000));
+        EXPECT_TRUE(m.ram32_is(field_addr(shot, SPR_Y), 0x003C8000));
+        EXPECT_TRUE(m.ram8_is(field_addr(shot, SPR_COLOUR), 0x21));
+        EXPECT_TRUE(m.ram8_is(field_addr(shot, SPR_TABLE_BYTE), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(shot, SPR_ATTR), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(shot, SPR_DEPTH), 0));
         EXPECT_TRUE(m.ram8_is(shot + 20, 31));
-        EXPECT_TRUE(m.ram16_is(shot + OBJ_MOVE_KIND, 0));
-        EXPECT_TRUE(m.ram16_is(shot + OBJ_HITBOX, 0x2626));
+        EXPECT_TRUE(m.ram16_is(field_addr(shot, OBJ_MOVE_KIND), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(shot, OBJ_HITBOX), 0x2626));
         EXPECT_TRUE(m.ram8_is(shot + 34, 4));
         EXPECT_TRUE(m.ram32_is(shot + 44, 0x10000));
-        EXPECT_TRUE(m.ram32_is(shot + OBJ_PARENT, ENEMY));
+        EXPECT_TRUE(m.ram32_is(field_addr(shot, OBJ_PARENT), ENEMY));
         EXPECT_TRUE(m.ram32_is(shot + 52, PARAM));
-        EXPECT_TRUE(m.ram32_is(shot + OBJ_SCRIPT, SCRIPT));
-        EXPECT_TRUE(m.ram16_is(shot + OBJ_FRAME_DELAY, 5));
-        EXPECT_TRUE(m.ram16_is(shot + OBJ_FRAME_INDEX, 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(shot, OBJ_SCRIPT), SCRIPT));
+        EXPECT_TRUE(m.ram16_is(field_addr(shot, OBJ_FRAME_DELAY), 5));
+        EXPECT_TRUE(m.ram16_is(field_addr(shot, OBJ_FRAME_INDEX), 0));
         EXPECT_TRUE(m.changed_only({{shot, 64}, {ENEMY + 99, 1}, {GM_LAST_SOUND, 2}, scratch(m)}));
     }
 }
@@ -656,9 +665,10 @@ TEST(EnemySteps, RequestedJumps) {
             continue;
         }
         expect_jump(m, ARC, c.steer);
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_MISC, 0x21));
-        EXPECT_TRUE(m.ram8_is(ENEMY + c.g.jump_request, 0));
-        EXPECT_TRUE(m.changed_only(with(jump_bytes(), {{ENEMY + c.g.jump_request, 1}, scratch(m)})));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_MISC), 0x21));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, c.g.jump_request), 0));
+        EXPECT_TRUE(
+            m.changed_only(with(jump_bytes(), {{field_addr(ENEMY, c.g.jump_request), 1}, scratch(m)})));
     }
 }
 

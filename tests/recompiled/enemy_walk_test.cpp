@@ -18,7 +18,7 @@ namespace {
 constexpr int ALL_BUT_A7[] = {D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6};
 constexpr uint32_t ENEMY = 0x404148 + 2 * 128;
 constexpr uint32_t PLAYER = 0x404948;
-constexpr uint32_t SLOT = ENEMY + ACT_FRAME_ROUTINE;
+constexpr uint32_t SLOT = field_addr(ENEMY, ACT_FRAME_ROUTINE);
 constexpr uint32_t BEHAVIOURS = 0x0A2000;
 constexpr uint32_t ANIM_TABLE = 0x0A2100;
 constexpr uint32_t CLASS = 3;
@@ -77,7 +77,7 @@ void walker(Machine& m, uint32_t x, uint32_t y, uint32_t target_y) {
         .w(WALK_GAP_DELAY, 0xFFFF)
         .b(WALK_WAIT_COUNT, 16)
         .l(SLOT - ENEMY, WALK_FRAME);
-    m.ram16(PLAYER + SPR_Y_INT, target_y);
+    m.ram16(field_addr(PLAYER, SPR_Y_INT), target_y);
 }
 
 // A filled stage map with the cell (row, column) of the map's own numbering set to v.
@@ -121,16 +121,16 @@ TEST(WalkerHeight, MotionStateJumpStateAndTurnPeriod) {
         EXPECT_TRUE(m.reg(D0, 0xD0D00000 | c.d0));
         EXPECT_TRUE(m.reg(D1, c.ran_out ? 0xD0D00000 | P122 : 0xD0D01111));
         EXPECT_TRUE(kept_except(m, {A0, D0, D1}));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_MOTION_STATE, c.state));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_JUMP_STATE, c.jump_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_TURNS, c.turns_after));
-        EXPECT_TRUE(m.ram16_is(ENEMY + WALK_TURN_COUNTDOWN, c.countdown_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_GAP_TOGGLE, c.toggle_after));
-        EXPECT_TRUE(m.changed_only({{ENEMY + WALK_TURN_COUNTDOWN, 2},
-                                    {ENEMY + WALK_JUMP_STATE, 1},
-                                    {ENEMY + WALK_GAP_TOGGLE, 1},
-                                    {ENEMY + WALK_TURNS, 1},
-                                    {ENEMY + WALK_MOTION_STATE, 1}}));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_MOTION_STATE), c.state));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_JUMP_STATE), c.jump_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_TURNS), c.turns_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, WALK_TURN_COUNTDOWN), c.countdown_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_GAP_TOGGLE), c.toggle_after));
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, WALK_TURN_COUNTDOWN), 2},
+                                    {field_addr(ENEMY, WALK_JUMP_STATE), 1},
+                                    {field_addr(ENEMY, WALK_GAP_TOGGLE), 1},
+                                    {field_addr(ENEMY, WALK_TURNS), 1},
+                                    {field_addr(ENEMY, WALK_MOTION_STATE), 1}}));
     }
 }
 
@@ -142,8 +142,8 @@ TEST(WalkerHeight, APeriodOfZeroTogglesTheGapSearchEveryFrame) {
         m.regs.a[6] = ENEMY;
         m.regs.a[7] = STACK_TOP;
         ASSERT_EQ(m.call(Zq_0BD78E, 0x0BD78E), 0);
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_GAP_TOGGLE, frame & 1));
-        EXPECT_TRUE(m.ram16_is(ENEMY + WALK_TURN_COUNTDOWN, 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_GAP_TOGGLE), frame & 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, WALK_TURN_COUNTDOWN), 0));
     }
 }
 
@@ -195,16 +195,16 @@ TEST(WalkerStep, SpeedStepTurnsAndTheThirtiethTurn) {
         ASSERT_EQ(m.call(c.fn, c.entry), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(kept_except(m, {}));
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, c.x_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_DIRECTION, c.direction_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FACING, c.facing_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_TURNS, c.turns_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_JUMP_STATE, c.jump_after));
-        EXPECT_TRUE(m.changed_only({{ENEMY + SPR_FACING, 1},
-                                    {ENEMY + SPR_X, 4},
-                                    {ENEMY + WALK_JUMP_STATE, 1},
-                                    {ENEMY + WALK_DIRECTION, 1},
-                                    {ENEMY + WALK_TURNS, 1}}));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), c.x_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_DIRECTION), c.direction_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FACING), c.facing_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_TURNS), c.turns_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_JUMP_STATE), c.jump_after));
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, SPR_FACING), 1},
+                                    {field_addr(ENEMY, SPR_X), 4},
+                                    {field_addr(ENEMY, WALK_JUMP_STATE), 1},
+                                    {field_addr(ENEMY, WALK_DIRECTION), 1},
+                                    {field_addr(ENEMY, WALK_TURNS), 1}}));
     }
 }
 
@@ -566,18 +566,18 @@ TEST(WalkerHandlers, GapSearchAndCellTest) {
         EXPECT_TRUE(m.reg(D1, c.d1 == SAME ? 0xD0D01111 : 0xD0D00000 | c.d1));
         EXPECT_TRUE(m.reg(D2, c.d2 == SAME ? 0xD0D02222 : 0xD0D00000 | c.d2));
         EXPECT_TRUE(kept_except(m, {D0, D1, D2}));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_JUMP_STATE, c.jump_after));
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, c.x_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_DIRECTION, c.direction_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_TURNS, c.turns_after));
-        EXPECT_TRUE(m.ram16_is(ENEMY + WALK_GAP_DELAY, c.gap_delay_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_CELL_COOLDOWN, c.cooldown_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_LAUNCH_REQUEST, c.cooldown_after == 10 ? 1 : 0));
-        EXPECT_TRUE(m.changed_only({{ENEMY + SPR_X, 4},
-                                    {ENEMY + WALK_JUMP_STATE, 1},
-                                    {ENEMY + WALK_DIRECTION, 1},
-                                    {ENEMY + WALK_TURNS, 3},
-                                    {ENEMY + WALK_GAP_DELAY, 2},
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_JUMP_STATE), c.jump_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), c.x_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_DIRECTION), c.direction_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_TURNS), c.turns_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, WALK_GAP_DELAY), c.gap_delay_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_CELL_COOLDOWN), c.cooldown_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_LAUNCH_REQUEST), c.cooldown_after == 10 ? 1 : 0));
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, SPR_X), 4},
+                                    {field_addr(ENEMY, WALK_JUMP_STATE), 1},
+                                    {field_addr(ENEMY, WALK_DIRECTION), 1},
+                                    {field_addr(ENEMY, WALK_TURNS), 3},
+                                    {field_addr(ENEMY, WALK_GAP_DELAY), 2},
                                     {m.entry.a[7] - 24, 24}}));
     }
 }
@@ -600,8 +600,9 @@ TEST(WalkerHandlers, CellsOutsideTheMapAreReadAsTheyLie) {
             distinct_registers(m);
             ASSERT_EQ(m.call(Zq_0BD812, 0x0BD812), 0);
             EXPECT_TRUE(m.reg(D0, 0xD0D00000 | v));
-            EXPECT_TRUE(m.ram8_is(ENEMY + WALK_LAUNCH_REQUEST, v ? 1 : 0));
-            EXPECT_TRUE(m.changed_only({{ENEMY + WALK_CELL_COOLDOWN, 2}, {m.entry.a[7] - 24, 24}}));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_LAUNCH_REQUEST), v ? 1 : 0));
+            EXPECT_TRUE(
+                m.changed_only({{field_addr(ENEMY, WALK_CELL_COOLDOWN), 2}, {m.entry.a[7] - 24, 24}}));
         }
     }
 }
@@ -657,37 +658,40 @@ TEST(WalkerFrame, WalkDecideOrHop) {
         distinct_registers(m);
         ASSERT_EQ(m.call(Zq_0BD71C, 0x0BD71C), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0x03));
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, c.x_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FACING, 0x40 | c.direction));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_JUMP_STATE, c.jump_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), 0x03));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), c.x_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FACING), 0x40 | c.direction));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_JUMP_STATE), c.jump_after));
         EXPECT_TRUE(m.reg(A0, PLAYER));
         EXPECT_TRUE(m.reg(D5, SPEED));
         EXPECT_TRUE(m.reg(D0, c.d0));
         EXPECT_TRUE(kept_except(m, {A0, D0, D1, D2, D5}));
-        std::vector<ram_range_t> allowed = {
-            {ENEMY + SPR_STATUS, 2},          {ENEMY + SPR_X, 4},           {SLOT, 4},
-            {ENEMY + WALK_TURN_COUNTDOWN, 2}, {ENEMY + WALK_JUMP_STATE, 1}, {ENEMY + WALK_TURNS, 4},
-            {m.entry.a[7] - 96, 96}};
+        std::vector<ram_range_t> allowed = {{field_addr(ENEMY, SPR_STATUS), 2},
+                                            {field_addr(ENEMY, SPR_X), 4},
+                                            {SLOT, 4},
+                                            {field_addr(ENEMY, WALK_TURN_COUNTDOWN), 2},
+                                            {field_addr(ENEMY, WALK_JUMP_STATE), 1},
+                                            {field_addr(ENEMY, WALK_TURNS), 4},
+                                            {m.entry.a[7] - 96, 96}};
         if (c.jump_after != 0) {
-            EXPECT_TRUE(m.ram16_is(ENEMY + WALK_DECIDED_Y, 0x50));
-            allowed.push_back({ENEMY + WALK_DECIDED_Y, 2});
+            EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, WALK_DECIDED_Y), 0x50));
+            allowed.push_back({field_addr(ENEMY, WALK_DECIDED_Y), 2});
         }
         if (c.hop) {
             // The hop of the cell test's request, in the walking direction, in the same frame.
-            EXPECT_TRUE(m.ram8_is(ENEMY + SPR_MISC, 0x20));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_MISC), 0x20));
             EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_VSPEED), HOP_SPEED));
             EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_JUMP_HEIGHT), 0x50));
             EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_JUMP_DIR), c.direction ? 0xFF : 1));
             EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_STEER), c.direction ? 0xFF : 1));
-            EXPECT_TRUE(m.ram16_is(ENEMY + ACT_BEHAVIOUR_NUMBER, GM_BHV_JUMP));
+            EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_BEHAVIOUR_NUMBER), GM_BHV_JUMP));
             EXPECT_TRUE(m.ram32_is(SLOT, behaviour_routine(GM_BHV_JUMP)));
-            EXPECT_TRUE(m.ram8_is(ENEMY + WALK_LAUNCH_REQUEST, 0));
-            EXPECT_TRUE(m.ram8_is(ENEMY + WALK_CELL_COOLDOWN, 10));
-            allowed.push_back({ENEMY + SPR_MISC, 1});
-            allowed.push_back({ENEMY + ACT_ANIM_SCRIPT, 12});
-            allowed.push_back({ENEMY + ACT_BEHAVIOUR, 4});
-            allowed.push_back({ENEMY + ACT_BEHAVIOUR_NUMBER, 2});
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_LAUNCH_REQUEST), 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_CELL_COOLDOWN), 10));
+            allowed.push_back({field_addr(ENEMY, SPR_MISC), 1});
+            allowed.push_back({field_addr(ENEMY, ACT_ANIM_SCRIPT), 12});
+            allowed.push_back({field_addr(ENEMY, ACT_BEHAVIOUR), 4});
+            allowed.push_back({field_addr(ENEMY, ACT_BEHAVIOUR_NUMBER), 2});
             allowed.push_back({field_addr(ENEMY, ACT_VSPEED), 4});
             allowed.push_back({field_addr(ENEMY, ACT_JUMP_HEIGHT), 2});
             allowed.push_back({field_addr(ENEMY, ACT_JUMP_DIR), 2});
@@ -729,22 +733,22 @@ TEST(WalkerWait, TwoFlipsThenTheJumpInThe34thCall) {
         m.regs.a[7] = STACK_TOP;
         ASSERT_EQ(m.call(Zq_0BDA2A, 0x0BDA2A), 0);
         EXPECT_TRUE(m.returned());
-        if (m.peek8(ENEMY + SPR_FLAGS) != flags) flips.push_back(call);
-        flags = m.peek8(ENEMY + SPR_FLAGS);
+        if (m.peek8(field_addr(ENEMY, SPR_FLAGS)) != flags) flips.push_back(call);
+        flags = m.peek8(field_addr(ENEMY, SPR_FLAGS));
         if (call < 34) {
             EXPECT_TRUE(m.ram32_is(SLOT, WALK_WAIT_FRAME));
-            EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0x18));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), 0x18));
             EXPECT_TRUE(kept_except(m, {}));
         }
     }
     EXPECT_EQ(flips, (std::vector<int>{17, 34}));
     // The jump: straight up (direction 0) with the jump speed; the gap state stays for the check
     // on the next gap-branch call.
-    EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0x00));
-    EXPECT_TRUE(m.ram8_is(ENEMY + WALK_WAIT_STEPS, 0));
-    EXPECT_TRUE(m.ram8_is(ENEMY + WALK_WAIT_COUNT, 16));
-    EXPECT_TRUE(m.ram8_is(ENEMY + WALK_JUMP_STATE, 1));
-    EXPECT_TRUE(m.ram8_is(ENEMY + SPR_MISC, 0x20));
+    EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), 0x00));
+    EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_WAIT_STEPS), 0));
+    EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_WAIT_COUNT), 16));
+    EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_JUMP_STATE), 1));
+    EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_MISC), 0x20));
     EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_VSPEED), JUMP_SPEED));
     EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_JUMP_DIR), 0));
     EXPECT_TRUE(m.ram32_is(SLOT, behaviour_routine(GM_BHV_JUMP)));
@@ -785,33 +789,33 @@ TEST(WalkerWait, TheJumpAtTheEndOfTheWait) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(D0, 0xD0D00000 | c.d0));
         EXPECT_TRUE(kept_except(m, {D0}));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FLAGS, 0x86));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0x00));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_MISC, 0x20));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FLAGS), 0x86));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), 0x00));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_MISC), 0x20));
         EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_VSPEED), c.speed));
         EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_JUMP_HEIGHT), 0x50));
         EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_JUMP_DIR), c.steer));
         EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_STEER), c.steer));
         EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_CURVE_INDEX), 0));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_BEHAVIOUR_NUMBER, GM_BHV_JUMP));
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_BEHAVIOUR, behaviour_routine(GM_BHV_JUMP)));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_BEHAVIOUR_NUMBER), GM_BHV_JUMP));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_BEHAVIOUR), behaviour_routine(GM_BHV_JUMP)));
         EXPECT_TRUE(m.ram32_is(SLOT, behaviour_routine(GM_BHV_JUMP)));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_ANIM_NUMBER, GM_BHV_JUMP));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_JUMP_STATE, c.jump_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_LAUNCH_REQUEST, 0));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_WAIT_COUNT, 16));
-        EXPECT_TRUE(m.ram8_is(ENEMY + WALK_WAIT_STEPS, 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_ANIM_NUMBER), GM_BHV_JUMP));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_JUMP_STATE), c.jump_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_LAUNCH_REQUEST), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_WAIT_COUNT), 16));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, WALK_WAIT_STEPS), 0));
         EXPECT_TRUE(m.changed_only({{ENEMY, 3},
-                                    {ENEMY + ACT_ANIM_SCRIPT, 12},
-                                    {ENEMY + ACT_BEHAVIOUR, 4},
+                                    {field_addr(ENEMY, ACT_ANIM_SCRIPT), 12},
+                                    {field_addr(ENEMY, ACT_BEHAVIOUR), 4},
                                     {SLOT, 6},
                                     {field_addr(ENEMY, ACT_VSPEED), 4},
                                     {field_addr(ENEMY, ACT_JUMP_HEIGHT), 2},
                                     {field_addr(ENEMY, ACT_JUMP_DIR), 2},
                                     {field_addr(ENEMY, ACT_CURVE_INDEX), 2},
-                                    {ENEMY + WALK_JUMP_STATE, 1},
-                                    {ENEMY + WALK_WAIT_COUNT, 2},
-                                    {ENEMY + WALK_LAUNCH_REQUEST, 1},
+                                    {field_addr(ENEMY, WALK_JUMP_STATE), 1},
+                                    {field_addr(ENEMY, WALK_WAIT_COUNT), 2},
+                                    {field_addr(ENEMY, WALK_LAUNCH_REQUEST), 1},
                                     {m.entry.a[7] - 96, 96}}));
     }
 }
@@ -841,7 +845,7 @@ TEST(WalkerInit, StartValuesOrAnEmptySlot) {
         walk_roms(m);
         period_tables(m);
         walker(m, 0x80, 0x50, 0x50);
-        for (uint32_t o = WALK_TURN_COUNTDOWN; o < ACT_PERIOD_B; o++) m.ram8(ENEMY + o, 0xEE);
+        for (uint32_t o = WALK_TURN_COUNTDOWN.off; o < ACT_PERIOD_B.off; o++) m.ram8(ENEMY + o, 0xEE);
         Record(m, ENEMY).b(SPR_FLAGS, c.flags).b(SPR_COLOUR, 9);
         m.ram8(GM_ENEMY_VARIANT + WALK_INIT_SLOT, c.variant);
         m.ram8(GM_ENEMY_VARIANT_COUNT, c.count);
@@ -864,24 +868,24 @@ TEST(WalkerInit, StartValuesOrAnEmptySlot) {
             continue;
         }
         const uint32_t p122 = 0x106;
-        EXPECT_TRUE(m.ram8_is(ENEMY + ACT_KIND, 3));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_HITBOX, 0x7F81));
-        EXPECT_TRUE(m.ram16_is(ENEMY + SPR_DEPTH, 0x110));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_PERIOD_A, p122));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_PERIOD_B, 0x202));
-        EXPECT_TRUE(m.ram16_is(ENEMY + WALK_TURN_COUNTDOWN, 4 * p122));
-        for (uint32_t o = WALK_DECIDED_Y; o <= WALK_MOTION_STATE; o++) {
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_KIND), 3));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_HITBOX), 0x7F81));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, SPR_DEPTH), 0x110));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_PERIOD_A), p122));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_PERIOD_B), 0x202));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, WALK_TURN_COUNTDOWN), 4 * p122));
+        for (uint32_t o = WALK_DECIDED_Y.off; o <= WALK_MOTION_STATE.off; o++) {
             SCOPED_TRACE(o);
-            const uint32_t want = o == WALK_UNUSED       ? 64
-                                  : o == WALK_WAIT_COUNT ? 16
-                                  : o == WALK_DIRECTION  ? (c.flags >> 1) & 1
-                                                         : 0;
+            const uint32_t want = o == WALK_UNUSED.off       ? 64
+                                  : o == WALK_WAIT_COUNT.off ? 16
+                                  : o == WALK_DIRECTION.off  ? (c.flags >> 1) & 1
+                                                             : 0;
             EXPECT_TRUE(m.ram8_is(ENEMY + o, want));
         }
-        EXPECT_TRUE(m.ram16_is(ENEMY + WALK_GAP_DELAY, p122 >> 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, WALK_GAP_DELAY), p122 >> 1));
         EXPECT_TRUE(m.ram8_is(ENEMY + 112, 0xEE)); // the fields past the walker's stay
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_FLAGS2, 0));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_BEHAVIOUR_NUMBER, GM_BHV_WALK));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_FLAGS2), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_BEHAVIOUR_NUMBER), GM_BHV_WALK));
         EXPECT_TRUE(m.ram32_is(SLOT, behaviour_routine(GM_BHV_WALK)));
         EXPECT_TRUE(m.changed_only({{ENEMY, ACTOR_SIZE},
                                     {GM_ENEMY_DEPTH_COUNTER, 2},
@@ -901,26 +905,26 @@ TEST(OtherKindSetUp, FixedFieldsAndBehaviourFour) {
     ASSERT_EQ(m.call(Zq_0BC1DA, 0x0BC1DA), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(kept_except(m, {}));
-    EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FACING, 0x80));
-    EXPECT_TRUE(m.ram8_is(ENEMY + SPR_TABLE_BYTE, 1));
-    EXPECT_TRUE(m.ram16_is(ENEMY + ACT_HITBOX, 0x797A));
-    EXPECT_TRUE(m.ram16_is(ENEMY + ACT_MOVE_KIND, 6));
-    EXPECT_TRUE(m.ram16_is(ENEMY + SPR_ATTR, 0));
-    EXPECT_TRUE(m.ram16_is(ENEMY + SPR_DEPTH, 0x0155));
+    EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FACING), 0x80));
+    EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_TABLE_BYTE), 1));
+    EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_HITBOX), 0x797A));
+    EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_MOVE_KIND), 6));
+    EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, SPR_ATTR), 0));
+    EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, SPR_DEPTH), 0x0155));
     EXPECT_TRUE(m.ram16_is(ENEMY + 96, 1));
     EXPECT_TRUE(m.ram16_is(ENEMY + 98, 0xEEEE));
     EXPECT_TRUE(m.ram16_is(ENEMY + 100, 0xEEEE));
     EXPECT_TRUE(m.ram16_is(ENEMY + 102, 0));
     EXPECT_TRUE(m.ram32_is(ENEMY + 104, 0));
     EXPECT_TRUE(m.ram32_is(ENEMY + 108, 0x12340000));
-    EXPECT_TRUE(m.ram16_is(ENEMY + ACT_BEHAVIOUR_NUMBER, 4));
+    EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_BEHAVIOUR_NUMBER), 4));
     EXPECT_TRUE(m.ram32_is(SLOT, behaviour_routine(4)));
-    EXPECT_TRUE(m.changed_only({{ENEMY + SPR_FACING, 1},
-                                {ENEMY + SPR_TABLE_BYTE, 1},
-                                {ENEMY + SPR_ATTR, 4},
-                                {ENEMY + ACT_MOVE_KIND, 4},
-                                {ENEMY + ACT_ANIM_SCRIPT, 12},
-                                {ENEMY + ACT_BEHAVIOUR, 10},
+    EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, SPR_FACING), 1},
+                                {field_addr(ENEMY, SPR_TABLE_BYTE), 1},
+                                {field_addr(ENEMY, SPR_ATTR), 4},
+                                {field_addr(ENEMY, ACT_MOVE_KIND), 4},
+                                {field_addr(ENEMY, ACT_ANIM_SCRIPT), 12},
+                                {field_addr(ENEMY, ACT_BEHAVIOUR), 10},
                                 {ENEMY + 96, 2},
                                 {ENEMY + 102, 10},
                                 {m.entry.a[7] - 48, 48}}));

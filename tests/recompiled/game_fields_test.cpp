@@ -1,5 +1,6 @@
-// Record fields that carry their width: a field is read and written at its own width only, a
-// signed view sign-extends, and a field offers no way to be added to an address as a plain offset.
+// Record fields that carry their width: a field is read and written at its own width only, a read
+// gives what the byte-bus accessor of that width gives (a signed field or a signed read
+// sign-extends), and a field offers no way to be added to an address as a plain offset.
 #include "recompiled/zq.h"
 #include "support/recompiled_fixture/recompiled_fixture.h"
 
@@ -19,7 +20,8 @@ concept offset_like = requires(uint32_t record, F f) {
 };
 static_assert(!offset_like<Field<uint16_t>>);
 static_assert(offset_like<uint32_t>);
-static_assert(std::is_same_v<decltype(get(nullptr, 0, ACT_HIT_KIND)), uint16_t>);
+static_assert(std::is_same_v<decltype(get(nullptr, 0, ACT_HIT_KIND)), uint32_t>);
+static_assert(std::is_same_v<decltype(get_signed(nullptr, 0, ACT_HIT_KIND)), int32_t>);
 static_assert(std::is_same_v<decltype(get(nullptr, 0, ACT_VSPEED)), int32_t>);
 
 constexpr uint32_t REC = 0x404148;
@@ -32,7 +34,7 @@ TEST(GameFields, ReadsAtItsOwnWidth) {
     m.ram32(REC + 64, 0xFFFE8000);
     m.ram8(REC + 82, 0xFF);
     EXPECT_EQ(get(nullptr, REC, ACT_HIT_KIND), 0x8003u);
-    EXPECT_EQ(get(nullptr, REC, ACT_HIT_KIND_SIGNED), -0x7FFD);
+    EXPECT_EQ(get_signed(nullptr, REC, ACT_HIT_KIND), -0x7FFD);
     EXPECT_EQ(get(nullptr, REC, ACT_VSPEED), -0x18000);
     EXPECT_EQ(get(nullptr, REC, ACT_JUMP_DIR), 0xFFu);
     EXPECT_EQ(get(nullptr, REC, ACT_JUMP_HEIGHT_LOW), 0xA0u + (73 & 0x1F));

@@ -12,7 +12,7 @@ namespace {
 
 TEST(StartupTables, RegistersTheFourRecordTablesThroughTheHeapAndTheBlockCopy) {
     Machine m;
-    Record(m, GM_HEAP_BASE).l(HEAP_PREV, 0).l(HEAP_SIZE, 32).l(HEAP_NEXT, 0).l(HEAP_OWNER, 0);
+    Record(m, GM_HEAP_BASE).l(HEAP_PREV, 0).l(HEAP_SIZE, 32).l(HEAP_NEXT, 0).l(HEAP_OWNER_AND_SPARE, 0);
     ASSERT_EQ(m.call(Zq_000464, 0x000464), 0);
     EXPECT_TRUE(m.returned());
     struct Table {
@@ -233,12 +233,12 @@ TEST(TitleRecords, RecordFortyEightAndTheStageCounters) {
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.reg(A6, rec));
     EXPECT_TRUE(m.ram32_is(rec, 0x8C000000));
-    EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, 0x1178));
-    EXPECT_TRUE(m.ram16_is(rec + SPR_X, 64));
-    EXPECT_TRUE(m.ram16_is(rec + SPR_X + 2, 0xEEEE)); // fractions stay
-    EXPECT_TRUE(m.ram16_is(rec + SPR_Y, 64));
-    EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, 0));
-    EXPECT_TRUE(m.ram8_is(rec + SPR_TABLE_BYTE, 0xEE));
+    EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_SPRITE), 0x1178));
+    EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_X), 64));
+    EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_X) + 2, 0xEEEE)); // fractions stay
+    EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_Y), 64));
+    EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_COLOUR), 0));
+    EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_TABLE_BYTE), 0xEE));
     EXPECT_TRUE(m.ram16_is(rec + 16, 0));
     EXPECT_TRUE(m.ram16_is(rec + 18, 0));
     EXPECT_TRUE(m.ram16_is(rec + 22, 0));
@@ -258,12 +258,12 @@ TEST(TitleRecords, DisplayListBuildsRecordsUpToItsEnd) {
     EXPECT_TRUE(m.reg(A0, GS_DISPLAY_LIST + 18));
     EXPECT_EQ(m.regs.d[0] & 0xFFFF, 0u);
     EXPECT_TRUE(m.ram8_is(rec, 0x84));
-    EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, 0x1200));
-    EXPECT_TRUE(m.ram16_is(rec + SPR_X, 10));
-    EXPECT_TRUE(m.ram16_is(rec + SPR_Y, 20));
-    EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, 0x33));
-    EXPECT_TRUE(m.ram8_is(rec + 32 + SPR_COLOUR, 0x44));
-    EXPECT_TRUE(m.ram16_is(rec + 32 + SPR_Y, 40));
+    EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_SPRITE), 0x1200));
+    EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_X), 10));
+    EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_Y), 20));
+    EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_COLOUR), 0x33));
+    EXPECT_TRUE(m.ram8_is(rec + field_addr(32, SPR_COLOUR), 0x44));
+    EXPECT_TRUE(m.ram16_is(rec + field_addr(32, SPR_Y), 40));
     EXPECT_TRUE(m.changed_only({{rec, 1},
                                 {rec + 4, 4},
                                 {rec + 10, 2},
@@ -305,7 +305,7 @@ TEST(ConditionalDisplay, Cases) {
         EXPECT_TRUE(m.reg(A7, m.entry.a[7] - 2));
         EXPECT_TRUE(m.ram16_is(m.entry.a[7] - 2, 1));
         EXPECT_TRUE(m.ram8_is(GS_DISPLAY_MODE, 1));
-        EXPECT_TRUE(m.ram16_is(GS_TITLE_RECORD + SPR_SPRITE, 0x1178));
+        EXPECT_TRUE(m.ram16_is(field_addr(GS_TITLE_RECORD, SPR_SPRITE), 0x1178));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x00000001)); // the word over the return address's low half
         EXPECT_TRUE(m.changed_only(
             {{GS_DISPLAY_MODE, 1}, {GS_TITLE_RECORD, 24}, {GM_STAGE_AREA, 4}, {m.entry.a[7] - 4, 4}}));

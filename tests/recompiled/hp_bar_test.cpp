@@ -312,20 +312,20 @@ TEST(HpBar, SweepMethodPlacesTheSweepObject) {
                                             {m.entry.a[7] - 256, 256}};
         if (c.pool_full) {
             EXPECT_TRUE(m.ram8_is(SWEEP_RECORD, 0x80));
-            EXPECT_TRUE(m.ram8_is(ACTOR + SPR_STATUS, 0x20)); // the actor found no record
-            changed.push_back({ACTOR + SPR_STATUS, 1});
+            EXPECT_TRUE(m.ram8_is(field_addr(ACTOR, SPR_STATUS), 0x20)); // the actor found no record
+            changed.push_back({field_addr(ACTOR, SPR_STATUS), 1});
         } else {
             // The whole record: the set-up fields, the sweep's own ones, every other byte as before.
             uint8_t want[64];
             for (uint8_t& b : want) b = FREE_FILL;
             const std::pair<uint32_t, std::vector<uint8_t>> fields[] = {
-                {0, {0x8C, 0x80, 0xC0, 0x40, 0, 0}},  // flags, misc, status, facing, sprite
-                {SPR_COLOUR, {220, 0, 0, 0, 0, 254}}, // colour, attr, depth
-                {SHOTS_TAG, {HP_BAR_SWEEP_METHOD, 0x55, 0, 0, 0x28, 0x28}}, // tag, move kind, hit box
-                {SPR_X, {0x00, 0x28, 0, 0}},                            // x 40.0: not the frame's position
-                {SPR_Y, {0x00, 0x20, 0, 0}},                            // y 32.0
-                {SHOTS_KIND, {4, 0}},                                   // kind, +35
-                {SHOTS_STEP, {1, 1}},                                   // +37, +38
+                {0, {0x8C, 0x80, 0xC0, 0x40, 0, 0}},      // flags, misc, status, facing, sprite
+                {SPR_COLOUR.off, {220, 0, 0, 0, 0, 254}}, // colour, attr, depth
+                {SHOTS_TAG.off, {HP_BAR_SWEEP_METHOD, 0x55, 0, 0, 0x28, 0x28}}, // tag, move kind, hit box
+                {SPR_X.off, {0x00, 0x28, 0, 0}},                        // x 40.0: not the frame's position
+                {SPR_Y.off, {0x00, 0x20, 0, 0}},                        // y 32.0
+                {SHOTS_KIND.off, {4, 0}},                               // kind, +35
+                {SHOTS_STEP.off, {1, 1}},                               // +37, +38
                 {48, {0x00, 0x40, 0x41, 0x48, 0x00, 0x0D, 0x20, 0x00}}, // parent, table long
                 {56, {0x00, 0x0C, 0x8E, 0xD4, 0, 0, 0xFF, 0xFF}},       // script, delay, index
             };

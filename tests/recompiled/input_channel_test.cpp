@@ -69,13 +69,13 @@ TEST(InputChannel, SamplingThroughRotations) {
         SCOPED_TRACE(c.name);
         Machine m;
         channel(m, c.c);
-        m.ram8(REC + INCH_NOW, 0);
+        m.ram8(field_addr(REC, INCH_NOW), 0);
         m.regs.sr = 0x201F;
         ASSERT_EQ(update(m, c.dir_byte, c.button_byte, c.start_byte), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(REC + INCH_NOW, c.now));
-        EXPECT_TRUE(m.ram8_is(REC + INCH_PRESSED, c.now));
-        EXPECT_TRUE(m.ram8_is(REC + INCH_REPEAT, c.now));
+        EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_NOW), c.now));
+        EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_PRESSED), c.now));
+        EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_REPEAT), c.now));
         EXPECT_TRUE(m.reg(A1, DIR_BYTE));
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D7, A0, A2}));
         EXPECT_EQ(m.regs.sr, 0x201F);
@@ -89,11 +89,11 @@ TEST(InputChannel, PressedAndReleased) {
     channel(m, {});
     Record(m, REC).b(INCH_NOW, 0x13).b(INCH_DIR_COUNTER, 9).b(INCH_BUTTON_COUNTER, 9);
     ASSERT_EQ(update(m, 0xF9, 0xFC), 0); // now: directions 0110, buttons 1 and 2
-    EXPECT_TRUE(m.ram8_is(REC + INCH_NOW, 0x36));
-    EXPECT_TRUE(m.ram8_is(REC + INCH_PREVIOUS, 0x13));
-    EXPECT_TRUE(m.ram8_is(REC + INCH_PRESSED, 0x24));
-    EXPECT_TRUE(m.ram8_is(REC + INCH_RELEASED, 0x01));
-    EXPECT_TRUE(m.ram8_is(REC + INCH_REPEAT, 0x24));
+    EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_NOW), 0x36));
+    EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_PREVIOUS), 0x13));
+    EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_PRESSED), 0x24));
+    EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_RELEASED), 0x01));
+    EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_REPEAT), 0x24));
     // Both groups changed: both counters take the first delay.
     EXPECT_TRUE(m.ram8_is(REC + INCH_DIR_COUNTER, 3));
     EXPECT_TRUE(m.ram8_is(REC + INCH_BUTTON_COUNTER, 3));
@@ -153,7 +153,7 @@ TEST(InputChannel, AutoRepeat) {
         for (const Step& s : c.steps) {
             SCOPED_TRACE(frame++);
             ASSERT_EQ(update(m, s.dir_byte, s.button_byte, s.start_byte), 0);
-            EXPECT_TRUE(m.ram8_is(REC + INCH_REPEAT, s.repeat));
+            EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_REPEAT), s.repeat));
         }
     }
 }
@@ -166,7 +166,7 @@ TEST(InputChannel, CounterAtZeroWrapsRound) {
     ASSERT_EQ(update(m, 0xFE, 0xFF), 0);
     EXPECT_TRUE(m.ram8_is(REC + INCH_DIR_COUNTER, 0xFF));
     EXPECT_TRUE(m.ram8_is(REC + INCH_BUTTON_COUNTER, 2)); // reached 0: reloaded with the interval
-    EXPECT_TRUE(m.ram8_is(REC + INCH_REPEAT, 0));
+    EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_REPEAT), 0));
 }
 
 TEST(InputChannel, MiscPort) {
@@ -211,8 +211,8 @@ TEST(InputChannel, RefreshOfAllRecords) {
     for (uint32_t n = 0; n < INPUT_CHANNEL_COUNT; n++) {
         SCOPED_TRACE(n);
         const uint32_t rec = GM_INPUT_CHANNEL + INPUT_CHANNEL_SIZE * n;
-        EXPECT_TRUE(m.ram8_is(rec + INCH_NOW, now[n]));
-        EXPECT_TRUE(m.ram8_is(rec + INCH_PREVIOUS, 0x0F));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, INCH_NOW), now[n]));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, INCH_PREVIOUS), 0x0F));
     }
     EXPECT_TRUE(m.reg(A0, 0x400720));
     EXPECT_TRUE(m.reg(A1, 0x4A0007));

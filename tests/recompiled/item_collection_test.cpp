@@ -79,11 +79,11 @@ TEST(ItemScore, PopUpAndPoints) {
         std::vector<ram_range_t> changed = {
             stack(m), {GM_PLAYER_SCORE + 4 * c.player, 4}, {GM_TOP_SCORE, 4}, {GM_TOP_SCORE_STAGE, 2}};
         if (c.popup) {
-            EXPECT_TRUE(m.ram16_is(POPUP + OBJ_EFFECT_CODE, 0x100 + c.type));
-            EXPECT_TRUE(m.ram16_is(POPUP + SPR_X_INT, 120));
-            EXPECT_TRUE(m.ram16_is(POPUP + SPR_Y_INT, 80));
-            EXPECT_TRUE(m.ram16_is(POPUP + SPR_SPRITE, 0x5C02));
-            EXPECT_TRUE(m.ram8_is(POPUP + SPR_COLOUR, c.player ? 0x65 : 0x63));
+            EXPECT_TRUE(m.ram16_is(field_addr(POPUP, OBJ_EFFECT_CODE), 0x100 + c.type));
+            EXPECT_TRUE(m.ram16_is(field_addr(POPUP, SPR_X_INT), 120));
+            EXPECT_TRUE(m.ram16_is(field_addr(POPUP, SPR_Y_INT), 80));
+            EXPECT_TRUE(m.ram16_is(field_addr(POPUP, SPR_SPRITE), 0x5C02));
+            EXPECT_TRUE(m.ram8_is(field_addr(POPUP, SPR_COLOUR), c.player ? 0x65 : 0x63));
             EXPECT_TRUE(m.reg(A3, POPUP));
             EXPECT_TRUE(m.reg(A1, c.player ? P2 : P1));
             changed.push_back({POPUP, OBJECT_SIZE});
@@ -91,7 +91,7 @@ TEST(ItemScore, PopUpAndPoints) {
             EXPECT_TRUE(kept_except(m, {A1, A2, A3, D5}));
         } else {
             if (c.pool_full) changed.push_back({GM_EFFECT_COUNTER, 2});
-            EXPECT_TRUE(m.peek16(POPUP + OBJ_EFFECT_CODE) != 0x100 + c.type || c.pool_full);
+            EXPECT_TRUE(m.peek16(field_addr(POPUP, OBJ_EFFECT_CODE)) != 0x100 + c.type || c.pool_full);
             EXPECT_TRUE(kept_except(m, {A2, A3, D5}));
         }
         EXPECT_TRUE(m.changed_only(changed));
@@ -133,11 +133,11 @@ TEST(ItemScore, PopUpPart) {
         std::vector<ram_range_t> changed = {stack(m)};
         if (c.popup_code < 333) changed.push_back({GM_EFFECT_COUNTER, 2}); // counted even when full
         if (c.popup) {
-            EXPECT_TRUE(m.ram16_is(POPUP + OBJ_EFFECT_CODE, c.popup_code));
-            EXPECT_TRUE(m.ram16_is(POPUP + SPR_X_INT, 120));
-            EXPECT_TRUE(m.ram16_is(POPUP + SPR_Y_INT, 80));
-            EXPECT_TRUE(m.ram16_is(POPUP + SPR_SPRITE, 0x5C02));
-            EXPECT_TRUE(m.ram8_is(POPUP + SPR_COLOUR, c.colour));
+            EXPECT_TRUE(m.ram16_is(field_addr(POPUP, OBJ_EFFECT_CODE), c.popup_code));
+            EXPECT_TRUE(m.ram16_is(field_addr(POPUP, SPR_X_INT), 120));
+            EXPECT_TRUE(m.ram16_is(field_addr(POPUP, SPR_Y_INT), 80));
+            EXPECT_TRUE(m.ram16_is(field_addr(POPUP, SPR_SPRITE), 0x5C02));
+            EXPECT_TRUE(m.ram8_is(field_addr(POPUP, SPR_COLOUR), c.colour));
             EXPECT_TRUE(m.reg(A3, POPUP));
             EXPECT_TRUE(m.reg(A1, c.player ? P2 : P1));
             EXPECT_TRUE(kept_except(m, {A1, A3, D5}));
@@ -174,8 +174,9 @@ void item_animation(Machine& m, uint32_t n) {
 
 // The item after one animation step from the script's start.
 ::testing::AssertionResult first_frame(const Machine& m) {
-    for (auto r : {m.ram16_is(ITEM + SPR_SPRITE, 0x0456), m.ram16_is(ITEM + OBJ_FRAME_INDEX, 0),
-                   m.ram16_is(ITEM + OBJ_FRAME_DELAY, 9)})
+    for (auto r :
+         {m.ram16_is(field_addr(ITEM, SPR_SPRITE), 0x0456), m.ram16_is(field_addr(ITEM, OBJ_FRAME_INDEX), 0),
+          m.ram16_is(field_addr(ITEM, OBJ_FRAME_DELAY), 9)})
         if (!r) return r;
     return ::testing::AssertionSuccess();
 }
@@ -199,7 +200,7 @@ TEST(ItemCollection, FreeingTypes) {
         ASSERT_EQ(m.call(Zq_0AE492, 0x0AE492), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(ITEM, 0));
-        EXPECT_TRUE(m.ram8_is(ITEM + ITEMS_PLAYER_BYTE, 1));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, ITEMS_PLAYER_BYTE), 1));
         EXPECT_TRUE(m.ram8_is(GM_ITEM_COUNTER, c.counter_after));
         EXPECT_TRUE(m.ram16_is(GM_ITEM_TAKEN_FLAGS, c.taken_after));
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 0x62)); // player 2's sound of type 2
@@ -248,7 +249,7 @@ TEST(ItemCollection, TheDemoSoundGate) {
         ASSERT_EQ(m.call(Zq_0AE492, 0x0AE492), 0);
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, c.played ? c.sound : 0x1234));
         EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE, 0)); // no points outside a game
-        EXPECT_TRUE(m.ram16_is(POPUP + OBJ_EFFECT_CODE, 0x102));
+        EXPECT_TRUE(m.ram16_is(field_addr(POPUP, OBJ_EFFECT_CODE), 0x102));
     }
 }
 
@@ -291,7 +292,7 @@ TEST(ItemCollection, TallyOfTypeFour) {
     EXPECT_TRUE(m.ram16_is(ITEMS_TALLY_LEFT, 9));
     EXPECT_TRUE(m.reg(A1, P2));
     EXPECT_TRUE(m.ram32_is(ITEM, 0));
-    EXPECT_TRUE(m.ram16_is(POPUP + OBJ_EFFECT_CODE, 0)); // no pop-up for type 4
+    EXPECT_TRUE(m.ram16_is(field_addr(POPUP, OBJ_EFFECT_CODE), 0)); // no pop-up for type 4
     EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4, 500));
 }
 
@@ -315,8 +316,8 @@ TEST(ItemCollection, RefusedTypesAndTheShotStop) {
         item_animation(m, 4);
         Record(m, ITEM).b(SPR_COLOUR, 33);
         m.ram_bytes(GM_PLAYER_STATE, {c.state1, c.state2});
-        m.ram16(P1 + ITEMS_ACT_SHOT_KIND, 5);
-        m.ram16(P2 + ITEMS_ACT_SHOT_KIND, 6);
+        m.ram16(field_addr(P1, ITEMS_ACT_SHOT_KIND), 5);
+        m.ram16(field_addr(P2, ITEMS_ACT_SHOT_KIND), 6);
         ASSERT_EQ(m.call(Zq_0AE492, 0x0AE492), c.result);
         if (c.result < 0) {
             EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 0));
@@ -325,17 +326,17 @@ TEST(ItemCollection, RefusedTypesAndTheShotStop) {
         }
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(ITEM, 0x88800000)); // not freed; misc marked
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_COLOUR, 0));
-        EXPECT_TRUE(m.ram32_is(ITEM + OBJ_SCRIPT, ANIM_SCRIPT));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_COLOUR), 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(ITEM, OBJ_SCRIPT), ANIM_SCRIPT));
         EXPECT_TRUE(first_frame(m));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_FLAGS, 0x08 | ITEMS_FLAG_ANIMATE));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, 32));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, 28));
-        EXPECT_TRUE(m.ram16_is(P2 + ITEMS_ACT_SHOT_KIND, 0xFFFF));
-        EXPECT_TRUE(m.ram16_is(P1 + ITEMS_ACT_SHOT_KIND, c.state1 == 2 ? 0xFFFF : 5));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_FLAGS), 0x08 | ITEMS_FLAG_ANIMATE));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), 32));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), 28));
+        EXPECT_TRUE(m.ram16_is(field_addr(P2, ITEMS_ACT_SHOT_KIND), 0xFFFF));
+        EXPECT_TRUE(m.ram16_is(field_addr(P1, ITEMS_ACT_SHOT_KIND), c.state1 == 2 ? 0xFFFF : 5));
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 117)); // after the type's own sound
         EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE, 500));
-        EXPECT_TRUE(m.ram16_is(POPUP + OBJ_EFFECT_CODE, 0x100 + 11));
+        EXPECT_TRUE(m.ram16_is(field_addr(POPUP, OBJ_EFFECT_CODE), 0x100 + 11));
         // D1 takes each stopped player's number in its low word, shifted by the record size: player
         // 2 first, then player 1.
         const uint32_t d1_player2 = (0x68680000u | 1) << 7;
@@ -352,8 +353,8 @@ TEST(ItemCollection, RefusedTypesAndTheShotStop) {
                                     {GM_TOP_SCORE, 4},
                                     {GM_TOP_SCORE_STAGE, 2},
                                     {GM_LAST_SOUND, 2},
-                                    {P1 + ITEMS_ACT_SHOT_KIND, 2},
-                                    {P2 + ITEMS_ACT_SHOT_KIND, 2}}));
+                                    {field_addr(P1, ITEMS_ACT_SHOT_KIND), 2},
+                                    {field_addr(P2, ITEMS_ACT_SHOT_KIND), 2}}));
     }
 }
 
@@ -454,7 +455,7 @@ TEST(ItemPickUp, ThePlayerOnTheItemCollectsIt) {
         if (c.collector < 0) {
             EXPECT_TRUE(m.reg(D0, 0xD0D0FFFF));
             EXPECT_TRUE(m.ram8_is(ITEMS_PICKUP_TEST_PLAYER, 0));
-            EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_FLAGS, 0x01));
+            EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_FLAGS), 0x01));
             EXPECT_TRUE(kept_except(m, {D0, D1, A1}));
             EXPECT_TRUE(m.changed_only({{ITEMS_PICKUP_TEST_PLAYER, 1}}));
             continue;
@@ -462,7 +463,7 @@ TEST(ItemPickUp, ThePlayerOnTheItemCollectsIt) {
         const uint32_t p = static_cast<uint32_t>(c.collector);
         EXPECT_TRUE(m.reg(D0, 0xD0D00000 | CODE));
         EXPECT_TRUE(m.ram8_is(ITEMS_PICKUP_TEST_PLAYER, p));
-        EXPECT_TRUE(m.ram8_is(ITEM + ITEMS_PLAYER_BYTE, p));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, ITEMS_PLAYER_BYTE), p));
         EXPECT_TRUE(m.ram32_is(ITEM, 0));
         EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4 * p, 500));
         EXPECT_TRUE(m.ram8_is(0x40EA85, 1)); // type 0's counter
@@ -491,7 +492,7 @@ TEST(ItemPickUp, BeforeTheItemSettles) {
         ASSERT_EQ(m.call(Zq_0AC752, 0x0AC752), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(first_frame(m));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_FLAGS, 0x08));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_FLAGS), 0x08));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, ITEM)); // the step's argument and return address
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0AC76A));
         EXPECT_TRUE(kept_except(m, {}));
@@ -583,9 +584,9 @@ TEST(ItemPickUp, SinkingItem) {
         item(m, CODE, 9, c.eflags).b(SPR_STATUS, c.status).l(SPR_Y, 0x00500000);
         ASSERT_EQ(m.call(Zq_0ACB68, 0x0ACB68), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_STATUS, c.status_after));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, c.kind_after));
-        EXPECT_TRUE(m.ram32_is(ITEM + SPR_Y, c.y_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_STATUS), c.status_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), c.kind_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(ITEM, SPR_Y), c.y_after));
         EXPECT_TRUE(kept_except(m, {}));
         EXPECT_TRUE(m.changed_only({{ITEM, OBJECT_SIZE}}));
     }
@@ -631,13 +632,13 @@ TEST(ItemPickUp, FallingItem) {
         Record(m, ITEM).l(ITEMS_HSPEED, c.hspeed).l(ITEMS_VSPEED, c.vspeed);
         ASSERT_EQ(m.call(Zq_0ACE70, 0x0ACE70), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_FLAGS, c.eflags_after));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_STATUS, c.status_after));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, c.kind_after));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_DEPTH, c.depth_after));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_X_INT, c.x_after));
-        EXPECT_TRUE(m.ram32_is(ITEM + ITEMS_VSPEED, c.vspeed_after));
-        EXPECT_TRUE(m.ram32_is(ITEM + SPR_Y, c.moved ? 0x00500000 + c.vspeed : 0x00500000));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_FLAGS), c.eflags_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_STATUS), c.status_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), c.kind_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_DEPTH), c.depth_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_X_INT), c.x_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(ITEM, ITEMS_VSPEED), c.vspeed_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(ITEM, SPR_Y), c.moved ? 0x00500000 + c.vspeed : 0x00500000));
         EXPECT_TRUE(kept_except(m, c.moved ? std::initializer_list<int>{D0} : std::initializer_list<int>{}));
         if (c.moved) {
             EXPECT_TRUE(m.reg(D0, c.vspeed_after));
@@ -716,18 +717,18 @@ TEST(ItemPickUp, TimedItem) {
             continue;
         }
         EXPECT_TRUE(m.reg(D0, ((c.timer / 60) << 16) | (c.timer % 60)));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_COLOUR, c.colour));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, c.timer_after));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, c.kind_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_COLOUR), c.colour));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), c.timer_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), c.kind_after));
         // The end animation (not for type 4) and the per-frame animation take one step.
         const bool stepped = (c.kind_after == 14 && c.type != 4) || (c.eflags & ITEMS_FLAG_ANIMATE);
         if (stepped) {
             EXPECT_TRUE(first_frame(m));
         } else {
-            EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_SPRITE), 0));
         }
         if (c.kind_after == 14) {
-            EXPECT_TRUE(m.ram8_is(ITEM + SPR_MISC, 0x80));
+            EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_MISC), 0x80));
             EXPECT_TRUE(m.reg(A2, ITEMS_TABLE));
             EXPECT_TRUE(m.reg(D3, 0xD0D00000 | code));
             EXPECT_TRUE(m.reg(D2, c.type == 4 ? 0xD0D00004 : 0xD0D00000));
@@ -840,11 +841,11 @@ TEST(ItemRewards, ValueItemsThreeOfAKind) {
         EXPECT_TRUE(m.ram32_is(ITEMS_VALUE_HISTORY, 0));
         EXPECT_TRUE(m.reg(D3, 0xD0D00000 | c.reward_code));
         EXPECT_TRUE(m.reg(A3, POPUP));
-        EXPECT_TRUE(m.ram16_is(POPUP + OBJ_EFFECT_CODE, c.reward_code));
-        EXPECT_TRUE(m.ram16_is(POPUP + SPR_X_INT, 90));
-        EXPECT_TRUE(m.ram16_is(POPUP + SPR_Y_INT, 70));
-        EXPECT_TRUE(m.ram32_is(POPUP + ITEMS_HSPEED, 0));
-        EXPECT_TRUE(m.ram32_is(POPUP + ITEMS_VSPEED, 0xFFFA0000));
+        EXPECT_TRUE(m.ram16_is(field_addr(POPUP, OBJ_EFFECT_CODE), c.reward_code));
+        EXPECT_TRUE(m.ram16_is(field_addr(POPUP, SPR_X_INT), 90));
+        EXPECT_TRUE(m.ram16_is(field_addr(POPUP, SPR_Y_INT), 70));
+        EXPECT_TRUE(m.ram32_is(field_addr(POPUP, ITEMS_HSPEED), 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(POPUP, ITEMS_VSPEED), 0xFFFA0000));
         EXPECT_TRUE(kept_except(m, {D3, D5, A3}));
         EXPECT_TRUE(m.changed_only({stack(m),
                                     {ITEM, 4},
@@ -888,10 +889,10 @@ TEST(ItemRewards, BonusItemTaken) {
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(ITEMS_ROUND_END_BITS, c.round_bits_after));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_FACING, 0x40));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, 80));
-        EXPECT_TRUE(m.ram32_is(ITEM + ITEMS_HSPEED, c.hspeed));
-        EXPECT_TRUE(m.ram32_is(ITEM + ITEMS_VSPEED, 0xFFFE0002));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_FACING), 0x40));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), 80));
+        EXPECT_TRUE(m.ram32_is(field_addr(ITEM, ITEMS_HSPEED), c.hspeed));
+        EXPECT_TRUE(m.ram32_is(field_addr(ITEM, ITEMS_VSPEED), 0xFFFE0002));
         EXPECT_TRUE(m.ram32_is(ITEM, 0x88000040)); // not freed
         EXPECT_TRUE(m.reg(A1, 0x0AF300));
         if (c.reward == 0x0AEFC4) {
@@ -940,9 +941,9 @@ TEST(ItemRewards, BonusItemBlink) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(ITEMS_ROUND_END_BITS, c.round_bits_after));
         EXPECT_TRUE(m.ram32_is(ITEM, c.freed ? 0 : 0x88000000));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, c.sprite_after));
-        EXPECT_TRUE(m.ram8_is(ITEM + ITEMS_TIMER_LO, c.delay_after));
-        EXPECT_TRUE(m.ram8_is(ITEM + ITEMS_TIMER_HI, c.step_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_SPRITE), c.sprite_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, ITEMS_TIMER_LO), c.delay_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, ITEMS_TIMER_HI), c.step_after));
         if (c.delay == 0) {
             EXPECT_TRUE(m.reg(D5, 0xD0D00002));
             EXPECT_TRUE(m.reg(A1, 0x0AF300));

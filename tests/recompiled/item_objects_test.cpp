@@ -48,14 +48,14 @@ TEST(ItemSetUp, DispatchesByType) {
         EXPECT_TRUE(m.reg(A3, ITEMS_TABLE));
         EXPECT_TRUE(m.reg(D0, 0xD0D00000 | CODE));
         EXPECT_TRUE(m.reg(D1, 0xD0D00006));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_FLAGS, 0x8C));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_MOVE_KIND, 0));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_HITBOX, 0x1717));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, c.kind));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, c.sprite));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_DEPTH, c.depth));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_Y_INT, c.y));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_MISC, c.misc));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_FLAGS), 0x8C));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_MOVE_KIND), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_HITBOX), 0x1717));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), c.kind));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_SPRITE), c.sprite));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_DEPTH), c.depth));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_Y_INT), c.y));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_MISC), c.misc));
         EXPECT_TRUE(kept_except(m, {A3, D0, D1, D2}));
         EXPECT_TRUE(m.changed_only({stack(m), {ITEM, OBJECT_SIZE}}));
     }
@@ -68,7 +68,7 @@ TEST(ItemSetUp, FloorItemTimerBytes) {
     m.rom32(0x0AC0AC + 4 * 6, 0x0ABB4E);
     item(m, CODE).w(OBJ_EFFECT_TIMER, 0x1234);
     ASSERT_EQ(m.call(Zq_0ABA22, 0x0ABA22), 0);
-    EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, 0x0900));
+    EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), 0x0900));
     EXPECT_TRUE(m.reg(D2, 0xD0D00000 | LOOK));
 }
 
@@ -115,16 +115,16 @@ TEST(ItemSetUpCases, StaticLooks) {
             .b(SPR_COLOUR, 9);
         ASSERT_EQ(m.call(c.fn, c.entry), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_FLAGS, c.flags));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_MISC, c.misc));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_STATUS, c.status));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, c.kind));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, c.timer));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_DEPTH, c.depth));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_Y_INT, c.y));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, c.sprite));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_HITBOX, c.hitbox));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_COLOUR, c.colour));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_FLAGS), c.flags));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_MISC), c.misc));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_STATUS), c.status));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), c.kind));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), c.timer));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_DEPTH), c.depth));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_Y_INT), c.y));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_SPRITE), c.sprite));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_HITBOX), c.hitbox));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_COLOUR), c.colour));
         EXPECT_TRUE(kept_except(m, {}));
         const bool event = c.fn == Zq_0ABE2C;
         EXPECT_TRUE(m.ram8_is(GM_ROUND_EVENT_FLAG, event ? 1 : 0));
@@ -139,7 +139,7 @@ TEST(ItemSetUpCases, KickedItemCountdown) {
     entry(m, 0, 0, 0, 0, 6);
     item(m, 0);
     ASSERT_EQ(m.call(Zq_0ABA96, 0x0ABA96), 0);
-    EXPECT_TRUE(m.ram16_is(ITEM + ITEMS_PARAM, 5));
+    EXPECT_TRUE(m.ram16_is(field_addr(ITEM, ITEMS_PARAM), 5));
 }
 
 TEST(ItemSetUpCases, TimedItemOfTheCode) {
@@ -147,16 +147,16 @@ TEST(ItemSetUpCases, TimedItemOfTheCode) {
     distinct_registers(m);
     m.rom_words(0x0AC24C, {10, 11, 12});
     m.rom_longs(0x0AC22C, {0x100, 0x200, 0x00018000});
-    item(m, 234).w(OBJ_HITBOX, 0).b(ITEMS_INDEX_BYTE, 0x55);
+    item(m, 234).w(OBJ_HITBOX_WORD, 0).b(ITEMS_INDEX_BYTE, 0x55);
     ASSERT_EQ(m.call(Zq_0ABC8C, 0x0ABC8C), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.reg(D0, 0xD0D00002));
-    EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, 12));
-    EXPECT_TRUE(m.ram32_is(ITEM + ITEMS_HSPEED, 0x00018000));
-    EXPECT_TRUE(m.ram8_is(ITEM + ITEMS_INDEX_BYTE, 0));
-    EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, 2));
-    EXPECT_TRUE(m.ram8_is(ITEM + SPR_MISC, 0x80));
-    EXPECT_TRUE(m.ram16_is(ITEM + OBJ_HITBOX, 0x1717));
+    EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), 12));
+    EXPECT_TRUE(m.ram32_is(field_addr(ITEM, ITEMS_HSPEED), 0x00018000));
+    EXPECT_TRUE(m.ram8_is(field_addr(ITEM, ITEMS_INDEX_BYTE), 0));
+    EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), 2));
+    EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_MISC), 0x80));
+    EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_HITBOX), 0x1717));
     EXPECT_TRUE(kept_except(m, {D0}));
     EXPECT_TRUE(m.changed_only({{ITEM, OBJECT_SIZE}}));
 }
@@ -213,20 +213,20 @@ TEST(ItemSetUpCases, AnimatedLooksStartTheirAnimation) {
             .b(SPR_COLOUR, 9);
         ASSERT_EQ(m.call(c.fn, c.entry), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(ITEM + OBJ_SCRIPT, c.anim == 2 ? SCRIPT_2 : SCRIPT_3));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, c.anim == 2 ? 0x0222 : 0x0333));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_INDEX, 0));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_DELAY, c.anim == 2 ? 9 : 7));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_FLAGS, ITEMS_FLAG_ANIMATE));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_FLAGS, c.flags));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_MISC, c.misc));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_STATUS, c.status));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, c.kind));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, c.timer));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_DEPTH, c.depth));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_Y_INT, c.y));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_HITBOX, c.hitbox));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_COLOUR, 9));
+        EXPECT_TRUE(m.ram32_is(field_addr(ITEM, OBJ_SCRIPT), c.anim == 2 ? SCRIPT_2 : SCRIPT_3));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_SPRITE), c.anim == 2 ? 0x0222 : 0x0333));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_FRAME_INDEX), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_FRAME_DELAY), c.anim == 2 ? 9 : 7));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_FLAGS), ITEMS_FLAG_ANIMATE));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_FLAGS), c.flags));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_MISC), c.misc));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_STATUS), c.status));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), c.kind));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), c.timer));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_DEPTH), c.depth));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_Y_INT), c.y));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_HITBOX), c.hitbox));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_COLOUR), 9));
         EXPECT_TRUE(m.reg(D2, c.d2));
         if (c.fn == Zq_0ABB64) {
             EXPECT_TRUE(m.reg(D1, 0xD0D0FFFE)); // the code's type less 8
@@ -250,11 +250,11 @@ TEST(ItemSetUpCases, AnimationStartAndStep) {
         item(m, CODE).w(OBJ_FRAME_DELAY, 5).w(OBJ_FRAME_INDEX, 6).b(OBJ_EFFECT_FLAGS, 0x01);
         ASSERT_EQ(m.call(Zq_0ABE70, 0x0ABE70), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(ITEM + OBJ_SCRIPT, SCRIPT_3));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_INDEX, 0));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_DELAY, 7));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, 0x0333));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_FLAGS, 0x09));
+        EXPECT_TRUE(m.ram32_is(field_addr(ITEM, OBJ_SCRIPT), SCRIPT_3));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_FRAME_INDEX), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_FRAME_DELAY), 7));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_SPRITE), 0x0333));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_FLAGS), 0x09));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, ITEM)); // the step's argument and return address
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0ABE90));
         EXPECT_TRUE(kept_except(m, {}));
@@ -281,10 +281,10 @@ TEST(ItemSetUpCases, AnimationStartAndStep) {
             .w(SPR_SPRITE, 0x0111);
         ASSERT_EQ(m.call(Zq_0ADA5A, 0x0ADA5A), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_INDEX, c.index_after));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_DELAY, c.delay_after));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, c.sprite));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_STATUS, c.status));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_FRAME_INDEX), c.index_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_FRAME_DELAY), c.delay_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_SPRITE), c.sprite));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_STATUS), c.status));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0ADA62));
         EXPECT_TRUE(kept_except(m, {}));
         EXPECT_TRUE(m.changed_only({stack(m), {ITEM, OBJECT_SIZE}}));
@@ -314,11 +314,11 @@ TEST(ItemSetUpCases, KindsFortySixAndFortyNine) {
         item(m, CODE).b(SPR_MISC, 0x01).w(SPR_DEPTH, 100).w(SPR_SPRITE, 0x1234).w(ITEMS_PARAM, c.param);
         ASSERT_EQ(m.call(c.fn, c.entry), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, c.kind));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, c.sprite));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_MISC, 0x81));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_HITBOX, 0x1717));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_DEPTH, 1160));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), c.kind));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_SPRITE), c.sprite));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_MISC), 0x81));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_HITBOX), 0x1717));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_DEPTH), 1160));
         EXPECT_TRUE(m.reg(D2, c.d2));
         EXPECT_TRUE(kept_except(m, {D2}));
         EXPECT_TRUE(m.changed_only({{ITEM, OBJECT_SIZE}}));
@@ -347,9 +347,9 @@ TEST(ItemKinds, PlaysOutThenFrees) {
         item_animations(m);
         item(m, CODE, 14).l(OBJ_SCRIPT, SCRIPT_2).w(OBJ_FRAME_INDEX, 0xFFFF);
         ASSERT_TRUE(run(m, Zq_0ACB0E, 0x0ACB0E));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_FLAGS, 0x88)); // still live
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, 0x0222));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_FRAME_DELAY, 9));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_FLAGS), 0x88)); // still live
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_SPRITE), 0x0222));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_FRAME_DELAY), 9));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0ACB22));
         EXPECT_TRUE(kept_except(m, {}));
         EXPECT_TRUE(m.changed_only({stack(m), {ITEM, OBJECT_SIZE}}));
@@ -394,19 +394,21 @@ TEST(ItemKinds, KickedItem) {
             EXPECT_TRUE(m.changed_only({{ITEM, 4}}));
             continue;
         }
-        EXPECT_TRUE(m.ram16_is(ITEM + ITEMS_PARAM, c.kind == 24 ? c.hspeed >> 16 : c.countdown_after));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_FLAGS, c.eflags_after));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, c.kind));
+        EXPECT_TRUE(
+            m.ram16_is(field_addr(ITEM, ITEMS_PARAM), c.kind == 24 ? c.hspeed >> 16 : c.countdown_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_FLAGS), c.eflags_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), c.kind));
         if (c.kind != 24) {
             EXPECT_TRUE(kept_except(m, {}));
-            EXPECT_TRUE(m.changed_only({{ITEM + ITEMS_PARAM, 2}, {ITEM + OBJ_EFFECT_FLAGS, 1}}));
+            EXPECT_TRUE(m.changed_only(
+                {{field_addr(ITEM, ITEMS_PARAM), 2}, {field_addr(ITEM, OBJ_EFFECT_FLAGS), 1}}));
             continue;
         }
-        EXPECT_TRUE(m.ram32_is(ITEM + ITEMS_HSPEED, c.hspeed));
-        EXPECT_TRUE(m.ram32_is(ITEM + ITEMS_VSPEED, 0xFFFC0000));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_MOVE_KIND, 0));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_FLAGS, 0x8C));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_COLOUR, 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(ITEM, ITEMS_HSPEED), c.hspeed));
+        EXPECT_TRUE(m.ram32_is(field_addr(ITEM, ITEMS_VSPEED), 0xFFFC0000));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_MOVE_KIND), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_FLAGS), 0x8C));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_COLOUR), 0));
         EXPECT_TRUE(m.reg(D1, 0xD0D00000 | ((c.eflags >> 1) & 1)));
         EXPECT_TRUE(m.reg(A1, kicker));
         EXPECT_TRUE(kept_except(m, {D1, A1}));
@@ -448,14 +450,14 @@ TEST(ItemKinds, SlidingItem) {
             EXPECT_TRUE(m.changed_only({{ITEM, 4}}));
             continue;
         }
-        EXPECT_TRUE(m.ram16_is(ITEM + ITEMS_START_DELAY, c.delay_after));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_X_INT, c.x_after));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, c.timer_after));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, c.kind_after));
-        EXPECT_TRUE(m.changed_only({{ITEM + SPR_X_INT, 2},
-                                    {ITEM + OBJ_EFFECT_KIND, 1},
-                                    {ITEM + OBJ_EFFECT_TIMER, 2},
-                                    {ITEM + ITEMS_START_DELAY, 2}}));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, ITEMS_START_DELAY), c.delay_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_X_INT), c.x_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), c.timer_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), c.kind_after));
+        EXPECT_TRUE(m.changed_only({{field_addr(ITEM, SPR_X_INT), 2},
+                                    {field_addr(ITEM, OBJ_EFFECT_KIND), 1},
+                                    {field_addr(ITEM, OBJ_EFFECT_TIMER), 2},
+                                    {field_addr(ITEM, ITEMS_START_DELAY), 2}}));
     }
     for (uint32_t slot : {0u, 1u}) {
         SCOPED_TRACE(slot);
@@ -463,7 +465,7 @@ TEST(ItemKinds, SlidingItem) {
         item(m, CODE, 47);
         m.ram8(GM_HISCORE_PLAYER_SLOT, slot);
         ASSERT_TRUE(run(m, Zq_0AD9BC, 0x0AD9BC));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, slot ? 48 : 47));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), slot ? 48 : 47));
     }
 }
 
@@ -473,16 +475,16 @@ TEST(ItemKinds, RisingAndGrowingEffects) {
         distinct_registers(m);
         item(m, CODE, 9, 0, 1).l(SPR_Y, 0x00500000).l(ITEMS_HSPEED, 0x00018000);
         ASSERT_TRUE(run(m, Zq_0AC678, 0x0AC678));
-        EXPECT_TRUE(m.ram32_is(ITEM + SPR_Y, 0x004E8000));
+        EXPECT_TRUE(m.ram32_is(field_addr(ITEM, SPR_Y), 0x004E8000));
         EXPECT_TRUE(m.reg(D0, 0x00018000));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, 0));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, 9));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), 9));
         EXPECT_TRUE(kept_except(m, {D0}));
-        EXPECT_TRUE(m.changed_only({{ITEM + SPR_Y, 4}, {ITEM + OBJ_EFFECT_TIMER, 2}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(ITEM, SPR_Y), 4}, {field_addr(ITEM, OBJ_EFFECT_TIMER), 2}}));
         // The next frame the timer was 0: kind 3.
         ASSERT_TRUE(run(m, Zq_0AC678, 0x0AC678));
-        EXPECT_TRUE(m.ram8_is(ITEM + OBJ_EFFECT_KIND, 3));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, 0xFFFF));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), 3));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), 0xFFFF));
     }
     struct Case {
         uint32_t attr, after;
@@ -495,7 +497,7 @@ TEST(ItemKinds, RisingAndGrowingEffects) {
         Machine m;
         item(m, CODE).w(SPR_ATTR, c.attr);
         ASSERT_TRUE(run(m, Zq_0AC68E, 0x0AC68E));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_ATTR, c.after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_ATTR), c.after));
         EXPECT_TRUE(m.ram32_is(ITEM, c.freed ? 0 : 0x88000000));
     }
 }
@@ -509,16 +511,16 @@ TEST(ItemKinds, BlinkAndTimers) {
         item(m, CODE, 0, 0, t).b(SPR_FLAGS, 0x8C);
         ASSERT_TRUE(run(m, Zq_0AD85E, 0x0AD85E));
         const uint32_t next = (t + 1) & 0xFFFF;
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, next));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), next));
         EXPECT_TRUE(m.reg(D0, 0xD0D00000 | (next & 15)));
-        EXPECT_TRUE(m.ram8_is(ITEM + SPR_FLAGS, (next & 15) ? 0x8C : 0x88));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_FLAGS), (next & 15) ? 0x8C : 0x88));
         EXPECT_TRUE(kept_except(m, {D0}));
     }
     {
         Machine m;
         item(m, CODE, 0, 0, 2);
         ASSERT_TRUE(run(m, Zq_0ADB98, 0x0ADB98));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), 1));
         item(m, CODE, 0, 0, 0);
         EXPECT_EQ(m.call(Zq_0ADB98, 0x0ADB98), -1);
     }
@@ -544,12 +546,12 @@ TEST(ItemKinds, RoundTimerItem) {
         ASSERT_TRUE(run(m, Zq_0ADBB4, 0x0ADBB4));
         EXPECT_TRUE(kept_except(m, {}));
         EXPECT_TRUE(m.ram32_is(ITEM, c.freed ? 0 : 0x88000000));
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, c.timer_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), c.timer_after));
         EXPECT_TRUE(m.ram16_is(ITEMS_ROUND_END_CODE, c.ends_round ? 18 : 0));
         EXPECT_TRUE(m.ram8_is(ITEMS_ROUND_OVER_FLAG, c.ends_round ? 1 : 0));
         EXPECT_TRUE(m.ram8_is(ITEMS_ROUND_END_BITS, c.ends_round ? 0x41 : 0x40));
         EXPECT_TRUE(m.changed_only({{ITEM, 4},
-                                    {ITEM + OBJ_EFFECT_TIMER, 2},
+                                    {field_addr(ITEM, OBJ_EFFECT_TIMER), 2},
                                     {ITEMS_ROUND_END_CODE, 2},
                                     {ITEMS_ROUND_OVER_FLAG, 1},
                                     {ITEMS_ROUND_END_BITS, 1}}));
@@ -577,7 +579,7 @@ TEST(ItemKinds, MusicItem) {
         item(m, CODE, 0, 0, c.timer).w(ITEMS_PARAM, 0x0042);
         ASSERT_EQ(m.call(Zq_0AE450, 0x0AE450), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(ITEM + OBJ_EFFECT_TIMER, (c.timer - 1) & 0xFFFF));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), (c.timer - 1) & 0xFFFF));
         EXPECT_TRUE(m.ram32_is(ITEM, c.freed ? 0 : 0x88000000));
         EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, c.requested ? 0x42 : 0));
         EXPECT_TRUE(m.ram8_is(MUSIC_CHANGE_PENDING, c.requested ? 1 : 0));
@@ -587,11 +589,11 @@ TEST(ItemKinds, MusicItem) {
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0AE470)); // the request's return
             EXPECT_TRUE(m.changed_only({stack(m, 4),
                                         {ITEM, 4},
-                                        {ITEM + OBJ_EFFECT_TIMER, 2},
+                                        {field_addr(ITEM, OBJ_EFFECT_TIMER), 2},
                                         {GM_MUSIC_REQUEST, 2},
                                         {MUSIC_CHANGE_PENDING, 1}}));
         } else {
-            EXPECT_TRUE(m.changed_only({{ITEM, 4}, {ITEM + OBJ_EFFECT_TIMER, 2}}));
+            EXPECT_TRUE(m.changed_only({{ITEM, 4}, {field_addr(ITEM, OBJ_EFFECT_TIMER), 2}}));
         }
     }
 }
@@ -654,9 +656,9 @@ TEST(ItemColourStep, NextStepAndItsSprite) {
         item(m, CODE).b(ITEMS_TIMER_LO, 0x55).b(ITEMS_TIMER_HI, c.step);
         ASSERT_EQ(m.call(Zq_0AF03A, 0x0AF03A), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ITEM + ITEMS_TIMER_LO, 9));
-        EXPECT_TRUE(m.ram8_is(ITEM + ITEMS_TIMER_HI, c.step_after));
-        EXPECT_TRUE(m.ram16_is(ITEM + SPR_SPRITE, 0x0700 + c.d5));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, ITEMS_TIMER_LO), 9));
+        EXPECT_TRUE(m.ram8_is(field_addr(ITEM, ITEMS_TIMER_HI), c.step_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_SPRITE), 0x0700 + c.d5));
         EXPECT_TRUE(m.reg(A1, 0x0A8000));
         EXPECT_TRUE(m.reg(D5, 0xD0D00000 | c.d5));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0AF04E));
@@ -689,9 +691,9 @@ TEST(ItemKinds, FallingDebris) {
         ASSERT_TRUE(run(m, Zq_0AE474, 0x0AE474));
         EXPECT_TRUE(m.ram32_is(ITEM, c.freed ? 0 : 0x88000000));
         if (c.freed) continue;
-        EXPECT_TRUE(m.ram32_is(ITEM + SPR_X, c.x_after));
-        EXPECT_TRUE(m.ram32_is(ITEM + SPR_Y, c.y_after));
-        EXPECT_TRUE(m.ram32_is(ITEM + ITEMS_VSPEED, c.vspeed_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(ITEM, SPR_X), c.x_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(ITEM, SPR_Y), c.y_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(ITEM, ITEMS_VSPEED), c.vspeed_after));
     }
 }
 
@@ -705,9 +707,9 @@ TEST(ItemKinds, SparklesAndBonusObjects) {
         EXPECT_TRUE(m.reg(D0, 0xD0D00000 | (t & 7)));
         const uint32_t spawned = GM_EFFECT_POOL;
         if (t == 8) {
-            EXPECT_TRUE(m.ram16_is(spawned + OBJ_EFFECT_CODE, 326));
-            EXPECT_TRUE(m.ram16_is(spawned + SPR_X_INT, 100));
-            EXPECT_TRUE(m.ram16_is(spawned + SPR_Y_INT, 60));
+            EXPECT_TRUE(m.ram16_is(field_addr(spawned, OBJ_EFFECT_CODE), 326));
+            EXPECT_TRUE(m.ram16_is(field_addr(spawned, SPR_X_INT), 100));
+            EXPECT_TRUE(m.ram16_is(field_addr(spawned, SPR_Y_INT), 60));
             EXPECT_TRUE(m.reg(A3, spawned));
         } else {
             EXPECT_TRUE(kept_except(m, {D0}));

@@ -82,11 +82,11 @@ TEST(KernelHeap, AllocationCases) {
             continue;
         }
         const uint32_t h = c.data - 16;
-        EXPECT_EQ(m.peek32(h + HEAP_SIZE), c.size_field);
-        EXPECT_EQ(m.peek16(h + HEAP_OWNER), 7u);
-        EXPECT_EQ(m.peek32(h + HEAP_NEXT), 0u);
-        EXPECT_EQ(m.peek32(m.regs.a[0] + HEAP_NEXT), h);
-        EXPECT_EQ(m.peek32(h + HEAP_PREV), m.regs.a[0]);
+        EXPECT_EQ(m.peek32(field_addr(h, HEAP_SIZE)), c.size_field);
+        EXPECT_EQ(m.peek16(field_addr(h, HEAP_OWNER)), 7u);
+        EXPECT_EQ(m.peek32(field_addr(h, HEAP_NEXT)), 0u);
+        EXPECT_EQ(m.peek32(field_addr(m.regs.a[0], HEAP_NEXT)), h);
+        EXPECT_EQ(m.peek32(field_addr(h, HEAP_PREV)), m.regs.a[0]);
         EXPECT_TRUE(m.changed_only({{stack_low, 12}, {m.regs.a[6] - 8, 4}, {m.regs.a[0] + 8, 4}, {h, 14}}));
     }
 }
@@ -108,8 +108,8 @@ TEST(KernelHeap, FreedGapIsReusedWhenTheRequestFits) {
         EXPECT_EQ(m.regs.a[0], 0x410020u);
         EXPECT_EQ(m.regs.d[0], 0x410060u);
         EXPECT_TRUE(m.kept({A1, A2}));
-        EXPECT_EQ(m.peek32(GM_HEAP_BASE + HEAP_NEXT), 0x410060u);
-        EXPECT_EQ(m.peek32(0x410060 + HEAP_PREV), GM_HEAP_BASE);
+        EXPECT_EQ(m.peek32(field_addr(GM_HEAP_BASE, HEAP_NEXT)), 0x410060u);
+        EXPECT_EQ(m.peek32(field_addr(0x410060, HEAP_PREV)), GM_HEAP_BASE);
         EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 8, 8}, {GM_HEAP_BASE + 8, 4}, {0x410060, 4}}));
         EXPECT_EQ(alloc(m, c.request), int64_t(c.data));
     }
@@ -121,7 +121,7 @@ TEST(KernelHeap, FreeingTheLastBlockLeavesNoBackLink) {
     ASSERT_EQ(alloc(m, 32), 0x410030);
     release(m, 0x410030);
     EXPECT_EQ(m.regs.d[0], 0u);
-    EXPECT_EQ(m.peek32(GM_HEAP_BASE + HEAP_NEXT), 0u);
+    EXPECT_EQ(m.peek32(field_addr(GM_HEAP_BASE, HEAP_NEXT)), 0u);
     EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 8, 8}, {GM_HEAP_BASE + 8, 4}}));
 }
 
@@ -162,7 +162,7 @@ TEST(KernelHeap, CyclicListBails) {
     Machine m;
     sentinel(m);
     ASSERT_GT(alloc(m, 16), 0);
-    m.ram32(0x410020 + HEAP_NEXT, GM_HEAP_BASE); // the block points back at the sentinel
+    m.ram32(field_addr(0x410020, HEAP_NEXT), GM_HEAP_BASE); // the block points back at the sentinel
     EXPECT_EQ(alloc(m, 0x100), -2);
     m.regs.a[7] = STACK_TOP;
     m.regs.d[0] = 5;

@@ -14,7 +14,7 @@ using namespace recfix;
 namespace {
 
 constexpr uint32_t ENEMY = 0x404148 + 128 * 3;
-constexpr uint32_t SLOT = ENEMY + ACT_FRAME_ROUTINE;
+constexpr uint32_t SLOT = field_addr(ENEMY, ACT_FRAME_ROUTINE);
 
 TEST(LargeEnemyTables, RankValueAndClassSpeed) {
     for (uint32_t level : {0u, 3u, 15u}) {
@@ -73,7 +73,7 @@ TEST(LargeEnemyHits, BlinkDamageAndDeath) {
             .b(LARGE_BLINK, c.blink)
             .b(LARGE_STATE, 2)
             .b(ACT_FLAGS2, c.flags2);
-        if (c.blink) m.ram8(ENEMY + SPR_FLAGS, 0x80); // a blinking record toggles its shown bit
+        if (c.blink) m.ram8(field_addr(ENEMY, SPR_FLAGS), 0x80); // a blinking record toggles its shown bit
         m.ram32(SLOT, GM_LARGE_FRAME_ROUTINE);
         m.regs.a[6] = ENEMY;
         m.regs.a[4] = SLOT;
@@ -81,18 +81,18 @@ TEST(LargeEnemyHits, BlinkDamageAndDeath) {
         ASSERT_EQ(m.call(Zq_0CCFE2, 0x0CCFE2), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(D0, 0x12340008));
-        EXPECT_TRUE(m.ram16_is(ENEMY + LARGE_HIT_POINTS, c.hp_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, LARGE_HIT_POINTS), c.hp_after));
         EXPECT_TRUE(m.ram16_is(GM_BOSS_HIT_POINTS, 50 - (c.hp - c.hp_after)));
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_BLINK, c.blink_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_COLOUR, c.colour));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FLAGS, c.flags_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FACING, 0x81));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_BLINK), c.blink_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_COLOUR), c.colour));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FLAGS), c.flags_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FACING), 0x81));
         EXPECT_TRUE(m.ram32_is(SLOT, c.dead ? GM_LARGE_AFTER_DEATH : GM_LARGE_FRAME_ROUTINE));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, c.dead ? 0x21 : 0x01));
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_STATE, c.dead ? 0 : 2));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), c.dead ? 0x21 : 0x01));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_STATE), c.dead ? 0 : 2));
         if (c.dead) {
-            EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_SCRIPT, GM_LARGE_DEATH_SCRIPT));
-            EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_CURSOR, GM_LARGE_DEATH_SCRIPT));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_SCRIPT), GM_LARGE_DEATH_SCRIPT));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_CURSOR), GM_LARGE_DEATH_SCRIPT));
         }
         EXPECT_TRUE(m.changed_only({{ENEMY, 128}, {GM_BOSS_HIT_POINTS, 2}}));
     }
@@ -130,12 +130,12 @@ TEST(LargeEnemyWatch, SteeringBitsAndAggression) {
         m.ram8(GM_LARGE_ITEM_BYTES + 1, 2); // not 1: no item
         m.ram16(GM_LARGE_CALM_COUNTER, c.calm);
         m.ram8(GM_LARGE_SPREAD_LEVEL, 0x77);
-        m.ram8(ENEMY + ACT_FLAGS2, c.flags2);
+        m.ram8(field_addr(ENEMY, ACT_FLAGS2), c.flags2);
         m.regs.a[6] = ENEMY;
         m.regs.d[1] = 0xD1D1D1D1;
         ASSERT_EQ(m.call(Zq_0CD502, 0x0CD502), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ENEMY + ACT_FLAGS2, c.flags2_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_FLAGS2), c.flags2_after));
         EXPECT_TRUE(m.ram16_is(GM_LARGE_CALM_COUNTER, c.calm_after));
         EXPECT_TRUE(m.ram8_is(GM_LARGE_SPREAD_LEVEL, c.spread));
         EXPECT_TRUE(m.reg(D0, 0xFFFF));
@@ -152,7 +152,7 @@ TEST(LargeEnemyWatch, SteeringBitsAndAggression) {
             }
         }
         EXPECT_TRUE(m.reg(D1, c.d1));
-        EXPECT_TRUE(m.changed_only({{ENEMY + ACT_FLAGS2, 1},
+        EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, ACT_FLAGS2), 1},
                                     {GM_LARGE_CALM_COUNTER, 2},
                                     {GM_LARGE_SPREAD_LEVEL, 1},
                                     {GM_LARGE_LIVES_COPY, 4}}));
@@ -204,22 +204,22 @@ TEST(LargeEnemyStart, BodyAndTheFadeFrame) {
         EXPECT_TRUE(m.ram16_is(GM_LARGE_BURST_THRESHOLD, 38));
         EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_SCALE, 0));
         EXPECT_TRUE(m.ram32_is(GM_LARGE_BAR_CELL, GM_LARGE_BAR_FIRST_CELL));
-        EXPECT_TRUE(m.ram16_is(ENEMY + LARGE_HIT_POINTS, 41));
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_DIRECTION, mirrored ? 0x80 : 0));
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_TURN, mirrored ? 0 : 1));
-        EXPECT_TRUE(m.ram16_is(ENEMY + LARGE_COUNTDOWN, 320));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_PERIOD, 320));
-        EXPECT_TRUE(m.ram32_is(ENEMY + LARGE_X_VELOCITY, 0));
-        EXPECT_TRUE(m.ram8_is(ENEMY + ACT_FLAGS2, 0));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_MISC, 0x7F));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_COLOUR, 170));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_HITBOX, 0x3033));
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_FRAME_ROUTINE, GM_LARGE_FRAME_ROUTINE)); // behaviour 4
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, LARGE_HIT_POINTS), 41));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_DIRECTION), mirrored ? 0x80 : 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_TURN), mirrored ? 0 : 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, LARGE_COUNTDOWN), 320));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_PERIOD), 320));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, LARGE_X_VELOCITY), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_FLAGS2), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_MISC), 0x7F));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_COLOUR), 170));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_HITBOX), 0x3033));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_FRAME_ROUTINE), GM_LARGE_FRAME_ROUTINE)); // behaviour 4
         EXPECT_TRUE(m.ram32_is(GM_LARGE_LIVES_COPY, 0x03020100));
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 89));
         EXPECT_FALSE(m.port_writes().empty());
         EXPECT_TRUE(m.reg(A3, GM_EFFECT_POOL));
-        EXPECT_TRUE(m.ram16_is(GM_EFFECT_POOL + OBJ_EFFECT_CODE, 332));
+        EXPECT_TRUE(m.ram16_is(field_addr(GM_EFFECT_POOL, OBJ_EFFECT_CODE), 332));
         EXPECT_TRUE(m.ram16_is(GM_EFFECT_POOL + 44, 0x99));
     }
 }
@@ -252,9 +252,9 @@ uint32_t vy(uint32_t d, uint32_t speed) {
 void place(Machine& m, uint32_t x, uint32_t y, uint32_t tx = 260, uint32_t ty = 96) {
     motion_roms(m);
     Record(m, ENEMY).b(SPR_FLAGS, 0x80).l(SPR_X, x << 16).l(SPR_Y, y << 16).l(ACT_TARGET, TARGET);
-    m.ram32(TARGET + SPR_X, tx << 16), m.ram32(TARGET + SPR_Y, ty << 16);
+    m.ram32(field_addr(TARGET, SPR_X), tx << 16), m.ram32(field_addr(TARGET, SPR_Y), ty << 16);
     m.ram16(GM_LARGE_HP_HALF, 20), m.ram16(GM_LARGE_HP_QUARTER, 10);
-    m.ram16(ENEMY + LARGE_HIT_POINTS, 30);
+    m.ram16(field_addr(ENEMY, LARGE_HIT_POINTS), 30);
     m.regs.a[6] = ENEMY;
     m.regs.a[4] = SLOT;
     m.regs.d[5] = 0x00018000; // speed 1.5
@@ -291,11 +291,11 @@ TEST(LargeEnemyStates, CircleSubState) {
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
         const uint32_t next = (c.direction + (c.turn ? 0xFE : 2)) & 0xFF;
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_DIRECTION, next));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_DIRECTION), next));
         // Speed 1.5 gives the whole pixels times 32: 32.
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, (100u << 16) + vx(c.direction, 32)));
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_Y, (50u << 16) + vy(c.direction, 32)));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FACING, 0x80 | c.facing_bit));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), (100u << 16) + vx(c.direction, 32)));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_Y), (50u << 16) + vy(c.direction, 32)));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FACING), 0x80 | c.facing_bit));
         EXPECT_TRUE(m.ram16_is(GM_LARGE_SHOT_TIMER, c.shot_timer_after));
         EXPECT_TRUE(m.reg(D0, (next - 0x40) & 0xFF));
         EXPECT_TRUE(m.reg(D1, vy(c.direction, 32)));
@@ -319,7 +319,7 @@ TEST(LargeEnemyStates, BurstSubState) {
         SCOPED_TRACE(c.name);
         Machine m;
         place(m, 100, 96, 200, 96);
-        m.ram8(ENEMY + LARGE_SUB_0, 1);
+        m.ram8(field_addr(ENEMY, LARGE_SUB_0), 1);
         m.ram8(GM_LARGE_BURST_TIMER, c.timer);
         m.ram16(GM_LARGE_STATE_TIMER, 77);
         m.regs.d[0] = 0xD0D0D0D0;
@@ -334,12 +334,12 @@ TEST(LargeEnemyStates, BurstSubState) {
         }
         // Straight right: |dy| counts as 1, below |dx|: octant 0, ratio 0, step 0.
         const uint32_t d = 0;
-        EXPECT_TRUE(m.ram32_is(ENEMY + LARGE_X_VELOCITY, vx(d, 64)));
-        EXPECT_TRUE(m.ram32_is(ENEMY + LARGE_Y_VELOCITY, vy(d, 64)));
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_SUB_0, 2));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, LARGE_X_VELOCITY), vx(d, 64)));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, LARGE_Y_VELOCITY), vy(d, 64)));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_SUB_0), 2));
         EXPECT_TRUE(m.ram16_is(GM_LARGE_STATE_TIMER, 0));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FACING, 0)); // direction 0 + 64 has bit 7 clear
-        EXPECT_TRUE(m.reg(D0, d + 0x40));              // the whole register, the low byte turned
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FACING), 0)); // direction 0 + 64 has bit 7 clear
+        EXPECT_TRUE(m.reg(D0, d + 0x40));                         // the whole register, the low byte turned
         EXPECT_TRUE(m.reg(D1, 100 << 4));
         EXPECT_TRUE(m.reg(A0, TARGET));
     }
@@ -357,7 +357,7 @@ TEST(LargeEnemyStates, MethodCallFrame) {
         m.rom16(0x0C5BC2 + 4 * k, 0x10000 - 2 * (k + 1));
         m.rom8(0x0C5BD8 + k, 0x20 * k + 3);
     }
-    m.ram8(ENEMY + LARGE_SUB_0, 1);
+    m.ram8(field_addr(ENEMY, LARGE_SUB_0), 1);
     m.ram8(GM_LARGE_BURST_TIMER, 0x31);
     for (uint32_t k = 0; k < 8; k++) m.regs.d[k] = 0xD0000000u + k;
     for (uint32_t k = 0; k < 4; k++) m.regs.a[k] = 0xA0000000u + k;
@@ -383,8 +383,8 @@ TEST(LargeEnemyStates, MethodCallFrame) {
         SCOPED_TRACE(k);
         const uint32_t shot = GM_SHOT_POOL + 64 * (42 - (5 - k));
         const uint32_t d = 0x20 * k + 3;
-        EXPECT_TRUE(m.ram16_is(shot + SPR_X_INT, 100 + k + 1));
-        EXPECT_TRUE(m.ram16_is(shot + SPR_Y_INT, 96 - 2 * (k + 1)));
+        EXPECT_TRUE(m.ram16_is(field_addr(shot, SPR_X_INT), 100 + k + 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(shot, SPR_Y_INT), 96 - 2 * (k + 1)));
         EXPECT_TRUE(m.ram32_is(shot + 44, vx(d, 128)));
         EXPECT_TRUE(m.ram32_is(shot + 40, vy(d, 128)));
     }
@@ -432,7 +432,7 @@ TEST(LargeEnemyStates, BounceReAimAndSettle) {
         SCOPED_TRACE(c.name);
         Machine m;
         place(m, c.x, c.y);
-        m.ram32(OTHER + SPR_X, 40u << 16), m.ram32(OTHER + SPR_Y, 10u << 16);
+        m.ram32(field_addr(OTHER, SPR_X), 40u << 16), m.ram32(field_addr(OTHER, SPR_Y), 10u << 16);
         Record(m, ENEMY)
             .b(LARGE_SUB_0, c.sub)
             .b(SPR_MISC, c.misc)
@@ -445,36 +445,36 @@ TEST(LargeEnemyStates, BounceReAimAndSettle) {
         m.regs.d[1] = 0xD1D1D1D1;
         ASSERT_EQ(m.call(c.fn, c.entry), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_SUB_0, c.sub_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_SUB_0), c.sub_after));
         if (c.sub == 2) {
-            EXPECT_TRUE(m.ram8_is(ENEMY + ACT_FLAGS2, c.flags2 | 0x10));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_FLAGS2), c.flags2 | 0x10));
         }
         if (c.moved) {
-            EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, (c.x << 16) + c.x_velocity));
-            EXPECT_TRUE(m.ram32_is(ENEMY + SPR_Y, (c.y << 16) + 0x20000));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), (c.x << 16) + c.x_velocity));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_Y), (c.y << 16) + 0x20000));
         } else {
-            EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, c.x << 16));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), c.x << 16));
         }
         if (c.aimed_centre) {
             // From (40, 50) to (160, 96): right and down, |dx| larger: octant 0, step 32.
-            EXPECT_TRUE(m.ram32_is(ENEMY + LARGE_X_VELOCITY, vx(32, 64)));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, LARGE_X_VELOCITY), vx(32, 64)));
             EXPECT_TRUE(m.reg(D1, c.sub == 2 ? 0xD1D1D1D1 : 120 << 4)); // the re-aim keeps D1
             if (c.sub == 2) {
-                EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_SCRIPT, GM_LARGE_SCRIPT_SETTLE));
+                EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_SCRIPT), GM_LARGE_SCRIPT_SETTLE));
             }
         } else if (c.aimed_other) {
             // The target is record 1: from (40, 50) to record 0 at (260, 96), octant 0, step 32.
-            EXPECT_TRUE(m.ram32_is(ENEMY + LARGE_X_VELOCITY, vx(32, 64)));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, LARGE_X_VELOCITY), vx(32, 64)));
             EXPECT_TRUE(m.reg(D1, 220 << 4));
         } else if (!c.moved || c.sub != 4) {
-            EXPECT_TRUE(m.ram32_is(ENEMY + LARGE_X_VELOCITY, c.x_velocity));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, LARGE_X_VELOCITY), c.x_velocity));
         }
         if (c.sub == 4) {
             const bool near = c.sub_after == 0;
             const bool left = c.x_velocity & 0x80000000u;
-            EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_DIRECTION, near ? (left ? 0x80 : 0) : 0x33));
-            EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_TURN, near ? (left ? 0 : 1) : 0x44));
-            EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_SCRIPT, near ? GM_LARGE_SCRIPT_SETTLE : 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_DIRECTION), near ? (left ? 0x80 : 0) : 0x33));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_TURN), near ? (left ? 0 : 1) : 0x44));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_SCRIPT), near ? GM_LARGE_SCRIPT_SETTLE : 0));
         }
         EXPECT_TRUE(m.changed_only({{ENEMY, 128}, {m.entry.a[7] - 0x40, 0x40}}));
     }
@@ -499,9 +499,9 @@ TEST(LargeEnemyStates, HalfLifeTestOfState0) {
         SCOPED_TRACE(c.name);
         Machine m;
         place(m, c.x, 50);
-        m.ram8(ENEMY + LARGE_SUB_0, 3);   // the bounce, no wall: a move by nothing
-        m.ram8(ENEMY + SPR_STATUS, 0x20); // a full pool last time
-        m.ram16(ENEMY + LARGE_HIT_POINTS, 19);
+        m.ram8(field_addr(ENEMY, LARGE_SUB_0), 3);   // the bounce, no wall: a move by nothing
+        m.ram8(field_addr(ENEMY, SPR_STATUS), 0x20); // a full pool last time
+        m.ram16(field_addr(ENEMY, LARGE_HIT_POINTS), 19);
         m.ram16(GM_LARGE_STATE_TIMER, 7);
         if (c.pause_known) m.rom32(METHOD_ROWS + 8 * 49 + 4, 0x0C5994);
         m.rom_words(0x0C5A84, {5, 0xFFFD, 0xFFF9, 9});
@@ -523,25 +523,25 @@ TEST(LargeEnemyStates, HalfLifeTestOfState0) {
         EXPECT_TRUE(m.returned());
         if (!c.paused) {
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0CC814));
-            EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_STATE, 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_STATE), 0));
             EXPECT_TRUE(m.port_writes().empty());
             EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 0x40, 0x40}}));
             continue;
         }
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_STATE, 1));
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_DIRECTION, 0));
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_SUB_0, 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_STATE), 1));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_DIRECTION), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_SUB_0), 0));
         EXPECT_TRUE(m.ram16_is(GM_LARGE_STATE_TIMER, 180));
         EXPECT_TRUE(m.ram16_is(GM_LARGE_BURST_THRESHOLD, 19));
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_SCRIPT, GM_LARGE_SCRIPT_BURST));
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_CURSOR, GM_LARGE_SCRIPT_BURST));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_SCRIPT), GM_LARGE_SCRIPT_BURST));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_CURSOR), GM_LARGE_SCRIPT_BURST));
         // Both shots placed: the second offset first, then the first; the full-pool mark cleared.
         const uint32_t second = GM_SHOT_POOL + 64 * 42, first = GM_SHOT_POOL + 64 * 41;
-        EXPECT_TRUE(m.ram16_is(second + SPR_X_INT, c.x - 7));
-        EXPECT_TRUE(m.ram16_is(second + SPR_Y_INT, 59));
-        EXPECT_TRUE(m.ram16_is(first + SPR_X_INT, c.x + 5));
-        EXPECT_TRUE(m.ram16_is(first + SPR_Y_INT, 47));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(second, SPR_X_INT), c.x - 7));
+        EXPECT_TRUE(m.ram16_is(field_addr(second, SPR_Y_INT), 59));
+        EXPECT_TRUE(m.ram16_is(field_addr(first, SPR_X_INT), c.x + 5));
+        EXPECT_TRUE(m.ram16_is(field_addr(first, SPR_Y_INT), 47));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), 0));
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, c.playing ? 90 : 0));
         EXPECT_EQ(m.port_writes().empty(), !c.playing);
         if (!c.playing) {
@@ -554,7 +554,7 @@ TEST(LargeEnemyStates, HalfLifeTestOfState0) {
     }
     Machine m;
     place(m, 100, 50);
-    m.ram8(ENEMY + LARGE_SUB_0, 5);
+    m.ram8(field_addr(ENEMY, LARGE_SUB_0), 5);
     EXPECT_EQ(m.call(Zq_0CC808, 0x0CC808), -1);
     EXPECT_TRUE(m.changed_only({}));
 }
@@ -586,15 +586,15 @@ TEST(LargeEnemyStates, PauseOfState1) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(GM_LARGE_STATE_TIMER, (c.timer - 1) & 0xFFFF));
         if (c.timer != 0) {
-            EXPECT_TRUE(m.ram8_is(ENEMY + ACT_FLAGS2, 0x06));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_FLAGS2), 0x06));
             EXPECT_TRUE(m.reg(D0, (c.timer - 1) & 0xFFFC));
-            EXPECT_TRUE(m.changed_only({{ENEMY + ACT_FLAGS2, 1}, {GM_LARGE_STATE_TIMER, 2}}));
+            EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, ACT_FLAGS2), 1}, {GM_LARGE_STATE_TIMER, 2}}));
             continue;
         }
-        EXPECT_TRUE(m.ram8_is(ENEMY + ACT_FLAGS2, 0x04));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0x21));
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_STATE, 2));
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_DIRECTION, 0x10 + c.q));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_FLAGS2), 0x04));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), 0x21));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_STATE), 2));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_DIRECTION), 0x10 + c.q));
         EXPECT_TRUE(m.reg(D0, c.q));
         EXPECT_TRUE(m.reg(D1, 0xD1D10000 | ((c.y - 100) & 0xFFFF)));
         EXPECT_TRUE(m.reg(A0, TARGET));
@@ -620,7 +620,7 @@ TEST(LargeEnemyStates, DiagonalTurnsOfState2) {
         m.rom16(GM_LARGE_FACE_LEFT + 2 * 1, 1), m.rom16(GM_LARGE_FACE_LEFT + 2 * 2, 1);
         // A player close by: the sub-state counts nothing.
         m.ram8(GM_PLAYER_STATE, 2);
-        m.ram32(TARGET + SPR_X, 150u << 16), m.ram32(TARGET + SPR_Y, 100u << 16);
+        m.ram32(field_addr(TARGET, SPR_X), 150u << 16), m.ram32(field_addr(TARGET, SPR_Y), 100u << 16);
         Record(m, ENEMY)
             .b(LARGE_STATE, 2)
             .b(LARGE_DIRECTION, c.code)
@@ -630,13 +630,13 @@ TEST(LargeEnemyStates, DiagonalTurnsOfState2) {
         m.regs.d[2] = 0xD2D2D2FF;
         ASSERT_EQ(m.call(Zq_0CCD30, 0x0CCD30), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_DIRECTION, c.after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_DIRECTION), c.after));
         EXPECT_TRUE(m.reg(D2, c.after == c.code ? 0xD2D2D200 : 0xD2D2D2FF)); // counted when nothing turns
         const uint32_t s = 0x00018000;                                       // no bonus left, hit points 30
         const bool left = c.after == 1 || c.after == 2, down = c.after >= 2;
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, left ? (100u << 16) - s : (100u << 16) + s));
-        EXPECT_TRUE(m.ram32_is(ENEMY + SPR_Y, down ? (100u << 16) + s : (100u << 16) - s));
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_FACING, left ? 1 : 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), left ? (100u << 16) - s : (100u << 16) + s));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_Y), down ? (100u << 16) + s : (100u << 16) - s));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_FACING), left ? 1 : 0));
         EXPECT_TRUE(m.reg(D0, 0));
         EXPECT_TRUE(m.reg(D5, 0x00018000));
     }
@@ -671,7 +671,7 @@ TEST(LargeEnemyStates, State2SpeedScriptsAndSubStates) {
         Machine m;
         place(m, 100, 100);
         m.ram8(GM_PLAYER_STATE, 2);
-        m.ram32(TARGET + SPR_X, c.player_x << 16), m.ram32(TARGET + SPR_Y, 100u << 16);
+        m.ram32(field_addr(TARGET, SPR_X), c.player_x << 16), m.ram32(field_addr(TARGET, SPR_Y), 100u << 16);
         m.rom_bytes(GM_LARGE_SCRIPT_CHOICE, {0, 1, 0, 0});
         Record(m, ENEMY)
             .b(LARGE_STATE, 2)
@@ -692,17 +692,17 @@ TEST(LargeEnemyStates, State2SpeedScriptsAndSubStates) {
         }
         EXPECT_TRUE(m.returned());
         if (c.sub == 0) {
-            EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, (100u << 16) + c.speed));
-            EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_CONTACTS, c.contacts + (c.misc ? 1 : 0)));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), (100u << 16) + c.speed));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_CONTACTS), c.contacts + (c.misc ? 1 : 0)));
             // Above a quarter of the hit points the script comes from the choice bytes.
-            EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_SCRIPT, GM_LARGE_SCRIPT_SETTLE));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_SCRIPT), GM_LARGE_SCRIPT_SETTLE));
         } else {
-            EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, 100u << 16));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), 100u << 16));
         }
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_SUB_2, c.sub_after));
-        EXPECT_TRUE(m.ram16_is(ENEMY + LARGE_COUNTDOWN, c.countdown_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_SUB_2), c.sub_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, LARGE_COUNTDOWN), c.countdown_after));
         EXPECT_TRUE(m.ram8_is(GM_LARGE_BURST_TIMER, c.burst_after));
-        EXPECT_TRUE(m.ram8_is(ENEMY + ACT_FLAGS2, c.flags2_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_FLAGS2), c.flags2_after));
     }
     {
         SCOPED_TRACE("a diagonal code 4 bails before any write");
@@ -718,7 +718,7 @@ TEST(LargeEnemyStates, State2SpeedScriptsAndSubStates) {
         place(m, 100, 100);
         Record(m, ENEMY).b(LARGE_STATE, 2).w(LARGE_HIT_POINTS, 9).b(ACT_FLAGS2, 1);
         ASSERT_EQ(m.call(Zq_0CCD30, 0x0CCD30), 0);
-        EXPECT_TRUE(m.ram32_is(ENEMY + ACT_ANIM_SCRIPT, GM_LARGE_SCRIPT_DIAGONAL));
+        EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_ANIM_SCRIPT), GM_LARGE_SCRIPT_DIAGONAL));
     }
 }
 
@@ -749,7 +749,7 @@ TEST(LargeEnemyStates, Dispatch) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0CC7F8));
         EXPECT_TRUE(m.ram16_is(GM_LARGE_STATE_TIMER, c.state == 1 ? 9 : 10));
-        EXPECT_TRUE(m.ram8_is(ENEMY + LARGE_SUB_2, c.state == 2 ? 0 : 2));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_SUB_2), c.state == 2 ? 0 : 2));
     }
 }
 
@@ -783,7 +783,7 @@ TEST(LargeEnemyFrame, OneFrame) {
             .b(LARGE_STATE, c.state)
             .b(LARGE_SUB_2, 2)
             .b(ACT_FLAGS2, 0x01);
-        m.ram8(TARGET + SPR_MISC, 0x80); // the target is down: no fan from the aim step
+        m.ram8(field_addr(TARGET, SPR_MISC), 0x80); // the target is down: no fan from the aim step
         m.ram32(SLOT, 0);
         for (int i = 0; i < 8; i++) m.regs.d[i] = 0x1000 + static_cast<uint32_t>(i);
         m.regs.a[1] = 0xA1A1A1A1;
@@ -793,14 +793,14 @@ TEST(LargeEnemyFrame, OneFrame) {
             continue;
         }
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ENEMY + SPR_STATUS, 0xA7));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_MOVE_KIND, 6));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_HITBOX, 0x3033));
-        EXPECT_TRUE(m.ram16_is(ENEMY + ACT_PERIOD, 333));
-        EXPECT_TRUE(m.ram8_is(ENEMY + ACT_FLAGS2, 0x05)); // one player in play
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), 0xA7));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_MOVE_KIND), 6));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_HITBOX), 0x3033));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_PERIOD), 333));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_FLAGS2), 0x05)); // one player in play
         EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_HALF, 0));
         EXPECT_TRUE(m.ram32_is(SLOT, c.hit ? GM_LARGE_AFTER_DEATH : GM_LARGE_FRAME_ROUTINE));
-        EXPECT_TRUE(m.ram16_is(ENEMY + LARGE_HIT_POINTS, c.hit ? 0 : 30));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, LARGE_HIT_POINTS), c.hit ? 0 : 30));
         // The bar step keeps D0-D5 and A0-A4 as the frame's steps left them.
         EXPECT_TRUE(m.reg(D5, 0x00024000));
         EXPECT_TRUE(m.reg(D0, 10));         // the hit handling's quarter of the hit points
@@ -830,7 +830,7 @@ TEST(LargeEnemyFrame, BarGrowthStep) {
         m.ram8(GM_LARGE_BAR_TIMER, c.timer);
         m.ram32(GM_LARGE_BAR_CELL, GM_LARGE_BAR_FIRST_CELL);
         Record(m, ENEMY).b(LARGE_STATE, 2).b(LARGE_SUB_2, 2).b(ACT_FLAGS2, 0x01);
-        m.ram8(TARGET + SPR_MISC, 0x80); // the target is down: no fan from the aim step
+        m.ram8(field_addr(TARGET, SPR_MISC), 0x80); // the target is down: no fan from the aim step
         m.ram32(SLOT, 0);
         ASSERT_EQ(m.call(Zq_0CC732, 0x0CC732), 0);
         EXPECT_TRUE(m.returned());
@@ -900,7 +900,7 @@ TEST(LargeEnemyFrame, BarDamageStep) {
             .b(ACT_FLAGS2, 0x01)
             .b(SPR_FACING, c.hit)
             .w(LARGE_HIT_POINTS, 30);
-        m.ram8(TARGET + SPR_MISC, 0x80); // the target is down: no fan from the aim step
+        m.ram8(field_addr(TARGET, SPR_MISC), 0x80); // the target is down: no fan from the aim step
         m.ram32(SLOT, 0);
         for (int i = 0; i < 8; i++) m.regs.d[i] = 0x1000 + static_cast<uint32_t>(i);
         ASSERT_EQ(m.call(Zq_0CC732, 0x0CC732), c.result);
@@ -921,8 +921,8 @@ TEST(LargeEnemyFrame, BarDamageStep) {
         EXPECT_TRUE(m.ram32_is(c.cell, c.half_after ? 0x04561111 : 0));
         const uint32_t sweep = GM_SHOT_POOL + 64 * 42;
         if (c.sweep_object) {
-            EXPECT_TRUE(m.ram32_is(sweep + SPR_X, 40u << 16));
-            EXPECT_TRUE(m.ram32_is(sweep + SPR_Y, 32u << 16));
+            EXPECT_TRUE(m.ram32_is(field_addr(sweep, SPR_X), 40u << 16));
+            EXPECT_TRUE(m.ram32_is(field_addr(sweep, SPR_Y), 32u << 16));
             EXPECT_TRUE(m.ram8_is(SWEEP_DONE, 0));
         }
         // The bar step's saves undo the damage routine's D0, A0 and A1.

@@ -69,8 +69,8 @@ TEST(LineWaves, TwoWaves) {
             ASSERT_EQ(m.call(Zq_04A15C, 0x04A15C), 0);
             EXPECT_TRUE(m.returned());
             EXPECT_TRUE(m.ram16_is(GM_RASTER_PHASE, 1));
-            EXPECT_TRUE(m.ram32_is(r1 + WAVE_ADDRESS, a1));
-            EXPECT_TRUE(m.ram32_is(r2 + WAVE_ADDRESS, a2));
+            EXPECT_TRUE(m.ram32_is(field_addr(r1, WAVE_ADDRESS), a1));
+            EXPECT_TRUE(m.ram32_is(field_addr(r2, WAVE_ADDRESS), a2));
             // The stored phases advance by one step and by two.
             uint32_t ph1 = first_call ? 256 : 0x1300, ph2 = first_call ? 512 : 0x2200;
             EXPECT_TRUE(m.ram16_is(r1 + WAVE_PHASE, ph1));
@@ -111,9 +111,9 @@ TEST(LineWaves, OneWave) {
         ASSERT_EQ(m.call(Zq_04B6F8, 0x04B6F8), 0);
         EXPECT_TRUE(m.returned());
         const uint32_t a = section(flipped);
-        EXPECT_TRUE(m.ram32_is(rec + WAVE_ADDRESS, a));
-        EXPECT_TRUE(m.ram16_is(rec + WAVE_LINE_STEP, 0xFEE0));
-        EXPECT_TRUE(m.ram32_is(rec + WAVE_AMPLITUDE, 0xFFE00000));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, WAVE_ADDRESS), a));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, WAVE_LINE_STEP), 0xFEE0));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, WAVE_AMPLITUDE), 0xFFE00000));
         EXPECT_TRUE(m.ram16_is(GM_RASTER_PHASE, 1));
         // The frame's SR: the x word is positive and not zero.
         EXPECT_TRUE(m.ram16_is(m.entry.a[7] - 4 - 8, 0x2000));

@@ -28,10 +28,10 @@ constexpr uint32_t px(int32_t pixels, uint32_t frac = 0) {
 }
 
 inline void box(Machine& m, uint32_t at, int32_t left, int32_t right, int32_t top, int32_t bottom) {
-    m.rom16(at + GM_MOVER_BOX_LEFT, static_cast<uint32_t>(left));
-    m.rom16(at + GM_MOVER_BOX_RIGHT, static_cast<uint32_t>(right));
-    m.rom16(at + GM_MOVER_BOX_TOP, static_cast<uint32_t>(top));
-    m.rom16(at + GM_MOVER_BOX_BOTTOM, static_cast<uint32_t>(bottom));
+    m.rom16(field_addr(at, GM_MOVER_BOX_LEFT), static_cast<uint32_t>(left));
+    m.rom16(field_addr(at, GM_MOVER_BOX_RIGHT), static_cast<uint32_t>(right));
+    m.rom16(field_addr(at, GM_MOVER_BOX_TOP), static_cast<uint32_t>(top));
+    m.rom16(field_addr(at, GM_MOVER_BOX_BOTTOM), static_cast<uint32_t>(bottom));
 }
 
 // Every stage_map cell open; the RAM around it stays zero, that is solid.
@@ -45,10 +45,10 @@ inline void solid(Machine& m, std::initializer_list<cell_t> cells) {
 
 // The record's position longs: x, y and the previous x, y.
 inline void place(Machine& m, uint32_t rec, uint32_t x, uint32_t prev_x, uint32_t y, uint32_t prev_y) {
-    m.ram32(rec + SPR_X, x);
-    m.ram32(rec + GM_MOVER_PREV_X, prev_x);
-    m.ram32(rec + SPR_Y, y);
-    m.ram32(rec + GM_MOVER_PREV_Y, prev_y);
+    m.ram32(field_addr(rec, SPR_X), x);
+    m.ram32(field_addr(rec, GM_MOVER_PREV_X), prev_x);
+    m.ram32(field_addr(rec, SPR_Y), y);
+    m.ram32(field_addr(rec, GM_MOVER_PREV_Y), prev_y);
 }
 
 // Distinct values in every register but A5 and A7, the record in A6 and the box in A4, as the

@@ -178,9 +178,9 @@ TEST(NameEntryInputStep, DirectionsAndButton) {
         if (c.sound != 0) allowed = with(allowed, SOUND_RAM);
         if (c.emptied) {
             // Effect 308 at the end-mark place of the cursor column and the player.
-            EXPECT_TRUE(m.ram16_is(GM_EFFECT_POOL + OBJ_EFFECT_CODE, 308));
-            EXPECT_TRUE(m.ram16_is(GM_EFFECT_POOL + SPR_X_INT, 103));
-            EXPECT_TRUE(m.ram16_is(GM_EFFECT_POOL + SPR_Y_INT, 201));
+            EXPECT_TRUE(m.ram16_is(field_addr(GM_EFFECT_POOL, OBJ_EFFECT_CODE), 308));
+            EXPECT_TRUE(m.ram16_is(field_addr(GM_EFFECT_POOL, SPR_X_INT), 103));
+            EXPECT_TRUE(m.ram16_is(field_addr(GM_EFFECT_POOL, SPR_Y_INT), 201));
             EXPECT_TRUE(m.ram16_is(GM_EFFECT_POOL + 44, 0));
             EXPECT_TRUE(m.reg(D4, 103));
             allowed = with(allowed, {{GM_EFFECT_POOL, 64}, {GM_EFFECT_COUNTER, 2}});
@@ -345,10 +345,10 @@ TEST(NameEntryScreen, ObjectsOfTheTitleAndThePlayers) {
         EXPECT_TRUE(m.ram16_is(m.regs.a[7], 2));
         for (uint32_t i = 0; i < 3; i++) {
             const uint32_t e = effect(2 - i); // title objects 2, 1, 0 in that order
-            EXPECT_TRUE(m.ram16_is(e + OBJ_EFFECT_CODE, 307));
-            EXPECT_TRUE(m.ram16_is(e + SPR_X_INT, 160));
-            EXPECT_TRUE(m.ram16_is(e + SPR_Y_INT, 30 + 10 * i));
-            EXPECT_TRUE(m.ram16_is(e + SPR_SPRITE, 0x700 + i));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, OBJ_EFFECT_CODE), 307));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_X_INT), 160));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_Y_INT), 30 + 10 * i));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_SPRITE), 0x700 + i));
         }
         uint32_t next = 3;
         std::vector<ram_range_t> allowed = {
@@ -360,10 +360,10 @@ TEST(NameEntryScreen, ObjectsOfTheTitleAndThePlayers) {
             }
             const uint32_t slot = p ? c.slot1 : c.slot0;
             EXPECT_TRUE(m.ram16_is(GM_NAME_ENTRY_STATE + 2 * p, 0));
-            EXPECT_TRUE(m.ram16_is(effect(next) + SPR_Y_INT, 100 + 50 * p));
-            EXPECT_TRUE(m.ram16_is(effect(next) + SPR_SPRITE, 0x710 + p));
-            EXPECT_TRUE(m.ram16_is(effect(next + 1) + SPR_Y_INT, 148 + 50 * p));
-            EXPECT_TRUE(m.ram16_is(effect(next + 1) + SPR_SPRITE, 0x720 + slot));
+            EXPECT_TRUE(m.ram16_is(field_addr(effect(next), SPR_Y_INT), 100 + 50 * p));
+            EXPECT_TRUE(m.ram16_is(field_addr(effect(next), SPR_SPRITE), 0x710 + p));
+            EXPECT_TRUE(m.ram16_is(field_addr(effect(next + 1), SPR_Y_INT), 148 + 50 * p));
+            EXPECT_TRUE(m.ram16_is(field_addr(effect(next + 1), SPR_SPRITE), 0x720 + slot));
             allowed.push_back({GM_NAME_ENTRY_STATE + 2 * p, 2});
             next += 2;
             if (slot == 0) {
@@ -423,7 +423,7 @@ TEST(NameEntryScreen, SetUpPushesAWord) {
         EXPECT_TRUE(m.ram16_is(GM_NAME_ENTRY_COUNTDOWN, 0x1E00));
         EXPECT_TRUE(m.ram8_is(GM_HISCORE_DONE_FLAG, 0));
         EXPECT_TRUE(m.ram32_is(GM_NAME_ENTRY_RECORD_PTR, record(0) + 0x200));
-        EXPECT_TRUE(m.ram16_is(effect(4) + SPR_SPRITE, 0x722));
+        EXPECT_TRUE(m.ram16_is(field_addr(effect(4), SPR_SPRITE), 0x722));
         EXPECT_TRUE(m.reg(D1, 0xBBBB0002)); // the slot, in the word of D1 from before the HUD number
         EXPECT_TRUE(m.ram32_is(m.regs.a[7] - 40, 0xAAAA0000));
         EXPECT_TRUE(m.ram32_is(m.regs.a[7] - 36, 100 + 48));
@@ -446,7 +446,9 @@ TEST(NameEntryEnd, CompletesOnlyWhenNobodyNames) {
         SCOPED_TRACE(c.name);
         Machine m;
         m.ram8(GM_HISCORE_ENTRY_SLOT, c.slot0), m.ram8(GM_HISCORE_ENTRY_SLOT + 1, c.slot1);
-        if (c.kind) m.ram8(effect(0) + SPR_FLAGS, 0x80), m.ram8(effect(0) + OBJ_EFFECT_KIND, c.kind);
+        if (c.kind)
+            m.ram8(field_addr(effect(0), SPR_FLAGS), 0x80),
+                m.ram8(field_addr(effect(0), OBJ_EFFECT_KIND), c.kind);
         for (int i = 0; i < 8; i++) m.regs.d[i] = 0x11110000u * static_cast<uint32_t>(i) + 0x1000 + i;
         ASSERT_EQ(m.call(Zq_0B5FC8, 0x0B5FC8), c.result);
         if (c.result < 0) {

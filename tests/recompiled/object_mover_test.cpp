@@ -31,8 +31,8 @@ void kind_tables(Machine& m) {
 
 // The mover's record: kind and box index in their fields.
 void mover_record(Machine& m, uint32_t rec, uint32_t kind) {
-    m.ram16(rec + GM_MOVER_MOVE_KIND, kind);
-    m.ram8(rec + GM_MOVER_BOX_INDEX, BOX_INDEX);
+    m.ram16(field_addr(rec, GM_MOVER_MOVE_KIND), kind);
+    m.ram8(field_addr(rec, GM_MOVER_BOX_INDEX), BOX_INDEX);
 }
 
 // ---- Dispatch
@@ -62,8 +62,8 @@ TEST(ObjectMover, BoxDirectionsAndTheKindsReturnAddresses) {
         EXPECT_TRUE(m.reg(D6, 0x003C0000));
         EXPECT_TRUE(m.kept({D0, D1, D2, D4, D7, A0, A1, A2, A3, A5, A6}));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, c.below_entry));
-        EXPECT_TRUE(m.ram32_is(REC + SPR_X, px(100, 0x1234)));
-        EXPECT_TRUE(m.ram32_is(REC + SPR_Y, px(60, 0x5678)));
+        EXPECT_TRUE(m.ram32_is(field_addr(REC, SPR_X), px(100, 0x1234)));
+        EXPECT_TRUE(m.ram32_is(field_addr(REC, SPR_Y), px(60, 0x5678)));
         EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 32, 32}}));
     }
 }
@@ -190,20 +190,22 @@ TEST(ObjectMover, DeferredKindsApplyTheirStopWords) {
         kind_tables(m);
         mover_record(m, REC, c.kind);
         for (const cell_t& s : c.cells) solid(m, {s});
-        m.ram8(REC + SPR_MISC, 0x50);
-        m.ram8(REC + SPR_STATUS, 0x80);
+        m.ram8(field_addr(REC, SPR_MISC), 0x50);
+        m.ram8(field_addr(REC, SPR_STATUS), 0x80);
         m.ram16(GM_MOVER_STOP_X, 0x77);
         m.ram16(GM_MOVER_STOP_Y, 0x77);
         ASSERT_EQ(m.call(Zq_0150E4, 0x0150E4), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(REC + SPR_X, c.want_x));
-        EXPECT_TRUE(m.ram32_is(REC + SPR_Y, c.want_y));
-        EXPECT_TRUE(m.ram8_is(REC + SPR_MISC, c.misc));
-        EXPECT_TRUE(m.ram8_is(REC + SPR_STATUS, c.status));
+        EXPECT_TRUE(m.ram32_is(field_addr(REC, SPR_X), c.want_x));
+        EXPECT_TRUE(m.ram32_is(field_addr(REC, SPR_Y), c.want_y));
+        EXPECT_TRUE(m.ram8_is(field_addr(REC, SPR_MISC), c.misc));
+        EXPECT_TRUE(m.ram8_is(field_addr(REC, SPR_STATUS), c.status));
         EXPECT_TRUE(m.ram16_is(GM_MOVER_STOP_X, c.stop_x));
         EXPECT_TRUE(m.ram16_is(GM_MOVER_STOP_Y, c.stop_y));
-        EXPECT_TRUE(m.changed_only(
-            {{REC + SPR_MISC, 2}, {REC + SPR_X, 8}, {GM_MOVER_STOP_X, 4}, {m.entry.a[7] - 24, 24}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(REC, SPR_MISC), 2},
+                                    {field_addr(REC, SPR_X), 8},
+                                    {GM_MOVER_STOP_X, 4},
+                                    {m.entry.a[7] - 24, 24}}));
     }
 }
 
@@ -229,15 +231,16 @@ TEST(DirectionKind, TheLeftOrRightEdgeTestByTheDirectionWord) {
         Machine m;
         setup(m, px(c.x, 0x1234), px(40, 0xABCD), px(60), px(60));
         kind_tables(m);
-        m.ram8(REC + SPR_MISC, 0x50);
+        m.ram8(field_addr(REC, SPR_MISC), 0x50);
         zq_set_low16(&m.regs.d[5], c.d5_low);
         ASSERT_EQ(m.call(Zq_015134, 0x015134), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(REC + SPR_X, c.want_x));
-        EXPECT_TRUE(m.ram8_is(REC + SPR_MISC, c.misc));
+        EXPECT_TRUE(m.ram32_is(field_addr(REC, SPR_X), c.want_x));
+        EXPECT_TRUE(m.ram8_is(field_addr(REC, SPR_MISC), c.misc));
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
         EXPECT_TRUE(m.saved_below({D3, D4, D5, D6, D7, A0, A1, A6}));
-        EXPECT_TRUE(m.changed_only({{REC + SPR_MISC, 1}, {REC + SPR_X, 4}, {m.entry.a[7] - 32, 32}}));
+        EXPECT_TRUE(m.changed_only(
+            {{field_addr(REC, SPR_MISC), 1}, {field_addr(REC, SPR_X), 4}, {m.entry.a[7] - 32, 32}}));
     }
 }
 
@@ -251,7 +254,7 @@ TEST(DirectionKind, AnUnknownDirectionCodeBailsBeforeAnyWrite) {
     EXPECT_TRUE(m.changed_only({}));
     // Through the mover the bail is passed on.
     mover_record(m, REC, 0);
-    m.ram32(REC + GM_MOVER_PREV_X, px(41));
+    m.ram32(field_addr(REC, GM_MOVER_PREV_X), px(41));
     EXPECT_EQ(m.call(Zq_0150E4, 0x0150E4), -1);
 }
 
@@ -297,15 +300,15 @@ TEST(VerticalWrap, WrapsThroughTopAndBottomAndCountsPlayers) {
         SCOPED_TRACE(c.name);
         Machine m;
         setup(m, px(100), px(100), static_cast<uint32_t>(c.y), static_cast<uint32_t>(c.prev_y));
-        m.ram8(REC + SPR_FACING, c.facing);
+        m.ram8(field_addr(REC, SPR_FACING), c.facing);
         m.ram8(GM_GAME_MODE, c.mode);
         m.ram8(GM_MOVER_WRAP_COUNT, c.count);
         m.regs.d[4] = c.table;
         ASSERT_EQ(m.call(Zq_015048, 0x015048), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(REC + SPR_Y, static_cast<uint32_t>(c.want_y)));
-        EXPECT_TRUE(m.ram32_is(REC + GM_MOVER_PREV_Y, static_cast<uint32_t>(c.want_prev_y)));
-        EXPECT_TRUE(m.ram8_is(REC + SPR_FACING, c.want_facing));
+        EXPECT_TRUE(m.ram32_is(field_addr(REC, SPR_Y), static_cast<uint32_t>(c.want_y)));
+        EXPECT_TRUE(m.ram32_is(field_addr(REC, GM_MOVER_PREV_Y), static_cast<uint32_t>(c.want_prev_y)));
+        EXPECT_TRUE(m.ram8_is(field_addr(REC, SPR_FACING), c.want_facing));
         EXPECT_TRUE(m.ram8_is(GM_MOVER_WRAP_COUNT, c.want_count));
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
         EXPECT_TRUE(m.saved_below({D0}));
@@ -316,9 +319,9 @@ TEST(VerticalWrap, WrapsThroughTopAndBottomAndCountsPlayers) {
             EXPECT_TRUE(m.ram32_is(e - 12, c.count_return));
             EXPECT_TRUE(m.ram32_is(e - 16, m.entry.d[0]));
         }
-        EXPECT_TRUE(m.changed_only({{REC + SPR_FACING, 1},
-                                    {REC + SPR_Y, 4},
-                                    {REC + GM_MOVER_PREV_Y, 4},
+        EXPECT_TRUE(m.changed_only({{field_addr(REC, SPR_FACING), 1},
+                                    {field_addr(REC, SPR_Y), 4},
+                                    {field_addr(REC, GM_MOVER_PREV_Y), 4},
                                     {GM_MOVER_WRAP_COUNT, 1},
                                     {e - 16, 16}}));
     }
@@ -358,7 +361,7 @@ void pass_records(Machine& m) {
     Record(m, PLAYER).b(SPR_FLAGS, 0x80);
     place(m, PLAYER, px(100), px(100), static_cast<uint32_t>(-0x110000), static_cast<uint32_t>(-0x100000));
     mover_record(m, PLAYER, 6);
-    m.ram8(PLAYER + GM_MOVER_BOX_INDEX, 1);
+    m.ram8(field_addr(PLAYER, GM_MOVER_BOX_INDEX), 1);
 }
 
 TEST(MovementPass, WrapsAndMovesEveryLiveRecordOfTheList) {
@@ -386,26 +389,26 @@ TEST(MovementPass, WrapsAndMovesEveryLiveRecordOfTheList) {
         EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, D5, D6, A0, A6}));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 40, 0x015038)); // the last call: the mover's
 
-        EXPECT_TRUE(m.ram16_is(OBJ0 + SPR_X_INT, 24));
-        EXPECT_TRUE(m.ram8_is(OBJ0 + SPR_MISC, 0x3A));
-        EXPECT_TRUE(m.ram8_is(OBJ0 + SPR_STATUS, 0x80));
+        EXPECT_TRUE(m.ram16_is(field_addr(OBJ0, SPR_X_INT), 24));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ0, SPR_MISC), 0x3A));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ0, SPR_STATUS), 0x80));
         EXPECT_TRUE(m.ram16_is(GM_MOVER_STOP_X, 24));
-        EXPECT_TRUE(m.ram8_is(OBJ1 + SPR_MISC, 0x0F));
-        EXPECT_TRUE(m.ram32_is(OBJ1 + SPR_Y, px(0xF0)));
-        EXPECT_TRUE(m.ram8_is(OBJ2 + SPR_MISC, 0x0F));
-        EXPECT_TRUE(m.ram8_is(OBJ2 + SPR_STATUS, 0x43));
-        EXPECT_TRUE(m.ram32_is(OBJ2 + SPR_Y, px(-0x10)));
-        EXPECT_TRUE(m.ram8_is(OBJ2 + SPR_FACING, SPR_FACING_WRAPPED));
-        EXPECT_TRUE(m.ram32_is(PLAYER + SPR_Y, 0xEF0000));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ1, SPR_MISC), 0x0F));
+        EXPECT_TRUE(m.ram32_is(field_addr(OBJ1, SPR_Y), px(0xF0)));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ2, SPR_MISC), 0x0F));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ2, SPR_STATUS), 0x43));
+        EXPECT_TRUE(m.ram32_is(field_addr(OBJ2, SPR_Y), px(-0x10)));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ2, SPR_FACING), SPR_FACING_WRAPPED));
+        EXPECT_TRUE(m.ram32_is(field_addr(PLAYER, SPR_Y), 0xEF0000));
         EXPECT_TRUE(m.ram8_is(GM_MOVER_WRAP_COUNT, 8)); // the player only: the objects are not counted
-        EXPECT_TRUE(m.changed_only({{OBJ0 + SPR_MISC, 3},
-                                    {OBJ0 + SPR_X, 4},
-                                    {OBJ2 + SPR_FACING, 1},
-                                    {OBJ2 + SPR_Y, 4},
-                                    {OBJ2 + GM_MOVER_PREV_Y, 4},
-                                    {PLAYER + SPR_FACING, 1},
-                                    {PLAYER + SPR_Y, 4},
-                                    {PLAYER + GM_MOVER_PREV_Y, 4},
+        EXPECT_TRUE(m.changed_only({{field_addr(OBJ0, SPR_MISC), 3},
+                                    {field_addr(OBJ0, SPR_X), 4},
+                                    {field_addr(OBJ2, SPR_FACING), 1},
+                                    {field_addr(OBJ2, SPR_Y), 4},
+                                    {field_addr(OBJ2, GM_MOVER_PREV_Y), 4},
+                                    {field_addr(PLAYER, SPR_FACING), 1},
+                                    {field_addr(PLAYER, SPR_Y), 4},
+                                    {field_addr(PLAYER, GM_MOVER_PREV_Y), 4},
                                     {GM_MOVER_WRAP_COUNT, 1},
                                     {GM_MOVER_STOP_X, 2},
                                     {m.entry.a[7] - 64, 64}}));
@@ -420,7 +423,7 @@ TEST(MovementPass, BailsOnAMoverBailAndOnAnOverlongList) {
         kind_tables(m);
         pass_list(m);
         pass_records(m);
-        m.ram16(OBJ0 + GM_MOVER_MOVE_KIND, KIND_UNKNOWN);
+        m.ram16(field_addr(OBJ0, GM_MOVER_MOVE_KIND), KIND_UNKNOWN);
         seed(m);
         EXPECT_EQ(m.call(Zq_014FEC, 0x014FEC), -1);
     }

@@ -100,9 +100,9 @@ TEST(PaletteLoader, TheFirstTransferEndsTheLoad) {
         EXPECT_TRUE(m.ram8_is(GM_PALBLOCK_USE + c.index, 1));
         EXPECT_TRUE(m.ram8_is(GM_PALBLOCK_OF + int16_t(c.n), c.index));
         EXPECT_TRUE(m.ram8_is(GM_PALBLOCK_OF + 9, 0)); // the rest of the list is not loaded
-        EXPECT_TRUE(m.ram32_is(slot(0) + DCOPY_SOURCE, c.from));
-        EXPECT_TRUE(m.ram32_is(slot(0) + DCOPY_DEST, 0x444000 + 64 * c.index));
-        EXPECT_TRUE(m.ram16_is(slot(0) + DCOPY_COUNT, 32));
+        EXPECT_TRUE(m.ram32_is(field_addr(slot(0), DCOPY_SOURCE), c.from));
+        EXPECT_TRUE(m.ram32_is(field_addr(slot(0), DCOPY_DEST), 0x444000 + 64 * c.index));
+        EXPECT_TRUE(m.ram16_is(field_addr(slot(0), DCOPY_COUNT), 32));
         EXPECT_TRUE(m.reg(D0, 0));      // the copy's answer, from the handler's save slot
         EXPECT_TRUE(m.reg(A0, c.from)); // as the handler saved it
         EXPECT_TRUE(m.reg(A6, 0xA6A6A6A6));
@@ -125,7 +125,7 @@ TEST(PaletteLoader, FirstBlock3OverrunsIntoTheBlockTable) {
     ASSERT_EQ(m.call(Zq_09B942_body, 0x09B942, {W(3), L(0), L(LIST)}), 0);
     EXPECT_TRUE(m.ram8_is(GM_PALBLOCK_OF + 0, 1));
     EXPECT_TRUE(m.ram8_is(GM_PALBLOCK_OF + 2, 0));
-    EXPECT_TRUE(m.ram32_is(slot(0) + DCOPY_DEST, 0x444000 + 64 * 256));
+    EXPECT_TRUE(m.ram32_is(field_addr(slot(0), DCOPY_DEST), 0x444000 + 64 * 256));
 }
 
 TEST(PaletteLoader, AListWithoutItsEndWordBails) {
@@ -164,7 +164,7 @@ TEST(PaletteSets, FreeAllBlocksThenLoadTheirList) {
         EXPECT_TRUE(m.ram16_is(e - 60, 1));
         EXPECT_TRUE(m.ram8_is(GM_PALBLOCK_USE + 64 * c.first, 1));
         EXPECT_TRUE(m.ram8_is(GM_PALBLOCK_OF + 3, (64 * c.first) & 0xFF));
-        EXPECT_TRUE(m.ram32_is(slot(0) + DCOPY_SOURCE, 0x09B9FC + 128 * 3));
+        EXPECT_TRUE(m.ram32_is(field_addr(slot(0), DCOPY_SOURCE), 0x09B9FC + 128 * 3));
     }
 }
 
@@ -199,9 +199,9 @@ TEST(ColourBlend, MixesByTheLevelAndQueuesTheBuffer) {
         EXPECT_TRUE(m.reg(A0, A + 128));
         EXPECT_TRUE(m.reg(A1, B + 128));
         EXPECT_TRUE(m.reg(A3, BUF + 128));
-        EXPECT_TRUE(m.ram32_is(slot(0) + DCOPY_SOURCE, GM_PALBLOCK_FADE_BUFFER));
-        EXPECT_TRUE(m.ram32_is(slot(0) + DCOPY_DEST, 0x440800));
-        EXPECT_TRUE(m.ram16_is(slot(0) + DCOPY_COUNT, 32));
+        EXPECT_TRUE(m.ram32_is(field_addr(slot(0), DCOPY_SOURCE), GM_PALBLOCK_FADE_BUFFER));
+        EXPECT_TRUE(m.ram32_is(field_addr(slot(0), DCOPY_DEST), 0x440800));
+        EXPECT_TRUE(m.ram16_is(field_addr(slot(0), DCOPY_COUNT), 32));
         EXPECT_TRUE(m.changed_only({{BUF, 128}, {slot(0), DEFERRED_COPY_SIZE}, {m.entry.a[7] - 64, 64}}));
         EXPECT_TRUE(m.port_writes().empty());
     }
@@ -244,7 +244,7 @@ TEST(CrossFade, StepsTheLevelAndEndsPastFull) {
         EXPECT_TRUE(m.ram32_is(e - 64, 0x0A4F96));
         // The frames stack the caller's SR in supervisor state (the copy's frame is the last).
         EXPECT_TRUE(m.ram16_is(e - 64 - 16 - 8, 0x2004));
-        EXPECT_TRUE(m.ram32_is(slot(0) + DCOPY_SOURCE, GM_PALBLOCK_FADE_BUFFER));
+        EXPECT_TRUE(m.ram32_is(field_addr(slot(0), DCOPY_SOURCE), GM_PALBLOCK_FADE_BUFFER));
         EXPECT_TRUE(m.changed_only({{e - 120, 120},
                                     {GM_PALBLOCK_FADE_BUFFER, 128},
                                     {GM_PALBLOCK_FADE_LEVEL, 2},

@@ -25,9 +25,9 @@ void expect_fade(const Machine& m, uint32_t n, uint32_t source, uint32_t dest, u
     const uint32_t slot = GM_DEFERRED_COPY_TABLE + DEFERRED_COPY_SIZE * n;
     EXPECT_TRUE(m.ram32_is(slot, 0xFF000104));
     EXPECT_TRUE(m.ram16_is(slot + 4, 0x0404));
-    EXPECT_TRUE(m.ram16_is(slot + DCOPY_COUNT, count));
-    EXPECT_TRUE(m.ram32_is(slot + DCOPY_SOURCE, source));
-    EXPECT_TRUE(m.ram32_is(slot + DCOPY_DEST, dest));
+    EXPECT_TRUE(m.ram16_is(field_addr(slot, DCOPY_COUNT), count));
+    EXPECT_TRUE(m.ram32_is(field_addr(slot, DCOPY_SOURCE), source));
+    EXPECT_TRUE(m.ram32_is(field_addr(slot, DCOPY_DEST), dest));
 }
 
 TEST(SmallDisplays, EmptyAndOneLineRoutines) {
@@ -101,11 +101,11 @@ TEST(PaletteCycles, ClearAndAppend) {
         const uint32_t added = c.count_after - c.count;
         for (uint32_t e = 0; e < added; e++) {
             const uint32_t slot = gm_cycle_slot(c.count + e);
-            EXPECT_TRUE(m.ram16_is(slot + CYCLE_PERIOD, 10 + e));
-            EXPECT_TRUE(m.ram16_is(slot + CYCLE_LENGTH, 3 + e));
-            EXPECT_TRUE(m.ram32_is(slot + CYCLE_SOURCE, 0x000B1000 + e));
-            EXPECT_TRUE(m.ram32_is(slot + CYCLE_DEST, 0x00440200 + e));
-            EXPECT_TRUE(m.ram32_is(slot + CYCLE_TICK, 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(slot, CYCLE_PERIOD), 10 + e));
+            EXPECT_TRUE(m.ram16_is(field_addr(slot, CYCLE_LENGTH), 3 + e));
+            EXPECT_TRUE(m.ram32_is(field_addr(slot, CYCLE_SOURCE), 0x000B1000 + e));
+            EXPECT_TRUE(m.ram32_is(field_addr(slot, CYCLE_DEST), 0x00440200 + e));
+            EXPECT_TRUE(m.ram32_is(field_addr(slot, CYCLE_TICK), 0));
         }
         EXPECT_TRUE(m.changed_only(
             added ? std::vector<ram_range_t>{{GM_CYCLE_COUNT, 2}, {gm_cycle_slot(c.count), 16 * added}}
@@ -156,9 +156,9 @@ TEST(PaletteCycles, Run) {
         EXPECT_TRUE(m.returned());
         std::vector<ram_range_t> allowed{below(m, 64)};
         for (uint32_t n = 0; n < c.after.size(); n++) {
-            EXPECT_TRUE(m.ram16_is(gm_cycle_slot(n) + CYCLE_TICK, c.after[n].tick));
-            EXPECT_TRUE(m.ram16_is(gm_cycle_slot(n) + CYCLE_INDEX, c.after[n].index));
-            allowed.push_back({gm_cycle_slot(n) + CYCLE_TICK, 4});
+            EXPECT_TRUE(m.ram16_is(field_addr(gm_cycle_slot(n), CYCLE_TICK), c.after[n].tick));
+            EXPECT_TRUE(m.ram16_is(field_addr(gm_cycle_slot(n), CYCLE_INDEX), c.after[n].index));
+            allowed.push_back({field_addr(gm_cycle_slot(n), CYCLE_TICK), 4});
         }
         for (uint32_t k = 0; k < c.fades.size(); k++) {
             const uint32_t n = c.fades[k];
@@ -303,17 +303,17 @@ TEST(PlayerMarkers, Kinds) {
             for (uint32_t f = 0; f < GM_MARKER_PER_PLAYER; f++) {
                 const uint32_t rec = gm_marker_record(p, f);
                 if (p == 0 && f == c.shown_field) {
-                    EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, c.flags));
-                    EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, c.sprite));
-                    EXPECT_TRUE(m.ram16_is(rec + SPR_X_INT, c.x));
-                    EXPECT_TRUE(m.ram16_is(rec + SPR_X_FRAC, 0));
-                    EXPECT_TRUE(m.ram16_is(rec + SPR_Y_INT, c.y));
-                    EXPECT_TRUE(m.ram16_is(rec + SPR_Y_FRAC, 0x8000));
-                    EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, c.sprite == 0x0D6A ? 16 : 0));
-                    EXPECT_TRUE(m.ram16_is(rec + SPR_DEPTH, 0x02FF));
+                    EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), c.flags));
+                    EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_SPRITE), c.sprite));
+                    EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_X_INT), c.x));
+                    EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_X_FRAC), 0));
+                    EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_Y_INT), c.y));
+                    EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_Y_FRAC), 0x8000));
+                    EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_COLOUR), c.sprite == 0x0D6A ? 16 : 0));
+                    EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_DEPTH), 0x02FF));
                     allowed.push_back({rec, 20});
                 } else {
-                    EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, 0x88));
+                    EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), 0x88));
                     allowed.push_back({rec, 1});
                 }
             }
@@ -329,8 +329,8 @@ TEST(PlayerMarkers, SecondPlayerUsesItsOwnRecordsAndShadowByte) {
     ASSERT_EQ(m.call(Zq_045E74, 0x045E74), 0);
     const uint32_t rec = gm_marker_record(1, 0);
     EXPECT_EQ(rec, gm_display_record(34));
-    EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, 0x84));
-    EXPECT_TRUE(m.ram16_is(rec + SPR_X_INT, 116 + 12));
+    EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), 0x84));
+    EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_X_INT), 116 + 12));
     EXPECT_TRUE(m.ram16_is(GM_MARKER_SHADOW + 1, 0)); // the word at 0x404D92
     EXPECT_TRUE(m.ram8_is(GM_MARKER_SHADOW, 0xAA));
 }
@@ -388,17 +388,17 @@ TEST(HitOverlays, ThreeKinds) {
         EXPECT_TRUE(m.reg(D0, 2));
         EXPECT_TRUE(m.reg(A6, gm_actor(GM_PLAYER_FIRST + 2)));
         EXPECT_TRUE(m.reg(A4, k.record + 64));
-        EXPECT_TRUE(m.ram8_is(k.record + SPR_FLAGS, c.shown ? 0x84 : 0x80));
-        EXPECT_TRUE(m.ram8_is(k.record + 32 + SPR_FLAGS, 0x80));
+        EXPECT_TRUE(m.ram8_is(field_addr(k.record, SPR_FLAGS), c.shown ? 0x84 : 0x80));
+        EXPECT_TRUE(m.ram8_is(k.record + field_addr(32, SPR_FLAGS), 0x80));
         if (c.placed) {
-            EXPECT_TRUE(m.ram32_is(k.record + SPR_X, 0x00301234));
-            EXPECT_TRUE(m.ram32_is(k.record + SPR_Y, 0x00405678));
-            EXPECT_TRUE(m.ram16_is(k.record + SPR_ATTR, 0));
-            EXPECT_TRUE(m.ram16_is(k.record + SPR_DEPTH, 511));
-            EXPECT_TRUE(m.ram8_is(k.record + SPR_COLOUR, 0));
+            EXPECT_TRUE(m.ram32_is(field_addr(k.record, SPR_X), 0x00301234));
+            EXPECT_TRUE(m.ram32_is(field_addr(k.record, SPR_Y), 0x00405678));
+            EXPECT_TRUE(m.ram16_is(field_addr(k.record, SPR_ATTR), 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(k.record, SPR_DEPTH), 511));
+            EXPECT_TRUE(m.ram8_is(field_addr(k.record, SPR_COLOUR), 0));
         }
         if (c.shown) {
-            EXPECT_TRUE(m.ram16_is(k.record + SPR_SPRITE, 0x2000 + c.f / 4));
+            EXPECT_TRUE(m.ram16_is(field_addr(k.record, SPR_SPRITE), 0x2000 + c.f / 4));
         }
         EXPECT_TRUE(m.changed_only(c.placed ? std::vector<ram_range_t>{{k.record, 20}, {k.record + 32, 1}}
                                             : std::vector<ram_range_t>{{k.record, 1}, {k.record + 32, 1}}));
@@ -447,12 +447,12 @@ TEST(BlinkingSign, Cases) {
             continue;
         }
         EXPECT_TRUE(m.ram8_is(A4_RECORD, 0x8C));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_X_INT, 246));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_Y_INT, 222));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, 0x0AA0 + c.f));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, 6));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_DEPTH, 0xF830));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_ATTR, 0x0100 + ((c.tick >> 1) & 31)));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_X_INT), 246));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_Y_INT), 222));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_SPRITE), 0x0AA0 + c.f));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_COLOUR), 6));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_DEPTH), 0xF830));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_ATTR), 0x0100 + ((c.tick >> 1) & 31)));
         EXPECT_TRUE(m.reg(D0, (c.tick >> 1) & 31));
         EXPECT_TRUE(m.changed_only({{rec, 20}, {A4_RECORD, 1}, below(m, 4)}));
     }

@@ -10,9 +10,9 @@ namespace {
 
 uint32_t enemy(Machine& m, uint32_t i, uint32_t facing, int16_t wait, uint32_t x = 100) {
     const uint32_t e = gm_actor(i);
-    m.ram8(e + SPR_FLAGS, 0x84);
-    m.ram8(e + SPR_FACING, facing);
-    m.ram16(e + ENEMY_TAKE_WAIT, static_cast<uint16_t>(wait));
+    m.ram8(field_addr(e, SPR_FLAGS), 0x84);
+    m.ram8(field_addr(e, SPR_FACING), facing);
+    m.ram16(field_addr(e, ENEMY_TAKE_WAIT), static_cast<uint16_t>(wait));
     place(m, e, x, 100);
     return e;
 }
@@ -57,49 +57,49 @@ TEST(PlayerEnemyContact, TakesHitsAndKnockOuts) {
         m.ram_words(PLAYER_TIMERS, {1, 2, 3, 4});
         const uint32_t pl = m.play(0);
         place(m, pl, 100, 100);
-        m.ram16(pl + PLAYER_HITBOX_WORD, PLAYER_HITBOX);
-        m.ram16(pl + PLAYER_KO_WORD, 6);
-        m.ram16(pl + ACT_BEHAVIOUR_NUMBER, 1);
-        m.ram8(pl + SPR_MISC, c.misc);
+        m.ram16(field_addr(pl, ACT_HITBOX_WORD), PLAYER_HITBOX);
+        m.ram16(field_addr(pl, PLAYER_KO_WORD), 6);
+        m.ram16(field_addr(pl, ACT_BEHAVIOUR_NUMBER), 1);
+        m.ram8(field_addr(pl, SPR_MISC), c.misc);
         enemy(m, 0, c.facing0, c.wait0);
         enemy(m, 1, c.facing1, 0);
         enemy(m, 2, c.facing2, 0);
         enemy(m, 3, 0x82, 0, 300); // marked, far away: only loses its taken bit
         enemy(m, 4, 0, 0);
-        m.ram8(gm_actor(4) + SPR_MISC, 0x40); // not tested at all
-        for (uint32_t i = 0; i < 3; i++) m.ram16(gm_actor(i) + ACT_BEHAVIOUR_NUMBER, 1);
-        m.ram8(GM_SPECIAL_POOL + SPR_FLAGS, 0x80);
+        m.ram8(field_addr(gm_actor(4), SPR_MISC), 0x40); // not tested at all
+        for (uint32_t i = 0; i < 3; i++) m.ram16(field_addr(gm_actor(i), ACT_BEHAVIOUR_NUMBER), 1);
+        m.ram8(field_addr(GM_SPECIAL_POOL, SPR_FLAGS), 0x80);
         m.regs.a[6] = pl;
         ASSERT_EQ(m.call(Zq_017B9C, 0x017B9C), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, A0, A1, A2, A3}));
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, A0, A1, A2, A3}));
-        EXPECT_TRUE(m.ram8_is(gm_actor(0) + SPR_FACING, c.want_facing0));
-        EXPECT_TRUE(m.ram8_is(gm_actor(2) + SPR_FACING, c.want_facing2));
-        EXPECT_TRUE(m.ram8_is(gm_actor(3) + SPR_FACING, 0x80));
-        EXPECT_TRUE(m.ram16_is(pl + PLAYER_HITBOX_WORD, PLAYER_HITBOX));
+        EXPECT_TRUE(m.ram8_is(field_addr(gm_actor(0), SPR_FACING), c.want_facing0));
+        EXPECT_TRUE(m.ram8_is(field_addr(gm_actor(2), SPR_FACING), c.want_facing2));
+        EXPECT_TRUE(m.ram8_is(field_addr(gm_actor(3), SPR_FACING), 0x80));
+        EXPECT_TRUE(m.ram16_is(field_addr(pl, ACT_HITBOX_WORD), PLAYER_HITBOX));
         EXPECT_TRUE(m.ram16_is(field_addr(pl, ACT_HIT_KIND), c.hit ? 1 : 0));
-        EXPECT_TRUE(m.ram16_is(pl + ACT_BEHAVIOUR_NUMBER, c.hit ? 0 : 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(pl, ACT_BEHAVIOUR_NUMBER), c.hit ? 0 : 1));
         EXPECT_TRUE(m.ram8_is(PLAYER_HITS, c.hit ? 1 : 0));
         EXPECT_TRUE(m.ram16_is(GM_ENEMY_ROUND_TAG, c.hit ? 42 : 0));
         for (uint32_t i = 0; i < 3; i++) {
             SCOPED_TRACE(i);
             EXPECT_TRUE(m.ram16_is(field_addr(gm_actor(i), ACT_HIT_KIND), c.knock_outs ? 2 : 0));
-            EXPECT_TRUE(m.ram16_is(gm_actor(i) + ACT_BEHAVIOUR_NUMBER, c.knock_outs ? 0 : 1));
+            EXPECT_TRUE(m.ram16_is(field_addr(gm_actor(i), ACT_BEHAVIOUR_NUMBER), c.knock_outs ? 0 : 1));
             EXPECT_TRUE(m.ram16_is(field_addr(gm_actor(i), ACT_BONUS_CODE), c.knock_outs ? 0x55 : 0));
         }
         EXPECT_EQ(m.port_writes().empty(), !c.music); // the stop of the tune goes to the sound module
-        std::vector<ram_range_t> allowed = {{gm_actor(0) + SPR_FACING, 1},
-                                            {gm_actor(2) + SPR_FACING, 1},
-                                            {gm_actor(3) + SPR_FACING, 1},
+        std::vector<ram_range_t> allowed = {{field_addr(gm_actor(0), SPR_FACING), 1},
+                                            {field_addr(gm_actor(2), SPR_FACING), 1},
+                                            {field_addr(gm_actor(3), SPR_FACING), 1},
                                             {m.entry.a[7] - 128, 128}};
         if (c.taker || c.hit) {
             // The timers reloaded (a take then sets all four) and the special-object marking.
-            EXPECT_TRUE(m.ram8_is(GM_SPECIAL_POOL + SPR_MISC, 0x80));
-            EXPECT_TRUE(m.ram8_is(GM_SPECIAL_POOL + PLAYER_SPECIAL_DONE, 1));
+            EXPECT_TRUE(m.ram8_is(field_addr(GM_SPECIAL_POOL, SPR_MISC), 0x80));
+            EXPECT_TRUE(m.ram8_is(field_addr(GM_SPECIAL_POOL, PLAYER_SPECIAL_DONE), 1));
             allowed.insert(allowed.end(), {{PLAYER_TIMERS, 8},
-                                           {GM_SPECIAL_POOL + SPR_MISC, 1},
-                                           {GM_SPECIAL_POOL + PLAYER_SPECIAL_DONE, 1}});
+                                           {field_addr(GM_SPECIAL_POOL, SPR_MISC), 1},
+                                           {field_addr(GM_SPECIAL_POOL, PLAYER_SPECIAL_DONE), 1}});
         }
         if (c.taker) {
             EXPECT_TRUE(m.ram16_is(PLAYER_TAKER, c.taker));
@@ -120,14 +120,14 @@ TEST(PlayerEnemyContact, TakesHitsAndKnockOuts) {
             EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS, 2));
             EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS + 4, 4));
             allowed.insert(allowed.end(), {{field_addr(pl, ACT_HIT_KIND), 2},
-                                           {pl + ACT_BEHAVIOUR_NUMBER, 2},
+                                           {field_addr(pl, ACT_BEHAVIOUR_NUMBER), 2},
                                            {PLAYER_HITS, 1},
                                            {GM_ENEMY_ROUND_TAG, 2}});
         }
         if (c.knock_outs) {
             for (uint32_t i = 0; i < 3; i++)
                 allowed.insert(allowed.end(), {{field_addr(gm_actor(i), ACT_HIT_KIND), 2},
-                                               {gm_actor(i) + ACT_BEHAVIOUR_NUMBER, 2},
+                                               {field_addr(gm_actor(i), ACT_BEHAVIOUR_NUMBER), 2},
                                                {field_addr(gm_actor(i), ACT_BONUS_CODE), 2}});
         }
         EXPECT_TRUE(m.changed_only(allowed));
@@ -151,10 +151,10 @@ TEST(PlayerSpecialContact, OnlyHittablePlayersAndFreeSpecials) {
         boxes(m);
         const uint32_t pl = m.play(1);
         place(m, pl, 100, 100);
-        m.ram8(pl + SPR_MISC, c.player_misc);
+        m.ram8(field_addr(pl, SPR_MISC), c.player_misc);
         const uint32_t s = GM_SPECIAL_POOL + OBJECT_SIZE * 2;
-        m.ram8(s + SPR_FLAGS, 0x80);
-        m.ram8(s + SPR_MISC, c.special_misc);
+        m.ram8(field_addr(s, SPR_FLAGS), 0x80);
+        m.ram8(field_addr(s, SPR_MISC), c.special_misc);
         place(m, s, c.special_x, 100);
         const int32_t got = m.call(Zq_017D70, 0x017D70);
         if (c.hit && !behaviour) {
@@ -177,15 +177,15 @@ TEST(PlayerEffectContact, FirstFreeTouchingEffectPerPlayer) {
     boxes(m);
     const uint32_t p0 = m.play(0);
     place(m, p0, 100, 100);
-    m.ram16(p0 + ACT_BEHAVIOUR_NUMBER, 1);
+    m.ram16(field_addr(p0, ACT_BEHAVIOUR_NUMBER), 1);
     const uint32_t p1 = m.play(1);
     place(m, p1, 300, 100);
     m.ram16(field_addr(p1, ACT_HIT_KIND), 2);
     auto effect = [&](uint32_t i, uint32_t flags, uint32_t misc, uint32_t x) {
         const uint32_t e = GM_EFFECT_POOL + OBJECT_SIZE * i;
-        m.ram8(e + SPR_FLAGS, flags);
-        m.ram8(e + SPR_MISC, misc);
-        m.ram8(e + OBJ_EFFECT_FLAGS, 0xF8 | 6);
+        m.ram8(field_addr(e, SPR_FLAGS), flags);
+        m.ram8(field_addr(e, SPR_MISC), misc);
+        m.ram8(field_addr(e, OBJ_EFFECT_FLAGS), 0xF8 | 6);
         place(m, e, x, 100);
         return e;
     };
@@ -200,9 +200,9 @@ TEST(PlayerEffectContact, FirstFreeTouchingEffectPerPlayer) {
     m.regs.d[5] = 0x55555555;
     ASSERT_EQ(m.call(Zq_0180DE, 0x0180DE), 0);
     EXPECT_TRUE(m.returned());
-    EXPECT_TRUE(m.ram8_is(e3 + OBJ_EFFECT_FLAGS, 0xF9));
-    EXPECT_TRUE(m.ram8_is(e9 + OBJ_EFFECT_FLAGS, 0xFB));
-    EXPECT_TRUE(m.ram8_is(e4 + OBJ_EFFECT_FLAGS, 0xFE));
+    EXPECT_TRUE(m.ram8_is(field_addr(e3, OBJ_EFFECT_FLAGS), 0xF9));
+    EXPECT_TRUE(m.ram8_is(field_addr(e9, OBJ_EFFECT_FLAGS), 0xFB));
+    EXPECT_TRUE(m.ram8_is(field_addr(e4, OBJ_EFFECT_FLAGS), 0xFE));
     EXPECT_TRUE(m.reg(D1, 0x1111FFFF));
     EXPECT_TRUE(m.reg(D2, 0x22220000 | (71 - 9)));
     EXPECT_TRUE(m.reg(D4, 5));
@@ -210,8 +210,9 @@ TEST(PlayerEffectContact, FirstFreeTouchingEffectPerPlayer) {
     EXPECT_TRUE(m.reg(D6, 2));
     EXPECT_TRUE(m.reg(A0, 0x404A48));
     EXPECT_TRUE(m.reg(A1, e9));
-    EXPECT_TRUE(
-        m.changed_only({{e3 + OBJ_EFFECT_FLAGS, 1}, {e9 + OBJ_EFFECT_FLAGS, 1}, {m.entry.a[7] - 64, 64}}));
+    EXPECT_TRUE(m.changed_only({{field_addr(e3, OBJ_EFFECT_FLAGS), 1},
+                                {field_addr(e9, OBJ_EFFECT_FLAGS), 1},
+                                {m.entry.a[7] - 64, 64}}));
 
     // A player standing still and not hit is not tested; a search that finds nothing leaves D2 at
     // 0xFFFF and A1 at the last record.
@@ -221,7 +222,7 @@ TEST(PlayerEffectContact, FirstFreeTouchingEffectPerPlayer) {
     n.ram16(field_addr(q, ACT_HIT_KIND), 1);
     const uint32_t r1 = n.play(1);
     n.ram16(field_addr(r1, ACT_HIT_KIND), 0xFFFF);
-    n.ram16(r1 + ACT_BEHAVIOUR_NUMBER, 3);
+    n.ram16(field_addr(r1, ACT_BEHAVIOUR_NUMBER), 3);
     place(n, r1, 5000, 100);
     ASSERT_EQ(n.call(Zq_0180DE, 0x0180DE), 0);
     EXPECT_TRUE(n.reg(D2, 0xFFFF));
@@ -326,60 +327,62 @@ TEST(PlayerPlorbContact, LandBurstAndPush) {
         m.ram_bytes(PLAYER_IDLE, {9, 9});
         m.rom32(PLAYER_ROM_PUSH_SCRIPT, 0x1D0000);
         const uint32_t pl = m.play(c.p);
-        m.ram32(pl + SPR_X, static_cast<uint32_t>(X + c.moved));
-        m.ram32(pl + ACT_TARGET_POS_X, static_cast<uint32_t>(X));
-        m.ram16(pl + SPR_Y_INT, 100);
-        m.ram16(pl + PLAYER_HITBOX_WORD, PLAYER_HITBOX);
-        m.ram16(pl + ACT_BEHAVIOUR_NUMBER, c.behaviour);
+        m.ram32(field_addr(pl, SPR_X), static_cast<uint32_t>(X + c.moved));
+        m.ram32(field_addr(pl, ACT_TARGET_POS_X), static_cast<uint32_t>(X));
+        m.ram16(field_addr(pl, SPR_Y_INT), 100);
+        m.ram16(field_addr(pl, ACT_HITBOX_WORD), PLAYER_HITBOX);
+        m.ram16(field_addr(pl, ACT_BEHAVIOUR_NUMBER), c.behaviour);
         m.ram16(field_addr(pl, ACT_HIT_KIND), c.hit_kind);
         m.ram32(field_addr(pl, ACT_VSPEED), static_cast<uint32_t>(c.vspeed));
-        m.ram32(pl + ACT_TARGET, 0x400700);
+        m.ram32(field_addr(pl, ACT_TARGET), 0x400700);
         m.ram8(0x400700, c.now);
         const uint32_t plorb = gm_object(5);
-        m.ram8(plorb + SPR_FLAGS, 0x80);
-        m.ram8(plorb + SPR_MISC, 0x20);
-        m.ram16(plorb + SPR_X_INT, c.plorb_x);
-        m.ram16(plorb + SPR_Y_INT, 100);
-        m.ram8(plorb + PLORB_PUSH, 0x00);
-        m.ram8(plorb + PLORB_STATE_BYTE, 0);
-        m.ram8(plorb + PLORB_OWNER, 0x77);
+        m.ram8(field_addr(plorb, SPR_FLAGS), 0x80);
+        m.ram8(field_addr(plorb, SPR_MISC), 0x20);
+        m.ram16(field_addr(plorb, SPR_X_INT), c.plorb_x);
+        m.ram16(field_addr(plorb, SPR_Y_INT), 100);
+        m.ram8(field_addr(plorb, PLORB_PUSH), 0x00);
+        m.ram8(field_addr(plorb, PLORB_STATE_BYTE), 0);
+        m.ram8(field_addr(plorb, OBJ_OWNER), 0x77);
         ASSERT_EQ(m.call(Zq_017E48, 0x017E48), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, D5, A0, A1, A2, A3}));
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, A0, A1, A2, A3}));
-        EXPECT_TRUE(m.ram8_is(plorb + PLORB_STATE_BYTE, c.state));
-        EXPECT_TRUE(m.ram8_is(plorb + PLORB_OWNER, c.state ? c.p : 0x77));
-        EXPECT_TRUE(m.ram8_is(plorb + PLORB_PUSH, c.push_marks));
-        EXPECT_TRUE(m.ram8_is(gm_object(0) + PLORB_PUSH, 0xC0));
-        EXPECT_TRUE(m.ram32_is(pl + SPR_X, static_cast<uint32_t>(c.x_after)));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb, PLORB_STATE_BYTE), c.state));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb, OBJ_OWNER), c.state ? c.p : 0x77));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb, PLORB_PUSH), c.push_marks));
+        EXPECT_TRUE(m.ram8_is(field_addr(gm_object(0), PLORB_PUSH), 0xC0));
+        EXPECT_TRUE(m.ram32_is(field_addr(pl, SPR_X), static_cast<uint32_t>(c.x_after)));
         EXPECT_TRUE(m.ram8_is(PLAYER_IDLE, c.idle0));
         EXPECT_TRUE(m.ram8_is(PLAYER_IDLE + 1, c.idle1));
-        EXPECT_TRUE(m.ram16_is(pl + PLAYER_HITBOX_WORD, PLAYER_HITBOX));
+        EXPECT_TRUE(m.ram16_is(field_addr(pl, ACT_HITBOX_WORD), PLAYER_HITBOX));
         const bool tested = !c.frozen && (c.behaviour != 0 || c.hit_kind == 3) && c.plorb_x != 144;
         EXPECT_TRUE(m.ram8_is(PLAYER_STAT_BURSTS, c.state ? 1 : 0));
         EXPECT_TRUE(m.ram8_is(PLAYER_PLORB_LO_TIMER + 5, tested && !c.state && c.push_box ? 10 : 0));
         if (c.idle0 == 0 || c.idle1 == 0) {
-            EXPECT_TRUE(m.ram32_is(pl + ACT_ANIM_CURSOR, 0x1D0000));
+            EXPECT_TRUE(m.ram32_is(field_addr(pl, ACT_ANIM_CURSOR), 0x1D0000));
         }
-        std::vector<ram_range_t> allowed = {{m.entry.a[7] - 128, 128}, {PLAYER_IDLE, 2},
-                                            {PLAYER_STAT_BURSTS, 1},   {PLAYER_PLORB_LO_TIMER + 5, 1},
-                                            {pl + SPR_X, 4},           {pl + ACT_ANIM_CURSOR, 6},
-                                            {plorb + PLORB_OWNER, 1},  {plorb + PLORB_PUSH, 2}};
-        for (uint32_t i = 0; i < GM_PLORB_COUNT; i++) allowed.push_back({gm_object(i) + PLORB_PUSH, 1});
+        std::vector<ram_range_t> allowed = {
+            {m.entry.a[7] - 128, 128},         {PLAYER_IDLE, 2},
+            {PLAYER_STAT_BURSTS, 1},           {PLAYER_PLORB_LO_TIMER + 5, 1},
+            {field_addr(pl, SPR_X), 4},        {field_addr(pl, ACT_ANIM_CURSOR), 6},
+            {field_addr(plorb, OBJ_OWNER), 1}, {field_addr(plorb, PLORB_PUSH), 2}};
+        for (uint32_t i = 0; i < GM_PLORB_COUNT; i++)
+            allowed.push_back({field_addr(gm_object(i), PLORB_PUSH), 1});
         if (c.bounce) {
             // The jump start with the direction of the input (none here), sound 6, the plorb's
             // bounce timer and a point; the plorb itself is left as it is.
-            EXPECT_TRUE(m.ram16_is(pl + ACT_BEHAVIOUR_NUMBER, 2));
-            EXPECT_TRUE(m.ram8_is(pl + SPR_MISC, 0x20));
+            EXPECT_TRUE(m.ram16_is(field_addr(pl, ACT_BEHAVIOUR_NUMBER), 2));
+            EXPECT_TRUE(m.ram8_is(field_addr(pl, SPR_MISC), 0x20));
             EXPECT_TRUE(m.ram16_is(field_addr(pl, ACT_JUMP_HEIGHT), 100));
             EXPECT_TRUE(m.ram8_is(PLAYER_STAT_JUMPS, 1));
             EXPECT_TRUE(m.ram8_is(PLAYER_PLORB_HI_TIMER + 5, 10));
             EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE, 1));
             EXPECT_TRUE(m.sounded(6));
             allowed = with_sound(allowed);
-            allowed.insert(allowed.end(), {{pl + SPR_MISC, 1},
-                                           {pl + ACT_ANIM_SCRIPT, 12},
-                                           {pl + ACT_BEHAVIOUR, 10},
+            allowed.insert(allowed.end(), {{field_addr(pl, SPR_MISC), 1},
+                                           {field_addr(pl, ACT_ANIM_SCRIPT), 12},
+                                           {field_addr(pl, ACT_BEHAVIOUR), 10},
                                            {field_addr(pl, ACT_VSPEED), 4},
                                            {field_addr(pl, ACT_JUMP_HEIGHT), 2},
                                            {field_addr(pl, ACT_JUMP_DIR), 2},
@@ -419,9 +422,9 @@ TEST(PlayerPlorbContact, ScoreFromTheBounce) {
         boxes(m);
         const uint32_t pl = m.play(0);
         place(m, pl, 100, 100);
-        m.ram16(pl + PLAYER_HITBOX_WORD, PLAYER_HITBOX);
-        m.ram16(pl + ACT_BEHAVIOUR_NUMBER, 3);
-        m.ram32(pl + ACT_TARGET, 0x400700);
+        m.ram16(field_addr(pl, ACT_HITBOX_WORD), PLAYER_HITBOX);
+        m.ram16(field_addr(pl, ACT_BEHAVIOUR_NUMBER), 3);
+        m.ram32(field_addr(pl, ACT_TARGET), 0x400700);
         m.ram8(0x400700, INPUT_JUMP | INPUT_RIGHT);
         m.ram8(GM_GAME_MODE, c.mode);
         m.ram8(GM_PLAYER_ITEM_FLAGS, c.item_flags);
@@ -431,8 +434,8 @@ TEST(PlayerPlorbContact, ScoreFromTheBounce) {
         m.ram16(PLAYER_STAGE, 4);
         for (uint32_t k : {0u, 1u}) {
             const uint32_t plorb = gm_object(k);
-            m.ram8(plorb + SPR_FLAGS, 0x80);
-            m.ram8(plorb + SPR_MISC, 0x20);
+            m.ram8(field_addr(plorb, SPR_FLAGS), 0x80);
+            m.ram8(field_addr(plorb, SPR_MISC), 0x20);
             place(m, plorb, 100, 100);
         }
         m.rom32(PLAYER_ROM_JUMP_SPEED, 0xFFFC0000);
@@ -441,8 +444,8 @@ TEST(PlayerPlorbContact, ScoreFromTheBounce) {
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, A0, A1, A2, A3}));
         EXPECT_TRUE(m.ram8_is(PLAYER_STAT_JUMPS, c.mode == 2 ? 1 : 0));
         EXPECT_TRUE(m.ram32_is(field_addr(pl, ACT_VSPEED), 0xFFFC0000));
-        EXPECT_TRUE(m.ram8_is(pl + SPR_MISC, 0x20));
-        EXPECT_TRUE(m.ram16_is(pl + ACT_BEHAVIOUR_NUMBER, 2));
+        EXPECT_TRUE(m.ram8_is(field_addr(pl, SPR_MISC), 0x20));
+        EXPECT_TRUE(m.ram16_is(field_addr(pl, ACT_BEHAVIOUR_NUMBER), 2));
         EXPECT_TRUE(m.ram16_is(field_addr(pl, ACT_JUMP_HEIGHT), 100));
         EXPECT_TRUE(m.ram8_is(field_addr(pl, ACT_JUMP_DIR), 1));
         EXPECT_TRUE(m.ram8_is(field_addr(pl, ACT_STEER), 1));
@@ -451,11 +454,11 @@ TEST(PlayerPlorbContact, ScoreFromTheBounce) {
         EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE, c.score_after));
         EXPECT_TRUE(m.ram32_is(GM_TOP_SCORE, c.top_after));
         EXPECT_TRUE(m.ram16_is(GM_TOP_SCORE_STAGE, c.top_stage_after));
-        EXPECT_TRUE(m.ram8_is(gm_object(0) + PLORB_STATE_BYTE, 0));
-        EXPECT_TRUE(m.ram8_is(gm_object(1) + PLORB_STATE_BYTE, 0));
-        std::vector<ram_range_t> allowed = with_sound({{pl + SPR_MISC, 1},
-                                                       {pl + ACT_ANIM_SCRIPT, 12},
-                                                       {pl + ACT_BEHAVIOUR, 10},
+        EXPECT_TRUE(m.ram8_is(field_addr(gm_object(0), PLORB_STATE_BYTE), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(gm_object(1), PLORB_STATE_BYTE), 0));
+        std::vector<ram_range_t> allowed = with_sound({{field_addr(pl, SPR_MISC), 1},
+                                                       {field_addr(pl, ACT_ANIM_SCRIPT), 12},
+                                                       {field_addr(pl, ACT_BEHAVIOUR), 10},
                                                        {field_addr(pl, ACT_VSPEED), 4},
                                                        {field_addr(pl, ACT_JUMP_HEIGHT), 2},
                                                        {field_addr(pl, ACT_JUMP_DIR), 2},
@@ -466,21 +469,24 @@ TEST(PlayerPlorbContact, ScoreFromTheBounce) {
                                                        {GM_TOP_SCORE, 4},
                                                        {GM_TOP_SCORE_STAGE, 2},
                                                        {m.entry.a[7] - 128, 128}});
-        for (uint32_t i = 0; i < GM_PLORB_COUNT; i++) allowed.push_back({gm_object(i) + PLORB_PUSH, 1});
+        for (uint32_t i = 0; i < GM_PLORB_COUNT; i++)
+            allowed.push_back({field_addr(gm_object(i), PLORB_PUSH), 1});
         EXPECT_TRUE(m.changed_only(allowed));
     }
 }
 
 TEST(PlayerPushMarks, EveryPlorbUnpushed) {
     PlayerMachine m;
-    for (uint32_t i = 0; i < 25; i++) m.ram8(gm_object(i) + PLORB_PUSH, 0x15);
+    for (uint32_t i = 0; i < 25; i++) m.ram8(field_addr(gm_object(i), PLORB_PUSH), 0x15);
     ASSERT_EQ(m.call(Zq_0180BC, 0x0180BC), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.saved_below({D0, D1, A0}));
-    EXPECT_TRUE(m.ram8_is(gm_object(23) + PLORB_PUSH, 0xD5));
-    EXPECT_TRUE(m.ram8_is(gm_object(24) + PLORB_PUSH, 0x15)); // the first shot record is not a plorb
+    EXPECT_TRUE(m.ram8_is(field_addr(gm_object(23), PLORB_PUSH), 0xD5));
+    EXPECT_TRUE(
+        m.ram8_is(field_addr(gm_object(24), PLORB_PUSH), 0x15)); // the first shot record is not a plorb
     std::vector<ram_range_t> allowed = {{m.entry.a[7] - 12, 12}};
-    for (uint32_t i = 0; i < GM_PLORB_COUNT; i++) allowed.push_back({gm_object(i) + PLORB_PUSH, 1});
+    for (uint32_t i = 0; i < GM_PLORB_COUNT; i++)
+        allowed.push_back({field_addr(gm_object(i), PLORB_PUSH), 1});
     EXPECT_TRUE(m.changed_only(allowed));
 }
 

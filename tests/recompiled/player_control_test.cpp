@@ -25,15 +25,15 @@ void shots_full(Machine& m) {
 }
 uint32_t shooter(PlayerMachine& m, uint32_t p) {
     const uint32_t rec = m.play(p);
-    m.ram32(rec + ACT_TARGET, INPUT);
-    m.ram32(rec + SPR_X, 0x00640000);
-    m.ram32(rec + SPR_Y, 0x00C80000);
+    m.ram32(field_addr(rec, ACT_TARGET), INPUT);
+    m.ram32(field_addr(rec, SPR_X), 0x00640000);
+    m.ram32(field_addr(rec, SPR_Y), 0x00C80000);
     return rec;
 }
 std::vector<ram_range_t> fire_ranges(const Machine& m, uint32_t rec, uint32_t p) {
-    return with_sound({{rec + SPR_FLAGS, 1},
-                       {rec + PLAYER_FRAME_SEQ, 2},
-                       {rec + PLAYER_SHOT_KIND, 2},
+    return with_sound({{field_addr(rec, SPR_FLAGS), 1},
+                       {field_addr(rec, PLAYER_FRAME_SEQ), 2},
+                       {field_addr(rec, PLAYER_SHOT_KIND), 2},
                        {PLAYER_SPECIAL_SHOTS + p, 1},
                        {PLAYER_STAT_SHOTS, 1},
                        {GM_PLAYER_SCORE + 4 * p, 4},
@@ -65,10 +65,10 @@ TEST(PlayerFire, ShotPathsAndTheFirePose) {
         m.rom_words(PATTERNS, {7, 0xFFFF});
         m.rom_words(PATTERNS + 16, {5, 6, 0xFFFF});
         const uint32_t rec = shooter(m, 1);
-        m.ram8(rec + SPR_FLAGS, 0x84);
-        m.ram_bytes(rec + PLAYER_FRAME_SEQ, {7, 7});
+        m.ram8(field_addr(rec, SPR_FLAGS), 0x84);
+        m.ram_bytes(field_addr(rec, PLAYER_FRAME_SEQ), {7, 7});
         m.ram8(PLAYER_ROUND_OVER, c.round_over);
-        m.ram16(rec + PLAYER_SHOT_KIND, c.kind);
+        m.ram16(field_addr(rec, PLAYER_SHOT_KIND), c.kind);
         m.ram8(PLAYER_SPECIAL_SHOTS + 1, c.specials);
         m.ram8(PLAYER_SHOT_PATTERN + 1, c.pattern);
         m.ram8(GM_GAME_MODE, 2);
@@ -76,9 +76,9 @@ TEST(PlayerFire, ShotPathsAndTheFirePose) {
         m.regs.d[7] = 0x77770000;
         ASSERT_EQ(m.call(Zq_018158, 0x018158), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, 0xC4));
-        EXPECT_TRUE(m.ram16_is(rec + PLAYER_FRAME_SEQ, 0));
-        EXPECT_TRUE(m.ram16_is(rec + PLAYER_SHOT_KIND, c.want_kind));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), 0xC4));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_FRAME_SEQ), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_SHOT_KIND), c.want_kind));
         EXPECT_TRUE(m.ram8_is(PLAYER_SPECIAL_SHOTS + 1, c.want_specials));
         if (c.sound) {
             EXPECT_TRUE(m.sounded(c.sound + 32));
@@ -108,13 +108,13 @@ TEST(PlayerFire, CountedShotsThenTheList) {
     shots_full(m);
     m.rom_words(PATTERNS, {7, 0xFFFF});
     const uint32_t rec = shooter(m, 0);
-    m.ram16(rec + PLAYER_SHOT_KIND, 3);
+    m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 3);
     for (uint32_t want : {2u, 1u, 0u, 0u}) {
         m.regs.a[6] = rec;
         m.regs.a[0] = 0;
         m.regs.a[7] = STACK_TOP;
         ASSERT_EQ(m.call(Zq_018158, 0x018158), 0);
-        EXPECT_TRUE(m.ram16_is(rec + PLAYER_SHOT_KIND, want));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_SHOT_KIND), want));
     }
     EXPECT_TRUE(m.reg(A0, PATTERNS + 4)); // only the fourth fire went through the list
 }
@@ -128,32 +128,32 @@ TEST(PlayerFire, PlainShotRecord) {
     m.rom_words(0x0B2A8C, {0x0123, 4, 0});
     const uint32_t s = gm_object(23);
     m.ram8(s, 0);
-    m.ram8(s + SPR_TABLE_BYTE, 0x55);
+    m.ram8(field_addr(s, SPR_TABLE_BYTE), 0x55);
     m.ram_bytes(field_addr(s, OBJ_CONTACT_BITS),
                 {0x3F, 0x66}); // the byte after the case bits is not the shot's
     const uint32_t rec = shooter(m, 1);
-    m.ram8(rec + SPR_FLAGS, 0x86); // drawn mirrored: the shot flies left
-    m.ram16(rec + PLAYER_SHOT_KIND, 1);
+    m.ram8(field_addr(rec, SPR_FLAGS), 0x86); // drawn mirrored: the shot flies left
+    m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 1);
     m.ram8(PLAYER_SPECIAL_SHOTS + 1, 1);
     m.regs.a[6] = rec;
     ASSERT_EQ(m.call(Zq_018158, 0x018158), 0);
     EXPECT_TRUE(m.returned());
-    EXPECT_TRUE(m.ram32_is(s + SPR_FLAGS, 0x8E004001));
-    EXPECT_TRUE(m.ram16_is(s + SPR_DEPTH, 0xFE00));
-    EXPECT_TRUE(m.ram16_is(s + OBJ_HITBOX, 0x1212));
-    EXPECT_TRUE(m.ram32_is(s + SHOT_OBJ_ROUTINE, 0x0B0000 + 53));
-    EXPECT_TRUE(m.ram8_is(s + SHOT_OBJ_KIND, 53));
-    EXPECT_TRUE(m.ram8_is(s + SHOT_OBJ_OWNER, 1));              // the special shot's word: the player
+    EXPECT_TRUE(m.ram32_is(field_addr(s, SPR_FLAGS), 0x8E004001));
+    EXPECT_TRUE(m.ram16_is(field_addr(s, SPR_DEPTH), 0xFE00));
+    EXPECT_TRUE(m.ram16_is(field_addr(s, OBJ_HITBOX), 0x1212));
+    EXPECT_TRUE(m.ram32_is(field_addr(s, SHOT_OBJ_ROUTINE), 0x0B0000 + 53));
+    EXPECT_TRUE(m.ram8_is(field_addr(s, SHOT_OBJ_KIND), 53));
+    EXPECT_TRUE(m.ram8_is(field_addr(s, OBJ_OWNER), 1));        // the special shot's word: the player
     EXPECT_TRUE(m.ram8_is(field_addr(s, OBJ_CONTACT_BITS), 8)); // enemy case 1, no player case
     EXPECT_TRUE(m.ram8_is(field_addr(s, OBJ_CONTACT_BITS) + 1, 0x66));
-    EXPECT_TRUE(m.ram32_is(s + SHOT_OBJ_FLIGHT_SPEED, 0xFFFC0000));
-    EXPECT_TRUE(m.ram32_is(s + SPR_X, 0x00640000));
-    EXPECT_TRUE(m.ram32_is(s + SPR_Y, 0x00C80000 - 0xB0000));
-    EXPECT_TRUE(m.ram32_is(s + OBJ_SCRIPT, 0x0B2A8C));
-    EXPECT_TRUE(m.ram16_is(s + SPR_SPRITE, 0x0123));
-    EXPECT_TRUE(m.ram16_is(s + OBJ_FRAME_INDEX, 0));
-    EXPECT_TRUE(m.ram16_is(s + OBJ_FRAME_DELAY, 4));
-    EXPECT_TRUE(m.ram8_is(s + SPR_TABLE_BYTE, 0));
+    EXPECT_TRUE(m.ram32_is(field_addr(s, SHOT_OBJ_FLIGHT_SPEED), 0xFFFC0000));
+    EXPECT_TRUE(m.ram32_is(field_addr(s, SPR_X), 0x00640000));
+    EXPECT_TRUE(m.ram32_is(field_addr(s, SPR_Y), 0x00C80000 - 0xB0000));
+    EXPECT_TRUE(m.ram32_is(field_addr(s, OBJ_SCRIPT), 0x0B2A8C));
+    EXPECT_TRUE(m.ram16_is(field_addr(s, SPR_SPRITE), 0x0123));
+    EXPECT_TRUE(m.ram16_is(field_addr(s, OBJ_FRAME_INDEX), 0));
+    EXPECT_TRUE(m.ram16_is(field_addr(s, OBJ_FRAME_DELAY), 4));
+    EXPECT_TRUE(m.ram8_is(field_addr(s, SPR_TABLE_BYTE), 0));
     EXPECT_TRUE(m.ram8_is(PLAYER_SPECIAL_SHOTS + 1, 0));
     std::vector<ram_range_t> allowed = fire_ranges(m, rec, 1);
     allowed.push_back({s, OBJECT_SIZE});
@@ -172,26 +172,26 @@ TEST(PlayerFire, PlainShotMeetsTheEnemies) {
     m.rom8(STATE_FLAGS, 1);
     m.rom16(AWARDS + 4 * 74, 0x0456);
     const uint32_t rec = shooter(m, 0);
-    m.ram16(rec + PLAYER_SHOT_KIND, 3);
+    m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 3);
     const uint32_t e = GM_ENEMY_TABLE;
-    m.ram8(e + SPR_FLAGS, 0x84);
-    m.ram32(e + SPR_X, 0x00640000);
-    m.ram32(e + SPR_Y, 0x00C80000 - 0xB0000);
+    m.ram8(field_addr(e, SPR_FLAGS), 0x84);
+    m.ram32(field_addr(e, SPR_X), 0x00640000);
+    m.ram32(field_addr(e, SPR_Y), 0x00C80000 - 0xB0000);
     m.regs.a[6] = rec;
     ASSERT_EQ(m.call(Zq_018158, 0x018158), 0);
     const uint32_t s = GM_SHOT_POOL + 42 * OBJECT_SIZE;
-    ASSERT_TRUE(m.ram8_is(s + SPR_FLAGS, 0x8C));
+    ASSERT_TRUE(m.ram8_is(field_addr(s, SPR_FLAGS), 0x8C));
     m.regs.a[7] = STACK_TOP;
     ASSERT_EQ(m.call(Zq_0446A6, 0x0446A6), 0);
     EXPECT_TRUE(m.returned());
-    EXPECT_TRUE(m.ram8_is(s + SPR_FACING, 0x04));
+    EXPECT_TRUE(m.ram8_is(field_addr(s, SPR_FACING), 0x04));
     EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_HIT_KIND), 3));
     EXPECT_TRUE(m.ram16_is(e + BONUS_CODE, 0x0456));
     EXPECT_TRUE(m.ram32_is(e + ENEMY_SHOT, s));
     EXPECT_TRUE(m.reg(D6, 16));
     EXPECT_TRUE(m.reg(A6, GM_SHOT_POOL + 44 * OBJECT_SIZE));
     EXPECT_TRUE(m.port_writes().empty());
-    EXPECT_TRUE(m.changed_only({{s + SPR_FACING, 1},
+    EXPECT_TRUE(m.changed_only({{field_addr(s, SPR_FACING), 1},
                                 {field_addr(e, ACT_HIT_KIND), 2},
                                 {e + BONUS_CODE, 2},
                                 {e + ENEMY_SHOT, 4},
@@ -202,7 +202,7 @@ TEST(PlayerFire, UnknownCreationRoutineBails) {
     PlayerMachine m;
     m.rom32(0x0426E2 + 8 * 74, 0x0C0000);
     const uint32_t rec = shooter(m, 0);
-    m.ram16(rec + PLAYER_SHOT_KIND, 3);
+    m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 3);
     m.regs.a[6] = rec;
     EXPECT_EQ(m.call(Zq_018158, 0x018158), -1);
     EXPECT_TRUE(m.port_writes().empty());
@@ -229,7 +229,7 @@ TEST(PlayerAward, CapAndTopScore) {
         kinds_plain(m, {74});
         shots_full(m);
         const uint32_t rec = shooter(m, 1);
-        m.ram16(rec + PLAYER_SHOT_KIND, 3);
+        m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 3);
         m.ram8(GM_PLAYER_ITEM_FLAGS + 1, 0x20);
         m.ram8(GM_GAME_MODE, c.mode);
         m.ram32(GM_PLAYER_SCORE + 4, c.score);
@@ -268,20 +268,20 @@ TEST(PlayerControl, WalkIdleAndJump) {
         SCOPED_TRACE(c.name);
         PlayerMachine m;
         const uint32_t rec = shooter(m, 1);
-        m.ram8(rec + SPR_FLAGS, 0x84 | c.pose);
-        m.ram8(rec + SPR_FACING, 0x80);
-        m.ram8(rec + SPR_MISC, c.misc);
-        m.ram16(rec + ACT_ANIM_NUMBER, c.anim_number);
-        m.ram16(rec + PLAYER_WALK_A, 2);
-        m.ram16(rec + ACT_CLASS, 1);
+        m.ram8(field_addr(rec, SPR_FLAGS), 0x84 | c.pose);
+        m.ram8(field_addr(rec, SPR_FACING), 0x80);
+        m.ram8(field_addr(rec, SPR_MISC), c.misc);
+        m.ram16(field_addr(rec, ACT_ANIM_NUMBER), c.anim_number);
+        m.ram16(field_addr(rec, PLAYER_WALK_A), 2);
+        m.ram16(field_addr(rec, ACT_CLASS), 1);
         m.ram8(PLAYER_ABILITY + 24 + 1, 3); // speed level 3
         m.rom32(PLAYER_ROM_WALK_STEP + 12, 0x18000);
         m.rom32(PLAYER_ROM_WALK_SCRIPTS + 64 + 12, 0x1C0000);
         // Animations 0, 2 and 9 of the record's table; the jump behaviour's frame routine.
-        m.ram32(rec + ACT_ANIM_TABLE, ANIMS);
+        m.ram32(field_addr(rec, ACT_ANIM_TABLE), ANIMS);
         m.rom_longs(ANIMS, {0x1D2000, 0, 0x1D2200});
         m.rom32(ANIMS + 4 * 9, 0x1D2900);
-        m.ram32(rec + ACT_BEHAVIOUR_TABLE, BEHAVIOURS);
+        m.ram32(field_addr(rec, ACT_BEHAVIOUR_TABLE), BEHAVIOURS);
         m.rom32(BEHAVIOURS + 4 * 2, 0x018D64);
         m.rom16(0x01BE98 + 2 * 2, 2);      // the jump behaviour's animation
         m.rom16(0x01BEA2 + 2 * 2, 0xFFFF); // and movement kind: kept
@@ -295,31 +295,32 @@ TEST(PlayerControl, WalkIdleAndJump) {
         ASSERT_EQ(m.call(Zq_018370, 0x018370), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(A0, INPUT));
-        EXPECT_TRUE(m.ram32_is(rec + SPR_X, static_cast<uint32_t>(0x00640000 + c.dx)));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_X), static_cast<uint32_t>(0x00640000 + c.dx)));
         EXPECT_TRUE(m.ram8_is(PLAYER_IDLE + 1, c.want_idle));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_FACING, c.want_facing));
-        EXPECT_TRUE(m.ram16_is(rec + ACT_ANIM_NUMBER, c.want_anim));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FACING), c.want_facing));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_ANIM_NUMBER), c.want_anim));
         EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4, c.score));
-        std::vector<ram_range_t> allowed = {
-            {rec + SPR_X, 4},  {rec + SPR_FACING, 1},   {PLAYER_IDLE + 1, 1},  {GM_PLAYER_SCORE + 4, 4},
-            {GM_TOP_SCORE, 4}, {GM_TOP_SCORE_STAGE, 2}, {PLAYER_STAT_WALK, 2}, {m.entry.a[7] - 64, 64}};
+        std::vector<ram_range_t> allowed = {{field_addr(rec, SPR_X), 4}, {field_addr(rec, SPR_FACING), 1},
+                                            {PLAYER_IDLE + 1, 1},        {GM_PLAYER_SCORE + 4, 4},
+                                            {GM_TOP_SCORE, 4},           {GM_TOP_SCORE_STAGE, 2},
+                                            {PLAYER_STAT_WALK, 2},       {m.entry.a[7] - 64, 64}};
         if (c.jump) {
             // The jump start: launch speed by class, misc bit 5, behaviour 2 with its frame
             // routine, the start height, the direction as start direction and steering.
-            EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, 0x20));
+            EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_MISC), 0x20));
             EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_VSPEED), 0xFFFC0000));
-            EXPECT_TRUE(m.ram16_is(rec + ACT_BEHAVIOUR_NUMBER, 2));
-            EXPECT_TRUE(m.ram32_is(rec + ACT_FRAME_ROUTINE, 0x018D64));
-            EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_SCRIPT, 0x1D2200));
+            EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_BEHAVIOUR_NUMBER), 2));
+            EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_FRAME_ROUTINE), 0x018D64));
+            EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_ANIM_SCRIPT), 0x1D2200));
             EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_JUMP_HEIGHT), 200));
             EXPECT_TRUE(m.ram8_is(field_addr(rec, ACT_JUMP_DIR), 1));
             EXPECT_TRUE(m.ram8_is(field_addr(rec, ACT_STEER), 1));
             EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_CURVE_INDEX), 0));
             EXPECT_TRUE(m.ram8_is(PLAYER_STAT_JUMPS, 1));
             EXPECT_TRUE(m.sounded(5 + 32)); // player 2's jump sound
-            allowed.push_back({rec + SPR_MISC, 1});
-            allowed.push_back({rec + ACT_ANIM_SCRIPT, 12});
-            allowed.push_back({rec + ACT_BEHAVIOUR, 10});
+            allowed.push_back({field_addr(rec, SPR_MISC), 1});
+            allowed.push_back({field_addr(rec, ACT_ANIM_SCRIPT), 12});
+            allowed.push_back({field_addr(rec, ACT_BEHAVIOUR), 10});
             allowed.push_back({field_addr(rec, ACT_VSPEED), 4});
             allowed.push_back({field_addr(rec, ACT_JUMP_HEIGHT), 2});
             allowed.push_back({field_addr(rec, ACT_JUMP_DIR), 2});
@@ -334,20 +335,20 @@ TEST(PlayerControl, WalkIdleAndJump) {
             EXPECT_TRUE(m.ram16_is(PLAYER_STAT_WALK, 1));
             if (!c.pose && c.anim_number != 1) {
                 // The walk script of character 2 at speed level 3.
-                EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_SCRIPT, 0x1C0000));
-                EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_CURSOR, 0x1C0000));
-                EXPECT_TRUE(m.ram16_is(rec + ACT_ANIM_DELAY, 0));
-                allowed.push_back({rec + ACT_ANIM_NUMBER, 2});
-                allowed.push_back({rec + ACT_ANIM_SCRIPT, 12});
+                EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_ANIM_SCRIPT), 0x1C0000));
+                EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_ANIM_CURSOR), 0x1C0000));
+                EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_ANIM_DELAY), 0));
+                allowed.push_back({field_addr(rec, ACT_ANIM_NUMBER), 2});
+                allowed.push_back({field_addr(rec, ACT_ANIM_SCRIPT), 12});
             }
         } else if (!c.jump) {
             EXPECT_TRUE(m.reg(D1, 0x11111100 | ((c.idle + 1) & 0xFF)));
             if (c.want_anim != c.anim_number) {
                 const uint32_t script = c.want_anim == 9 ? 0x1D2900 : 0x1D2000;
-                EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_SCRIPT, script));
-                EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_CURSOR, script));
-                allowed.push_back({rec + ACT_ANIM_NUMBER, 2});
-                allowed.push_back({rec + ACT_ANIM_SCRIPT, 12});
+                EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_ANIM_SCRIPT), script));
+                EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_ANIM_CURSOR), script));
+                allowed.push_back({field_addr(rec, ACT_ANIM_NUMBER), 2});
+                allowed.push_back({field_addr(rec, ACT_ANIM_SCRIPT), 12});
             }
         }
         EXPECT_TRUE(m.changed_only(allowed));
@@ -362,15 +363,15 @@ TEST(PlayerControl, AfterAListShotTheInputIsReadFromRom) {
     shots_full(m);
     m.rom_words(PATTERNS, {7, 0xFFFF, 0x0800, 0x0000});
     const uint32_t rec = shooter(m, 0);
-    m.ram16(rec + PLAYER_SHOT_KIND, 0);
-    m.ram16(rec + ACT_ANIM_NUMBER, 1);
+    m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 0);
+    m.ram16(field_addr(rec, ACT_ANIM_NUMBER), 1);
     m.ram_bytes(INPUT, {0, 0, INPUT_FIRE, 0});
     m.rom32(PLAYER_ROM_WALK_STEP, 0x10000);
     m.regs.a[6] = rec;
     ASSERT_EQ(m.call(Zq_018370, 0x018370), 0);
     EXPECT_TRUE(m.reg(A0, PATTERNS + 4));
-    EXPECT_TRUE(m.ram32_is(rec + SPR_X, 0x00650000));
-    EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, 0xC4));
+    EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_X), 0x00650000));
+    EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), 0xC4));
 }
 
 TEST(PlayerDrift, SteerAndFallSpeed) {
@@ -393,8 +394,8 @@ TEST(PlayerDrift, SteerAndFallSpeed) {
         SCOPED_TRACE(c.name);
         PlayerMachine m;
         const uint32_t rec = shooter(m, 0);
-        m.ram8(rec + SPR_FLAGS, 0x84 | c.pose);
-        m.ram8(rec + SPR_FACING, 0x00);
+        m.ram8(field_addr(rec, SPR_FLAGS), 0x84 | c.pose);
+        m.ram8(field_addr(rec, SPR_FACING), 0x00);
         m.ram8(PLAYER_ABILITY + 24, 2);
         m.rom32(PLAYER_ROM_FALL_STEP + 8, 0x30000);
         m.ram_bytes(INPUT, {c.now, 0, c.pressed, 0});
@@ -403,14 +404,16 @@ TEST(PlayerDrift, SteerAndFallSpeed) {
         ASSERT_EQ(m.call(Zq_018CC8, 0x018CC8), c.result);
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(rec + SPR_X, static_cast<uint32_t>(0x00640000 + c.dx)));
-        EXPECT_TRUE(m.ram32_is(rec + SPR_Y, 0x00C80000 + c.step));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_FACING, c.now == INPUT_LEFT ? 1 : 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_X), static_cast<uint32_t>(0x00640000 + c.dx)));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_Y), 0x00C80000 + c.step));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FACING), c.now == INPUT_LEFT ? 1 : 0));
         EXPECT_TRUE(m.reg(D0, c.step));
         EXPECT_TRUE(m.reg(D1, c.d1));
         EXPECT_TRUE(m.reg(A0, INPUT));
-        EXPECT_TRUE(
-            m.changed_only({{rec + SPR_X, 4}, {rec + SPR_Y, 4}, {rec + SPR_FACING, 1}, {PLAYER_IDLE, 1}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(rec, SPR_X), 4},
+                                    {field_addr(rec, SPR_Y), 4},
+                                    {field_addr(rec, SPR_FACING), 1},
+                                    {PLAYER_IDLE, 1}}));
     }
 }
 
@@ -434,8 +437,8 @@ TEST(PlayerJumpFrame, SteerAndNudge) {
         SCOPED_TRACE(c.name);
         PlayerMachine m;
         const uint32_t rec = shooter(m, 1);
-        m.ram8(rec + SPR_FLAGS, 0x84 | c.pose);
-        m.ram8(rec + SPR_FACING, 0x80);
+        m.ram8(field_addr(rec, SPR_FLAGS), 0x84 | c.pose);
+        m.ram8(field_addr(rec, SPR_FACING), 0x80);
         m.ram8(field_addr(rec, ACT_STEER), 0x55);
         m.ram32(field_addr(rec, ACT_VSPEED), c.vspeed);
         m.ram_bytes(INPUT, {c.now, 0, c.pressed, 0});
@@ -446,13 +449,13 @@ TEST(PlayerJumpFrame, SteerAndNudge) {
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(field_addr(rec, ACT_STEER), c.steer));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_FACING, c.facing));
-        EXPECT_TRUE(m.ram32_is(rec + SPR_Y, static_cast<uint32_t>(0x00C80000 + c.dy)));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FACING), c.facing));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_Y), static_cast<uint32_t>(0x00C80000 + c.dy)));
         EXPECT_TRUE(m.ram8_is(PLAYER_IDLE + 1, 0));
         EXPECT_TRUE(m.reg(D0, c.dy ? 0x7333 : 0x12340001));
         EXPECT_TRUE(m.reg(A0, INPUT));
-        EXPECT_TRUE(m.changed_only({{rec + SPR_Y, 4},
-                                    {rec + SPR_FACING, 1},
+        EXPECT_TRUE(m.changed_only({{field_addr(rec, SPR_Y), 4},
+                                    {field_addr(rec, SPR_FACING), 1},
                                     {field_addr(rec, ACT_STEER), 1},
                                     {PLAYER_IDLE + 1, 1}}));
     }
@@ -475,14 +478,14 @@ TEST(PlayerAnimationHeld, EndFireAndJump) {
         SCOPED_TRACE(c.name);
         PlayerMachine m;
         const uint32_t rec = shooter(m, 0);
-        m.ram8(rec + SPR_FLAGS, 0x84 | c.pose);
-        m.ram8(rec + SPR_STATUS, c.status);
-        m.ram8(rec + SPR_MISC, 0x80);
+        m.ram8(field_addr(rec, SPR_FLAGS), 0x84 | c.pose);
+        m.ram8(field_addr(rec, SPR_STATUS), c.status);
+        m.ram8(field_addr(rec, SPR_MISC), 0x80);
         m.ram_bytes(INPUT, {0, 0, c.pressed, 0});
         m.ram8(PLAYER_IDLE, 5);
         m.regs.a[6] = rec;
         ASSERT_EQ(m.call(Zq_01907E, 0x01907E), c.result);
-        EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, c.misc));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_MISC), c.misc));
         EXPECT_TRUE(m.ram8_is(PLAYER_HIT_GUARD, c.guard));
         if (c.result < 0 || c.status) continue;
         EXPECT_TRUE(m.returned());

@@ -28,8 +28,8 @@ struct PlayerMachine : Machine {
     uint32_t play(uint32_t p) {
         ram8(GM_PLAYER_STATE + p, GM_PLAYER_IN_PLAY);
         const uint32_t rec = player_record(p);
-        ram8(rec + SPR_FLAGS, PLAYER_FLAGS_START);
-        ram16(rec + ACT_PLAYER_INDEX, p);
+        ram8(field_addr(rec, SPR_FLAGS), PLAYER_FLAGS_START);
+        ram16(field_addr(rec, ACT_PLAYER_INDEX), p);
         return rec;
     }
     bool sounded(uint32_t code) const { return peek8(GM_SOUND_PENDING + code) == code; }
@@ -64,8 +64,8 @@ inline void box_off(Machine& m, uint32_t index) {
     m.rom_words(0x016B72 + 16 * index, {0x2000, 0xE000, 0x2000, 0xE000, 0x2000, 0xE000, 0x2000, 0xE000});
 }
 inline void place(Machine& m, uint32_t rec, uint32_t x, uint32_t y) {
-    m.ram16(rec + SPR_X_INT, x);
-    m.ram16(rec + SPR_Y_INT, y);
+    m.ram16(field_addr(rec, SPR_X_INT), x);
+    m.ram16(field_addr(rec, SPR_Y_INT), y);
 }
 
 } // namespace playerfix

@@ -15,15 +15,15 @@ TEST(PlayersStep, BlinkClassAndBehaviourStep) {
         // Frozen: a blinking player is shown and its blink does not count.
         PlayerMachine m;
         const uint32_t rec = m.play(1);
-        m.ram8(rec + SPR_FLAGS, 0x80);
+        m.ram8(field_addr(rec, SPR_FLAGS), 0x80);
         m.ram8(PLAYER_BLINK + 1, 9);
-        m.ram8(player_record(0) + SPR_FLAGS, 0x80); // not in play: stays hidden
+        m.ram8(field_addr(player_record(0), SPR_FLAGS), 0x80); // not in play: stays hidden
         m.ram8(PLAYER_FROZEN, 1);
         ASSERT_EQ(m.call(Zq_017A6E, 0x017A6E), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, 0x84));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), 0x84));
         EXPECT_TRUE(m.kept({D0, D1, D2, A0}));
-        EXPECT_TRUE(m.changed_only({{rec + SPR_FLAGS, 1}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(rec, SPR_FLAGS), 1}}));
     }
     {
         PlayerMachine m;
@@ -50,10 +50,10 @@ TEST(PlayersStep, BlinkClassAndBehaviourStep) {
         m.ram8(PLAYER_ABILITY + 24, 3);
         const int32_t got = m.call(Zq_017A6E, 0x017A6E);
         EXPECT_EQ(got, step ? 0 : -1);
-        EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, c.flags));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, c.misc));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), c.flags));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_MISC), c.misc));
         EXPECT_TRUE(m.ram8_is(PLAYER_BLINK, c.blink ? c.blink - 1 : 0));
-        EXPECT_TRUE(m.ram16_is(rec + ACT_CLASS, c.cls));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_CLASS), c.cls));
     }
 }
 
@@ -75,8 +75,8 @@ TEST(PlayersAnimation, FixedColoursAndTheAnimationStep) {
         PlayerMachine m;
         const uint32_t rec = player_record(1);
         if (c.in_play) m.play(1);
-        m.ram16(rec + SPR_SPRITE, c.sprite);
-        m.ram8(rec + SPR_COLOUR, 5);
+        m.ram16(field_addr(rec, SPR_SPRITE), c.sprite);
+        m.ram8(field_addr(rec, SPR_COLOUR), 5);
         m.ram8(PLAYER_FROZEN, c.frozen);
         const int32_t got = m.call(Zq_017AF8, 0x017AF8);
         if (c.in_play && !step) {
@@ -87,14 +87,14 @@ TEST(PlayersAnimation, FixedColoursAndTheAnimationStep) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, D2, A0, A1, A6}));
         EXPECT_TRUE(m.kept({D0, D1, D2, A0, A1, A6}));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, c.colour));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_COLOUR), c.colour));
         if (!c.in_play) {
-            EXPECT_TRUE(m.changed_only({{rec + SPR_COLOUR, 1}, {m.entry.a[7] - 24, 24}}));
+            EXPECT_TRUE(m.changed_only({{field_addr(rec, SPR_COLOUR), 1}, {m.entry.a[7] - 24, 24}}));
         }
     }
 }
 
-constexpr uint32_t SLOT = player_record(0) + ACT_FRAME_ROUTINE;
+constexpr uint32_t SLOT = field_addr(player_record(0), ACT_FRAME_ROUTINE);
 
 TEST(PlayerBehaviourZeroCase, UnknownCaseBailsBeforeAnyWrite) {
     PlayerMachine m;
@@ -130,9 +130,9 @@ TEST(PlayerBehaviourZeroCase, FallSetUp) {
         const uint32_t rec = m.play(1);
         m.play(0);
         m.ram16(field_addr(rec, ACT_HIT_KIND), 2);
-        m.ram8(rec + SPR_STATUS, c.status);
-        m.ram32(rec + SPR_Y, 0x00500000);
-        m.ram32(rec + ACT_ANIM_TABLE, ANIMS);
+        m.ram8(field_addr(rec, SPR_STATUS), c.status);
+        m.ram32(field_addr(rec, SPR_Y), 0x00500000);
+        m.ram32(field_addr(rec, ACT_ANIM_TABLE), ANIMS);
         m.rom32(ANIMS + 4 * 6, 0x1D2600);
         m.ram8(PLAYER_ABILITY + 24 + 1, 2); // speed level 2
         m.rom32(PLAYER_ROM_FALL_STEP + 8, 0x28000);
@@ -158,15 +158,15 @@ TEST(PlayerBehaviourZeroCase, FallSetUp) {
         EXPECT_TRUE(m.ram32_is(GM_TARGET_PLAYER_FLAGS, 0x07010000));
         EXPECT_TRUE(m.ram8_is(GM_TARGET_REQUEST, c.want_request));
         EXPECT_TRUE(m.ram8_is(PLAYER_IDLE + 1, 0));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, 0x80));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_MISC), 0x80));
         EXPECT_TRUE(m.ram32_is(SLOT, c.want_slot));
-        EXPECT_TRUE(m.ram16_is(rec + ACT_ANIM_NUMBER, 6));
-        EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_SCRIPT, 0x1D2600));
-        EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_CURSOR, 0x1D2600));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_ANIM_NUMBER), 6));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_ANIM_SCRIPT), 0x1D2600));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_ANIM_CURSOR), 0x1D2600));
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
         const bool falling = c.want_slot == 0x018FBE;
-        EXPECT_TRUE(m.ram32_is(rec + SPR_Y, falling ? 0x00528000 : 0x00500000));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_Y), falling ? 0x00528000 : 0x00500000));
         EXPECT_TRUE(m.reg(D0, falling ? 0x28000 : (m.entry.d[0] & 0xFFFF0000) | 2));
         EXPECT_TRUE(m.reg(A0, 0x018F66));
         EXPECT_TRUE(m.changed_only({{GM_RANK_LEVEL, 2},
@@ -176,9 +176,9 @@ TEST(PlayerBehaviourZeroCase, FallSetUp) {
                                     {GM_TARGET_PLAYER_FLAGS, 4},
                                     {GM_TARGET_REQUEST, 1},
                                     {PLAYER_IDLE + 1, 1},
-                                    {rec + SPR_MISC, 1},
-                                    {rec + SPR_Y, 4},
-                                    {rec + ACT_ANIM_SCRIPT, 12},
+                                    {field_addr(rec, SPR_MISC), 1},
+                                    {field_addr(rec, SPR_Y), 4},
+                                    {field_addr(rec, ACT_ANIM_SCRIPT), 12},
                                     {SLOT, 4},
                                     {m.entry.a[7] - 64, 64}}));
     }
@@ -204,23 +204,23 @@ TEST(PlayerWalkHome, OneStepPerAxis) {
         SCOPED_TRACE(c.name);
         PlayerMachine m;
         const uint32_t rec = m.play(1);
-        m.ram16(rec + PLAYER_DIST_CLASS, 2);
+        m.ram16(field_addr(rec, PLAYER_DIST_CLASS), 2);
         m.rom_longs(0x018F4A + 16, {2u * P, static_cast<uint32_t>(-2 * P)});
         m.rom_longs(PLAYER_ROM_REST_POINT + 8, {100u * P, 50u * P});
-        m.ram32(rec + SPR_X, static_cast<uint32_t>(c.x));
-        m.ram32(rec + SPR_Y, static_cast<uint32_t>(c.y));
+        m.ram32(field_addr(rec, SPR_X), static_cast<uint32_t>(c.x));
+        m.ram32(field_addr(rec, SPR_Y), static_cast<uint32_t>(c.y));
         m.regs.a[6] = rec;
         ASSERT_EQ(m.call(Zq_018EB0, 0x018EB0), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(rec + SPR_X, static_cast<uint32_t>(c.want_x)));
-        EXPECT_TRUE(m.ram32_is(rec + SPR_Y, static_cast<uint32_t>(c.want_y)));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_X), static_cast<uint32_t>(c.want_x)));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_Y), static_cast<uint32_t>(c.want_y)));
         EXPECT_TRUE(m.reg(D0, c.d0));
         EXPECT_TRUE(m.reg(D1, c.d1));
         EXPECT_TRUE(m.reg(D2, (m.entry.d[2] & 0xFFFF0000) | c.d2));
         EXPECT_TRUE(m.reg(D3, c.d3));
         EXPECT_TRUE(m.reg(D7, (m.entry.d[7] & 0xFFFF0000) | 1));
         EXPECT_TRUE(m.reg(A0, 0x018F4A + 16));
-        EXPECT_TRUE(m.changed_only({{rec + SPR_X, 4}, {rec + SPR_Y, 4}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(rec, SPR_X), 4}, {field_addr(rec, SPR_Y), 4}}));
     }
 }
 
@@ -229,8 +229,8 @@ TEST(PlayerSequenceEnd, WalksAgainOnceTheAnimationEnded) {
     for (uint32_t status : {0x40u, 0xC0u}) {
         PlayerMachine m;
         const uint32_t rec = m.play(0);
-        m.ram8(rec + SPR_STATUS, status);
-        m.ram8(rec + SPR_MISC, 0x81);
+        m.ram8(field_addr(rec, SPR_STATUS), status);
+        m.ram8(field_addr(rec, SPR_MISC), 0x81);
         m.regs.a[6] = rec;
         const int32_t got = m.call(Zq_018F20, 0x018F20);
         if (status == 0x40) {
@@ -240,8 +240,8 @@ TEST(PlayerSequenceEnd, WalksAgainOnceTheAnimationEnded) {
             continue;
         }
         EXPECT_EQ(got, behaviour ? 0 : -1);
-        EXPECT_TRUE(m.ram8_is(rec + SPR_STATUS, 0x80));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, 0x01));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_STATUS), 0x80));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_MISC), 0x01));
     }
 }
 
@@ -265,8 +265,8 @@ TEST(PlayerLifeLost, GameOverReportAndLives) {
             SCOPED_TRACE(falling ? "falling" : "on the ground");
             PlayerMachine m;
             const uint32_t rec = m.play(c.p);
-            m.ram8(rec + SPR_STATUS, 0x80);
-            m.ram16(rec + SPR_SPRITE, 0x1234);
+            m.ram8(field_addr(rec, SPR_STATUS), 0x80);
+            m.ram16(field_addr(rec, SPR_SPRITE), 0x1234);
             m.ram8(GM_PLAYER_LIVES + c.p, c.lives);
             m.ram16(GM_GAME_SETTINGS, c.settings);
             m.ram32(GM_PLAYER_SCORE + 4 * c.p, 1234567);
@@ -280,7 +280,7 @@ TEST(PlayerLifeLost, GameOverReportAndLives) {
             m.ram8(PLAYER_ABILITY + 24 + c.p, 1);
             m.rom32(PLAYER_ROM_FALL_STEP + 4, 0x28000);
             m.rom_words(PLAYER_ROM_START_POS + 4 * c.p, {40, 50});
-            m.ram16(rec + ACT_BEHAVIOUR_NUMBER, 3);
+            m.ram16(field_addr(rec, ACT_BEHAVIOUR_NUMBER), 3);
             m.regs.a[6] = rec;
             const int32_t got = falling ? m.call(Zq_018FBE, 0x018FBE) : m.call(Zq_018FAC, 0x018FAC);
             ASSERT_EQ(got, 0);
@@ -288,11 +288,11 @@ TEST(PlayerLifeLost, GameOverReportAndLives) {
             EXPECT_TRUE(m.ram16_is(GM_JINGLE_DELAY, 4));
             // The re-entry: walking again, out of reach and blinking, at the start point; the
             // fall step's fraction stays under the new y word.
-            EXPECT_TRUE(m.ram16_is(rec + ACT_BEHAVIOUR_NUMBER, 1));
-            EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, 0x80));
-            EXPECT_TRUE(m.ram8_is(rec + SPR_STATUS, 0x80));
-            EXPECT_TRUE(m.ram16_is(rec + SPR_X_INT, 40));
-            EXPECT_TRUE(m.ram32_is(rec + SPR_Y, falling ? 0x00328000 : 0x00320000));
+            EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_BEHAVIOUR_NUMBER), 1));
+            EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_MISC), 0x80));
+            EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_STATUS), 0x80));
+            EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_X_INT), 40));
+            EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_Y), falling ? 0x00328000 : 0x00320000));
             EXPECT_TRUE(m.ram8_is(PLAYER_BLINK + c.p, 180));
             EXPECT_EQ(m.regs.d[0] & 0xFFFF, 7u);
             if (falling) {
@@ -324,7 +324,7 @@ TEST(PlayerLifeLost, GameOverReportAndLives) {
             EXPECT_TRUE(m.changed_only(allowed));
             if (!c.game_over) {
                 EXPECT_TRUE(m.ram16_is(GM_SERIAL_WRITE_INDEX, 0));
-                EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, 0x1234));
+                EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_SPRITE), 0x1234));
                 continue;
             }
             const uint32_t want[] = {0xB8 | c.p, 0x00, 0x01, 0x23, 0x45, 0x67, 0x00, 0x42, 0xFF};
@@ -334,7 +334,7 @@ TEST(PlayerLifeLost, GameOverReportAndLives) {
             EXPECT_TRUE(m.ram16_is(PLAYER_GAMEOVER_STAGE + 2 * c.p, 7));
             EXPECT_TRUE(m.ram32_is(GM_PLAY_TIME + 4 * c.p, 0));
             EXPECT_TRUE(m.ram8_is(PLAYER_GAME_OVER_FLAG, 3));
-            EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_SPRITE), 0));
             EXPECT_TRUE(m.port_writes().empty());
         }
     }
@@ -345,14 +345,14 @@ TEST(PlayerLifeLost, NothingUntilTheAnimationEnds) {
         PlayerMachine m;
         const uint32_t rec = m.play(0);
         m.ram8(GM_PLAYER_LIVES, 2);
-        m.ram32(rec + SPR_Y, 0x100000);
+        m.ram32(field_addr(rec, SPR_Y), 0x100000);
         m.rom32(PLAYER_ROM_FALL_STEP, 0x8000);
         m.regs.a[6] = rec;
         ASSERT_EQ(falling ? m.call(Zq_018FBE, 0x018FBE) : m.call(Zq_018FAC, 0x018FAC), 0);
         EXPECT_TRUE(m.returned());
         if (falling) {
             EXPECT_TRUE(m.reg(D0, 0x8000));
-            EXPECT_TRUE(m.changed_only({{rec + SPR_Y, 4}}));
+            EXPECT_TRUE(m.changed_only({{field_addr(rec, SPR_Y), 4}}));
         } else {
             EXPECT_TRUE(m.changed_only({}));
         }
@@ -384,7 +384,7 @@ TEST(PlayerRestCheck, MovingRestingAndParking) {
         if (c.in2) m.play(1);
         place(m, r1, 100, 150);
         place(m, r2, c.x2, 160);
-        m.ram16(r1 + ACT_BEHAVIOUR_NUMBER, c.behaviour1);
+        m.ram16(field_addr(r1, ACT_BEHAVIOUR_NUMBER), c.behaviour1);
         m.ram16(field_addr(r2, ACT_HIT_KIND), c.hit2);
         m.ram16(PLAYER_ROUND_FRAMES, c.frames);
         m.ram8(PLAYER_FIRE_LOCK, 1);

@@ -16,14 +16,15 @@ constexpr uint32_t SLOT0 = GM_DEFERRED_COPY_TABLE;
 ::testing::AssertionResult copy_queued(const Machine& m, uint32_t n, uint32_t count, uint32_t dest,
                                        uint32_t source) {
     const uint32_t s = SLOT0 + DEFERRED_COPY_SIZE * n;
-    if (m.peek8(s + DCOPY_ACTIVE) != DCOPY_IN_USE)
+    if (m.peek8(field_addr(s, DCOPY_ACTIVE)) != DCOPY_IN_USE)
         return ::testing::AssertionFailure() << "slot " << n << " free";
-    if (m.peek16(s + DCOPY_COUNT) != count || m.peek32(s + DCOPY_DEST) != dest ||
-        m.peek32(s + DCOPY_SOURCE) != source || m.peek8(s + DCOPY_ITEM_SIZE) != 4 ||
-        m.peek8(s + DCOPY_SRC_STRIDE) != 4 || m.peek8(s + DCOPY_DST_STRIDE) != 4)
+    if (m.peek16(field_addr(s, DCOPY_COUNT)) != count || m.peek32(field_addr(s, DCOPY_DEST)) != dest ||
+        m.peek32(field_addr(s, DCOPY_SOURCE)) != source || m.peek8(field_addr(s, DCOPY_ITEM_SIZE)) != 4 ||
+        m.peek8(field_addr(s, DCOPY_SRC_STRIDE)) != 4 || m.peek8(field_addr(s, DCOPY_DST_STRIDE)) != 4)
         return ::testing::AssertionFailure()
-               << "slot " << n << ": count " << m.peek16(s + DCOPY_COUNT) << " dest "
-               << hex(m.peek32(s + DCOPY_DEST)) << " source " << hex(m.peek32(s + DCOPY_SOURCE));
+               << "slot " << n << ": count " << m.peek16(field_addr(s, DCOPY_COUNT)) << " dest "
+               << hex(m.peek32(field_addr(s, DCOPY_DEST))) << " source "
+               << hex(m.peek32(field_addr(s, DCOPY_SOURCE)));
     return ::testing::AssertionSuccess();
 }
 
@@ -65,14 +66,14 @@ TEST(PlayerBehaviourZero, PanelStatesAndTheSequenceBehaviour) {
         m.ram16(PLAYER_PANEL_STATE, 0x7777);
         if (c.p1_in_play) {
             const uint32_t rec = m.play(0);
-            m.ram8(rec + SPR_FACING, 0x81);
+            m.ram8(field_addr(rec, SPR_FACING), 0x81);
             m.ram16(field_addr(rec, ACT_HIT_KIND), 3);
         }
         const int32_t got = m.call(Zq_0175B8, 0x0175B8);
         if (c.p1_in_play && !behaviour) {
             // Set behaviour is not native yet: the routine bails there, having set the facing.
             EXPECT_EQ(got, -1);
-            EXPECT_TRUE(m.ram8_is(player_record(0) + SPR_FACING, 0x80));
+            EXPECT_TRUE(m.ram8_is(field_addr(player_record(0), SPR_FACING), 0x80));
             EXPECT_TRUE(m.ram16_is(PLAYER_PANEL_STATE, 0));
             continue;
         }
@@ -119,46 +120,47 @@ TEST(PlayerSetUp, RecordsOfTheRound) {
         m.ram8(PLAYER_SHOT_KEEP, c.keep);
         if (c.p2_in_play) {
             m.play(1);
-            m.ram16(rec + PLAYER_WALK_A, 1);
-            m.ram16(rec + PLAYER_WALK_B, 2);
-            m.ram32(rec + SPR_FLAGS, 0xFFFFFFFF);
-            m.ram8(rec + SPR_TABLE_BYTE, 0x99);
-            m.ram16(rec + PLAYER_SHOT_KIND, 0x5555);
+            m.ram16(field_addr(rec, PLAYER_WALK_A), 1);
+            m.ram16(field_addr(rec, PLAYER_WALK_B), 2);
+            m.ram32(field_addr(rec, SPR_FLAGS), 0xFFFFFFFF);
+            m.ram8(field_addr(rec, SPR_TABLE_BYTE), 0x99);
+            m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 0x5555);
             m.ram8(GM_PLAYER_ITEM_FLAGS + 1, 0xEE);
         }
-        m.ram16(player_record(0) + ACT_PLAYER_INDEX, 0x4444);
-        m.ram16(rec + ACT_PLAYER_INDEX, 0x4444);
+        m.ram16(field_addr(player_record(0), ACT_PLAYER_INDEX), 0x4444);
+        m.ram16(field_addr(rec, ACT_PLAYER_INDEX), 0x4444);
         ASSERT_EQ(m.call(Zq_017648, 0x017648), c.result);
-        EXPECT_TRUE(m.ram16_is(player_record(0) + ACT_PLAYER_INDEX, 0));
-        EXPECT_TRUE(m.ram16_is(rec + ACT_PLAYER_INDEX, 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(player_record(0), ACT_PLAYER_INDEX), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_PLAYER_INDEX), 1));
         if (c.result < 0) {
-            EXPECT_TRUE(m.ram32_is(rec + ACT_BEHAVIOUR_TABLE, 0x1E0034));
+            EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_BEHAVIOUR_TABLE), 0x1E0034));
             continue;
         }
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, A0, A3, A4}));
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, A0, A3, A4}));
         if (!c.p2_in_play) {
-            EXPECT_TRUE(m.changed_only({{player_record(0) + ACT_PLAYER_INDEX, 2},
-                                        {rec + ACT_PLAYER_INDEX, 2},
+            EXPECT_TRUE(m.changed_only({{field_addr(player_record(0), ACT_PLAYER_INDEX), 2},
+                                        {field_addr(rec, ACT_PLAYER_INDEX), 2},
                                         {m.entry.a[7] - 64, 64}}));
             continue;
         }
-        EXPECT_TRUE(m.ram32_is(rec + SPR_FLAGS, 0x86000001)); // flags with bit 1 for player 2, facing 1
-        EXPECT_TRUE(m.ram8_is(rec + SPR_TABLE_BYTE, 0));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_X_INT, 110));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_Y_INT, 120));
-        EXPECT_TRUE(m.ram16_is(rec + ACT_TARGET_POS_X_INT, 110));
-        EXPECT_TRUE(m.ram16_is(rec + ACT_TARGET_POS_Y_INT, 120));
-        EXPECT_TRUE(m.ram32_is(rec + ACT_TARGET, GM_INPUT_PLAYER_2));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_DEPTH, 512));
-        EXPECT_TRUE(m.ram16_is(rec + PLAYER_HITBOX_WORD, PLAYER_HITBOX));
+        EXPECT_TRUE(
+            m.ram32_is(field_addr(rec, SPR_FLAGS), 0x86000001)); // flags with bit 1 for player 2, facing 1
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_TABLE_BYTE), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_X_INT), 110));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_Y_INT), 120));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_TARGET_POS_X_INT), 110));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_TARGET_POS_Y_INT), 120));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_TARGET), GM_INPUT_PLAYER_2));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_DEPTH), 512));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_HITBOX_WORD), PLAYER_HITBOX));
         EXPECT_TRUE(m.ram8_is(field_addr(rec, ACT_JUMP_CURVE), 255));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, 0x22));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_COLOUR), 0x22));
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_ITEM_FLAGS + 1, 0));
-        EXPECT_TRUE(m.ram16_is(rec + PLAYER_SHOT_KIND, c.keep ? 0x5555 : 33));
-        EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_TABLE, 0x1E8003));
-        EXPECT_TRUE(m.ram32_is(rec + ACT_BEHAVIOUR_TABLE, 0x1E0034));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_SHOT_KIND), c.keep ? 0x5555 : 33));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_ANIM_TABLE), 0x1E8003));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_BEHAVIOUR_TABLE), 0x1E0034));
         EXPECT_TRUE(copy_queued(m, 0, 32, 0x445100, 0x01988C + 3 * 128));
         EXPECT_TRUE(m.port_writes().empty());
     }
@@ -180,14 +182,14 @@ TEST(PlayerCalmDown, ExactlyOneFreeEnemyKeepsTheCalm) {
         int i = 0;
         for (int k = 0; k < c.free + c.caught; k++, i++) {
             const uint32_t e = gm_actor(i * 2);
-            m.ram8(e + SPR_FLAGS, 0x80);
-            m.ram8(e + SPR_MISC, 0x31);
+            m.ram8(field_addr(e, SPR_FLAGS), 0x80);
+            m.ram8(field_addr(e, SPR_MISC), 0x31);
             m.ram32(field_addr(e, ACT_VSPEED), 0x12345);
             m.ram16(field_addr(e, ACT_HIT_KIND), k < c.caught ? 1 : 0);
-            m.ram16(e + ACT_BEHAVIOUR_NUMBER, 0);
+            m.ram16(field_addr(e, ACT_BEHAVIOUR_NUMBER), 0);
         }
         // A dead record that would count as free is passed over and never touched.
-        m.ram8(gm_actor(15) + SPR_MISC, 0x10);
+        m.ram8(field_addr(gm_actor(15), SPR_MISC), 0x10);
         ASSERT_EQ(m.call(Zq_019714, 0x019714), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, A0}));
@@ -195,9 +197,9 @@ TEST(PlayerCalmDown, ExactlyOneFreeEnemyKeepsTheCalm) {
         std::vector<ram_range_t> allowed = {{m.entry.a[7] - 12, 12}};
         for (int k = 0; k < i; k++) {
             const uint32_t e = gm_actor(k * 2);
-            EXPECT_TRUE(m.ram8_is(e + SPR_MISC, c.cleared ? 0x21 : 0x31));
+            EXPECT_TRUE(m.ram8_is(field_addr(e, SPR_MISC), c.cleared ? 0x21 : 0x31));
             EXPECT_TRUE(m.ram32_is(field_addr(e, ACT_VSPEED), c.cleared ? 0 : 0x12345));
-            allowed.push_back({e + SPR_MISC, 1});
+            allowed.push_back({field_addr(e, SPR_MISC), 1});
             allowed.push_back({field_addr(e, ACT_VSPEED), 4});
         }
         EXPECT_TRUE(m.changed_only(allowed));
@@ -295,7 +297,7 @@ TEST(PlayerAbility, LevelsPatternAndFlash) {
         SCOPED_TRACE(c.name);
         PlayerMachine m;
         const uint32_t rec = m.play(1);
-        m.ram16(rec + PLAYER_WALK_A, 1);
+        m.ram16(field_addr(rec, PLAYER_WALK_A), 1);
         m.rom_bytes(PLAYER_ROM_SETUP_COLOUR, {0x11, 0x22});
         m.rom_bytes(PLAYER_ROM_BONUS + 4, {10, 20, 30});
         m.rom8(PLAYER_ROM_HOLD_PATTERN + 1, 0x77);
@@ -309,7 +311,7 @@ TEST(PlayerAbility, LevelsPatternAndFlash) {
         m.ram8(PLAYER_BUTTON_HOLD_LONG + 1, c.hold);
         m.ram16(GM_STAGE_NUMBER, 5);
         m.ram16(GM_STAGE_NUMBER_PREV, c.prev);
-        m.ram16(rec + PLAYER_SHOT_KIND, c.shot_kind);
+        m.ram16(field_addr(rec, PLAYER_SHOT_KIND), c.shot_kind);
         m.ram8(PLAYER_SHOT_PATTERN + 1, 0x99);
         ASSERT_EQ(m.call(Zq_019414, 0x019414), 0);
         EXPECT_TRUE(m.returned());
@@ -317,10 +319,10 @@ TEST(PlayerAbility, LevelsPatternAndFlash) {
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, A0, A1, A2, A3, A4}));
         for (uint32_t row = 0; row < 4; row++)
             EXPECT_TRUE(m.ram8_is(PLAYER_ABILITY + 1 + 8 * row, c.rows[row]));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, c.colour));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_COLOUR), c.colour));
         EXPECT_TRUE(m.ram8_is(PLAYER_SHOT_PATTERN + 1, c.pattern));
         EXPECT_TRUE(copy_queued(m, 0, 2, 0x443FF0, c.source));
-        std::vector<ram_range_t> allowed = {{rec + SPR_COLOUR, 1},
+        std::vector<ram_range_t> allowed = {{field_addr(rec, SPR_COLOUR), 1},
                                             {PLAYER_SHOT_PATTERN + 1, 1},
                                             {SLOT0, DEFERRED_COPY_SIZE},
                                             {m.entry.a[7] - 128, 128}};
@@ -332,11 +334,11 @@ TEST(PlayerAbility, LevelsPatternAndFlash) {
 // The walk behaviour of every character's block (behaviour 1: frame routine 0x1F0000, animation
 // 11 of the record's table) for the re-entry and the start.
 void walk_behaviour(Machine& m, uint32_t rec) {
-    m.ram32(rec + ACT_BEHAVIOUR_TABLE, 0x1E0100);
+    m.ram32(field_addr(rec, ACT_BEHAVIOUR_TABLE), 0x1E0100);
     m.rom32(0x1E0100 + 4, 0x1F0000);
     m.rom16(0x01BE98 + 2, 11);
     m.rom16(0x01BEA2 + 2, 0x21);
-    m.ram32(rec + ACT_ANIM_TABLE, 0x1E0200);
+    m.ram32(field_addr(rec, ACT_ANIM_TABLE), 0x1E0200);
     m.rom32(0x1E0200 + 4 * 11, 0x1E0300);
 }
 
@@ -363,11 +365,11 @@ TEST(PlayerReEntry, StartPointEffectShotKindAndClears) {
         PlayerMachine m;
         const uint32_t rec = m.play(c.p);
         walk_behaviour(m, rec);
-        m.ram16(rec + PLAYER_WALK_A, 1);
-        m.ram16(rec + PLAYER_WALK_B, 2); // character 3
-        m.ram16(rec + PLAYER_SHOT_KIND, 9);
-        m.ram8(rec + SPR_MISC, 0x01);
-        m.ram8(rec + SPR_STATUS, 0x41);
+        m.ram16(field_addr(rec, PLAYER_WALK_A), 1);
+        m.ram16(field_addr(rec, PLAYER_WALK_B), 2); // character 3
+        m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 9);
+        m.ram8(field_addr(rec, SPR_MISC), 0x01);
+        m.ram8(field_addr(rec, SPR_STATUS), 0x41);
         m.rom16(PLAYER_ROM_SHOT_KIND + 2 * 3, 33);
         m.rom_words(PLAYER_ROM_START_POS, {10, 20, 110, 120});
         m.rom16(PLAYER_ROM_EFFECT_CODE + 2 * 2, 0x0123);
@@ -384,8 +386,8 @@ TEST(PlayerReEntry, StartPointEffectShotKindAndClears) {
         m.ram8(GM_ROUND_PLAYER_BITS, 0x03);
         // One enemy free, and a second one unless the row keeps the calm.
         for (uint32_t i = 0; i < c.enemies_free; i++) {
-            m.ram8(gm_actor(i) + SPR_FLAGS, 0x80);
-            m.ram8(gm_actor(i) + SPR_MISC, 0x10);
+            m.ram8(field_addr(gm_actor(i), SPR_FLAGS), 0x80);
+            m.ram8(field_addr(gm_actor(i), SPR_MISC), 0x10);
         }
         m.regs.a[6] = rec;
         m.regs.d[0] = 0x12340000;
@@ -393,31 +395,31 @@ TEST(PlayerReEntry, StartPointEffectShotKindAndClears) {
         ASSERT_EQ(m.call(Zq_0177BC, 0x0177BC), 0);
         EXPECT_TRUE(m.returned());
         // Walking again, out of reach and blinking, at the start point.
-        EXPECT_TRUE(m.ram16_is(rec + ACT_BEHAVIOUR_NUMBER, 1));
-        EXPECT_TRUE(m.ram32_is(rec + ACT_FRAME_ROUTINE, 0x1F0000));
-        EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_SCRIPT, 0x1E0300));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, 0x81));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_STATUS, 0x01));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_X_INT, c.p ? 110 : 10));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_Y_INT, c.p ? 120 : 20));
-        EXPECT_TRUE(m.ram16_is(rec + ACT_TARGET_POS_X_INT, c.p ? 110 : 10));
-        EXPECT_TRUE(m.ram16_is(rec + ACT_TARGET_POS_Y_INT, c.p ? 120 : 20));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_BEHAVIOUR_NUMBER), 1));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_FRAME_ROUTINE), 0x1F0000));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_ANIM_SCRIPT), 0x1E0300));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_MISC), 0x81));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_STATUS), 0x01));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_X_INT), c.p ? 110 : 10));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_Y_INT), c.p ? 120 : 20));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_TARGET_POS_X_INT), c.p ? 110 : 10));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_TARGET_POS_Y_INT), c.p ? 120 : 20));
         EXPECT_TRUE(m.ram8_is(PLAYER_BLINK + c.p, 180));
-        EXPECT_TRUE(m.ram16_is(rec + PLAYER_SHOT_KIND, c.keep ? 9 : 33));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_SHOT_KIND), c.keep ? 9 : 33));
         // The entry clears.
         for (uint32_t row = 0; row < 4; row++) EXPECT_TRUE(m.ram8_is(GM_PLAYER_ITEM_BITS + c.p + 8 * row, 0));
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_ITEM_FLAGS + c.p, 0));
         EXPECT_TRUE(m.ram8_is(GM_ROUND_PLAYER_BITS, c.p ? 0x01 : 0x02));
         for (uint32_t i = 0; i < c.enemies_free; i++)
-            EXPECT_TRUE(m.ram8_is(gm_actor(i) + SPR_MISC, c.calmed ? 0 : 0x10));
+            EXPECT_TRUE(m.ram8_is(field_addr(gm_actor(i), SPR_MISC), c.calmed ? 0 : 0x10));
         const uint32_t e = GM_EFFECT_POOL;
         if (c.effect) {
             const uint32_t base = c.area == 16 ? 50 : 30;
-            EXPECT_TRUE(m.ram16_is(e + OBJ_EFFECT_CODE, c.effect));
-            EXPECT_TRUE(m.ram16_is(e + SPR_X_INT, base + 100 * c.p));
-            EXPECT_TRUE(m.ram16_is(e + SPR_Y_INT, base + 10 + 100 * c.p));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, OBJ_EFFECT_CODE), c.effect));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_X_INT), base + 100 * c.p));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_Y_INT), base + 10 + 100 * c.p));
         } else {
-            EXPECT_TRUE(m.ram8_is(e + SPR_FLAGS, 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(e, SPR_FLAGS), 0));
         }
         // D0.w = the player, D1.w = the character, or the stage number with the kind kept.
         EXPECT_TRUE(m.reg(D0, 0x12340000 | c.p));
@@ -428,7 +430,8 @@ TEST(PlayerReEntry, StartPointEffectShotKindAndClears) {
                                             {GM_ROUND_PLAYER_BITS, 1},
                                             {m.entry.a[7] - 128, 128}};
         for (uint32_t row = 0; row < 4; row++) allowed.push_back({GM_PLAYER_ITEM_BITS + c.p + 8 * row, 1});
-        for (uint32_t i = 0; i < c.enemies_free; i++) allowed.push_back({gm_actor(i) + SPR_MISC, 1});
+        for (uint32_t i = 0; i < c.enemies_free; i++)
+            allowed.push_back({field_addr(gm_actor(i), SPR_MISC), 1});
         if (c.effect) {
             allowed.push_back({e, OBJECT_SIZE});
             allowed.push_back({GM_EFFECT_COUNTER, 2});
@@ -457,7 +460,7 @@ TEST(PlayerJoin, StartValues) {
         SCOPED_TRACE(c.name);
         PlayerMachine m;
         const uint32_t rec = m.play(1);
-        m.ram16(rec + PLAYER_WALK_A, 3);
+        m.ram16(field_addr(rec, PLAYER_WALK_A), 3);
         character_rows(m, 3, 0x1234); // the start does not test the block's first long
         m.rom32(PLAYER_ROM_ANIM_TABLE + 8 * 3, 0x1E0200);
         m.rom32(0x1E0034 + 4, 0x1F0000); // behaviour 1's frame routine
@@ -481,54 +484,54 @@ TEST(PlayerJoin, StartValues) {
         m.ram16(PLAYER_ROUND_PARAM_1, 0x44);
         m.ram8(PLAYER_STAGE_MUSIC_FLAG, 1);
         m.ram8(GM_DEMO_SOUND_OFF, 0xFF); // the stage tune is refused by the gate
-        m.ram8(GM_SPECIAL_POOL + SPR_FLAGS, 0x80);
+        m.ram8(field_addr(GM_SPECIAL_POOL, SPR_FLAGS), 0x80);
         m.ram8(GM_PLAYER_ITEM_FLAGS + 1, 0xFF);
         ASSERT_EQ(m.call(Zq_017876, 0x017876, {L(rec)}), c.result);
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_LIVES + 1, c.lives));
-        EXPECT_TRUE(m.ram16_is(rec + PLAYER_SHOT_KIND, c.shot_kind));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_SHOT_KIND), c.shot_kind));
         EXPECT_TRUE(m.ram8_is(PLAYER_BLINK + 1, 120));
         EXPECT_TRUE(m.ram16_is(PLAYER_ROUND_TIMER, 600));
         EXPECT_TRUE(m.ram8_is(GM_JOIN_REQUEST + 1, 0));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_X_INT, 110));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_Y_INT, 120));
-        EXPECT_TRUE(m.ram16_is(rec + ACT_TARGET_POS_X_INT, 110));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, 0x22));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, 0x80));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_X_INT), 110));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_Y_INT), 120));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_TARGET_POS_X_INT), 110));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_COLOUR), 0x22));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_MISC), 0x80));
         EXPECT_TRUE(m.ram8_is(field_addr(rec, ACT_JUMP_CURVE), 255));
-        EXPECT_TRUE(m.ram32_is(rec + ACT_TARGET, GM_INPUT_PLAYER_2));
-        EXPECT_TRUE(m.ram16_is(rec + PLAYER_HITBOX_WORD, PLAYER_HITBOX));
-        EXPECT_TRUE(m.ram32_is(rec + ACT_BEHAVIOUR_TABLE, 0x1E0034));
-        EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_TABLE, 0x1E0200));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_TARGET), GM_INPUT_PLAYER_2));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_HITBOX_WORD), PLAYER_HITBOX));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_BEHAVIOUR_TABLE), 0x1E0034));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_ANIM_TABLE), 0x1E0200));
         // Set behaviour 1 with its animation.
-        EXPECT_TRUE(m.ram16_is(rec + ACT_BEHAVIOUR_NUMBER, 1));
-        EXPECT_TRUE(m.ram32_is(rec + ACT_FRAME_ROUTINE, 0x1F0000));
-        EXPECT_TRUE(m.ram16_is(rec + ACT_ANIM_NUMBER, 11));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_BEHAVIOUR_NUMBER), 1));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_FRAME_ROUTINE), 0x1F0000));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_ANIM_NUMBER), 11));
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, A4, A6}));
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, A4, A6}));
         // Drawn mirrored on player 2's side; the first frame of the walk animation.
-        EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, 0x86));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_FACING, 0x01));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, 0x0777));
-        EXPECT_TRUE(m.ram32_is(rec + ACT_ANIM_CURSOR, 0x1E0304));
-        EXPECT_TRUE(m.ram16_is(rec + ACT_ANIM_DELAY, 5));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), 0x86));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FACING), 0x01));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_SPRITE), 0x0777));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_ANIM_CURSOR), 0x1E0304));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_ANIM_DELAY), 5));
         // The entry clears, the palette, both player timers, the special marking, the jingle.
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_ITEM_FLAGS + 1, 0));
         EXPECT_TRUE(copy_queued(m, 0, 32, 0x445100, 0x01988C + 3 * 128));
         EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS, 2));
         EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS + 4, 4));
-        EXPECT_TRUE(m.ram8_is(GM_SPECIAL_POOL + SPR_MISC, 0x80));
-        EXPECT_TRUE(m.ram8_is(GM_SPECIAL_POOL + PLAYER_SPECIAL_DONE, 1));
+        EXPECT_TRUE(m.ram8_is(field_addr(GM_SPECIAL_POOL, SPR_MISC), 0x80));
+        EXPECT_TRUE(m.ram8_is(field_addr(GM_SPECIAL_POOL, PLAYER_SPECIAL_DONE), 1));
         EXPECT_TRUE(m.ram8_is(PLAYER_STAGE_MUSIC_FLAG, 0));
         const bool effect = c.stage_prev == 5; // and no jingle: the stage has not changed
         EXPECT_TRUE(m.ram16_is(GM_JINGLE_DELAY, effect ? 0 : 4));
         EXPECT_TRUE(m.ram16_is(GM_JINGLE_CODE, effect ? 0 : 0x44));
         EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, 0));
-        EXPECT_TRUE(m.ram16_is(GM_EFFECT_POOL + OBJ_EFFECT_CODE, effect ? 0x0123 : 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(GM_EFFECT_POOL, OBJ_EFFECT_CODE), effect ? 0x0123 : 0));
         if (effect) {
-            EXPECT_TRUE(m.ram16_is(GM_EFFECT_POOL + SPR_X_INT, 130));
-            EXPECT_TRUE(m.ram16_is(GM_EFFECT_POOL + SPR_Y_INT, 140));
+            EXPECT_TRUE(m.ram16_is(field_addr(GM_EFFECT_POOL, SPR_X_INT), 130));
+            EXPECT_TRUE(m.ram16_is(field_addr(GM_EFFECT_POOL, SPR_Y_INT), 140));
         }
         std::vector<ram_range_t> allowed = {{rec, ACTOR_SIZE},
                                             {GM_PLAYER_LIVES + 1, 1},
@@ -539,8 +542,8 @@ TEST(PlayerJoin, StartValues) {
                                             {GM_PLAYER_ITEM_FLAGS + 1, 1},
                                             {GM_ROUND_PLAYER_BITS, 1},
                                             {SLOT0, DEFERRED_COPY_SIZE},
-                                            {GM_SPECIAL_POOL + SPR_MISC, 1},
-                                            {GM_SPECIAL_POOL + PLAYER_SPECIAL_DONE, 1},
+                                            {field_addr(GM_SPECIAL_POOL, SPR_MISC), 1},
+                                            {field_addr(GM_SPECIAL_POOL, PLAYER_SPECIAL_DONE), 1},
                                             {PLAYER_STAGE_MUSIC_FLAG, 1},
                                             {GM_JINGLE_DELAY, 2},
                                             {GM_JINGLE_CODE, 2},

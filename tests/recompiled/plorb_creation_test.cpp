@@ -50,8 +50,8 @@ TEST(PlorbDepth, CountsDownAndStartsAgain) {
         ASSERT_EQ(m.call(Zq_044D7C, 0x044D7C), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0}));
-        EXPECT_TRUE(m.ram16_is(plorb(0) + SPR_DEPTH, want));
-        EXPECT_TRUE(m.changed_only({{plorb(0) + SPR_DEPTH, 2}, {PLORB_DEPTH_NEXT, 2}, STACK}));
+        EXPECT_TRUE(m.ram16_is(field_addr(plorb(0), SPR_DEPTH), want));
+        EXPECT_TRUE(m.changed_only({{field_addr(plorb(0), SPR_DEPTH), 2}, {PLORB_DEPTH_NEXT, 2}, STACK}));
         m.regs.a[7] = STACK_TOP;
     }
 }
@@ -91,35 +91,35 @@ TEST(PlorbCreation, PlainShot) {
         m.rom32(PLORB_ROM_KIND_SPEED_Y + 8 * row, 0x22222222);
         m.rom8(PLORB_ROM_KIND_LENGTH + row, 9);
         const uint32_t p = plorb(2);
-        m.ram32(p + PLORB_FLIGHT_SPEED, 0x5555);
+        m.ram32(field_addr(p, PLORB_FLIGHT_SPEED), 0x5555);
         m.ram32(plorb_rise(2), 0x6666);
-        m.ram8(p + SPR_TABLE_BYTE, 0x99);
+        m.ram8(field_addr(p, SPR_TABLE_BYTE), 0x99);
         m.regs.d[0] = c.kind, m.regs.d[7] = 0x77, m.regs.a[0] = 0xA0, m.regs.a[6] = 0xA6;
         ASSERT_EQ(m.call(Zq_042B4E, 0x042B4E, shot_args(c.kind, c.with_firer ? FIRER : 0)), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A6}));
         EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, D5, D6, D7, A0, A6}));
-        EXPECT_TRUE(m.ram8_is(p + SPR_FLAGS, 0x8C));
-        EXPECT_TRUE(m.ram8_is(p + SPR_MISC, PLORB_MISC_FLYING));
-        EXPECT_TRUE(m.ram8_is(p + SPR_TABLE_BYTE, 0));
-        EXPECT_TRUE(m.ram8_is(p + PLORB_KIND, c.kind));
-        EXPECT_TRUE(m.ram8_is(p + PLORB_STATE, PLORB_FLYING));
-        EXPECT_TRUE(m.ram8_is(p + SPR_COLOUR, c.with_firer ? 0x71 : 0x70));
-        EXPECT_TRUE(m.ram32_is(p + OBJ_PARENT, c.with_firer ? FIRER : 0));
-        EXPECT_TRUE(m.ram8_is(p + PLORB_DRIFT, PLORB_DRIFT_NEW));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_FLAGS), 0x8C));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_MISC), PLORB_MISC_FLYING));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_TABLE_BYTE), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_KIND), c.kind));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_STATE), PLORB_FLYING));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_COLOUR), c.with_firer ? 0x71 : 0x70));
+        EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_PARENT), c.with_firer ? FIRER : 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_DRIFT), PLORB_DRIFT_NEW));
         EXPECT_TRUE(m.ram16_is(plorb_timer(2), c.want_timer));
-        EXPECT_TRUE(m.ram32_is(p + PLORB_FLIGHT_SPEED, c.want_speed));
+        EXPECT_TRUE(m.ram32_is(field_addr(p, PLORB_FLIGHT_SPEED), c.want_speed));
         EXPECT_TRUE(m.ram32_is(plorb_rise(2), c.want_rise));
-        EXPECT_TRUE(m.ram16_is(p + PLORB_HITBOX_WORD, PLORB_HITBOX));
-        EXPECT_TRUE(m.ram16_is(p + OBJ_MOVE_KIND, 4));
-        EXPECT_TRUE(m.ram16_is(p + SPR_SPRITE, 0x0201)); // the first flight frame
-        EXPECT_TRUE(m.ram16_is(p + OBJ_FRAME_DELAY, 5));
-        EXPECT_TRUE(m.ram16_is(p + SPR_DEPTH, 1152));
-        EXPECT_TRUE(m.ram32_is(p + PLORB_ROUTINE, ROUTINE));
-        EXPECT_TRUE(m.ram32_is(p + SPR_X, 0x600000));
-        EXPECT_TRUE(m.ram32_is(p + SPR_Y, 0x500000));
-        EXPECT_TRUE(m.ram32_is(p + OBJ_POS2_X, 0x600000));
-        EXPECT_TRUE(m.ram32_is(p + OBJ_POS2_Y, 0x500000));
+        EXPECT_TRUE(m.ram16_is(field_addr(p, OBJ_HITBOX_WORD), PLORB_HITBOX));
+        EXPECT_TRUE(m.ram16_is(field_addr(p, OBJ_MOVE_KIND), 4));
+        EXPECT_TRUE(m.ram16_is(field_addr(p, SPR_SPRITE), 0x0201)); // the first flight frame
+        EXPECT_TRUE(m.ram16_is(field_addr(p, OBJ_FRAME_DELAY), 5));
+        EXPECT_TRUE(m.ram16_is(field_addr(p, SPR_DEPTH), 1152));
+        EXPECT_TRUE(m.ram32_is(field_addr(p, PLORB_ROUTINE), ROUTINE));
+        EXPECT_TRUE(m.ram32_is(field_addr(p, SPR_X), 0x600000));
+        EXPECT_TRUE(m.ram32_is(field_addr(p, SPR_Y), 0x500000));
+        EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_POS2_X), 0x600000));
+        EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_POS2_Y), 0x500000));
         EXPECT_TRUE(m.ram16_is(PLORB_LIVE_COUNT, 3));
         EXPECT_TRUE(m.changed_only({{p, 64},
                                     {plorb_timer(2), 2},
@@ -138,17 +138,17 @@ TEST(PlorbCreation, FloatingFullAndBadDivisions) {
         m.regs.d[0] = 34;
         ASSERT_EQ(m.call(Zq_042B4E, 0x042B4E, shot_args(34, FIRER)), 0);
         const uint32_t p = plorb(2);
-        EXPECT_TRUE(m.ram8_is(p + PLORB_STATE, PLORB_FLOATING));
-        EXPECT_TRUE(m.ram8_is(p + SPR_COLOUR, 0x72));
-        EXPECT_TRUE(m.ram8_is(p + SPR_STATUS, SPR_STATUS_NO_MOVE_TEST));
-        EXPECT_TRUE(m.ram8_is(p + SPR_MISC, PLORB_MISC_FLOATING));
-        EXPECT_TRUE(m.ram8_is(p + PLORB_DRIFT, PLORB_DRIFT_NEW));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_STATE), PLORB_FLOATING));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_COLOUR), 0x72));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_STATUS), SPR_STATUS_NO_MOVE_TEST));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_MISC), PLORB_MISC_FLOATING));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_DRIFT), PLORB_DRIFT_NEW));
         EXPECT_TRUE(m.ram16_is(plorb_timer(2), 500));
         EXPECT_TRUE(m.ram32_is(PLORB_RING + 8, p)); // slot 6 mod 4
         EXPECT_TRUE(m.ram16_is(PLORB_RING_INDEX, 7));
-        EXPECT_TRUE(m.ram32_is(p + PLORB_FLIGHT_SPEED, 2)); // the slot number left in D0
+        EXPECT_TRUE(m.ram32_is(field_addr(p, PLORB_FLIGHT_SPEED), 2)); // the slot number left in D0
         EXPECT_TRUE(m.ram32_is(plorb_rise(2), 0));
-        EXPECT_TRUE(m.ram32_is(p + OBJ_PARENT, 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_PARENT), 0));
     }
     for (bool special : {false, true}) {
         SCOPED_TRACE(special ? "special: full pool" : "plain: full pool");
@@ -159,9 +159,9 @@ TEST(PlorbCreation, FloatingFullAndBadDivisions) {
         ASSERT_EQ(m.call(special ? Zq_043BFE : Zq_042B4E, special ? 0x043BFE : 0x042B4E, shot_args(3, FIRER)),
                   0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(FIRER + SPR_STATUS, PLORB_STATUS_FIRER_FULL));
+        EXPECT_TRUE(m.ram8_is(field_addr(FIRER, SPR_STATUS), PLORB_STATUS_FIRER_FULL));
         EXPECT_TRUE(m.kept({D0, D1, D2, D7, A0, A6}));
-        EXPECT_TRUE(m.changed_only({{FIRER + SPR_STATUS, 1}, STACK}));
+        EXPECT_TRUE(m.changed_only({{field_addr(FIRER, SPR_STATUS), 1}, STACK}));
     }
     struct Bad {
         const char* name;
@@ -194,7 +194,7 @@ TEST(SpecialPlorb, Creation) {
         const uint32_t kind = floating ? 76 : 40;
         const uint32_t p = plorb(2);
         m.ram32(plorb_rise(2), 0x6666);
-        m.ram8(p + PLORB_DRIFT, 0x44);
+        m.ram8(field_addr(p, PLORB_DRIFT), 0x44);
         m.regs.d[0] = kind;
         ASSERT_EQ(m.call(Zq_043BFE, 0x043BFE, shot_args(kind, FIRER, 1, 0x0123, 2)), 0);
         EXPECT_TRUE(m.returned());
@@ -202,25 +202,26 @@ TEST(SpecialPlorb, Creation) {
         EXPECT_TRUE(m.ram16_is(PLORB_LIVE_COUNT, 3));
         EXPECT_TRUE(m.ram8_is(PLORB_SPECIAL_LIVE, 2));
         EXPECT_TRUE(m.ram16_is(PLORB_SPECIAL_KIND + 4, 2));
-        EXPECT_TRUE(m.ram8_is(p + PLORB_KIND, kind));
-        EXPECT_TRUE(m.ram32_is(p + SPR_X, 0x600000));
-        EXPECT_TRUE(m.ram32_is(p + OBJ_POS2_X, 0)); // not set by this creation
+        EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_KIND), kind));
+        EXPECT_TRUE(m.ram32_is(field_addr(p, SPR_X), 0x600000));
+        EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_POS2_X), 0)); // not set by this creation
         EXPECT_TRUE(m.ram32_is(plorb_rise(2), 0x6666));
         if (floating) {
-            EXPECT_TRUE(m.ram8_is(p + PLORB_STATE, PLORB_FLOATING));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_STATE), PLORB_FLOATING));
             EXPECT_TRUE(m.ram16_is(plorb_timer(2), 600));
-            EXPECT_TRUE(m.ram8_is(p + SPR_COLOUR, 0));
-            EXPECT_TRUE(m.ram8_is(p + PLORB_DRIFT, 0x23));
-            EXPECT_TRUE(m.ram16_is(p + SPR_SPRITE, 0x0202));
-            EXPECT_TRUE(m.ram32_is(p + PLORB_FLIGHT_SPEED, 0u - 0x123u)); // the drift word, mirrored
+            EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_COLOUR), 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_DRIFT), 0x23));
+            EXPECT_TRUE(m.ram16_is(field_addr(p, SPR_SPRITE), 0x0202));
+            EXPECT_TRUE(
+                m.ram32_is(field_addr(p, PLORB_FLIGHT_SPEED), 0u - 0x123u)); // the drift word, mirrored
         } else {
-            EXPECT_TRUE(m.ram8_is(p + PLORB_STATE, PLORB_FLYING));
-            EXPECT_TRUE(m.ram32_is(p + OBJ_PARENT, FIRER));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_STATE), PLORB_FLYING));
+            EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_PARENT), FIRER));
             EXPECT_TRUE(m.ram16_is(plorb_timer(2), 0x2020));
-            EXPECT_TRUE(m.ram8_is(p + PLORB_DRIFT, PLORB_DRIFT_FLYING));
-            EXPECT_TRUE(m.ram8_is(p + SPR_MISC, 0)); // no flying bit
-            EXPECT_TRUE(m.ram16_is(p + SPR_SPRITE, 0x0201));
-            EXPECT_TRUE(m.ram32_is(p + PLORB_FLIGHT_SPEED, 0u - 0x30000u));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_DRIFT), PLORB_DRIFT_FLYING));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_MISC), 0)); // no flying bit
+            EXPECT_TRUE(m.ram16_is(field_addr(p, SPR_SPRITE), 0x0201));
+            EXPECT_TRUE(m.ram32_is(field_addr(p, PLORB_FLIGHT_SPEED), 0u - 0x30000u));
         }
     }
 }
@@ -275,21 +276,21 @@ TEST(SpecialPlorb, States) {
         ASSERT_EQ(m.call(Zq_043DF4, 0x043DF4), c.rc);
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(plorb(3) + SPR_FLAGS, c.want_flags));
-        EXPECT_TRUE(m.ram8_is(plorb(3) + PLORB_STATE, c.want_state));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), SPR_FLAGS), c.want_flags));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), PLORB_STATE), c.want_state));
         EXPECT_TRUE(m.ram8_is(PLORB_SPECIAL_LIVE, c.want_count));
         EXPECT_TRUE(m.ram16_is(PLORB_LIVE_COUNT, c.want_count));
         if (c.target == 0x043E1C && c.timer == 0x0303) {
             EXPECT_TRUE(m.ram16_is(plorb_timer(3), 0x0203));
-            EXPECT_TRUE(m.ram16_is(plorb(3) + SPR_SPRITE, 0x14)); // step 2 of 3: sprite 2 x 6 / 3
-            EXPECT_TRUE(m.ram32_is(plorb(3) + SPR_X, 301u << 16));
+            EXPECT_TRUE(m.ram16_is(field_addr(plorb(3), SPR_SPRITE), 0x14)); // step 2 of 3: sprite 2 x 6 / 3
+            EXPECT_TRUE(m.ram32_is(field_addr(plorb(3), SPR_X), 301u << 16));
         }
         if (c.target == 0x043E1C && c.timer == 0x0003) {
-            EXPECT_TRUE(m.ram32_is(plorb(3) + OBJ_SCRIPT, PLORB_SCRIPT_FLOATING));
-            EXPECT_TRUE(m.ram16_is(plorb(3) + SPR_SPRITE, 0x0202));
+            EXPECT_TRUE(m.ram32_is(field_addr(plorb(3), OBJ_SCRIPT), PLORB_SCRIPT_FLOATING));
+            EXPECT_TRUE(m.ram16_is(field_addr(plorb(3), SPR_SPRITE), 0x0202));
         }
         if (c.target == 0x043F5E) {
-            EXPECT_TRUE(m.ram16_is(plorb(3) + OBJ_FRAME_DELAY, 8)); // stepped twice
+            EXPECT_TRUE(m.ram16_is(field_addr(plorb(3), OBJ_FRAME_DELAY), 8)); // stepped twice
         }
     }
 }

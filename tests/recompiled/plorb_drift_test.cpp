@@ -59,10 +59,10 @@ TEST(PlorbCurrentScan, FieldsFollowTheCells) {
         m.regs.d[0] = column, m.regs.d[1] = 0x77;
         ASSERT_EQ(m.call(Zq_0433CC_scan, 0x0433CC), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(p + PLORB_DRIFT, c.want));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_DRIFT), c.want));
         EXPECT_TRUE(m.reg(A1, base));
         EXPECT_TRUE(m.reg(D7, 5));
-        EXPECT_TRUE(m.changed_only({{p + PLORB_DRIFT, 1}, STACK}));
+        EXPECT_TRUE(m.changed_only({{field_addr(p, PLORB_DRIFT), 1}, STACK}));
     }
 }
 
@@ -96,7 +96,7 @@ TEST(PlorbCurrentScan, BlockByRowAndTheSwap) {
         ASSERT_EQ(m.call(Zq_0433CC_scan, 0x0433CC), 0);
         EXPECT_TRUE(m.reg(A1, c.base));
         EXPECT_TRUE(m.reg(D7, c.d7));
-        EXPECT_TRUE(m.ram8_is(plorb(0) + PLORB_DRIFT, 0x0C));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(0), PLORB_DRIFT), 0x0C));
     }
 }
 
@@ -131,9 +131,9 @@ TEST(PlorbDrift, CurrentsFollowTheCellEntered) {
         ASSERT_EQ(m.call(Zq_04322E, 0x04322E), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D7}));
-        EXPECT_TRUE(m.ram8_is(plorb(0) + PLORB_DRIFT, c.want));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(0), PLORB_DRIFT), c.want));
         EXPECT_TRUE(m.reg(D0, c.want & 0xF));
-        EXPECT_TRUE(m.changed_only({{plorb(0) + PLORB_DRIFT, 1}, STACK}));
+        EXPECT_TRUE(m.changed_only({{field_addr(plorb(0), PLORB_DRIFT), 1}, STACK}));
     }
 }
 
@@ -160,23 +160,23 @@ TEST(PlorbDrift, SeparationFromTheFirstNeighbour) {
         floating_plorb(m, 1, static_cast<uint32_t>(200 - c.dx), static_cast<uint32_t>(100 - c.dy));
         floating_plorb(m, 7, 20, 20);
         floating_plorb(m, 9, 200, 100);
-        m.ram8(plorb(9) + SPR_MISC, 0); // not floating: not a neighbour
+        m.ram8(field_addr(plorb(9), SPR_MISC), 0); // not floating: not a neighbour
         for (int32_t i = -16 * 32 - 16; i < 16 * 32; i++)
             m.rom8(PLORB_ROM_SEPARATION + static_cast<uint32_t>(i), static_cast<uint32_t>(i & 0xFF) | 0x40);
         m.ram8(PLORB_PHASE, c.phase);
         m.ram16(PLORB_PAIR_COUNT, 0);
         m.regs.a[6] = plorb(3);
         ASSERT_EQ(m.call(Zq_04322E, 0x04322E), 0);
-        const uint32_t drift = m.peek8(plorb(3) + PLORB_DRIFT);
+        const uint32_t drift = m.peek8(field_addr(plorb(3), PLORB_DRIFT));
         if (c.phase & 3) {
-            EXPECT_TRUE(m.ram8_is(plorb(3) + PLORB_CONTACTS, c.contacts));
+            EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), PLORB_CONTACTS), c.contacts));
             EXPECT_EQ(drift >> 4, 5u);
         } else if (c.found) {
             const int32_t index = c.dy * 32 + c.dx;
-            EXPECT_TRUE(m.ram8_is(plorb(3) + PLORB_CONTACTS, c.contacts + 1));
+            EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), PLORB_CONTACTS), c.contacts + 1));
             EXPECT_EQ(drift >> 4, static_cast<uint32_t>(index) & 0xF);
         } else {
-            EXPECT_TRUE(m.ram8_is(plorb(3) + PLORB_CONTACTS, 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), PLORB_CONTACTS), 0));
             EXPECT_EQ(drift >> 4, 15u);
         }
         EXPECT_TRUE(m.ram16_is(PLORB_PAIR_COUNT, c.want_pairs));
@@ -230,13 +230,13 @@ TEST(PlorbDrift, MovesWithinTheLimits) {
         m.regs.a[6] = plorb(0), m.regs.d[7] = 0x77;
         ASSERT_EQ(m.call(Zq_04322E, 0x04322E), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(plorb(0) + SPR_X, c.want_x));
-        EXPECT_TRUE(m.ram32_is(plorb(0) + SPR_Y, c.want_y));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(0), SPR_X), c.want_x));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(0), SPR_Y), c.want_y));
         EXPECT_TRUE(m.kept({D7}));
         EXPECT_TRUE(m.reg(D0, 1));
         EXPECT_TRUE(m.reg(D2, 0x40));
         const uint32_t push = (c.push >> 6) == 3 ? 0 : c.player_move < 0 ? 0u - 0x1000u : 0x20000u;
         EXPECT_TRUE(m.reg(D5, push));
-        EXPECT_TRUE(m.changed_only({{plorb(0) + SPR_X, 8}, STACK}));
+        EXPECT_TRUE(m.changed_only({{field_addr(plorb(0), SPR_X), 8}, STACK}));
     }
 }

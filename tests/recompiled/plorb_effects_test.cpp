@@ -87,9 +87,9 @@ TEST(EnemyClearing, LiveEnemiesLeaveAnEffectWhereTheyStood) {
     for (uint32_t i : {0u, 7u, 15u}) EXPECT_TRUE(m.ram32_is(gm_actor(i), 0));
     const uint32_t where[3][2] = {{40, 50}, {60, 70}, {80, 90}};
     for (uint32_t k = 0; k < 3; k++) {
-        EXPECT_TRUE(m.ram16_is(effect(k) + OBJ_EFFECT_CODE, 123));
-        EXPECT_TRUE(m.ram16_is(effect(k) + SPR_X_INT, where[k][0]));
-        EXPECT_TRUE(m.ram16_is(effect(k) + SPR_Y_INT, where[k][1]));
+        EXPECT_TRUE(m.ram16_is(field_addr(effect(k), OBJ_EFFECT_CODE), 123));
+        EXPECT_TRUE(m.ram16_is(field_addr(effect(k), SPR_X_INT), where[k][0]));
+        EXPECT_TRUE(m.ram16_is(field_addr(effect(k), SPR_Y_INT), where[k][1]));
     }
     EXPECT_TRUE(m.changed_only({{gm_actor(0), 4},
                                 {gm_actor(7), 4},
@@ -153,8 +153,8 @@ struct Made {
 ::testing::AssertionResult effects_are(const Machine& m, const std::vector<Made>& made) {
     for (uint32_t k = 0; k < made.size(); k++) {
         const uint32_t e = effect(k);
-        const uint32_t code = m.peek16(e + OBJ_EFFECT_CODE), x = m.peek16(e + SPR_X_INT),
-                       y = m.peek16(e + SPR_Y_INT);
+        const uint32_t code = m.peek16(field_addr(e, OBJ_EFFECT_CODE)),
+                       x = m.peek16(field_addr(e, SPR_X_INT)), y = m.peek16(field_addr(e, SPR_Y_INT));
         if (code != made[k].code || x != made[k].x || y != made[k].y || !(m.peek8(e) & 0x80))
             return ::testing::AssertionFailure()
                    << "effect " << k << " is code " << code << " at (" << x << ", " << y << "), not "
@@ -214,8 +214,8 @@ TEST(StageEffects, ListsCentreLineAndPaletteEffectByArea) {
                                             {m.entry.a[7] - 128, 128}};
         if (c.palette) {
             const uint32_t e = effect(6);
-            EXPECT_TRUE(m.ram16_is(e + SPR_DEPTH, 2000));
-            EXPECT_TRUE(m.ram8_is(e + SPR_COLOUR, 0xAA));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_DEPTH), 2000));
+            EXPECT_TRUE(m.ram8_is(field_addr(e, SPR_COLOUR), 0xAA));
             EXPECT_TRUE(m.ram16_is(e + 44, c.word44));
             // The transfer queued for the next frame: 32 longs into the effect's palette.
             EXPECT_TRUE(m.ram8_is(FADE_TABLE, 0xFF));
@@ -373,18 +373,18 @@ TEST(PlorbMethods, SingleObjectsAfterTheirFirstAnimationStep) {
         const uint32_t o = shot(42);
         // The animation step ran once: the first frame (its flag bit in the flags), drawn mirrored
         // for the left-facing effect.
-        EXPECT_TRUE(m.ram8_is(o + SPR_FLAGS, 0x8F));
-        EXPECT_TRUE(m.ram16_is(o + SPR_SPRITE, 0x0123));
-        EXPECT_TRUE(m.ram32_is(o + OBJ_SCRIPT, c.script));
-        EXPECT_TRUE(m.ram16_is(o + OBJ_FRAME_INDEX, 0));
-        EXPECT_TRUE(m.ram16_is(o + OBJ_FRAME_DELAY, 5));
-        EXPECT_TRUE(m.ram8_is(o + SPR_STATUS, 0x40));
-        EXPECT_TRUE(m.ram8_is(o + SPR_FACING, c.facing));
-        EXPECT_TRUE(m.ram16_is(o + OBJ_HITBOX, c.hitbox));
-        EXPECT_TRUE(m.ram8_is(o + PFX_HIT_CLASS, c.hit_class));
-        EXPECT_TRUE(m.ram16_is(o + SPR_DEPTH, 0xFE00));
-        EXPECT_TRUE(m.ram32_is(o + SPR_X, c.x));
-        EXPECT_TRUE(m.ram32_is(o + SPR_Y, c.y));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_FLAGS), 0x8F));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_SPRITE), 0x0123));
+        EXPECT_TRUE(m.ram32_is(field_addr(o, OBJ_SCRIPT), c.script));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, OBJ_FRAME_INDEX), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, OBJ_FRAME_DELAY), 5));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_STATUS), 0x40));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_FACING), c.facing));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, OBJ_HITBOX), c.hitbox));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, PFX_HIT_CLASS), c.hit_class));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_DEPTH), 0xFE00));
+        EXPECT_TRUE(m.ram32_is(field_addr(o, SPR_X), c.x));
+        EXPECT_TRUE(m.ram32_is(field_addr(o, SPR_Y), c.y));
         for (const auto& [at, v] : c.longs) EXPECT_TRUE(m.ram32_is(o + at, v));
         for (const auto& [at, v] : c.words) EXPECT_TRUE(m.ram16_is(o + at, v));
         for (const auto& [at, v] : c.bytes) EXPECT_TRUE(m.ram8_is(o + at, v));
@@ -431,47 +431,47 @@ TEST(PlorbChain, BaseTenPiecesAndAHeadEachFollowingTheOneBefore) {
 
         // The base: shot record 42, on the grid below the plorb.
         const uint32_t base = shot(42);
-        EXPECT_TRUE(m.ram8_is(base + SPR_FLAGS, right ? 0x8C : 0x8E));
-        EXPECT_TRUE(m.ram8_is(base + SPR_STATUS, 0x40));
-        EXPECT_TRUE(m.ram16_is(base + SPR_SPRITE, 0x449));
-        EXPECT_TRUE(m.ram32_is(base + SPR_X, 0x00640000)); // (100 AND 0xFFF8) OR 4
-        EXPECT_TRUE(m.ram32_is(base + SPR_Y, 0x003F0000));
+        EXPECT_TRUE(m.ram8_is(field_addr(base, SPR_FLAGS), right ? 0x8C : 0x8E));
+        EXPECT_TRUE(m.ram8_is(field_addr(base, SPR_STATUS), 0x40));
+        EXPECT_TRUE(m.ram16_is(field_addr(base, SPR_SPRITE), 0x449));
+        EXPECT_TRUE(m.ram32_is(field_addr(base, SPR_X), 0x00640000)); // (100 AND 0xFFF8) OR 4
+        EXPECT_TRUE(m.ram32_is(field_addr(base, SPR_Y), 0x003F0000));
         EXPECT_TRUE(m.ram8_is(base + 44, 0));
-        EXPECT_TRUE(m.ram8_is(base + PFX_HIT_CLASS, 18));
-        EXPECT_TRUE(m.ram8_is(base + PFX_KIND, 7));
-        EXPECT_TRUE(m.ram8_is(base + PFX_OWNER, 1));
+        EXPECT_TRUE(m.ram8_is(field_addr(base, PFX_HIT_CLASS), 18));
+        EXPECT_TRUE(m.ram8_is(field_addr(base, PFX_KIND), 7));
+        EXPECT_TRUE(m.ram8_is(field_addr(base, OBJ_OWNER), 1));
         EXPECT_TRUE(m.ram16_is(base + 40, 1));
         EXPECT_TRUE(m.ram16_is(base + 42, right ? 0x0000 : 0x0100));
-        EXPECT_TRUE(m.ram32_is(base + PFX_DATA, DATA));
-        EXPECT_TRUE(m.ram16_is(base + OBJ_HITBOX, 0x1717));
+        EXPECT_TRUE(m.ram32_is(field_addr(base, PFX_DATA), DATA));
+        EXPECT_TRUE(m.ram16_is(field_addr(base, OBJ_HITBOX), 0x1717));
 
         // Ten pieces from record 41 down, each behind the one before, then the head.
         uint32_t parent = base;
         for (uint32_t k = 0; k < 10; k++) {
             SCOPED_TRACE("piece " + std::to_string(k));
             const uint32_t p = shot(41 - k);
-            EXPECT_TRUE(m.ram32_is(p + PFX_LINK, parent));
-            EXPECT_TRUE(m.ram8_is(p + SPR_FLAGS, right ? 0x8C : 0x8E));
-            EXPECT_TRUE(m.ram8_is(p + SPR_STATUS, 0x40));
-            EXPECT_TRUE(m.ram8_is(p + SPR_FACING, 0x40));
-            EXPECT_TRUE(m.ram32_is(p + SPR_X, 0x00640000));
-            EXPECT_TRUE(m.ram32_is(p + SPR_Y, 0x003F0000));
+            EXPECT_TRUE(m.ram32_is(field_addr(p, PFX_FOLLOWS), parent));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_FLAGS), right ? 0x8C : 0x8E));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_STATUS), 0x40));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_FACING), 0x40));
+            EXPECT_TRUE(m.ram32_is(field_addr(p, SPR_X), 0x00640000));
+            EXPECT_TRUE(m.ram32_is(field_addr(p, SPR_Y), 0x003F0000));
             EXPECT_TRUE(m.ram8_is(p + 44, 0));
-            EXPECT_TRUE(m.ram8_is(p + PFX_HIT_CLASS, k < 4 ? 18 : 0));
-            EXPECT_TRUE(m.ram32_is(p + PFX_DATA, 0x0C3100));
-            EXPECT_TRUE(m.ram8_is(p + PFX_KIND, 15));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, PFX_HIT_CLASS), k < 4 ? 18 : 0));
+            EXPECT_TRUE(m.ram32_is(field_addr(p, PFX_DATA), 0x0C3100));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, PFX_KIND), 15));
             EXPECT_TRUE(m.ram16_is(p + 40, 1));
             EXPECT_TRUE(m.ram16_is(p + 42, 0));
             parent = p;
         }
         const uint32_t head = shot(31);
-        EXPECT_TRUE(m.ram32_is(head + PFX_LINK, parent));
-        EXPECT_TRUE(m.ram16_is(head + SPR_SPRITE, 0x443));
-        EXPECT_TRUE(m.ram16_is(head + OBJ_HITBOX, 0));
-        EXPECT_TRUE(m.ram8_is(head + PFX_KIND, 0));
-        EXPECT_TRUE(m.ram32_is(head + PFX_DATA, 0x0C3200));
-        EXPECT_TRUE(m.ram8_is(head + SPR_FLAGS, right ? 0x8C : 0x8E));
-        EXPECT_TRUE(m.ram32_is(head + SPR_X, 0x00640000));
+        EXPECT_TRUE(m.ram32_is(field_addr(head, PFX_FOLLOWS), parent));
+        EXPECT_TRUE(m.ram16_is(field_addr(head, SPR_SPRITE), 0x443));
+        EXPECT_TRUE(m.ram16_is(field_addr(head, OBJ_HITBOX), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(head, PFX_KIND), 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(head, PFX_DATA), 0x0C3200));
+        EXPECT_TRUE(m.ram8_is(field_addr(head, SPR_FLAGS), right ? 0x8C : 0x8E));
+        EXPECT_TRUE(m.ram32_is(field_addr(head, SPR_X), 0x00640000));
         EXPECT_TRUE(m.ram8_is(shot(30), 0));
         EXPECT_TRUE(m.changed_only({{shot(31), 12 * OBJECT_SIZE},
                                     {0x40EA74, 1},
@@ -490,9 +490,9 @@ TEST(PlorbChain, FailedAllocationsLinkToTheLastRecordMade) {
     ASSERT_EQ(m.call(Zq_0B168C, 0x0B168C, method_args(0x0007, 0)), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.cc("C"));
-    EXPECT_TRUE(m.ram32_is(shot(41) + PFX_LINK, shot(42)));
-    EXPECT_TRUE(m.ram32_is(shot(40) + PFX_LINK, shot(41)));
-    EXPECT_TRUE(m.ram32_is(shot(39) + PFX_LINK, shot(40)));
+    EXPECT_TRUE(m.ram32_is(field_addr(shot(41), PFX_FOLLOWS), shot(42)));
+    EXPECT_TRUE(m.ram32_is(field_addr(shot(40), PFX_FOLLOWS), shot(41)));
+    EXPECT_TRUE(m.ram32_is(field_addr(shot(39), PFX_FOLLOWS), shot(40)));
     EXPECT_TRUE(m.ram8_is(shot(38), 0x80)); // untouched: it was live already
     EXPECT_TRUE(m.ram8_is(GM_ROUND_PLAYER_BITS, 0x01));
 }
@@ -574,20 +574,20 @@ TEST(HomingShot, LocksOntoTheFirstEnemyItsOwnerMayStillShootAt) {
         EXPECT_TRUE(kept_except(m, {}));
         EXPECT_TRUE(m.cc("c"));
         const uint32_t o = shot(42);
-        EXPECT_TRUE(m.ram32_is(o + PFX_LINK, gm_actor(3)));
-        EXPECT_TRUE(m.ram16_is(o + PFX_STATE, 3));
+        EXPECT_TRUE(m.ram32_is(field_addr(o, PFX_HOMING_TARGET), gm_actor(3)));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, PFX_TARGET_INDEX), 3));
         EXPECT_TRUE(m.ram8_is(counters + 3, 1));
-        EXPECT_TRUE(m.ram8_is(o + PFX_HIT_CLASS, 56));
-        EXPECT_TRUE(m.ram8_is(o + PFX_OWNER, c.owner));
-        EXPECT_TRUE(m.ram8_is(o + PFX_KIND, 0x0C));
-        EXPECT_TRUE(m.ram16_is(o + SPR_SPRITE, 0x0777));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, PFX_HIT_CLASS), 56));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, OBJ_OWNER), c.owner));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, PFX_KIND), 0x0C));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_SPRITE), 0x0777));
         EXPECT_TRUE(m.ram16_is(PFX_HOMING_SPRITE_COUNTER, 0));
-        EXPECT_TRUE(m.ram8_is(o + SPR_FACING, c.right ? 0x40 : 0x41));
-        EXPECT_TRUE(m.ram32_is(o + SPR_X, 0x00648000));
-        EXPECT_TRUE(m.ram32_is(o + SPR_Y, 0x00444000));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_FACING), c.right ? 0x40 : 0x41));
+        EXPECT_TRUE(m.ram32_is(field_addr(o, SPR_X), 0x00648000));
+        EXPECT_TRUE(m.ram32_is(field_addr(o, SPR_Y), 0x00444000));
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 120 + c.owner));
-        EXPECT_TRUE(m.ram16_is(o + OBJ_HITBOX, 0x1212));
-        EXPECT_TRUE(m.ram16_is(o + SPR_DEPTH, 0xFE00));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, OBJ_HITBOX), 0x1212));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_DEPTH), 0xFE00));
     }
 }
 
@@ -602,8 +602,8 @@ TEST(HomingShot, WithoutATargetTheShotIsDroppedAfterItsSound) {
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.cc("c"));
     EXPECT_TRUE(m.ram32_is(shot(42), 0));
-    EXPECT_TRUE(m.ram8_is(shot(42) + PFX_HIT_CLASS, 0));
-    EXPECT_TRUE(m.ram16_is(shot(42) + PFX_STATE, 0));
+    EXPECT_TRUE(m.ram8_is(field_addr(shot(42), PFX_HIT_CLASS), 0));
+    EXPECT_TRUE(m.ram16_is(field_addr(shot(42), PFX_STATE_WORD), 0));
     EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 120));
     EXPECT_TRUE(m.ram16_is(PFX_HOMING_SPRITE_COUNTER, 1));
     EXPECT_TRUE(m.ram8_is(PFX_HOMING_COUNTERS + 5, 5));
@@ -657,15 +657,15 @@ TEST(WalkingObjectStep, EndsWithoutTheAnimationStep) {
         Record(m, OBJ)
             .l(PFX_MOTION_C, 0x20000)
             .w(PFX_MOTION_A, static_cast<uint16_t>(c.pause))
-            .b(PFX_LINK, c.uses)
+            .b(PFX_USES, c.uses)
             .b(PFX_MOTION_B, c.last_hit);
         m.ram16(GM_STAGE_AREA, c.area);
         m.ram16(GM_STAGE_NUMBER_PREV, c.prev);
         ASSERT_EQ(m.call(Zq_0B0EA4, 0x0B0EA4), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(OBJ, 0));
-        EXPECT_TRUE(m.ram16_is(OBJ + SPR_X_INT, c.x_after));
-        EXPECT_TRUE(m.ram8_is(OBJ + PFX_HIT_CLASS, c.class_cleared ? 0 : 9));
+        EXPECT_TRUE(m.ram16_is(field_addr(OBJ, SPR_X_INT), c.x_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ, PFX_HIT_CLASS), c.class_cleared ? 0 : 9));
         EXPECT_TRUE(m.reg(D0, c.area == 16 ? (0x20000u & 0xFFFF0000u) | c.prev : 0x20000u));
     }
 }
@@ -687,16 +687,16 @@ TEST(WalkingObjectStep, HitsCountAndPauseThenTheAnimationStep) {
         EXPECT_TRUE(m.reg(A0, PFX_COUNTER_PAUSE_HIT));
         // Bit 4 wins over bit 3.
         const bool hard = facing & 0x10;
-        EXPECT_TRUE(m.ram32_is(OBJ + OBJ_SCRIPT, hard ? 0x0B29C4 : 0x0B29B6));
-        EXPECT_TRUE(m.ram8_is(OBJ + PFX_HIT_CLASS, hard ? (9 & 0xC7) : (9 & 0xF8)));
-        EXPECT_TRUE(m.ram16_is(OBJ + PFX_MOTION_A, 24));
-        EXPECT_TRUE(m.ram16_is(OBJ + SPR_X_INT, 101));
-        EXPECT_TRUE(m.ram8_is(OBJ + PFX_MOTION_B, facing));
+        EXPECT_TRUE(m.ram32_is(field_addr(OBJ, OBJ_SCRIPT), hard ? 0x0B29C4 : 0x0B29B6));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ, PFX_HIT_CLASS), hard ? (9 & 0xC7) : (9 & 0xF8)));
+        EXPECT_TRUE(m.ram16_is(field_addr(OBJ, PFX_MOTION_A), 24));
+        EXPECT_TRUE(m.ram16_is(field_addr(OBJ, SPR_X_INT), 101));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ, PFX_MOTION_B), facing));
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, hard ? 122 : 0));
         // The pause script's first frame is on.
-        EXPECT_TRUE(m.ram16_is(OBJ + SPR_SPRITE, hard ? 0x0201 : 0x0202));
-        EXPECT_TRUE(m.ram16_is(OBJ + OBJ_FRAME_INDEX, 0));
-        EXPECT_TRUE(m.ram16_is(OBJ + OBJ_FRAME_DELAY, 5));
+        EXPECT_TRUE(m.ram16_is(field_addr(OBJ, SPR_SPRITE), hard ? 0x0201 : 0x0202));
+        EXPECT_TRUE(m.ram16_is(field_addr(OBJ, OBJ_FRAME_INDEX), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(OBJ, OBJ_FRAME_DELAY), 5));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, OBJ));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0B107C));
     }
@@ -707,7 +707,7 @@ TEST(WalkingObjectStep, TheSoundRequestBails) {
     with_object(m, 100, 100, 0x10);
     sound_request_bails(m, 122);
     EXPECT_EQ(m.call(Zq_0B0EA4, 0x0B0EA4), -1);
-    EXPECT_TRUE(m.ram8_is(OBJ + PFX_HIT_CLASS, 9)); // the sound comes first
+    EXPECT_TRUE(m.ram8_is(field_addr(OBJ, PFX_HIT_CLASS), 9)); // the sound comes first
 }
 
 TEST(FallingObjectStep, VanishesOrFallsOffTheScreen) {
@@ -729,13 +729,13 @@ TEST(FallingObjectStep, VanishesOrFallsOffTheScreen) {
         ASSERT_EQ(m.call(Zq_0B0FB2, 0x0B0FB2), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(OBJ, 0));
-        EXPECT_TRUE(m.ram8_is(OBJ + PFX_HIT_CLASS, 0));
-        EXPECT_TRUE(m.ram16_is(OBJ + SPR_Y_INT, c.y_after));
-        EXPECT_TRUE(m.ram8_is(OBJ + PFX_STATE, c.state & 0xF7));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ, PFX_HIT_CLASS), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(OBJ, SPR_Y_INT), c.y_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ, PFX_STATE), c.state & 0xF7));
         EXPECT_TRUE(m.changed_only({{OBJ, 4},
-                                    {OBJ + SPR_Y, 4},
-                                    {OBJ + PFX_HIT_CLASS, 1},
-                                    {OBJ + PFX_STATE, 1},
+                                    {field_addr(OBJ, SPR_Y), 4},
+                                    {field_addr(OBJ, PFX_HIT_CLASS), 1},
+                                    {field_addr(OBJ, PFX_STATE), 1},
                                     {GM_LAST_SOUND, 2},
                                     {m.entry.a[7] - 64, 64}}));
     }
@@ -749,8 +749,8 @@ TEST(FallingObjectStep, AtTheEndOfItsAnimationItStartsToFall) {
     // Falling from now on, with the animation step skipped: the step ends after the fall.
     ASSERT_EQ(m.call(Zq_0B0FB2, 0x0B0FB2), 0);
     EXPECT_TRUE(m.returned());
-    EXPECT_TRUE(m.ram8_is(OBJ + PFX_STATE, 3));
-    EXPECT_TRUE(m.ram16_is(OBJ + SPR_Y_INT, 102));
+    EXPECT_TRUE(m.ram8_is(field_addr(OBJ, PFX_STATE), 3));
+    EXPECT_TRUE(m.ram16_is(field_addr(OBJ, SPR_Y_INT), 102));
     EXPECT_TRUE(m.ram8_is(PFX_COUNTER_FALL_HIT, 1));
     EXPECT_TRUE(m.reg(A0, PFX_COUNTER_FALL_HIT));
     EXPECT_TRUE(m.reg(D0, 0x20000));
@@ -794,21 +794,21 @@ TEST(StageAnimationObject, ScriptOfTheAreaOrTheRecordBack) {
             EXPECT_TRUE(m.ram32_is(o, 0));
             continue;
         }
-        EXPECT_TRUE(m.ram8_is(o + SPR_FLAGS, 0x8C));
-        EXPECT_TRUE(m.ram8_is(o + SPR_STATUS, 0x40));
-        EXPECT_TRUE(m.ram32_is(o + OBJ_SCRIPT, 0x0C4000));
-        EXPECT_TRUE(m.ram16_is(o + SPR_SPRITE, 0x0333)); // the animation step ran
-        EXPECT_TRUE(m.ram16_is(o + OBJ_FRAME_INDEX, 0));
-        EXPECT_TRUE(m.ram16_is(o + OBJ_FRAME_DELAY, 5));
-        EXPECT_TRUE(m.ram16_is(o + OBJ_HITBOX, 0));
-        EXPECT_TRUE(m.ram32_is(o + PFX_DATA, DATA));
-        EXPECT_TRUE(m.ram8_is(o + PFX_KIND, 0x11));
-        EXPECT_TRUE(m.ram8_is(o + PFX_HIT_CLASS, 0));
-        EXPECT_TRUE(m.ram16_is(o + PFX_STATE, 0));
-        EXPECT_TRUE(m.ram32_is(o + SPR_X, 0x00A00000));
-        EXPECT_TRUE(m.ram32_is(o + SPR_Y, 0xFFF00000));
-        EXPECT_TRUE(m.ram8_is(o + PFX_MOTION_C, 60));
-        EXPECT_TRUE(m.ram16_is(o + SPR_DEPTH, 0xFE00));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_FLAGS), 0x8C));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_STATUS), 0x40));
+        EXPECT_TRUE(m.ram32_is(field_addr(o, OBJ_SCRIPT), 0x0C4000));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_SPRITE), 0x0333)); // the animation step ran
+        EXPECT_TRUE(m.ram16_is(field_addr(o, OBJ_FRAME_INDEX), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, OBJ_FRAME_DELAY), 5));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, OBJ_HITBOX), 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(o, PFX_DATA), DATA));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, PFX_KIND), 0x11));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, PFX_HIT_CLASS), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, PFX_STATE), 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(o, SPR_X), 0x00A00000));
+        EXPECT_TRUE(m.ram32_is(field_addr(o, SPR_Y), 0xFFF00000));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, PFX_MOTION_C), 60));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_DEPTH), 0xFE00));
     }
     Machine full;
     shot_pool_with_free(full, 0);
@@ -833,16 +833,16 @@ TEST(StageAnimationObject, TheStepRunsTheAnimationThenDescends) {
         SCOPED_TRACE(c.name);
         Machine m;
         with_object(m, 160, c.y, static_cast<uint8_t>(c.facing));
-        Record(m, OBJ).l(OBJ_SCRIPT, 0x0C4000).w(OBJ_FRAME_INDEX, 0xFFFF).b(PFX_MOTION_C, c.pause);
+        Record(m, OBJ).l(OBJ_SCRIPT, 0x0C4000).w(OBJ_FRAME_INDEX, 0xFFFF).b(PFX_PAUSE_FRAMES, c.pause);
         first_frame(m, 0x0C4000, 0x0333);
         distinct_registers(m);
         m.regs.a[6] = OBJ;
         ASSERT_EQ(m.call(Zq_0B26A8, 0x0B26A8), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(kept_except(m, {}));
-        EXPECT_TRUE(m.ram16_is(OBJ + SPR_SPRITE, 0x0333));
-        EXPECT_TRUE(m.ram16_is(OBJ + SPR_Y_INT, c.y_after));
-        EXPECT_TRUE(m.ram8_is(OBJ + PFX_MOTION_C, c.pause_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(OBJ, SPR_SPRITE), 0x0333));
+        EXPECT_TRUE(m.ram16_is(field_addr(OBJ, SPR_Y_INT), c.y_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ, PFX_MOTION_C), c.pause_after));
         EXPECT_TRUE(m.ram32_is(OBJ, c.first_long));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0B26B0));
         EXPECT_TRUE(m.changed_only({{OBJ, OBJECT_SIZE}, {m.entry.a[7] - 64, 64}}));

@@ -55,11 +55,11 @@ TEST(PlorbAnimStep, Cases) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
         EXPECT_TRUE(m.saved_below({D0, D1, D2, A0, A6}));
-        EXPECT_TRUE(m.ram16_is(OBJ + OBJ_FRAME_DELAY, c.want_delay));
-        EXPECT_TRUE(m.ram16_is(OBJ + OBJ_FRAME_INDEX, c.want_index));
-        EXPECT_TRUE(m.ram16_is(OBJ + SPR_SPRITE, c.want_sprite));
-        EXPECT_TRUE(m.ram8_is(OBJ + SPR_FLAGS, c.want_flags));
-        EXPECT_TRUE(m.ram8_is(OBJ + SPR_STATUS, c.want_status));
+        EXPECT_TRUE(m.ram16_is(field_addr(OBJ, OBJ_FRAME_DELAY), c.want_delay));
+        EXPECT_TRUE(m.ram16_is(field_addr(OBJ, OBJ_FRAME_INDEX), c.want_index));
+        EXPECT_TRUE(m.ram16_is(field_addr(OBJ, SPR_SPRITE), c.want_sprite));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ, SPR_FLAGS), c.want_flags));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ, SPR_STATUS), c.want_status));
         EXPECT_TRUE(m.changed_only({{OBJ, 64}, {m.entry.a[7] - 20, 20}}));
     }
 }
@@ -82,7 +82,7 @@ TEST(PlorbRoutine, DispatchByState) {
         plorb_scripts(m);
         m.rom32(PLORB_ROM_STATE_TABLE + 4 * c.state, c.target);
         floating_plorb(m, 2, 100, 100, c.state);
-        m.ram16(plorb(2) + SPR_ATTR, 0x1234);
+        m.ram16(field_addr(plorb(2), SPR_ATTR), 0x1234);
         m.regs.a[6] = plorb(2), m.regs.d[7] = 2;
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), c.rc);
         if (c.rc < 0) {
@@ -91,8 +91,8 @@ TEST(PlorbRoutine, DispatchByState) {
         }
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(D0, c.state));
-        EXPECT_TRUE(m.ram16_is(plorb(2) + SPR_ATTR, 0));
-        EXPECT_TRUE(m.ram16_is(plorb(2) + OBJ_FRAME_DELAY, 4)); // one animation step
+        EXPECT_TRUE(m.ram16_is(field_addr(plorb(2), SPR_ATTR), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(plorb(2), OBJ_FRAME_DELAY), 4)); // one animation step
         EXPECT_TRUE(m.changed_only({{plorb(2), 64}, STACK}));
     }
     Machine m;
@@ -130,35 +130,36 @@ TEST(PlorbFlight, StepsThenFloats) {
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), c.rc);
         if (c.rc < 0) {
             EXPECT_TRUE(m.ram8_is(plorb_timer(2), c.steps)); // bailed before the step
-            EXPECT_TRUE(m.ram32_is(plorb(2) + SPR_X, 100u << 16));
+            EXPECT_TRUE(m.ram32_is(field_addr(plorb(2), SPR_X), 100u << 16));
             continue;
         }
         EXPECT_TRUE(m.returned());
         if (!c.floats) {
             EXPECT_TRUE(m.ram8_is(plorb_timer(2), c.steps - 1));
-            EXPECT_TRUE(m.ram16_is(plorb(2) + SPR_SPRITE, 0x0500 + c.sprite_index));
-            EXPECT_TRUE(m.ram32_is(plorb(2) + SPR_X, (100u << 16) + 0x18000));
-            EXPECT_TRUE(m.ram32_is(plorb(2) + SPR_Y, (100u << 16) - 0x8000));
-            EXPECT_TRUE(m.ram8_is(plorb(2) + PLORB_STATE, PLORB_FLYING));
+            EXPECT_TRUE(m.ram16_is(field_addr(plorb(2), SPR_SPRITE), 0x0500 + c.sprite_index));
+            EXPECT_TRUE(m.ram32_is(field_addr(plorb(2), SPR_X), (100u << 16) + 0x18000));
+            EXPECT_TRUE(m.ram32_is(field_addr(plorb(2), SPR_Y), (100u << 16) - 0x8000));
+            EXPECT_TRUE(m.ram8_is(field_addr(plorb(2), PLORB_STATE), PLORB_FLYING));
             EXPECT_TRUE(m.reg(D0, 0xFFFF8000));
             EXPECT_TRUE(m.reg(D1, c.length));
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x042E38)); // the capture test ran first
-            EXPECT_TRUE(m.changed_only({{plorb(2) + SPR_ATTR, 2},
-                                        {plorb(2) + SPR_SPRITE, 2},
-                                        {plorb(2) + SPR_X, 8},
+            EXPECT_TRUE(m.changed_only({{field_addr(plorb(2), SPR_ATTR), 2},
+                                        {field_addr(plorb(2), SPR_SPRITE), 2},
+                                        {field_addr(plorb(2), SPR_X), 8},
                                         {plorb_timer(2), 1},
                                         STACK}));
             continue;
         }
         // Floating from now on, in the ring's next slot, with the float time less this frame's.
-        EXPECT_TRUE(m.ram8_is(plorb(2) + PLORB_STATE, PLORB_FLOATING));
-        EXPECT_TRUE(m.ram8_is(plorb(2) + SPR_MISC, (c.misc & ~PLORB_MISC_FLYING) | PLORB_MISC_FLOATING));
-        EXPECT_TRUE(m.ram16_is(plorb(2) + OBJ_MOVE_KIND, PLORB_MOVE_KIND));
-        EXPECT_TRUE(m.ram32_is(plorb(2) + OBJ_SCRIPT, PLORB_SCRIPT_FLOATING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(2), PLORB_STATE), PLORB_FLOATING));
+        EXPECT_TRUE(
+            m.ram8_is(field_addr(plorb(2), SPR_MISC), (c.misc & ~PLORB_MISC_FLYING) | PLORB_MISC_FLOATING));
+        EXPECT_TRUE(m.ram16_is(field_addr(plorb(2), OBJ_MOVE_KIND), PLORB_MOVE_KIND));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(2), OBJ_SCRIPT), PLORB_SCRIPT_FLOATING));
         EXPECT_TRUE(m.ram16_is(plorb_timer(2), 399));
         EXPECT_TRUE(m.ram32_is(PLORB_RING + 4 * 1, plorb(2)));
         EXPECT_TRUE(m.ram16_is(PLORB_RING_INDEX, 6));
-        EXPECT_TRUE(m.ram32_is(plorb(2) + SPR_X, 100u << 16)); // no flight step
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(2), SPR_X), 100u << 16)); // no flight step
     }
 }
 
@@ -204,20 +205,20 @@ TEST(PlorbFloating, ColourTimerAndPop) {
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(plorb_timer(4), c.want_timer));
-        EXPECT_TRUE(m.ram8_is(plorb(4) + SPR_COLOUR, c.want_colour));
-        EXPECT_TRUE(m.ram32_is(plorb(4) + OBJ_SCRIPT, c.want_script));
-        EXPECT_TRUE(m.ram8_is(plorb(4) + PLORB_STATE, c.want_state));
-        EXPECT_TRUE(m.ram8_is(plorb(4) + SPR_FLAGS, 0x84)); // still live
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(4), SPR_COLOUR), c.want_colour));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(4), OBJ_SCRIPT), c.want_script));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(4), PLORB_STATE), c.want_state));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(4), SPR_FLAGS), 0x84)); // still live
         if (c.want_state == PLORB_POPPING) {
-            EXPECT_TRUE(m.ram8_is(plorb(4) + SPR_MISC, 0));
-            EXPECT_TRUE(m.ram16_is(plorb(4) + SPR_SPRITE, 0x0103)); // first burst frame
+            EXPECT_TRUE(m.ram8_is(field_addr(plorb(4), SPR_MISC), 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(plorb(4), SPR_SPRITE), 0x0103)); // first burst frame
             // Let go (the plorb keeps the pointer); told of the last second first when it ran out.
-            EXPECT_TRUE(m.ram8_is(ENEMY + SPR_MISC, !c.holds ? 0x40 : c.timer < 60 ? 0x10 : 0));
-            EXPECT_TRUE(m.ram32_is(plorb(4) + PLORB_HELD_ENEMY, c.holds ? ENEMY : 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_MISC), !c.holds ? 0x40 : c.timer < 60 ? 0x10 : 0));
+            EXPECT_TRUE(m.ram32_is(field_addr(plorb(4), PLORB_HELD_ENEMY), c.holds ? ENEMY : 0));
         } else if (c.holds) {
-            EXPECT_TRUE(m.ram32_is(ENEMY + SPR_X, 100u << 16)); // carried along
-            EXPECT_TRUE(m.ram32_is(ENEMY + SPR_Y, 100u << 16));
-            EXPECT_TRUE(m.ram8_is(ENEMY + SPR_MISC, c.timer < 60 ? 0x50 : 0x40));
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), 100u << 16)); // carried along
+            EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_Y), 100u << 16));
+            EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_MISC), c.timer < 60 ? 0x50 : 0x40));
         }
         EXPECT_TRUE(m.changed_only({{plorb(4), 64}, {plorb_timer(4), 2}, {ENEMY, 16}, STACK}));
     }
@@ -246,8 +247,8 @@ TEST(PlorbFloating, WobbleAfterAPushOrBounce) {
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), 0);
         EXPECT_TRUE(m.ram8_is(PLORB_ATTR_LO_TIMER, c.want_lo));
         EXPECT_TRUE(m.ram8_is(PLORB_ATTR_HI_TIMER, c.want_hi));
-        EXPECT_TRUE(m.ram8_is(plorb(0) + SPR_ATTR + 1, c.byte17));
-        EXPECT_TRUE(m.ram8_is(plorb(0) + SPR_ATTR, c.byte16));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(0), SPR_ATTR) + 1, c.byte17));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(0), SPR_ATTR), c.byte16));
     }
 }
 
@@ -266,7 +267,7 @@ TEST(PlorbPop, EndsWithTheScript) {
         m.regs.a[6] = plorb(1), m.regs.d[7] = 1;
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(plorb(1) + SPR_FLAGS, ends ? 0x04 : 0x84));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(1), SPR_FLAGS), ends ? 0x04 : 0x84));
         EXPECT_TRUE(m.ram16_is(PLORB_LIVE_COUNT, ends ? 6 : 7));
         EXPECT_TRUE(m.changed_only({{plorb(1), 64}, {PLORB_LIVE_COUNT, 2}, STACK}));
     }
@@ -286,15 +287,15 @@ TEST(PlorbBurst, QuietBurstRunsTheScriptTwice) {
         plorb_states(m);
         for (size_t k = 0; k < c.script.size(); k++) m.rom16(PLORB_SCRIPT_BURST + 2 * k, c.script[k]);
         floating_plorb(m, 1, 100, 100, PLORB_BURST_REQUESTED);
-        m.ram8(plorb(1) + SPR_COLOUR, 9);
+        m.ram8(field_addr(plorb(1), SPR_COLOUR), 9);
         m.ram16(PLORB_LIVE_COUNT, 7);
         m.regs.a[6] = plorb(1), m.regs.d[7] = 1;
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), 0);
         EXPECT_TRUE(m.reg(D0, 0));
-        EXPECT_TRUE(m.ram8_is(plorb(1) + PLORB_STATE, PLORB_BURSTING));
-        EXPECT_TRUE(m.ram8_is(plorb(1) + SPR_COLOUR, 0));
-        EXPECT_TRUE(m.ram16_is(plorb(1) + OBJ_FRAME_DELAY, c.freed ? 0 : 4));
-        EXPECT_TRUE(m.ram8_is(plorb(1) + SPR_FLAGS, c.freed ? 0x04 : 0x84));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(1), PLORB_STATE), PLORB_BURSTING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(1), SPR_COLOUR), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(plorb(1), OBJ_FRAME_DELAY), c.freed ? 0 : 4));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(1), SPR_FLAGS), c.freed ? 0x04 : 0x84));
         EXPECT_TRUE(m.ram16_is(PLORB_LIVE_COUNT, c.freed ? 6 : 7));
         EXPECT_TRUE(m.changed_only({{plorb(1), 64}, {PLORB_LIVE_COUNT, 2}, STACK}));
     }
@@ -333,7 +334,7 @@ TEST(PlorbBurst, ByAPlayerScoresAndSetsOffNeighbours) {
         m.ram16(PLORB_PLAYER_STAGE + 2 * p, c.stage);
         m.ram16(GM_TOP_SCORE_STAGE, c.top_stage);
         floating_plorb(m, 5, 100, 100, PLORB_BURST_BY_NEIGHBOUR);
-        m.ram16(plorb(5) + PLORB_OWNER, c.owner_word);
+        m.ram16(field_addr(plorb(5), OBJ_OWNER), c.owner_word);
         floating_plorb(m, 6, 104, 100);    // touching, floating: goes off too
         floating_plorb(m, 7, 200, 100);    // far away
         floating_plorb(m, 8, 100, 100, 3); // touching but popping
@@ -346,17 +347,17 @@ TEST(PlorbBurst, ByAPlayerScoresAndSetsOffNeighbours) {
         EXPECT_TRUE(m.ram32_is(GM_TOP_SCORE, c.want_top));
         EXPECT_TRUE(m.ram16_is(GM_TOP_SCORE_STAGE, c.want_top_stage));
         EXPECT_TRUE(m.ram8_is(PLORB_BURST_COUNT + p, 1));
-        EXPECT_TRUE(m.ram8_is(plorb(5) + PLORB_STATE, PLORB_BURSTING));
-        EXPECT_TRUE(m.ram8_is(plorb(5) + SPR_MISC, 0));
-        EXPECT_TRUE(m.ram8_is(plorb(6) + PLORB_STATE, PLORB_BURST_BY_NEIGHBOUR));
-        EXPECT_TRUE(m.ram8_is(plorb(6) + PLORB_OWNER, p));
-        EXPECT_TRUE(m.ram8_is(plorb(7) + PLORB_STATE, PLORB_FLOATING));
-        EXPECT_TRUE(m.ram8_is(plorb(8) + PLORB_STATE, 3));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(5), PLORB_STATE), PLORB_BURSTING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(5), SPR_MISC), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), PLORB_STATE), PLORB_BURST_BY_NEIGHBOUR));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), OBJ_OWNER), p));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(7), PLORB_STATE), PLORB_FLOATING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(8), PLORB_STATE), 3));
         for (uint32_t k : {5u, 6u, 7u, 8u})
-            EXPECT_TRUE(m.ram16_is(plorb(k) + PLORB_HITBOX_WORD, PLORB_HITBOX));
+            EXPECT_TRUE(m.ram16_is(field_addr(plorb(k), OBJ_HITBOX_WORD), PLORB_HITBOX));
         EXPECT_TRUE(m.changed_only({{plorb(5), 64},
-                                    {plorb(6) + PLORB_OWNER, 1},
-                                    {plorb(6) + PLORB_STATE, 1},
+                                    {field_addr(plorb(6), OBJ_OWNER), 1},
+                                    {field_addr(plorb(6), PLORB_STATE), 1},
                                     {GM_PLAYER_SCORE + 4 * p, 4},
                                     {GM_TOP_SCORE, 4},
                                     {GM_TOP_SCORE_STAGE, 2},
@@ -373,13 +374,13 @@ TEST(PlorbBurst, NoNeighboursWhenNotFloatingAndTheEnemyInsideIsKnockedOut) {
         plorb_scripts(m);
         hit_boxes(m);
         floating_plorb(m, 5, 100, 100, PLORB_BURST_BY_NEIGHBOUR);
-        m.ram8(plorb(5) + SPR_MISC, 0);
+        m.ram8(field_addr(plorb(5), SPR_MISC), 0);
         floating_plorb(m, 6, 100, 100);
         m.ram8(GM_DEMO_SOUND_OFF, 0xFF);
         m.regs.a[6] = plorb(5), m.regs.d[7] = 5;
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), 0);
-        EXPECT_TRUE(m.ram8_is(plorb(6) + PLORB_STATE, PLORB_FLOATING));
-        EXPECT_TRUE(m.ram16_is(plorb(6) + PLORB_HITBOX_WORD, PLORB_HITBOX));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), PLORB_STATE), PLORB_FLOATING));
+        EXPECT_TRUE(m.ram16_is(field_addr(plorb(6), OBJ_HITBOX_WORD), PLORB_HITBOX));
     }
     {
         SCOPED_TRACE("an enemy inside: points, the knock-out count, behaviour 0 and animation 8");
@@ -387,9 +388,9 @@ TEST(PlorbBurst, NoNeighboursWhenNotFloatingAndTheEnemyInsideIsKnockedOut) {
         plorb_states(m);
         plorb_scripts(m);
         floating_plorb(m, 5, 100, 100, PLORB_BURST_BY_NEIGHBOUR);
-        m.ram8(plorb(5) + SPR_MISC, 0);
-        m.ram8(plorb(5) + PLORB_OWNER, 1);
-        m.ram32(plorb(5) + PLORB_HELD_ENEMY, enemy(2));
+        m.ram8(field_addr(plorb(5), SPR_MISC), 0);
+        m.ram8(field_addr(plorb(5), OBJ_OWNER), 1);
+        m.ram32(field_addr(plorb(5), PLORB_HELD_ENEMY), enemy(2));
         m.ram8(GM_GAME_MODE, 2);
         m.ram8(PLORB_KO_COUNT + 1, 3);
         m.rom16(PLORB_ROM_KO_BONUS + 2 * 3, 0x0555);
@@ -403,14 +404,14 @@ TEST(PlorbBurst, NoNeighboursWhenNotFloatingAndTheEnemyInsideIsKnockedOut) {
         EXPECT_TRUE(m.ram8_is(PLORB_KO_COUNT + 1, 4));
         EXPECT_TRUE(m.reg(D1, 3));
         EXPECT_TRUE(m.reg(A0, enemy(2)));
-        EXPECT_TRUE(m.ram8_is(enemy(2) + PLORB_ENEMY_BURSTER, 1));
+        EXPECT_TRUE(m.ram8_is(field_addr(enemy(2), PLORB_ENEMY_BURSTER), 1));
         EXPECT_TRUE(m.ram16_is(field_addr(enemy(2), ACT_BONUS_CODE), 0x0555));
         EXPECT_TRUE(m.ram16_is(field_addr(enemy(2), ACT_HIT_KIND), 2));
-        EXPECT_TRUE(m.ram16_is(enemy(2) + ACT_BEHAVIOUR_NUMBER, 0));
-        EXPECT_TRUE(m.ram16_is(enemy(2) + ACT_ANIM_NUMBER, 8));
-        EXPECT_TRUE(m.ram8_is(enemy(2) + SPR_COLOUR, 102));
-        EXPECT_TRUE(m.ram8_is(plorb(5) + PLORB_STATE, PLORB_BURSTING));
-        EXPECT_TRUE(m.ram32_is(plorb(5) + OBJ_SCRIPT, PLORB_SCRIPT_BURST));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(2), ACT_BEHAVIOUR_NUMBER), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(enemy(2), ACT_ANIM_NUMBER), 8));
+        EXPECT_TRUE(m.ram8_is(field_addr(enemy(2), SPR_COLOUR), 102));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(5), PLORB_STATE), PLORB_BURSTING));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(5), OBJ_SCRIPT), PLORB_SCRIPT_BURST));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0430D0)); // the animation step after the knock-out
         EXPECT_TRUE(m.changed_only({{plorb(5), 64},
                                     {enemy(2), ACTOR_SIZE},
@@ -429,7 +430,7 @@ TEST(PlorbCrowdGuard, BurstsTheRingFromTwenty) {
         Machine m;
         floating_plorb(m, 0, 10, 10);
         floating_plorb(m, 1, 10, 10);
-        m.ram32(plorb(1) + PLORB_HELD_ENEMY, enemy(0));
+        m.ram32(field_addr(plorb(1), PLORB_HELD_ENEMY), enemy(0));
         floating_plorb(m, 2, 10, 10, PLORB_POPPING);
         m.ram_longs(PLORB_RING, {plorb(0), plorb(1), plorb(2), 0});
         m.ram16(PLORB_LIVE_COUNT, count);
@@ -440,11 +441,11 @@ TEST(PlorbCrowdGuard, BurstsTheRingFromTwenty) {
             EXPECT_TRUE(m.changed_only({STACK}));
             continue;
         }
-        EXPECT_TRUE(m.ram8_is(plorb(0) + PLORB_STATE, PLORB_BURST_REQUESTED));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(0), PLORB_STATE), PLORB_BURST_REQUESTED));
         EXPECT_TRUE(m.reg(D0, 0x1234FFFF));
         EXPECT_TRUE(m.reg(A0, PLORB_RING + 16));
         EXPECT_TRUE(m.reg(A1, 0));
-        EXPECT_TRUE(m.changed_only({{plorb(0) + PLORB_STATE, 1}, {PLORB_RING, 16}, STACK}));
+        EXPECT_TRUE(m.changed_only({{field_addr(plorb(0), PLORB_STATE), 1}, {PLORB_RING, 16}, STACK}));
         for (uint32_t s = 0; s < 4; s++) EXPECT_TRUE(m.ram32_is(PLORB_RING + 4 * s, 0));
     }
 }
@@ -464,8 +465,8 @@ TEST(ObjectDriver, RunsEveryPlorbWithItsIndex) {
         plorb_scripts(m);
         for (uint32_t i = 0; i < c.live; i++) {
             floating_plorb(m, i, 300, 300); // outside the drift's limits, so it does not move
-            m.ram8(plorb(i) + SPR_MISC, 0);
-            m.ram32(plorb(i) + OBJ_POS2_X, 0x11111111);
+            m.ram8(field_addr(plorb(i), SPR_MISC), 0);
+            m.ram32(field_addr(plorb(i), OBJ_POS2_X), 0x11111111);
             m.ram16(plorb_timer(i), 400);
         }
         m.ram8(PLORB_RUN_STOP, c.stop);
@@ -482,7 +483,7 @@ TEST(ObjectDriver, RunsEveryPlorbWithItsIndex) {
             // The floating branch counts down the timer of the index it was given in D7.
             EXPECT_TRUE(m.ram16_is(plorb_timer(i), i < c.live ? (ran ? 399 : 400) : 0));
             if (ran) {
-                EXPECT_TRUE(m.ram32_is(plorb(i) + OBJ_POS2_X, 300u << 16));
+                EXPECT_TRUE(m.ram32_is(field_addr(plorb(i), OBJ_POS2_X), 300u << 16));
             }
         }
         EXPECT_TRUE(m.ram8_is(PLORB_FRAME, 0x41));

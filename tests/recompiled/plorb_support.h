@@ -45,7 +45,7 @@ inline void floating_plorb(Machine& m, uint32_t i, uint32_t x, uint32_t y, uint8
         .l(SPR_Y, y << 16)
         .l(OBJ_POS2_X, x << 16)
         .l(OBJ_POS2_Y, y << 16)
-        .w(PLORB_HITBOX_WORD, PLORB_HITBOX)
+        .w(OBJ_HITBOX_WORD, PLORB_HITBOX)
         .b(PLORB_STATE, state)
         .b(PLORB_PUSH, 0xC0)
         .l(OBJ_SCRIPT, PLORB_SCRIPT_FLOATING)

@@ -41,17 +41,17 @@ TEST(RankingObjects, TitleAndEntryObjects) {
         EXPECT_EQ(m.regs.pc, 0x0B6588u);
         EXPECT_EQ(m.regs.a[7], m.entry.a[7]); // the return address is left for the wrapper
         EXPECT_TRUE(m.ram16_is(GM_RANKING_TIMER, 600));
-        EXPECT_TRUE(m.ram16_is(effect(0) + OBJ_EFFECT_CODE, 264));
-        EXPECT_TRUE(m.ram16_is(effect(0) + SPR_X_INT, 160));
-        EXPECT_TRUE(m.ram16_is(effect(0) + SPR_Y_INT, 40));
+        EXPECT_TRUE(m.ram16_is(field_addr(effect(0), OBJ_EFFECT_CODE), 264));
+        EXPECT_TRUE(m.ram16_is(field_addr(effect(0), SPR_X_INT), 160));
+        EXPECT_TRUE(m.ram16_is(field_addr(effect(0), SPR_Y_INT), 40));
         EXPECT_TRUE(m.ram16_is(effect(0) + 44, 5));
         const uint32_t made = c.free < 7 ? c.free - 1 : 6;
         for (uint32_t i = 0; i < made; i++) {
             SCOPED_TRACE("object " + std::to_string(i));
             const uint32_t e = effect(1 + i);
-            EXPECT_TRUE(m.ram16_is(e + OBJ_EFFECT_CODE, 306));
-            EXPECT_TRUE(m.ram16_is(e + SPR_X_INT, 60 + i));
-            EXPECT_TRUE(m.ram16_is(e + SPR_Y_INT, 70 + 20 * i));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, OBJ_EFFECT_CODE), 306));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_X_INT), 60 + i));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_Y_INT), 70 + 20 * i));
             EXPECT_TRUE(m.ram32_is(e + 44, 0x0C000000 + i));
             EXPECT_TRUE(m.ram32_is(e + 40, 0x405000 + 0x200 * i)); // the first row shows entry 0
         }
@@ -114,7 +114,7 @@ TEST(RankingStart, EntriesObjectsAndAWord) {
     EXPECT_TRUE(m.ram16_is(m.regs.a[7], 2));
     for (uint32_t n = 0; n < 6; n++) EXPECT_TRUE(m.ram32_is(0x405000 + 0x200 * n + 52, 0x1E000005));
     EXPECT_TRUE(m.ram16_is(GM_RANKING_TIMER, 600));
-    EXPECT_TRUE(m.ram16_is(effect(6) + OBJ_EFFECT_CODE, 306));
+    EXPECT_TRUE(m.ram16_is(field_addr(effect(6), OBJ_EFFECT_CODE), 306));
     EXPECT_TRUE(m.ram32_is(effect(6) + 40, 0x405000 + 0x200 * 5));
 }
 
@@ -159,8 +159,8 @@ TEST(RankingLoop, PassesAndTheInputCut) {
 TEST(RankingLoop, DriverBailIsPassedOn) {
     Machine m;
     m.ram16(GM_RANKING_TIMER, 600);
-    m.ram8(effect(3) + SPR_FLAGS, 0x80);
-    m.ram8(effect(3) + OBJ_EFFECT_KIND, 1); // a kind the driver has no case for
+    m.ram8(field_addr(effect(3), SPR_FLAGS), 0x80);
+    m.ram8(field_addr(effect(3), OBJ_EFFECT_KIND), 1); // a kind the driver has no case for
     EXPECT_EQ(m.call(Zq_0B6638_body, 0x0B6638), -1);
     EXPECT_TRUE(m.ram16_is(GM_RANKING_TIMER, 600));
 }

@@ -52,8 +52,13 @@ void hitboxes(Machine& m) {
 
 void sprite(Machine& m, uint32_t record, uint32_t flags, uint32_t x, uint32_t y, uint32_t box) {
     // Fraction words of all ones: the test reads only the integer words.
-    Record(m, record).b(SPR_FLAGS, flags).w(SPR_X, x).w(SPR_X + 2, 0xFFFF).w(SPR_Y, y).w(SPR_Y + 2, 0xFFFF);
-    m.ram8(record + OBJ_HITBOX, box);
+    Record(m, record)
+        .b(SPR_FLAGS, flags)
+        .w(SPR_X_INT, x)
+        .w(SPR_X_FRAC, 0xFFFF)
+        .w(SPR_Y_INT, y)
+        .w(SPR_Y_FRAC, 0xFFFF);
+    m.ram8(field_addr(record, OBJ_HITBOX), box);
 }
 
 TEST(CollisionTest, OverlapOfTwoHitBoxes) {
@@ -242,9 +247,9 @@ struct list_entry_t {
 void clear_list(Machine& m, const std::vector<list_entry_t>& entries) {
     uint32_t at = LIST;
     for (const list_entry_t& e : entries) {
-        m.rom32(at + CLEAR_LIST_FIRST, e.first);
-        m.rom16(at + CLEAR_LIST_STRIDE, e.stride);
-        m.rom16(at + CLEAR_LIST_COUNT, e.count);
+        m.rom32(field_addr(at, CLEAR_LIST_FIRST), e.first);
+        m.rom16(field_addr(at, CLEAR_LIST_STRIDE), e.stride);
+        m.rom16(field_addr(at, CLEAR_LIST_COUNT), e.count);
         at += CLEAR_LIST_ENTRY_SIZE;
     }
     m.rom32(at, 0);
@@ -294,9 +299,9 @@ TEST(RecordHeadClear, CorruptListsBail) {
         SCOPED_TRACE(c.name);
         Machine m;
         for (uint32_t i = 0; i < c.entries; i++) {
-            m.rom32(LIST + CLEAR_LIST_ENTRY_SIZE * i + CLEAR_LIST_FIRST, 0x410000);
-            m.rom16(LIST + CLEAR_LIST_ENTRY_SIZE * i + CLEAR_LIST_STRIDE, 0);
-            m.rom16(LIST + CLEAR_LIST_ENTRY_SIZE * i + CLEAR_LIST_COUNT, c.count);
+            m.rom32(LIST + field_addr(CLEAR_LIST_ENTRY_SIZE * i, CLEAR_LIST_FIRST), 0x410000);
+            m.rom16(LIST + field_addr(CLEAR_LIST_ENTRY_SIZE * i, CLEAR_LIST_STRIDE), 0);
+            m.rom16(LIST + field_addr(CLEAR_LIST_ENTRY_SIZE * i, CLEAR_LIST_COUNT), c.count);
         }
         m.rom32(LIST + CLEAR_LIST_ENTRY_SIZE * c.entries, 0);
         EXPECT_EQ(m.call(Zq_017578, 0x017578, {L(LIST)}), -1);
@@ -355,19 +360,19 @@ TEST(EffectAllocator, SetsUpTheFirstFreeRecord) {
         EXPECT_TRUE(m.ram16_is(GM_EFFECT_COUNTER, c.new_counter));
         // The record as the allocator leaves it.
         EXPECT_TRUE(m.ram32_is(rec + 0, 0x88004000));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, 0));
-        EXPECT_TRUE(m.ram32_is(rec + SPR_X, c.x << 16));
-        EXPECT_TRUE(m.ram32_is(rec + SPR_Y, c.y << 16));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_COLOUR, 0));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_ATTR, 0));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_DEPTH, c.new_counter - 768));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_SPRITE), 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_X), c.x << 16));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_Y), c.y << 16));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_COLOUR), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_ATTR), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_DEPTH), c.new_counter - 768));
         EXPECT_TRUE(m.ram16_is(rec + 20, 0x5A5A)); // not the allocator's
-        EXPECT_TRUE(m.ram16_is(rec + OBJ_MOVE_KIND, 0));
-        EXPECT_TRUE(m.ram16_is(rec + OBJ_HITBOX, 0x1717));
-        EXPECT_TRUE(m.ram32_is(rec + OBJ_POS2_X, c.x << 16));
-        EXPECT_TRUE(m.ram32_is(rec + OBJ_POS2_Y, c.y << 16));
-        EXPECT_TRUE(m.ram16_is(rec + OBJ_EFFECT_CODE, c.code));
-        EXPECT_TRUE(m.ram32_is(rec + OBJ_EFFECT_KIND, 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, OBJ_MOVE_KIND), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, OBJ_HITBOX), 0x1717));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, OBJ_POS2_X), c.x << 16));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, OBJ_POS2_Y), c.y << 16));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, OBJ_EFFECT_CODE), c.code));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, OBJ_EFFECT_KIND), 0));
         EXPECT_TRUE(m.ram8_is(rec + 40, 0x5A));
         // The search's frame below the entry A7: its arguments with the index over the count, its
         // return address and its register saves.
@@ -445,7 +450,7 @@ TEST(PlorbStateReset, LivePlorbsGetState5) {
         for (uint32_t i = 0; i <= GM_PLORB_COUNT; i++) { // and the first shot record after the pool
             const uint32_t rec = GM_PLORB_POOL + OBJECT_SIZE * i;
             m.ram8(rec, 0x7F);
-            m.ram8(rec + PLORB_STATE, 2);
+            m.ram8(field_addr(rec, PLORB_STATE), 2);
         }
         m.ram8(GM_PLORB_POOL + OBJECT_SIZE * GM_PLORB_COUNT, 0x80);
         for (uint32_t i : c.live) m.ram8(GM_PLORB_POOL + OBJECT_SIZE * i, 0x80 | (i & 0x0F));
@@ -458,10 +463,12 @@ TEST(PlorbStateReset, LivePlorbsGetState5) {
         for (uint32_t i = 0; i <= GM_PLORB_COUNT; i++) {
             bool live = false;
             for (uint32_t l : c.live) live = live || l == i;
-            EXPECT_TRUE(m.ram8_is(GM_PLORB_POOL + OBJECT_SIZE * i + PLORB_STATE, live ? 5 : 2)) << i;
+            EXPECT_TRUE(m.ram8_is(GM_PLORB_POOL + field_addr(OBJECT_SIZE * i, PLORB_STATE), live ? 5 : 2))
+                << i;
         }
         std::vector<ram_range_t> allowed = {{m.entry.a[7] - 8, 8}};
-        for (uint32_t i : c.live) allowed.push_back({GM_PLORB_POOL + OBJECT_SIZE * i + PLORB_STATE, 1});
+        for (uint32_t i : c.live)
+            allowed.push_back({GM_PLORB_POOL + field_addr(OBJECT_SIZE * i, PLORB_STATE), 1});
         EXPECT_TRUE(m.changed_only(allowed));
     }
 }

@@ -138,9 +138,9 @@ TEST(TimedSpawns, Cases) {
             continue;
         }
         const uint32_t pair = CELLS + (c.spawned == 1 ? 0 : 2);
-        EXPECT_TRUE(m.ram16_is(effect + OBJ_EFFECT_CODE, c.spawned == 1 ? 40 : 41));
-        EXPECT_TRUE(m.ram16_is(effect + SPR_X_INT, 8 * m.peek8(pair)));
-        EXPECT_TRUE(m.ram16_is(effect + SPR_Y_INT, 8 * m.peek8(pair + 1)));
+        EXPECT_TRUE(m.ram16_is(field_addr(effect, OBJ_EFFECT_CODE), c.spawned == 1 ? 40 : 41));
+        EXPECT_TRUE(m.ram16_is(field_addr(effect, SPR_X_INT), 8 * m.peek8(pair)));
+        EXPECT_TRUE(m.ram16_is(field_addr(effect, SPR_Y_INT), 8 * m.peek8(pair + 1)));
         EXPECT_TRUE(m.reg(A1, pair));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 10, c.spawned == 1 ? 0x0A993C : 0x0A9998));
     }
@@ -194,9 +194,9 @@ TEST(BonusSignal, Cases) {
 
 void enemy(Machine& m, uint32_t i, uint32_t flags, uint32_t behaviour, uint32_t hit, uint32_t facing = 0) {
     const uint32_t e = gm_actor(i);
-    m.ram8(e + SPR_FLAGS, flags);
-    m.ram8(e + SPR_FACING, facing);
-    m.ram16(e + ACT_BEHAVIOUR_NUMBER, behaviour);
+    m.ram8(field_addr(e, SPR_FLAGS), flags);
+    m.ram8(field_addr(e, SPR_FACING), facing);
+    m.ram16(field_addr(e, ACT_BEHAVIOUR_NUMBER), behaviour);
     m.ram16(field_addr(e, ACT_HIT_KIND), hit);
 }
 
@@ -277,7 +277,7 @@ uint32_t plorb(uint32_t i) {
 void clear_stage(Machine& m) {
     enemy(m, 0, 0x80, 0, 2);
     enemy(m, 9, 0x80, 0, 3);
-    m.ram8(HELD + SPR_MISC, 0xC5);
+    m.ram8(field_addr(HELD, SPR_MISC), 0xC5);
     struct Plorb {
         uint32_t i, flags, state, x, y, held;
     };
@@ -436,9 +436,9 @@ TEST(RoundClearStart, BonusPaths) {
         for (size_t n = 0; n < want.size(); n++) {
             const uint32_t e = gm_object(GM_EFFECT_FIRST + static_cast<uint32_t>(n));
             EXPECT_TRUE(m.ram8_is(e, 0x88));
-            EXPECT_TRUE(m.ram16_is(e + OBJ_EFFECT_CODE, want[n].code));
-            EXPECT_TRUE(m.ram16_is(e + SPR_X_INT, want[n].x));
-            EXPECT_TRUE(m.ram16_is(e + SPR_Y_INT, want[n].y));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, OBJ_EFFECT_CODE), want[n].code));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_X_INT), want[n].x));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_Y_INT), want[n].y));
         }
         EXPECT_TRUE(m.ram8_is(gm_object(GM_EFFECT_FIRST + static_cast<uint32_t>(want.size())), 0));
         std::vector<ram_range_t> allowed = {
@@ -461,9 +461,9 @@ TEST(RoundClearStart, BonusPaths) {
             EXPECT_TRUE(m.ram8_is(plorb(2), 0x80));
             EXPECT_TRUE(m.ram8_is(plorb(2) + 43, 2));
             EXPECT_TRUE(m.ram16_is(GM_ROUNDS_PLORB_COUNT, 7));
-            EXPECT_TRUE(m.ram8_is(HELD + SPR_MISC, 0x85));
+            EXPECT_TRUE(m.ram8_is(field_addr(HELD, SPR_MISC), 0x85));
             allowed.push_back({GM_ROUNDS_PLORB_COUNT, 2});
-            allowed.push_back({HELD + SPR_MISC, 1});
+            allowed.push_back({field_addr(HELD, SPR_MISC), 1});
         } else {
             for (uint32_t i : {0u, 1u, 2u, 5u}) {
                 EXPECT_TRUE(m.ram8_is(plorb(i) + 43, 5));
@@ -553,7 +553,7 @@ TEST(FreezeTimer, Cases) {
         std::vector<ram_range_t> allowed = {{GM_ROUNDS_FREEZE_PREV, 4}, {m.entry.a[7] - 64, 64}};
         for (uint32_t i : c.stopped) {
             EXPECT_TRUE(m.ram16_is(field_addr(gm_actor(i), ACT_HIT_KIND), GM_ROUNDS_HIT_FROZEN));
-            EXPECT_TRUE(m.ram16_is(gm_actor(i) + ACT_BEHAVIOUR_NUMBER, 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(gm_actor(i), ACT_BEHAVIOUR_NUMBER), 0));
             allowed.push_back({gm_actor(i), ACTOR_SIZE});
         }
         if (!c.stopped.empty()) {
@@ -652,7 +652,7 @@ TEST(FreezeTimer, MusicRequest) {
         // The freeze's start stops the moving enemy; its end starts the frozen one again.
         const bool begins = c.f == 0;
         const uint32_t changed = begins ? 0 : 1;
-        EXPECT_TRUE(m.ram16_is(gm_actor(changed) + ACT_BEHAVIOUR_NUMBER, begins ? 0 : 6));
+        EXPECT_TRUE(m.ram16_is(field_addr(gm_actor(changed), ACT_BEHAVIOUR_NUMBER), begins ? 0 : 6));
         EXPECT_TRUE(m.ram16_is(field_addr(gm_actor(0), ACT_HIT_KIND), begins ? 4 : 0));
         std::vector<ram_range_t> allowed = {{GM_ROUNDS_FREEZE_PREV, 4},
                                             {GM_MUSIC_CURRENT, 2},
@@ -704,7 +704,7 @@ TEST(FreezeTimer, ResumeSkipsEnemiesNotFrozenOrMarked) {
     m.ram16(field_addr(gm_actor(3), ACT_START_BEHAVIOUR), 6);
     ASSERT_EQ(m.call(Zq_01D484, 0x01D484), 0);
     EXPECT_TRUE(m.returned());
-    EXPECT_TRUE(m.ram16_is(gm_actor(3) + ACT_BEHAVIOUR_NUMBER, 6));
+    EXPECT_TRUE(m.ram16_is(field_addr(gm_actor(3), ACT_BEHAVIOUR_NUMBER), 6));
     EXPECT_TRUE(m.ram16_is(field_addr(gm_actor(3), ACT_HIT_KIND), 4)); // the resume leaves the hit kind
     EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 22, 0x01B8D0));
     EXPECT_TRUE(
@@ -875,9 +875,9 @@ TEST(BonusRoundStart, ConditionMetAndTheStartItem) {
     EXPECT_TRUE(m.reg(D5, 0x55));
     EXPECT_TRUE(m.reg(A1, 0x0F0000));
     const uint32_t effect = gm_object(GM_EFFECT_FIRST);
-    EXPECT_TRUE(m.ram16_is(effect + OBJ_EFFECT_CODE, 0x55));
-    EXPECT_TRUE(m.ram16_is(effect + SPR_X_INT, 48));
-    EXPECT_TRUE(m.ram16_is(effect + SPR_Y_INT, 56));
+    EXPECT_TRUE(m.ram16_is(field_addr(effect, OBJ_EFFECT_CODE), 0x55));
+    EXPECT_TRUE(m.ram16_is(field_addr(effect, SPR_X_INT), 48));
+    EXPECT_TRUE(m.ram16_is(field_addr(effect, SPR_Y_INT), 56));
 }
 
 TEST(BonusRoundStart, Paths) {
@@ -917,8 +917,8 @@ TEST(BonusRoundStart, Paths) {
         EXPECT_TRUE(m.ram8_is(GM_ROUNDS_START_EFFECT, 0));
         const uint32_t first = gm_object(GM_EFFECT_FIRST), second = gm_object(GM_EFFECT_FIRST + 1);
         const uint32_t want_first = c.item ? 0x55 : (c.start_effect ? 0x66 : 0);
-        EXPECT_TRUE(m.ram16_is(first + OBJ_EFFECT_CODE, want_first));
-        EXPECT_TRUE(m.ram16_is(second + OBJ_EFFECT_CODE, c.item && c.start_effect ? 0x66 : 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(first, OBJ_EFFECT_CODE), want_first));
+        EXPECT_TRUE(m.ram16_is(field_addr(second, OBJ_EFFECT_CODE), c.item && c.start_effect ? 0x66 : 0));
         if (!c.item && !c.lists_cleared) {
             EXPECT_TRUE(m.reg(D6, 61));
         }

@@ -166,11 +166,11 @@ TEST(PlayTime, CountsPlayersInPlay) {
 }
 
 void task(Machine& m, uint32_t id, uint32_t owner) {
-    m.ram8(GM_TASK_TABLE + TASK_SIZE * id + TASK_FLAGS, TASK_FLAG_USED);
-    m.ram8(GM_TASK_TABLE + TASK_SIZE * id + TASK_OWNER, owner);
+    m.ram8(GM_TASK_TABLE + field_addr(TASK_SIZE * id, TASK_FLAGS), TASK_FLAG_USED);
+    m.ram8(GM_TASK_TABLE + field_addr(TASK_SIZE * id, TASK_OWNER), owner);
 }
 bool used(Machine& m, uint32_t id) {
-    return (m.peek8(GM_TASK_TABLE + TASK_SIZE * id + TASK_FLAGS) & TASK_FLAG_USED) != 0;
+    return (m.peek8(GM_TASK_TABLE + field_addr(TASK_SIZE * id, TASK_FLAGS)) & TASK_FLAG_USED) != 0;
 }
 
 TEST(RoundTasks, EndTasksFiveAndSix) {
@@ -196,7 +196,7 @@ TEST(RoundTasks, EndTasksFiveAndSix) {
 TEST(RoundTasks, EndTaskRefusedBails) {
     Machine m;
     task(m, 5, 0);
-    m.ram16(GM_HEAP_BASE + HEAP_OWNER, 5); // task 5 still owns a heap block
+    m.ram16(field_addr(GM_HEAP_BASE, HEAP_OWNER), 5); // task 5 still owns a heap block
     EXPECT_EQ(m.call(Zq_00EF84, 0x00EF84), -1);
 }
 
@@ -389,7 +389,7 @@ TEST(StageTitle, TextLineAndItems) {
     m.ram16(GM_STAGE_NUMBER, 1);
     constexpr uint32_t RECORD = 0x40F100;
     m.ram32(GM_ROUNDS_ROUND_DATA, RECORD);
-    m.ram16(RECORD + GM_ROUNDS_RECORD_TITLE, 2);
+    m.ram16(field_addr(RECORD, GM_ROUNDS_RECORD_TITLE), 2);
     const uint32_t line = GM_ROUNDS_ROM_TITLE_TEXTS + 64;
     for (uint32_t j = 0; j < 32; j++) m.rom8(line + j, j == 1 ? 0x20 : 0x41 + j);
     for (uint32_t code = 0x41; code < 0x41 + 32; code++)

@@ -92,13 +92,13 @@ TEST(HeadingMover, MovesByTheVelocityOfHeadingAndSpeed) {
         EXPECT_TRUE(m.reg(D0, dx));
         EXPECT_TRUE(m.reg(D1, dy));
         EXPECT_TRUE(m.kept({D2, D3, A0, A2}));
-        EXPECT_TRUE(m.ram32_is(REC + SPR_X, c.x + dx));
-        EXPECT_TRUE(m.ram32_is(REC + SPR_Y, c.y + dy));
+        EXPECT_TRUE(m.ram32_is(field_addr(REC, SPR_X), c.x + dx));
+        EXPECT_TRUE(m.ram32_is(field_addr(REC, SPR_Y), c.y + dy));
         // The frame: heading, speed, x result, y result, then the return address into the mover.
         EXPECT_EQ(m.peek16(m.entry.a[7] - 2), c.heading);
         EXPECT_EQ(m.peek16(m.entry.a[7] - 4), c.speed);
         EXPECT_EQ(m.peek32(m.entry.a[7] - 16), 0x0A41FEu);
-        EXPECT_TRUE(m.changed_only({{REC + SPR_X, 8}, {m.entry.a[7] - 64, 64}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(REC, SPR_X), 8}, {m.entry.a[7] - 64, 64}}));
     }
 }
 
@@ -130,11 +130,11 @@ TEST(EdgeReflection, TurnsTheHeadingAtEachEdge) {
         m.regs.d[1] = 0x22222222;
         ASSERT_EQ(m.call(Zq_0A4212, 0x0A4212), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(REC + SCENE_HEADING, c.next));
+        EXPECT_TRUE(m.ram8_is(field_addr(REC, SCENE_HEADING), c.next));
         const bool turned = c.next != c.c || (c.c == 64 && c.x == 0xFFF0);
         EXPECT_TRUE(m.reg(D0, turned ? 0x11111100 | c.c : 0x11111111));
         EXPECT_TRUE(m.reg(D1, turned ? 0x22222200 | c.next : 0x22222222));
-        EXPECT_TRUE(m.changed_only({{REC + SCENE_HEADING, 1}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(REC, SCENE_HEADING), 1}}));
     }
 }
 
@@ -173,12 +173,12 @@ TEST(ScriptStep, StepsEntriesRestartsAndAppliesHeightSteps) {
         mm.regs.d[2] = 0x12345678;
         ASSERT_EQ(mm.call(Zq_0A4810, 0x0A4810), 0);
         EXPECT_TRUE(mm.returned());
-        EXPECT_TRUE(mm.ram16_is(REC + SPR_SPRITE, c.sprite));
-        EXPECT_TRUE(mm.ram16_is(REC + SCENE_SCRIPT_OFFSET, c.offset_after));
-        EXPECT_TRUE(mm.ram8_is(REC + SCENE_SCRIPT_SHOWN, c.shown_after));
-        EXPECT_TRUE(mm.ram16_is(REC + SCENE_HEIGHT_STEP, c.step_after));
-        EXPECT_TRUE(mm.ram8_is(REC + SPR_FLAGS, c.flags_after));
-        EXPECT_TRUE(mm.ram16_is(REC + SPR_Y_INT, c.y_after));
+        EXPECT_TRUE(mm.ram16_is(field_addr(REC, SPR_SPRITE), c.sprite));
+        EXPECT_TRUE(mm.ram16_is(field_addr(REC, SCENE_SCRIPT_OFFSET), c.offset_after));
+        EXPECT_TRUE(mm.ram8_is(field_addr(REC, SCENE_SCRIPT_SHOWN), c.shown_after));
+        EXPECT_TRUE(mm.ram16_is(field_addr(REC, SCENE_HEIGHT_STEP), c.step_after));
+        EXPECT_TRUE(mm.ram8_is(field_addr(REC, SPR_FLAGS), c.flags_after));
+        EXPECT_TRUE(mm.ram16_is(field_addr(REC, SPR_Y_INT), c.y_after));
         EXPECT_TRUE(mm.reg(A3, c.script == HEIGHT ? HEIGHT + 2 : PLAIN));
         const uint32_t d2 = c.d2 > 0xFF ? 0x12340000 | c.d2 : 0x12345600 | c.d2;
         EXPECT_TRUE(mm.reg(D2, d2));
@@ -285,16 +285,16 @@ TEST(SparkleMover, FliesFadesAndEndsAtTheEdges) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(D0, c.d0));
         EXPECT_TRUE(m.reg(A6, 0x403C48));
-        EXPECT_TRUE(m.ram8_is(REC + SPR_FLAGS, c.kept ? 0x8C : 0x0C));
+        EXPECT_TRUE(m.ram8_is(field_addr(REC, SPR_FLAGS), c.kept ? 0x8C : 0x0C));
         const bool x_in = c.kept || int32_t(c.d0) != int32_t(c.x + c.sx);
-        EXPECT_TRUE(m.ram32_is(REC + SPR_X, x_in ? c.x + c.sx : c.x));
-        EXPECT_TRUE(m.ram32_is(REC + SPR_Y, c.kept ? c.y + c.sy : c.y));
+        EXPECT_TRUE(m.ram32_is(field_addr(REC, SPR_X), x_in ? c.x + c.sx : c.x));
+        EXPECT_TRUE(m.ram32_is(field_addr(REC, SPR_Y), c.kept ? c.y + c.sy : c.y));
         if (c.kept) {
             const uint32_t fade = c.fade ? c.fade - 1 : 0;
-            EXPECT_TRUE(m.ram8_is(REC + SCENE_SPARKLE_FADE, fade));
-            EXPECT_TRUE(m.ram16_is(REC + SPR_ATTR, fade * 0x101));
+            EXPECT_TRUE(m.ram8_is(field_addr(REC, SCENE_SPARKLE_FADE), fade));
+            EXPECT_TRUE(m.ram16_is(field_addr(REC, SPR_ATTR), fade * 0x101));
         }
-        EXPECT_TRUE(m.changed_only({{REC, 20}, {REC + SCENE_SPARKLE_FADE, 1}}));
+        EXPECT_TRUE(m.changed_only({{REC, 20}, {field_addr(REC, SCENE_SPARKLE_FADE), 1}}));
         EXPECT_EQ(m.regs.d[6] & 0xFFFF, 0xFFFFu);
     }
 }
@@ -345,24 +345,24 @@ TEST(SparkleEmitter, SpawnsOnEveryThirdCall) {
             continue;
         }
         EXPECT_TRUE(m.reg(A6, rec));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, 0x8C));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), 0x8C));
         EXPECT_TRUE(m.ram8_is(rec + 1, 0));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_ATTR, 0xEEEE));
-        EXPECT_TRUE(m.ram8_is(rec + SCENE_SPARKLE_FADE, 238));
-        EXPECT_TRUE(m.ram32_is(rec + SPR_X, 0x00A02222)); // the fraction words are left
-        EXPECT_TRUE(m.ram32_is(rec + SPR_Y, 0x00704444));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, 0x505));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_TABLE_BYTE, 0));
-        EXPECT_TRUE(m.ram32_is(rec + SCENE_SPARKLE_SPEED_X, 3 * 0x123));
-        EXPECT_TRUE(m.ram32_is(rec + SCENE_SPARKLE_SPEED_Y, 0xFFFFFFD0));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_ATTR), 0xEEEE));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SCENE_SPARKLE_FADE), 238));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_X), 0x00A02222)); // the fraction words are left
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_Y), 0x00704444));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_SPRITE), 0x505));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_TABLE_BYTE), 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, SCENE_SPARKLE_SPEED_X), 3 * 0x123));
+        EXPECT_TRUE(m.ram32_is(field_addr(rec, SCENE_SPARKLE_SPEED_Y), 0xFFFFFFD0));
         EXPECT_TRUE(m.reg(D1, 0xFFFFFFD0));
         EXPECT_EQ(m.regs.d[0] & 0xFFFF, 1u);
         EXPECT_TRUE(m.ram16_is(frame + 8, 2)); // the index of the record taken
         EXPECT_TRUE(m.changed_only({{GM_SCENE_SPARKLE_ANGLE, 4},
                                     {frame - 16, 32},
                                     {rec, 20},
-                                    {rec + SCENE_SPARKLE_FADE, 1},
-                                    {rec + SCENE_SPARKLE_SPEED_X, 8}}));
+                                    {field_addr(rec, SCENE_SPARKLE_FADE), 1},
+                                    {field_addr(rec, SCENE_SPARKLE_SPEED_X), 8}}));
     }
 }
 
@@ -399,22 +399,22 @@ TEST(OrbitStep, PlacesTheLiveFiguresAndStepsTheirLists) {
         ASSERT_EQ(m.call(Zq_09D9D0, 0x09D9D0), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(GM_SCENE_ORBIT_ANGLE, 0x05F0));
-        EXPECT_TRUE(m.ram16_is(R50 + SPR_X_INT, 240 + 6)); // 3 x 0x4000 >> 13
-        EXPECT_TRUE(m.ram16_is(R50 + SPR_Y_INT, 128 - 6)); // arithmetic shift
-        EXPECT_TRUE(m.ram16_is(R50 + SPR_SPRITE, c.sprite50));
-        EXPECT_TRUE(m.ram16_is(R50 + SCENE_ORBIT_FRAME, c.frame50_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_X_INT), 240 + 6)); // 3 x 0x4000 >> 13
+        EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_Y_INT), 128 - 6)); // arithmetic shift
+        EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_SPRITE), c.sprite50));
+        EXPECT_TRUE(m.ram16_is(field_addr(R50, SCENE_ORBIT_FRAME), c.frame50_after));
         EXPECT_EQ(m.regs.d[0] & 0xFFFF, c.frame50_after - 1);
         EXPECT_EQ(m.regs.d[1] & 0xFFFF, 122u);
         EXPECT_TRUE(m.reg(A0, LIST));
         EXPECT_TRUE(m.reg(A6, R50));
         std::vector<ram_range_t> changed = {
-            {GM_SCENE_ORBIT_ANGLE, 2}, {R50 + 4, 8}, {R50 + SCENE_ORBIT_FRAME, 2}};
+            {GM_SCENE_ORBIT_ANGLE, 2}, {R50 + 4, 8}, {field_addr(R50, SCENE_ORBIT_FRAME), 2}};
         if (c.flags49) {
-            EXPECT_TRUE(m.ram16_is(R49 + SPR_X_INT, 80 + 3));
-            EXPECT_TRUE(m.ram16_is(R49 + SPR_Y_INT, 128));
-            EXPECT_TRUE(m.ram16_is(R49 + SPR_SPRITE, 0x111));
+            EXPECT_TRUE(m.ram16_is(field_addr(R49, SPR_X_INT), 80 + 3));
+            EXPECT_TRUE(m.ram16_is(field_addr(R49, SPR_Y_INT), 128));
+            EXPECT_TRUE(m.ram16_is(field_addr(R49, SPR_SPRITE), 0x111));
             changed.push_back({R49 + 4, 8});
-            changed.push_back({R49 + SCENE_ORBIT_FRAME, 2});
+            changed.push_back({field_addr(R49, SCENE_ORBIT_FRAME), 2});
         }
         EXPECT_TRUE(m.changed_only(changed));
     }
@@ -432,18 +432,18 @@ TEST(SceneFigures, SetsUpRecords48To53FromTheTable) {
     Record(m, r52).b(SPR_COLOUR, 7).b(SCENE_HEADING, 9).w(SCENE_SPEED, 11);
     ASSERT_EQ(m.call(Zq_0A408C, 0x0A408C), 0);
     EXPECT_TRUE(m.returned());
-    EXPECT_TRUE(m.ram16_is(0x401448 + SPR_SPRITE, 0x0FE3));
-    EXPECT_TRUE(m.ram16_is(0x401448 + SPR_Y_INT, 192));
-    EXPECT_TRUE(m.ram8_is(0x401468 + SCENE_HEADING, 160));
-    EXPECT_TRUE(m.ram16_is(0x401488 + SCENE_SPEED, 64));
-    EXPECT_TRUE(m.ram16_is(0x4014A8 + SPR_SPRITE, 0x0FE2));
-    EXPECT_TRUE(m.ram16_is(r52 + SPR_X_INT, 0xFFB0));
-    EXPECT_TRUE(m.ram16_is(0x4014E8 + SPR_X_INT, 80));
-    EXPECT_TRUE(m.ram8_is(r52 + SPR_COLOUR, 7));
-    EXPECT_TRUE(m.ram8_is(r52 + SCENE_HEADING, 9));
-    EXPECT_TRUE(m.ram16_is(r52 + SCENE_SPEED, 11));
+    EXPECT_TRUE(m.ram16_is(field_addr(0x401448, SPR_SPRITE), 0x0FE3));
+    EXPECT_TRUE(m.ram16_is(field_addr(0x401448, SPR_Y_INT), 192));
+    EXPECT_TRUE(m.ram8_is(field_addr(0x401468, SCENE_HEADING), 160));
+    EXPECT_TRUE(m.ram16_is(field_addr(0x401488, SCENE_SPEED), 64));
+    EXPECT_TRUE(m.ram16_is(field_addr(0x4014A8, SPR_SPRITE), 0x0FE2));
+    EXPECT_TRUE(m.ram16_is(field_addr(r52, SPR_X_INT), 0xFFB0));
+    EXPECT_TRUE(m.ram16_is(field_addr(0x4014E8, SPR_X_INT), 80));
+    EXPECT_TRUE(m.ram8_is(field_addr(r52, SPR_COLOUR), 7));
+    EXPECT_TRUE(m.ram8_is(field_addr(r52, SCENE_HEADING), 9));
+    EXPECT_TRUE(m.ram16_is(field_addr(r52, SCENE_SPEED), 11));
     std::vector<ram_range_t> changed;
-    for (uint32_t i = 0; i < 6; i++) changed.push_back({0x401448 + 32 * i + SPR_SPRITE, 8});
-    for (uint32_t i = 0; i < 4; i++) changed.push_back({0x401448 + 32 * i + SCENE_HEADING, 4});
+    for (uint32_t i = 0; i < 6; i++) changed.push_back({0x401448 + field_addr(32 * i, SPR_SPRITE), 8});
+    for (uint32_t i = 0; i < 4; i++) changed.push_back({0x401448 + field_addr(32 * i, SCENE_HEADING), 4});
     EXPECT_TRUE(m.changed_only(changed));
 }

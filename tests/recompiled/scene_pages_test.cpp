@@ -59,11 +59,11 @@ TEST(ScenePages, TheFlipBuildsTheSelectedListAndTakesTheNextCountdown) {
         EXPECT_EQ(m.peek32(m.entry.a[7] - 4), 0x0A5EB8u); // the build's own return address
         if (c.select == 4) {
             // One entry with the colour index -1: the byte before the colours.
-            EXPECT_TRUE(m.ram8_is(R50 + SPR_FLAGS, 0x84));
-            EXPECT_TRUE(m.ram16_is(R50 + SPR_SPRITE, 0x0E05));
-            EXPECT_TRUE(m.ram16_is(R50 + SPR_X_INT, 50));
-            EXPECT_TRUE(m.ram16_is(R50 + SPR_Y_INT, 60));
-            EXPECT_TRUE(m.ram8_is(R50 + SPR_COLOUR, 0x77));
+            EXPECT_TRUE(m.ram8_is(field_addr(R50, SPR_FLAGS), 0x84));
+            EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_SPRITE), 0x0E05));
+            EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_X_INT), 50));
+            EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_Y_INT), 60));
+            EXPECT_TRUE(m.ram8_is(field_addr(R50, SPR_COLOUR), 0x77));
             EXPECT_TRUE(m.reg(A1, 0x0A7108));
             EXPECT_TRUE(m.reg(A2, R50));
             EXPECT_TRUE(m.reg(D0, 0xFFFF));
@@ -73,9 +73,9 @@ TEST(ScenePages, TheFlipBuildsTheSelectedListAndTakesTheNextCountdown) {
                                         {R50, 16},
                                         {m.entry.a[7] - 4, 4}}));
         } else {
-            EXPECT_TRUE(m.ram16_is(R51 + SPR_SPRITE, 0x0E02));
-            EXPECT_TRUE(m.ram8_is(R51 + SPR_COLOUR, 0x13));
-            EXPECT_TRUE(m.ram8_is(R50 + SPR_COLOUR, 0x11));
+            EXPECT_TRUE(m.ram16_is(field_addr(R51, SPR_SPRITE), 0x0E02));
+            EXPECT_TRUE(m.ram8_is(field_addr(R51, SPR_COLOUR), 0x13));
+            EXPECT_TRUE(m.ram8_is(field_addr(R50, SPR_COLOUR), 0x11));
             EXPECT_TRUE(m.reg(A1, 0x0A7010));
             EXPECT_TRUE(m.reg(A2, R51));
             EXPECT_TRUE(m.reg(D0, 3));
@@ -101,10 +101,10 @@ TEST(ScenePages, TextPageOfRegion1BuildsOnlyItsSprites) {
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y1_INT, 256));
     EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y2_INT, 256));
-    EXPECT_TRUE(m.ram16_is(R51 + SPR_DEPTH, 0xFFFB));
-    EXPECT_TRUE(m.ram16_is(R50 + SPR_DEPTH, 0xFFFB));
-    EXPECT_TRUE(m.ram16_is(R50 + SPR_SPRITE, 0x0E10));
-    EXPECT_TRUE(m.ram8_is(R50 + SPR_COLOUR, 0x12));
+    EXPECT_TRUE(m.ram16_is(field_addr(R51, SPR_DEPTH), 0xFFFB));
+    EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_DEPTH), 0xFFFB));
+    EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_SPRITE), 0x0E10));
+    EXPECT_TRUE(m.ram8_is(field_addr(R50, SPR_COLOUR), 0x12));
     EXPECT_EQ(m.peek32(m.entry.a[7] - 4), 0x0A5D72u);
     EXPECT_TRUE(m.changed_only({{GM_SCENE_SCROLL_Y1_INT, 8}, {R50, 64}, {m.entry.a[7] - 4, 4}}));
 }
@@ -120,8 +120,8 @@ TEST(ScenePages, TextPagePrintsThenBuildsAndPassesAPrinterBailOn) {
     ASSERT_EQ(m.call(Zq_0A5CBC, 0x0A5CBC), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.kept({D3, D7, A5, A6}));
-    EXPECT_TRUE(m.ram16_is(R50 + SPR_SPRITE, 0x0E11));
-    EXPECT_TRUE(m.ram8_is(R50 + SPR_COLOUR, 0x10));
+    EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_SPRITE), 0x0E11));
+    EXPECT_TRUE(m.ram8_is(field_addr(R50, SPR_COLOUR), 0x10));
     EXPECT_EQ(m.peek32(m.entry.a[7] - 4), 0x0A5DB4u);
     EXPECT_EQ(m.peek32(m.entry.a[7] - 64), 0x0A5F28u); // the text list, below the 15 saved registers
     EXPECT_EQ(m.peek32(m.entry.a[7] - 68), 0x0A5D9Eu);
@@ -144,7 +144,7 @@ TEST(ScenePages, ClearStopsAtTheFirstRecordAlreadyOff) {
     ASSERT_EQ(m.call(Zq_0A5EFC, 0x0A5EFC), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.reg(A2, R52));
-    EXPECT_TRUE(m.ram8_is(R50 + SPR_MISC, 0x55));
+    EXPECT_TRUE(m.ram8_is(field_addr(R50, SPR_MISC), 0x55));
     EXPECT_TRUE(m.changed_only({{R50, 1}, {R51, 1}}));
 }
 
@@ -155,11 +155,11 @@ TEST(ScenePages, TitleSpritesFaceEachOther) {
     EXPECT_TRUE(m.returned());
     for (uint32_t rec : {0x401448u, 0x401468u}) {
         const bool right = rec == 0x401468u;
-        EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, right ? 0x86 : 0x84));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, 3655));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_X_INT, right ? 240 : 80));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_Y_INT, 63));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, 0x21));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), right ? 0x86 : 0x84));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_SPRITE), 3655));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_X_INT), right ? 240 : 80));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_Y_INT), 63));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_COLOUR), 0x21));
     }
     EXPECT_TRUE(m.reg(A2, 0x401468));
     EXPECT_TRUE(m.changed_only({{0x401448, 64}}));
@@ -211,14 +211,14 @@ TEST(ScenePages, EveryTextPageBuildsItsListInBothForms) {
             EXPECT_TRUE(m.returned());
             EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y1_INT, c.y1));
             EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y2_INT, c.y2));
-            EXPECT_TRUE(m.ram16_is(R50 + SPR_SPRITE, 0x0E20));
-            EXPECT_TRUE(m.ram16_is(R50 + SPR_X_INT, 10));
-            EXPECT_TRUE(m.ram16_is(R50 + SPR_Y_INT, 20));
-            EXPECT_TRUE(m.ram8_is(R50 + SPR_COLOUR, 0x11));
-            EXPECT_TRUE(m.ram8_is(R51 + SPR_FLAGS, 0x84));
-            EXPECT_TRUE(m.ram16_is(R51 + SPR_SPRITE, 0x0E21));
-            EXPECT_TRUE(m.ram8_is(R51 + SPR_COLOUR, 0x13));
-            EXPECT_TRUE(m.ram8_is(R52 + SPR_FLAGS, 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_SPRITE), 0x0E20));
+            EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_X_INT), 10));
+            EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_Y_INT), 20));
+            EXPECT_TRUE(m.ram8_is(field_addr(R50, SPR_COLOUR), 0x11));
+            EXPECT_TRUE(m.ram8_is(field_addr(R51, SPR_FLAGS), 0x84));
+            EXPECT_TRUE(m.ram16_is(field_addr(R51, SPR_SPRITE), 0x0E21));
+            EXPECT_TRUE(m.ram8_is(field_addr(R51, SPR_COLOUR), 0x13));
+            EXPECT_TRUE(m.ram8_is(field_addr(R52, SPR_FLAGS), 0));
             EXPECT_TRUE(m.reg(A1, list + 16));
             EXPECT_TRUE(m.reg(A2, R51));
             EXPECT_TRUE(m.reg(A3, GM_SCENE_PAGE_COLOURS));

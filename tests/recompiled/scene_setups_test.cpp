@@ -145,24 +145,24 @@ TEST(SceneOrbitingPlayers, TheCentreSpriteAndAFigurePerPlayerInPlay) {
         EXPECT_TRUE(m.reg(A7, e - 2));
         EXPECT_TRUE(m.ram16_is(e - 2, 1));
         EXPECT_TRUE(m.reg(A6, R50));
-        EXPECT_TRUE(m.ram8_is(R48 + SPR_FLAGS, 0x84));
-        EXPECT_TRUE(m.ram16_is(R48 + SPR_SPRITE, 0x1142));
-        EXPECT_TRUE(m.ram32_is(R48 + SPR_X, 0x00005555)); // the integer words only
+        EXPECT_TRUE(m.ram8_is(field_addr(R48, SPR_FLAGS), 0x84));
+        EXPECT_TRUE(m.ram16_is(field_addr(R48, SPR_SPRITE), 0x1142));
+        EXPECT_TRUE(m.ram32_is(field_addr(R48, SPR_X), 0x00005555)); // the integer words only
         const bool p1 = c.state1 == 2, p2 = c.state2 == 2;
-        EXPECT_TRUE(m.ram8_is(R49 + SPR_FLAGS, p1 ? 0x84 : 0));
-        EXPECT_TRUE(m.ram8_is(R50 + SPR_FLAGS, p2 ? 0x84 : 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(R49, SPR_FLAGS), p1 ? 0x84 : 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(R50, SPR_FLAGS), p2 ? 0x84 : 0));
         // A figure not in play keeps everything but its flags.
-        EXPECT_TRUE(m.ram32_is(R49 + SPR_X, 0x55555555));
+        EXPECT_TRUE(m.ram32_is(field_addr(R49, SPR_X), 0x55555555));
         if (p1) {
-            EXPECT_TRUE(m.ram32_is(R49 + SCENE_ORBIT_LIST, 0x0C9300));
-            EXPECT_TRUE(m.ram16_is(R49 + SCENE_ORBIT_CENTRE_X, 80));
-            EXPECT_TRUE(m.ram16_is(R49 + SCENE_ORBIT_CENTRE_Y, 128));
-            EXPECT_TRUE(m.ram8_is(R49 + SPR_COLOUR, 64));
+            EXPECT_TRUE(m.ram32_is(field_addr(R49, SCENE_ORBIT_LIST), 0x0C9300));
+            EXPECT_TRUE(m.ram16_is(field_addr(R49, SCENE_ORBIT_CENTRE_X), 80));
+            EXPECT_TRUE(m.ram16_is(field_addr(R49, SCENE_ORBIT_CENTRE_Y), 128));
+            EXPECT_TRUE(m.ram8_is(field_addr(R49, SPR_COLOUR), 64));
         }
         if (p2) {
-            EXPECT_TRUE(m.ram32_is(R50 + SCENE_ORBIT_LIST, 0x0C9500));
-            EXPECT_TRUE(m.ram16_is(R50 + SCENE_ORBIT_CENTRE_X, 240));
-            EXPECT_TRUE(m.ram8_is(R50 + SPR_COLOUR, 68));
+            EXPECT_TRUE(m.ram32_is(field_addr(R50, SCENE_ORBIT_LIST), 0x0C9500));
+            EXPECT_TRUE(m.ram16_is(field_addr(R50, SCENE_ORBIT_CENTRE_X), 240));
+            EXPECT_TRUE(m.ram8_is(field_addr(R50, SPR_COLOUR), 68));
         }
         EXPECT_EQ(m.regs.d[0], p2 ? 0x77770005u : p1 ? 0x77770003u : 0x77770000u);
         std::vector<ram_range_t> changed = descriptor_changes(m);

@@ -62,23 +62,23 @@ TEST(SceneSequence, StepsWhenTheirTimeIsUp) {
         m.rom16(SCN_REGION_WORD, c.region);
         m.ram8(SCN_SEQUENCE_STEP, c.step);
         m.ram16(SCN_SEQUENCE_TIMER, c.timer);
-        Record(m, SCN_SPRITE_A).w(SPR_X + 2, 0x5555);
+        Record(m, SCN_SPRITE_A).w(SPR_X_FRAC, 0x5555);
         ASSERT_EQ(m.call(Zq_0D1D7A, 0x0D1D7A), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, A0}));
         EXPECT_TRUE(kept_all(m));
         EXPECT_TRUE(m.ram16_is(SCN_SEQUENCE_TIMER, c.advances ? 0 : c.timer + 1));
         EXPECT_TRUE(m.ram8_is(SCN_SEQUENCE_STEP, c.advances ? c.step + 1 : c.step));
-        EXPECT_TRUE(m.ram16_is(SCN_SPRITE_A + SPR_SPRITE, c.a_sprite));
-        EXPECT_TRUE(m.ram16_is(SCN_SPRITE_B + SPR_SPRITE, c.b_sprite));
-        EXPECT_TRUE(m.ram16_is(SCN_SPRITE_A + SPR_X_INT, c.ax));
-        EXPECT_TRUE(m.ram16_is(SCN_SPRITE_A + SPR_Y_INT, c.ay));
-        EXPECT_TRUE(m.ram16_is(SCN_SPRITE_B + SPR_X_INT, c.bx));
-        EXPECT_TRUE(m.ram16_is(SCN_SPRITE_B + SPR_Y_INT, c.by));
-        EXPECT_TRUE(m.ram16_is(SCN_SPRITE_A + SPR_X + 2, 0x5555)); // fractions untouched
+        EXPECT_TRUE(m.ram16_is(field_addr(SCN_SPRITE_A, SPR_SPRITE), c.a_sprite));
+        EXPECT_TRUE(m.ram16_is(field_addr(SCN_SPRITE_B, SPR_SPRITE), c.b_sprite));
+        EXPECT_TRUE(m.ram16_is(field_addr(SCN_SPRITE_A, SPR_X_INT), c.ax));
+        EXPECT_TRUE(m.ram16_is(field_addr(SCN_SPRITE_A, SPR_Y_INT), c.ay));
+        EXPECT_TRUE(m.ram16_is(field_addr(SCN_SPRITE_B, SPR_X_INT), c.bx));
+        EXPECT_TRUE(m.ram16_is(field_addr(SCN_SPRITE_B, SPR_Y_INT), c.by));
+        EXPECT_TRUE(m.ram16_is(field_addr(SCN_SPRITE_A, SPR_X) + 2, 0x5555)); // fractions untouched
         EXPECT_TRUE(m.changed_only({{SCN_SEQUENCE_TIMER, 3},
-                                    {SCN_SPRITE_A + SPR_SPRITE, 8},
-                                    {SCN_SPRITE_B + SPR_SPRITE, 8},
+                                    {field_addr(SCN_SPRITE_A, SPR_SPRITE), 8},
+                                    {field_addr(SCN_SPRITE_B, SPR_SPRITE), 8},
                                     {m.entry.a[7] - 20, 20}}));
     }
 }
@@ -128,13 +128,13 @@ TEST(SceneSettings, SpritesStageRecordAndPlayers) {
         EXPECT_TRUE(m.saved_below({D0, D1, A0}));
         EXPECT_TRUE(kept_all(m));
         for (uint32_t rec : {SCN_SPRITE_A, SCN_SPRITE_B}) {
-            EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, 0x8C));
-            EXPECT_TRUE(m.ram8_is(rec + SPR_MISC, 7));
-            EXPECT_TRUE(m.ram16_is(rec + SPR_DEPTH, 0xF900));
-            EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, 0));
-            EXPECT_TRUE(m.ram32_is(rec + SPR_X, 0));
-            EXPECT_TRUE(m.ram32_is(rec + SPR_Y, 0));
-            EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), 0x8C));
+            EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_MISC), 7));
+            EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_DEPTH), 0xF900));
+            EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_SPRITE), 0));
+            EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_X), 0));
+            EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_Y), 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_COLOUR), 0));
         }
     }
     {
@@ -234,13 +234,13 @@ TEST(SceneSpawns, TheSearchReachesTheFirstPlayerRecord) {
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(kept_all(m));
     const uint32_t p = GM_PLAYER_TABLE;
-    EXPECT_TRUE(m.ram8_is(p + SPR_FLAGS, 0x8E));
-    EXPECT_TRUE(m.ram32_is(p + ACT_ANIM_TABLE, SCN_WALKER_ANIMS));
-    EXPECT_TRUE(m.ram16_is(p + ACT_BEHAVIOUR_NUMBER, 1)); // the walker's initialiser ran
+    EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_FLAGS), 0x8E));
+    EXPECT_TRUE(m.ram32_is(field_addr(p, ACT_ANIM_TABLE), SCN_WALKER_ANIMS));
+    EXPECT_TRUE(m.ram16_is(field_addr(p, ACT_BEHAVIOUR_NUMBER), 1)); // the walker's initialiser ran
     EXPECT_TRUE(m.ram16_is(p + 84, 1));
     EXPECT_TRUE(m.ram8_is(p + 94, 3));
-    EXPECT_TRUE(m.ram16_is(p + SPR_X_INT, 0x40));
-    EXPECT_TRUE(m.ram16_is(p + SPR_Y_INT, 0x50));
+    EXPECT_TRUE(m.ram16_is(field_addr(p, SPR_X_INT), 0x40));
+    EXPECT_TRUE(m.ram16_is(field_addr(p, SPR_Y_INT), 0x50));
     EXPECT_TRUE(m.ram16_is(p + 90, 0x50));
     EXPECT_TRUE(m.ram8_is(SCN_SPAWN_DONE, 1));
     EXPECT_TRUE(m.changed_only({{p, ACTOR_SIZE}, {0x40EE7A, 2}, {0x40EEC8, 2}, {m.entry.a[7] - 160, 160}}));
@@ -266,7 +266,7 @@ TEST(SceneSpawns, TheEnemySetUpOfARecord) {
         distinct_registers(m);
         m.regs.a[0] = e;
         ASSERT_EQ(m.call(Zq_0D1F3E, 0x0D1F3E), c.rc);
-        EXPECT_TRUE(m.ram32_is(e + ACT_BEHAVIOUR_TABLE, SCN_WALKER_BEHAVIOURS));
+        EXPECT_TRUE(m.ram32_is(field_addr(e, ACT_BEHAVIOUR_TABLE), SCN_WALKER_BEHAVIOURS));
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(kept_all(m));
@@ -275,7 +275,7 @@ TEST(SceneSpawns, TheEnemySetUpOfARecord) {
         EXPECT_TRUE(m.ram16_is(e + 84, c.variant ? 1 : 0));
         EXPECT_TRUE(m.ram16_is(e + 88, 0));
         EXPECT_TRUE(m.ram32_is(e + 64, 0));
-        EXPECT_TRUE(m.ram16_is(e + SPR_DEPTH, 0x100));
+        EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_DEPTH), 0x100));
         EXPECT_TRUE(
             m.changed_only({{e, ACTOR_SIZE}, {0x40EE7A, 2}, {0x40EEC8, 2}, {m.entry.a[7] - 120, 120}}));
     }

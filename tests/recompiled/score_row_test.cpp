@@ -74,11 +74,11 @@ TEST(ScoreSigns, SetUpRecords) {
     std::vector<ram_range_t> changed;
     for (const Want& w : want) {
         SCOPED_TRACE(hex(w.rec));
-        EXPECT_TRUE(m.ram8_is(w.rec + SPR_FLAGS, w.flags));
-        EXPECT_TRUE(m.ram16_is(w.rec + SPR_X, w.x));
-        EXPECT_TRUE(m.ram16_is(w.rec + SPR_Y, w.y));
-        EXPECT_TRUE(m.ram16_is(w.rec + SPR_SPRITE, w.sprite));
-        EXPECT_TRUE(m.ram16_is(w.rec + SPR_DEPTH, 0xF800));
+        EXPECT_TRUE(m.ram8_is(field_addr(w.rec, SPR_FLAGS), w.flags));
+        EXPECT_TRUE(m.ram16_is(field_addr(w.rec, SPR_X), w.x));
+        EXPECT_TRUE(m.ram16_is(field_addr(w.rec, SPR_Y), w.y));
+        EXPECT_TRUE(m.ram16_is(field_addr(w.rec, SPR_SPRITE), w.sprite));
+        EXPECT_TRUE(m.ram16_is(field_addr(w.rec, SPR_DEPTH), 0xF800));
         changed.push_back({w.rec, 20});
     }
     EXPECT_TRUE(m.reg(A6, SCORE_TOP_RECORD));
@@ -97,14 +97,14 @@ TEST(ScoreSigns, ModeThreeSignBlinks) {
         Machine m;
         m.ram8(GM_GAME_MODE, c.mode);
         m.ram8(SCORE_FRAME_LOW, c.frame);
-        m.ram8(SCORE_SIGN_RECORD + SPR_FLAGS, 0x07);
+        m.ram8(field_addr(SCORE_SIGN_RECORD, SPR_FLAGS), 0x07);
         ASSERT_EQ(m.call(Zq_045A14, 0x045A14), 0);
         EXPECT_TRUE(m.ram8_is(SCORE_SIGN_RECORD, c.shown ? 0x84 : 0x80));
-        EXPECT_TRUE(m.ram16_is(SCORE_SIGN_RECORD + SPR_X, 160));
-        EXPECT_TRUE(m.ram16_is(SCORE_SIGN_RECORD + SPR_Y, 160));
-        EXPECT_TRUE(m.ram16_is(SCORE_SIGN_RECORD + SPR_SPRITE, 0x1141));
-        EXPECT_TRUE(m.ram8_is(SCORE_SIGN_RECORD + SPR_COLOUR, 36));
-        EXPECT_TRUE(m.ram16_is(SCORE_SIGN_RECORD + SPR_DEPTH, 0xF400));
+        EXPECT_TRUE(m.ram16_is(field_addr(SCORE_SIGN_RECORD, SPR_X), 160));
+        EXPECT_TRUE(m.ram16_is(field_addr(SCORE_SIGN_RECORD, SPR_Y), 160));
+        EXPECT_TRUE(m.ram16_is(field_addr(SCORE_SIGN_RECORD, SPR_SPRITE), 0x1141));
+        EXPECT_TRUE(m.ram8_is(field_addr(SCORE_SIGN_RECORD, SPR_COLOUR), 36));
+        EXPECT_TRUE(m.ram16_is(field_addr(SCORE_SIGN_RECORD, SPR_DEPTH), 0xF400));
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.changed_only({{SCORE_SIGN_RECORD, 20}}));
     }
@@ -351,7 +351,7 @@ TEST(LevelMarks, RowsUpToEachLevel) {
     Machine m;
     m.ram8(GM_PLAYER_STATE, 2), m.ram8(GM_PLAYER_STATE + 1, 3);
     const uint32_t player = gm_actor(GM_PLAYER_FIRST);
-    m.ram32(player + SPR_X, 0x00500000), m.ram32(player + SPR_Y, 0x00300000);
+    m.ram32(field_addr(player, SPR_X), 0x00500000), m.ram32(field_addr(player, SPR_Y), 0x00300000);
     // Levels of the four rows, top first: 0, 3, 7, 9 (more than a row holds).
     m.ram8(SCORE_LEVELS + 24, 0), m.ram8(SCORE_LEVELS + 16, 3), m.ram8(SCORE_LEVELS + 8, 7);
     m.ram8(SCORE_LEVELS, 9);
@@ -359,8 +359,8 @@ TEST(LevelMarks, RowsUpToEachLevel) {
     m.regs.d[5] = 0x12340000;
     ASSERT_EQ(m.call(Zq_045754, 0x045754), 0);
     EXPECT_TRUE(m.ram8_is(SCORE_MARK_RECORDS, 0x84));
-    EXPECT_TRUE(m.ram32_is(SCORE_MARK_RECORDS + SPR_X, 0x00620000));
-    EXPECT_TRUE(m.ram32_is(SCORE_MARK_RECORDS + SPR_Y, 0x00280000));
+    EXPECT_TRUE(m.ram32_is(field_addr(SCORE_MARK_RECORDS, SPR_X), 0x00620000));
+    EXPECT_TRUE(m.ram32_is(field_addr(SCORE_MARK_RECORDS, SPR_Y), 0x00280000));
     EXPECT_TRUE(m.ram8_is(SCORE_MARK_RECORDS + 32, 0x80)); // player 2 not in play: hidden
     const uint32_t levels[] = {0, 3, 7, 9};
     for (uint32_t k = 0; k < 4; k++)
@@ -372,7 +372,7 @@ TEST(LevelMarks, RowsUpToEachLevel) {
     EXPECT_TRUE(m.reg(D7, 2));
     EXPECT_TRUE(m.returned());
     std::vector<ram_range_t> changed = {{SCORE_MARK_RECORDS, 1},
-                                        {SCORE_MARK_RECORDS + SPR_X, 8},
+                                        {field_addr(SCORE_MARK_RECORDS, SPR_X), 8},
                                         {SCORE_MARK_RECORDS + 32, 1},
                                         {m.entry.a[7] - 4, 4}};
     for (uint32_t i = 0; i < 28; i++) changed.push_back({SCORE_MARK_CELLS + 10 * i, 4});
@@ -525,8 +525,8 @@ TEST(Countdown, SecondsAndTheTick) {
         EXPECT_TRUE(drawn(m, SCORE_COUNTDOWN_LINE, TILE_COUNTDOWN, 284));
         EXPECT_TRUE(m.ram8_is(SCORE_COUNTDOWN_RECORD, c.live ? 0x80 : 0x84));
         if (!c.live) {
-            EXPECT_TRUE(m.ram16_is(SCORE_COUNTDOWN_RECORD + SPR_SPRITE, 0x1140));
-            EXPECT_TRUE(m.ram16_is(SCORE_COUNTDOWN_RECORD + SPR_DEPTH, 0xF800));
+            EXPECT_TRUE(m.ram16_is(field_addr(SCORE_COUNTDOWN_RECORD, SPR_SPRITE), 0x1140));
+            EXPECT_TRUE(m.ram16_is(field_addr(SCORE_COUNTDOWN_RECORD, SPR_DEPTH), 0xF800));
         }
         // Two digits of the seconds in the HUD case 10 cells.
         EXPECT_TRUE(m.ram32_is(0x405A38 + 10, IMAGE + 0x10 * (c.seconds % 10)));

@@ -112,22 +112,22 @@ TEST(CountdownScreen, RecordsListsAndTheDescriptor) {
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_COUNTDOWN_FRAMES, 1259));
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_COUNTDOWN_AUX, 119));
         EXPECT_TRUE(m.ram8_is(record(48), 0x84));
-        EXPECT_TRUE(m.ram16_is(record(49) + SPR_X_INT, 11));
-        EXPECT_TRUE(m.ram16_is(record(49) + SPR_Y_INT, 21));
-        EXPECT_TRUE(m.ram16_is(record(49) + SPR_SPRITE, alt ? 0x201 : 0x101));
-        EXPECT_TRUE(m.ram8_is(record(49) + SPR_COLOUR, alt ? 0x41 : 0x31));
-        EXPECT_TRUE(m.ram16_is(record(49) + SPR_DEPTH, 512));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(49), SPR_X_INT), 11));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(49), SPR_Y_INT), 21));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(49), SPR_SPRITE), alt ? 0x201 : 0x101));
+        EXPECT_TRUE(m.ram8_is(field_addr(record(49), SPR_COLOUR), alt ? 0x41 : 0x31));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(49), SPR_DEPTH), 512));
         // Players in state 1 only.
-        EXPECT_TRUE(m.ram16_is(record(52) + SPR_SPRITE, 0x300));
-        EXPECT_TRUE(m.ram8_is(record(52) + SPR_COLOUR, 0x50));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(52), SPR_SPRITE), 0x300));
+        EXPECT_TRUE(m.ram8_is(field_addr(record(52), SPR_COLOUR), 0x50));
         EXPECT_TRUE(m.ram32_is(record(53), 0x11111111));
         EXPECT_TRUE(m.ram8_is(record(54), 0));
-        EXPECT_TRUE(m.ram16_is(record(55) + SPR_X_INT, 53));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(55), SPR_X_INT), 53));
         // Lists from record 56: the first list, then the one of the region word.
-        EXPECT_TRUE(m.ram16_is(record(56) + SPR_SPRITE, 3));
-        EXPECT_TRUE(m.ram16_is(record(56) + SPR_DEPTH, 9));
-        EXPECT_TRUE(m.ram8_is(record(56) + SPR_COLOUR, 7));
-        EXPECT_TRUE(m.ram16_is(record(57) + SPR_X_INT, alt ? 0 : 4));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(56), SPR_SPRITE), 3));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(56), SPR_DEPTH), 9));
+        EXPECT_TRUE(m.ram8_is(field_addr(record(56), SPR_COLOUR), 7));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(57), SPR_X_INT), alt ? 0 : 4));
         // The descriptor loader ran its line-RAM program (the mark word is there) and drew its tile
         // map: the attribute with the copy's bias, then the tile.
         EXPECT_TRUE(m.ram16_is(0x626000, 0x0800));
@@ -150,7 +150,7 @@ TEST(CountdownScreen, ListWithoutEndBails) {
     // More entries than the display table has records, short of the descriptor at 0x00CC3C.
     for (uint32_t i = 0; i < 40; i++) m.rom_words(0x00CA32 + 10 * i, {1, 2, 3, 4, 5});
     EXPECT_EQ(m.call(Zq_00C7A4, 0x00C7A4), -1);
-    EXPECT_TRUE(m.ram16_is(record(87) + SPR_X_INT, 1));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(87), SPR_X_INT), 1));
     EXPECT_TRUE(m.ram16_is(record(87) + 32, 0)); // nothing written past the display table
 }
 
@@ -294,10 +294,10 @@ TEST(ColourCycling, Cases) {
         m.ram16(GM_ROUNDS_GAME_TICK, c.tick);
         ASSERT_EQ(m.call(Zq_00BC8E, 0x00BC8E), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(record(48) + SPR_COLOUR, 0x80 + c.step));
-        EXPECT_TRUE(m.ram8_is(record(55) + SPR_COLOUR, 0x80 + c.step + 7));
-        EXPECT_TRUE(m.ram16_is(record(56) + SPR_SPRITE, 0x700 + c.k));
-        EXPECT_TRUE(m.ram16_is(record(57) + SPR_SPRITE, 0x700 + (c.k ^ 4)));
+        EXPECT_TRUE(m.ram8_is(field_addr(record(48), SPR_COLOUR), 0x80 + c.step));
+        EXPECT_TRUE(m.ram8_is(field_addr(record(55), SPR_COLOUR), 0x80 + c.step + 7));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(56), SPR_SPRITE), 0x700 + c.k));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(57), SPR_SPRITE), 0x700 + (c.k ^ 4)));
         EXPECT_TRUE(m.reg(D0, c.k));
         EXPECT_TRUE(m.reg(D1, c.k ^ 4));
         EXPECT_TRUE(m.reg(A0, 0x00BCEA));
@@ -318,14 +318,15 @@ TEST(CountdownSeconds, Cases) {
         Machine m;
         for (uint32_t d = 0; d < 10; d++) m.rom16(0x00C96E + 2 * d, 0x900 + d);
         m.ram16(GM_ROUNDS_COUNTDOWN_FRAMES, c.frames);
-        m.ram16(record(58) + SPR_SPRITE, 0xEEEE);
+        m.ram16(field_addr(record(58), SPR_SPRITE), 0xEEEE);
         ASSERT_EQ(m.call(Zq_00C936, 0x00C936), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(record(57) + SPR_SPRITE, c.units));
-        EXPECT_TRUE(m.ram16_is(record(58) + SPR_SPRITE, c.tens_sprite));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(57), SPR_SPRITE), c.units));
+        EXPECT_TRUE(m.ram16_is(field_addr(record(58), SPR_SPRITE), c.tens_sprite));
         EXPECT_TRUE(m.reg(D0, c.d0));
         EXPECT_TRUE(m.reg(A0, 0x401588));
-        EXPECT_TRUE(m.changed_only({{record(57) + SPR_SPRITE, 2}, {record(58) + SPR_SPRITE, 2}}));
+        EXPECT_TRUE(m.changed_only(
+            {{field_addr(record(57), SPR_SPRITE), 2}, {field_addr(record(58), SPR_SPRITE), 2}}));
     }
 }
 
@@ -362,7 +363,7 @@ TEST(ScreenReset, TearsTheScreenDown) {
         m.ram8(GM_TASK_TABLE + 5 * TASK_SIZE, TASK_FLAG_USED);
         m.ram8(GM_TASK_TABLE + 6 * TASK_SIZE, TASK_FLAG_USED);
         m.ram8(GM_TASK_TABLE + 8 * TASK_SIZE, TASK_FLAG_USED);
-        m.ram8(GM_TASK_TABLE + 8 * TASK_SIZE + TASK_OWNER, 6);
+        m.ram8(GM_TASK_TABLE + field_addr(8 * TASK_SIZE, TASK_OWNER), 6);
         m.ram8(GM_TASK_TABLE + 9 * TASK_SIZE, TASK_FLAG_USED); // another owner's: left alone
         m.ram8(GM_ROUNDS_HUD_ENABLED, 1);
         m.ram8(gm_panel_record(3), 0x84);
@@ -448,10 +449,10 @@ TEST(PaletteTransfers, BothRoutines) {
         EXPECT_EQ(m.regs.a[7], m.entry.a[7] - 2);
         EXPECT_TRUE(m.ram16_is(m.regs.a[7], 1));
         EXPECT_TRUE(m.reg(D0, 0));
-        EXPECT_TRUE(m.ram8_is(copy_slot(0) + DCOPY_ACTIVE, 0xFF));
-        EXPECT_TRUE(m.ram16_is(copy_slot(0) + DCOPY_COUNT, 0x200));
-        EXPECT_TRUE(m.ram32_is(copy_slot(0) + DCOPY_SOURCE, 0x0FB88C));
-        EXPECT_TRUE(m.ram32_is(copy_slot(0) + DCOPY_DEST, 0x444000));
+        EXPECT_TRUE(m.ram8_is(field_addr(copy_slot(0), DCOPY_ACTIVE), 0xFF));
+        EXPECT_TRUE(m.ram16_is(field_addr(copy_slot(0), DCOPY_COUNT), 0x200));
+        EXPECT_TRUE(m.ram32_is(field_addr(copy_slot(0), DCOPY_SOURCE), 0x0FB88C));
+        EXPECT_TRUE(m.ram32_is(field_addr(copy_slot(0), DCOPY_DEST), 0x444000));
         EXPECT_TRUE(m.ram16_is(m.entry.a[7] - 24, 0x3700)); // the frame's SR word
         EXPECT_EQ(m.call(Zq_00CE12, 0x00CE12), -1);
     }
@@ -464,8 +465,8 @@ TEST(PaletteTransfers, BothRoutines) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(D0, full ? 0xFFFFFFFF : 0));
         if (!full) {
-            EXPECT_TRUE(m.ram16_is(copy_slot(0) + DCOPY_COUNT, 0xF00));
-            EXPECT_TRUE(m.ram32_is(copy_slot(0) + DCOPY_DEST, 0x440400));
+            EXPECT_TRUE(m.ram16_is(field_addr(copy_slot(0), DCOPY_COUNT), 0xF00));
+            EXPECT_TRUE(m.ram32_is(field_addr(copy_slot(0), DCOPY_DEST), 0x440400));
         }
     }
 }
@@ -580,10 +581,10 @@ TEST(SceneSetUp, FromTheDescriptor) {
             }
         }
         // The colour block: 32 x 2 colours from after its count word into palette RAM 0x440800.
-        EXPECT_TRUE(m.ram8_is(copy_slot(0) + DCOPY_ACTIVE, 0xFF));
-        EXPECT_TRUE(m.ram16_is(copy_slot(0) + DCOPY_COUNT, 64));
-        EXPECT_TRUE(m.ram32_is(copy_slot(0) + DCOPY_SOURCE, 0x0F0202));
-        EXPECT_TRUE(m.ram32_is(copy_slot(0) + DCOPY_DEST, 0x440800));
+        EXPECT_TRUE(m.ram8_is(field_addr(copy_slot(0), DCOPY_ACTIVE), 0xFF));
+        EXPECT_TRUE(m.ram16_is(field_addr(copy_slot(0), DCOPY_COUNT), 64));
+        EXPECT_TRUE(m.ram32_is(field_addr(copy_slot(0), DCOPY_SOURCE), 0x0F0202));
+        EXPECT_TRUE(m.ram32_is(field_addr(copy_slot(0), DCOPY_DEST), 0x440800));
         EXPECT_TRUE(m.ram16_is(0x614100, 0x0430));
         EXPECT_TRUE(m.ram16_is(0x614102, 0x0077));
         EXPECT_TRUE(m.changed_only({{0x612000, 0x6000},
@@ -626,9 +627,9 @@ TEST(StageMapLoad, BufferPairAndPalettes) {
         EXPECT_EQ(m.regs.d[0] & 0xFFFF, second ? 16u : 0u);
         const uint32_t sets[] = {3, 1, 7};
         for (uint32_t k = 0; k < 3; k++) {
-            EXPECT_TRUE(m.ram32_is(copy_slot(k) + DCOPY_SOURCE, 0x0021FA + 64 * sets[k]));
-            EXPECT_TRUE(m.ram32_is(copy_slot(k) + DCOPY_DEST, dest + 64 * k));
-            EXPECT_TRUE(m.ram16_is(copy_slot(k) + DCOPY_COUNT, 16));
+            EXPECT_TRUE(m.ram32_is(field_addr(copy_slot(k), DCOPY_SOURCE), 0x0021FA + 64 * sets[k]));
+            EXPECT_TRUE(m.ram32_is(field_addr(copy_slot(k), DCOPY_DEST), dest + 64 * k));
+            EXPECT_TRUE(m.ram16_is(field_addr(copy_slot(k), DCOPY_COUNT), 16));
         }
     }
     Machine m;

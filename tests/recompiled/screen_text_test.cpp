@@ -171,7 +171,7 @@ TEST(DigitCells, ValuesCountsAndAttributes) {
         EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, A0, A1, A2}));
         EXPECT_TRUE(m.changed_only({{CELLS, DISPLAY_CELL_SIZE * c.count}, {m.entry.a[7] - 32, 32}}));
         for (uint32_t i = 0; i < c.count; i++) {
-            const uint32_t attribute = m.peek8(CELLS + DISPLAY_CELL_SIZE * i + CELL_ATTRIBUTE);
+            const uint32_t attribute = m.peek8(CELLS + field_addr(DISPLAY_CELL_SIZE * i, CELL_ATTRIBUTE));
             EXPECT_EQ(attribute, (c.attribute & 0xFF) ? (c.attribute & 0xFF) : 0u);
         }
     }

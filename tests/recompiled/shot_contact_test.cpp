@@ -20,12 +20,12 @@ void live_shot(Machine& m, uint32_t i, uint32_t x, uint32_t y, uint32_t bits) {
         .b(SPR_FACING, 0xFF)
         .l(SPR_X, x << 16)
         .l(SPR_Y, y << 16)
-        .w(PLORB_HITBOX_WORD, PLORB_HITBOX)
+        .w(OBJ_HITBOX_WORD, PLORB_HITBOX)
         .b(OBJ_CONTACT_BITS.off, bits);
 }
 
 void live_actor(Machine& m, uint32_t rec, uint32_t x, uint32_t y) {
-    Record(m, rec).b(SPR_FLAGS, 0x80).l(SPR_X, x << 16).l(SPR_Y, y << 16).w(ACT_HITBOX, 0x191F);
+    Record(m, rec).b(SPR_FLAGS, 0x80).l(SPR_X, x << 16).l(SPR_Y, y << 16).w(ACT_HITBOX_WORD, 0x191F);
 }
 
 void cases(Machine& m) {
@@ -81,17 +81,17 @@ TEST(ShotContact, PassOverTheShots) {
         cases(m);
         hit_boxes(m);
         live_shot(m, 10, 100, 100, c.bits);
-        m.ram8(shot(10) + SPR_MISC, c.misc);
+        m.ram8(field_addr(shot(10), SPR_MISC), c.misc);
         live_actor(m, player(0), 300, 300);
         live_actor(m, enemy(0), 100, 100);
         m.regs.d[7] = 0x12345678;
         ASSERT_EQ(m.call(Zq_0446A6, 0x0446A6), c.rc);
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(shot(10) + SPR_FACING, c.want_facing));
+        EXPECT_TRUE(m.ram8_is(field_addr(shot(10), SPR_FACING), c.want_facing));
         EXPECT_TRUE(m.reg(D7, 0x1234FFFF));
         EXPECT_TRUE(m.reg(A6, GM_SHOT_POOL + 44 * 64));
-        EXPECT_TRUE(m.changed_only({{shot(10) + SPR_FACING, 1}, STACK}));
+        EXPECT_TRUE(m.changed_only({{field_addr(shot(10), SPR_FACING), 1}, STACK}));
     }
 }
 
@@ -119,7 +119,7 @@ TEST(ShotContact, PlayerPart) {
         hit_boxes(m);
         sound_probe(m, c.bad_sound);
         live_shot(m, 0, 100, 100, c.case_no);
-        m.ram8(shot(0) + SPR_FACING, 0);
+        m.ram8(field_addr(shot(0), SPR_FACING), 0);
         live_actor(m, player(0), c.x, 100);
         Record(m, player(0)).b(SPR_MISC, c.misc).w(ACT_HIT_KIND.off, 9).w(ACT_BEHAVIOUR_NUMBER, 5);
         m.ram8(SHOT_HIT_GUARD, c.guard);
@@ -128,20 +128,20 @@ TEST(ShotContact, PlayerPart) {
         m.regs.a[6] = shot(0), m.regs.d[0] = c.case_no;
         ASSERT_EQ(m.call(Zq_0446E4, 0x0446E4), c.rc);
         EXPECT_TRUE(m.ram8_is(SHOT_HIT_GUARD, c.want_guard));
-        EXPECT_TRUE(m.ram8_is(shot(0) + SPR_FACING, c.want_facing));
+        EXPECT_TRUE(m.ram8_is(field_addr(shot(0), SPR_FACING), c.want_facing));
         if (c.case_no != 7) {
             EXPECT_TRUE(m.ram16_is(field_addr(player(0), ACT_HIT_KIND), c.want_hit_kind));
         }
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(SHOT_HIT_GUARD + 1, 7));
-        EXPECT_TRUE(m.ram16_is(player(0) + ACT_HITBOX, 0x191F));
+        EXPECT_TRUE(m.ram16_is(field_addr(player(0), ACT_HITBOX), 0x191F));
         EXPECT_TRUE(m.reg(A4, player(2)));
         EXPECT_TRUE(m.reg(D3, 2));
         EXPECT_TRUE(m.reg(D4, 0xFFFF));
-        std::vector<ram_range_t> allowed = {{SHOT_HIT_GUARD, 1}, {shot(0) + SPR_FACING, 1}, STACK};
+        std::vector<ram_range_t> allowed = {{SHOT_HIT_GUARD, 1}, {field_addr(shot(0), SPR_FACING), 1}, STACK};
         if (c.want_hit_kind != 9) {
-            EXPECT_TRUE(m.ram16_is(player(0) + ACT_BEHAVIOUR_NUMBER, 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(player(0), ACT_BEHAVIOUR_NUMBER), 0));
             allowed.push_back({player(0), ACTOR_SIZE});
         }
         EXPECT_TRUE(m.changed_only(allowed));
@@ -179,7 +179,7 @@ TEST(ShotContact, EnemyPart) {
         m.rom8(SHOT_ROM_KO_ALLOWED + 5, c.ko_allowed);
         m.rom_words(SHOT_ROM_AWARDS + 4 * 7, {0x0777, 50});
         live_shot(m, 0, 100, 100, c.case_no << 3);
-        Record(m, shot(0)).b(SPR_FACING, 0).b(PLORB_KIND, 7).b(PLORB_OWNER, 1);
+        Record(m, shot(0)).b(SPR_FACING, 0).b(PLORB_KIND, 7).b(OBJ_OWNER, 1);
         live_actor(m, enemy(5), 100, 100);
         Record(m, enemy(5))
             .b(SPR_FACING, c.facing)
@@ -187,38 +187,41 @@ TEST(ShotContact, EnemyPart) {
             .w(ACT_BEHAVIOUR_NUMBER, c.behaviour)
             .w(ACT_HIT_KIND.off, c.hit_kind);
         floating_plorb(m, 3, 100, 100);
-        m.ram32(plorb(3) + PLORB_HELD_ENEMY, enemy(5));
+        m.ram32(field_addr(plorb(3), PLORB_HELD_ENEMY), enemy(5));
         m.ram32(SHOT_ENEMY_HELD_PLORB + 4 * 5, plorb(3));
         live_actor(m, enemy(9), 300, 100); // apart
         m.regs.a[6] = shot(0), m.regs.d[0] = c.case_no;
         ASSERT_EQ(m.call(Zq_0448D0, 0x0448D0), c.rc);
-        EXPECT_TRUE(m.ram8_is(shot(0) + SPR_FACING, c.want_shot_facing));
+        EXPECT_TRUE(m.ram8_is(field_addr(shot(0), SPR_FACING), c.want_shot_facing));
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(enemy(5) + SPR_FACING, c.want_enemy_facing));
+        EXPECT_TRUE(m.ram8_is(field_addr(enemy(5), SPR_FACING), c.want_enemy_facing));
         EXPECT_TRUE(m.reg(A3, GM_ENEMY_TABLE));
         EXPECT_TRUE(m.reg(D4, 0xFFFF));
         EXPECT_TRUE(m.reg(D5, 16 * 128));
         EXPECT_TRUE(m.reg(D6, 16));
-        std::vector<ram_range_t> allowed = {{shot(0) + SPR_FACING, 1}, {enemy(5) + SPR_FACING, 1}, STACK};
+        std::vector<ram_range_t> allowed = {
+            {field_addr(shot(0), SPR_FACING), 1}, {field_addr(enemy(5), SPR_FACING), 1}, STACK};
         const bool awarded = c.want_hit_kind != c.hit_kind;
         EXPECT_TRUE(m.ram16_is(field_addr(enemy(5), ACT_HIT_KIND), c.want_hit_kind));
         if (awarded) {
             // The bonus word and the points of the shot's kind, to the shot's owner; behaviour 0.
             EXPECT_TRUE(m.ram16_is(field_addr(enemy(5), ACT_BONUS_CODE), 0x0777));
             EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4, 50));
-            EXPECT_TRUE(m.ram16_is(enemy(5) + ACT_BEHAVIOUR_NUMBER, 0));
-            EXPECT_TRUE(m.ram32_is(enemy(5) + SHOT_ENEMY_SHOT, c.want_hit_kind == 3 ? shot(0) : 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(enemy(5), ACT_BEHAVIOUR_NUMBER), 0));
+            EXPECT_TRUE(
+                m.ram32_is(field_addr(enemy(5), SHOT_ENEMY_SHOT), c.want_hit_kind == 3 ? shot(0) : 0));
             allowed.insert(allowed.end(), {{enemy(5), ACTOR_SIZE},
                                            {GM_PLAYER_SCORE + 4, 4},
                                            {GM_TOP_SCORE, 4},
                                            {GM_TOP_SCORE_STAGE, 2}});
         }
-        EXPECT_TRUE(
-            m.ram8_is(plorb(3) + PLORB_STATE, c.plorb_bursts ? PLORB_BURST_REQUESTED : PLORB_FLOATING));
-        EXPECT_TRUE(m.ram32_is(plorb(3) + PLORB_HELD_ENEMY, c.plorb_bursts ? 0 : enemy(5)));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), PLORB_STATE),
+                              c.plorb_bursts ? PLORB_BURST_REQUESTED : PLORB_FLOATING));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(3), PLORB_HELD_ENEMY), c.plorb_bursts ? 0 : enemy(5)));
         if (c.plorb_bursts)
-            allowed.insert(allowed.end(), {{plorb(3) + PLORB_STATE, 1}, {plorb(3) + PLORB_HELD_ENEMY, 4}});
+            allowed.insert(allowed.end(), {{field_addr(plorb(3), PLORB_STATE), 1},
+                                           {field_addr(plorb(3), PLORB_HELD_ENEMY), 4}});
         EXPECT_TRUE(m.changed_only(allowed));
     }
 }
@@ -238,7 +241,7 @@ TEST(ShotContact, EnemySoundByTheOwnerWord) {
         sound_probe(m, c.probe);
         m.rom8(SHOT_ROM_KO_ALLOWED + 5, 1);
         live_shot(m, 0, 100, 100, 2 << 3);
-        Record(m, shot(0)).b(SPR_FACING, 0).b(PLORB_KIND, 7).b(PLORB_OWNER, c.owner);
+        Record(m, shot(0)).b(SPR_FACING, 0).b(PLORB_KIND, 7).b(OBJ_OWNER, c.owner);
         live_actor(m, enemy(5), 100, 100);
         Record(m, enemy(5)).w(ACT_HIT_KIND.off, 5);
         m.regs.a[6] = shot(0), m.regs.d[0] = 2;
@@ -267,7 +270,7 @@ TEST(ShotContact, PlayerCaseWritesTheHitKindWord) {
         hit_boxes(m);
         sound_channels(m);
         live_shot(m, 0, 100, 100, c.case_no);
-        m.ram8(shot(0) + SPR_FACING, 0);
+        m.ram8(field_addr(shot(0), SPR_FACING), 0);
         const uint32_t other = player(1 - c.p);
         live_actor(m, player(c.p), 100, 100);
         // Behaviour 0 of the player table starts animation 5, keeping the move kind.
@@ -297,31 +300,29 @@ TEST(ShotContact, PlayerCaseWritesTheHitKindWord) {
         ASSERT_EQ(m.call(Zq_0446E4, 0x0446E4), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(field_addr(player(c.p), ACT_HIT_KIND), c.want_hit_kind));
-        EXPECT_TRUE(m.ram32_is(player(c.p) + ACT_BEHAVIOUR, 0x018DF6));
-        EXPECT_TRUE(m.ram32_is(player(c.p) + ACT_FRAME_ROUTINE, 0x018DF6));
-        EXPECT_TRUE(m.ram16_is(player(c.p) + ACT_BEHAVIOUR_NUMBER, 0));
-        EXPECT_TRUE(m.ram32_is(player(c.p) + ACT_ANIM_SCRIPT, 0x032000));
-        EXPECT_TRUE(m.ram32_is(player(c.p) + ACT_ANIM_CURSOR, 0x032000));
-        EXPECT_TRUE(m.ram16_is(player(c.p) + ACT_ANIM_DELAY, 0));
-        EXPECT_TRUE(m.ram16_is(player(c.p) + ACT_ANIM_NUMBER, 5));
-        EXPECT_TRUE(m.ram16_is(player(c.p) + ACT_MOVE_KIND, 1));
+        EXPECT_TRUE(m.ram32_is(field_addr(player(c.p), ACT_BEHAVIOUR), 0x018DF6));
+        EXPECT_TRUE(m.ram32_is(field_addr(player(c.p), ACT_FRAME_ROUTINE), 0x018DF6));
+        EXPECT_TRUE(m.ram16_is(field_addr(player(c.p), ACT_BEHAVIOUR_NUMBER), 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(player(c.p), ACT_ANIM_SCRIPT), 0x032000));
+        EXPECT_TRUE(m.ram32_is(field_addr(player(c.p), ACT_ANIM_CURSOR), 0x032000));
+        EXPECT_TRUE(m.ram16_is(field_addr(player(c.p), ACT_ANIM_DELAY), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(player(c.p), ACT_ANIM_NUMBER), 5));
+        EXPECT_TRUE(m.ram16_is(field_addr(player(c.p), ACT_MOVE_KIND), 1));
         EXPECT_TRUE(m.ram8_is(SHOT_HIT_GUARD + c.p, SHOT_HIT_GUARD_FRAMES));
-        EXPECT_TRUE(m.ram8_is(shot(0) + SPR_FACING, SHOT_FACING_PLAYER));
+        EXPECT_TRUE(m.ram8_is(field_addr(shot(0), SPR_FACING), SHOT_FACING_PLAYER));
         EXPECT_TRUE(m.ram16_is(field_addr(other, ACT_HIT_KIND), c.old_word));
         EXPECT_TRUE(m.reg(A4, player(2)));
         EXPECT_TRUE(m.reg(D3, 2));
         EXPECT_TRUE(m.reg(D4, m.entry.d[4] | 0xFFFF));
         // The result of the last test: the touch of player 2, or player 2 apart.
         EXPECT_TRUE(m.reg(D1, (m.entry.d[1] & 0xFFFF0000) | (c.p == 1 ? 1 : 0)));
-        std::vector<ram_range_t> allowed = {{field_addr(player(c.p), ACT_HIT_KIND), 2},
-                                            {player(c.p) + ACT_ANIM_SCRIPT, 12},
-                                            {player(c.p) + ACT_BEHAVIOUR, 10},
-                                            {SHOT_HIT_GUARD + c.p, 1},
-                                            {shot(0) + SPR_FACING, 1},
-                                            STACK};
+        std::vector<ram_range_t> allowed = {
+            {field_addr(player(c.p), ACT_HIT_KIND), 2},   {field_addr(player(c.p), ACT_ANIM_SCRIPT), 12},
+            {field_addr(player(c.p), ACT_BEHAVIOUR), 10}, {SHOT_HIT_GUARD + c.p, 1},
+            {field_addr(shot(0), SPR_FACING), 1},         STACK};
         if (c.case_no == 2) {
-            EXPECT_TRUE(m.ram32_is(player(c.p) + SHOT_PLAYER_SHOT, shot(0)));
-            allowed.push_back({player(c.p) + SHOT_PLAYER_SHOT, 4});
+            EXPECT_TRUE(m.ram32_is(field_addr(player(c.p), SHOT_PLAYER_SHOT), shot(0)));
+            allowed.push_back({field_addr(player(c.p), SHOT_PLAYER_SHOT), 4});
         }
         if (c.sound) {
             EXPECT_TRUE(sounded(m, c.sound));
@@ -366,19 +367,19 @@ TEST(ShotContact, EnemyStateFlagByTheHitKindWord) {
         m.rom8(own, c.flag);
         m.rom_words(SHOT_ROM_AWARDS + 4 * 7, {0x0777, 50});
         live_shot(m, 0, 100, 100, c.case_no << 3);
-        Record(m, shot(0)).b(SPR_FACING, 0).b(PLORB_KIND, 7).b(PLORB_OWNER, 1);
+        Record(m, shot(0)).b(SPR_FACING, 0).b(PLORB_KIND, 7).b(OBJ_OWNER, 1);
         live_actor(m, enemy(15), 100, 100);
         Record(m, enemy(15)).w(ACT_HIT_KIND.off, c.old_word);
         m.regs.a[6] = shot(0), m.regs.d[0] = c.case_no;
         ASSERT_EQ(m.call(Zq_0448D0, 0x0448D0), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(field_addr(enemy(15), ACT_HIT_KIND), c.want_hit_kind));
-        EXPECT_TRUE(m.ram8_is(shot(0) + SPR_FACING, SHOT_FACING_ENEMY));
+        EXPECT_TRUE(m.ram8_is(field_addr(shot(0), SPR_FACING), SHOT_FACING_ENEMY));
         EXPECT_TRUE(m.reg(A3, GM_ENEMY_TABLE));
         EXPECT_TRUE(m.reg(D4, m.entry.d[4] | 0xFFFF));
         EXPECT_TRUE(m.reg(D5, 16 * 128));
         EXPECT_TRUE(m.reg(D6, 16));
-        std::vector<ram_range_t> allowed = {{shot(0) + SPR_FACING, 1}, STACK};
+        std::vector<ram_range_t> allowed = {{field_addr(shot(0), SPR_FACING), 1}, STACK};
         if (c.want_hit_kind == c.old_word) {
             EXPECT_TRUE(m.reg(D1, (m.entry.d[1] & 0xFFFF0000) | c.old_word));
             EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4, 0));
@@ -393,8 +394,8 @@ TEST(ShotContact, EnemyStateFlagByTheHitKindWord) {
                                            {GM_TOP_SCORE_STAGE, 2}});
         }
         if (c.want_hit_kind != c.old_word && c.want_hit_kind == 3) { // knocked out: the shot kept on it
-            EXPECT_TRUE(m.ram32_is(enemy(15) + SHOT_ENEMY_SHOT, shot(0)));
-            allowed.push_back({enemy(15) + SHOT_ENEMY_SHOT, 4});
+            EXPECT_TRUE(m.ram32_is(field_addr(enemy(15), SHOT_ENEMY_SHOT), shot(0)));
+            allowed.push_back({field_addr(enemy(15), SHOT_ENEMY_SHOT), 4});
         }
         if (c.sound) {
             // The owner word is not 0: the second player's hit sound.

@@ -70,13 +70,13 @@ TEST(PlorbFlyingSetUp, PlainAndKindSteps) {
         EXPECT_TRUE(m.reg(D1, c.d1));
         EXPECT_TRUE(m.reg(D2, c.d2));
         EXPECT_TRUE(m.kept({D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A6}));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_MISC, 0x41));
-        EXPECT_TRUE(m.ram32_is(plorb(P) + OBJ_SCRIPT, PLORB_SCRIPT_FLIGHT));
-        EXPECT_TRUE(m.ram32_is(plorb(P) + OBJ_PARENT, FIRER));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + PLORB_STATE, PLORB_FLYING));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_COLOUR, 0x71));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_MISC), 0x41));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_SCRIPT), PLORB_SCRIPT_FLIGHT));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_PARENT), FIRER));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_FLYING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_COLOUR), 0x71));
         EXPECT_TRUE(m.ram16_is(plorb_timer(P), c.timer));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + PLORB_DRIFT, PLORB_DRIFT_FLYING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_DRIFT), PLORB_DRIFT_FLYING));
         EXPECT_TRUE(m.changed_only({{plorb(P), OBJECT_SIZE}, {plorb_timer(P), 2}}));
     }
 }
@@ -100,16 +100,16 @@ TEST(PlorbFloatingSetUp, ColourDriftTimeAndRing) {
         EXPECT_TRUE(m.reg(D0, slot));
         EXPECT_TRUE(m.reg(D2, 0));
         EXPECT_TRUE(m.kept({D1, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A6}));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_STATUS, 0x41));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_MISC, 0x22));
-        EXPECT_TRUE(m.ram32_is(plorb(P) + OBJ_SCRIPT, PLORB_SCRIPT_FLOATING));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + PLORB_STATE, PLORB_FLOATING));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_COLOUR, 0x72));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_STATUS), 0x41));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_MISC), 0x22));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_SCRIPT), PLORB_SCRIPT_FLOATING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_FLOATING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_COLOUR), 0x72));
         EXPECT_TRUE(m.ram16_is(plorb_timer(P), 500));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + PLORB_DRIFT, 0x37));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_DRIFT), 0x37));
         EXPECT_TRUE(m.ram32_is(PLORB_RING + 4 * slot, plorb(P)));
         EXPECT_TRUE(m.ram16_is(PLORB_RING_INDEX, (index + 1) & 0xFFFF));
-        EXPECT_TRUE(m.ram32_is(plorb(P) + OBJ_PARENT, 0)); // no parent
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_PARENT), 0)); // no parent
         EXPECT_TRUE(m.changed_only({{plorb(P), OBJECT_SIZE},
                                     {plorb_timer(P), 2},
                                     {PLORB_RING + 4 * slot, 4},
@@ -148,12 +148,12 @@ TEST(SpecialPlorbFlyingSetUp, FlightLengthFromRangeAndSpeed) {
         EXPECT_TRUE(m.reg(D2, c.speed >> 8));
         EXPECT_TRUE(m.reg(D1, c.d1));
         EXPECT_TRUE(m.kept({D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A6}));
-        EXPECT_TRUE(m.ram32_is(plorb(P) + OBJ_PARENT, FIRER));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + PLORB_STATE, PLORB_FLYING));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_COLOUR, 0x71));
-        EXPECT_TRUE(m.ram32_is(plorb(P) + OBJ_SCRIPT, 0x0C5000));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_PARENT), FIRER));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_FLYING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_COLOUR), 0x71));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_SCRIPT), 0x0C5000));
         EXPECT_TRUE(m.ram16_is(plorb_timer(P), c.timer));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + PLORB_DRIFT, PLORB_DRIFT_FLYING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_DRIFT), PLORB_DRIFT_FLYING));
         EXPECT_TRUE(m.changed_only({{plorb(P), OBJECT_SIZE}, {plorb_timer(P), 2}}));
     }
 }
@@ -177,13 +177,13 @@ TEST(SpecialPlorbFloatingSetUp, ScriptTimerAndDriftFromTheParameters) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(D0, c.drift));
         EXPECT_TRUE(m.kept({D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A6}));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_STATUS, 0x41));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_MISC, 0x22));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + PLORB_STATE, PLORB_FLOATING));
-        EXPECT_TRUE(m.ram32_is(plorb(P) + OBJ_SCRIPT, 0x0C5100 + c.kind));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_STATUS), 0x41));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_MISC), 0x22));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_FLOATING));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_SCRIPT), 0x0C5100 + c.kind));
         EXPECT_TRUE(m.ram16_is(plorb_timer(P), 600));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + PLORB_DRIFT, c.drift & 0xFF));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_COLOUR, 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_DRIFT), c.drift & 0xFF));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_COLOUR), 0));
         EXPECT_TRUE(m.changed_only({{plorb(P), OBJECT_SIZE}, {plorb_timer(P), 2}}));
     }
 }
@@ -221,8 +221,8 @@ TEST(SpecialPlorbFlight, StraightOnThenFloats) {
         SCOPED_TRACE(c.name);
         Machine m;
         special(m);
-        m.ram8(plorb(P) + SPR_MISC, c.misc);
-        m.ram8(plorb(P) + PLORB_STATE, PLORB_FLYING);
+        m.ram8(field_addr(plorb(P), SPR_MISC), c.misc);
+        m.ram8(field_addr(plorb(P), PLORB_STATE), PLORB_FLYING);
         m.ram16(plorb_timer(P), c.timer);
         m.regs.a[4] = 0xA4A4A4A4;
         ASSERT_EQ(m.call(Zq_043E1C, 0x043E1C), c.rc);
@@ -235,21 +235,21 @@ TEST(SpecialPlorbFlight, StraightOnThenFloats) {
         EXPECT_TRUE(m.reg(A6, plorb(P)));
         if (!c.floats) {
             EXPECT_TRUE(m.ram16_is(plorb_timer(P), 0x0203));
-            EXPECT_TRUE(m.ram16_is(plorb(P) + SPR_SPRITE, 0x0504)); // step 2 x 6 / 3
-            EXPECT_TRUE(m.ram32_is(plorb(P) + SPR_X, (100u << 16) + 0x18000));
-            EXPECT_TRUE(m.ram32_is(plorb(P) + SPR_Y, 100u << 16)); // no vertical move
-            EXPECT_TRUE(m.ram8_is(plorb(P) + PLORB_STATE, PLORB_FLYING));
+            EXPECT_TRUE(m.ram16_is(field_addr(plorb(P), SPR_SPRITE), 0x0504)); // step 2 x 6 / 3
+            EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), SPR_X), (100u << 16) + 0x18000));
+            EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), SPR_Y), 100u << 16)); // no vertical move
+            EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_FLYING));
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 12, 0x043E5E)); // the scan, below the saves
             continue;
         }
-        EXPECT_TRUE(m.ram8_is(plorb(P) + PLORB_STATE, PLORB_FLOATING));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_STATUS, SPR_STATUS_NO_MOVE_TEST));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_MISC, c.misc | PLORB_MISC_FLOATING));
-        EXPECT_TRUE(m.ram16_is(plorb(P) + OBJ_MOVE_KIND, PLORB_MOVE_KIND));
-        EXPECT_TRUE(m.ram32_is(plorb(P) + OBJ_SCRIPT, PLORB_SCRIPT_FLOATING));
-        EXPECT_TRUE(m.ram16_is(plorb(P) + SPR_SPRITE, 0x0202));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_COLOUR, 0));
-        EXPECT_TRUE(m.ram32_is(plorb(P) + SPR_X, 100u << 16)); // no flight step
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_FLOATING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_STATUS), SPR_STATUS_NO_MOVE_TEST));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_MISC), c.misc | PLORB_MISC_FLOATING));
+        EXPECT_TRUE(m.ram16_is(field_addr(plorb(P), OBJ_MOVE_KIND), PLORB_MOVE_KIND));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_SCRIPT), PLORB_SCRIPT_FLOATING));
+        EXPECT_TRUE(m.ram16_is(field_addr(plorb(P), SPR_SPRITE), 0x0202));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_COLOUR), 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), SPR_X), 100u << 16)); // no flight step
     }
 }
 
@@ -271,8 +271,8 @@ TEST(SpecialPlorbBurst, ByTheOwner) {
         special(m);
         hit_boxes(m);
         m.ram8(GM_GAME_MODE, 2);
-        m.ram8(plorb(P) + PLORB_OWNER, 1);
-        m.ram8(plorb(P) + SPR_FACING, 0x80);
+        m.ram8(field_addr(plorb(P), OBJ_OWNER), 1);
+        m.ram8(field_addr(plorb(P), SPR_FACING), 0x80);
         const uint32_t owner = GM_PLAYER_TABLE + ACTOR_SIZE;
         Record(m, owner).b(SPR_FLAGS, c.player_flags).w(ACT_FIRER_WORD, 2);
         m.rom32(PLORB_ROM_SPECIAL_BURST + 8, 0x0C5200);
@@ -284,20 +284,20 @@ TEST(SpecialPlorbBurst, ByTheOwner) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(A0, owner));
         EXPECT_TRUE(m.reg(D0, mirrored ? SPR_FLAG_DRAWN_MIRRORED : 0));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_FACING, mirrored ? 0x80 : 0x00));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_COLOUR, 0));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_MISC, 0));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + PLORB_STATE, PLORB_BURSTING));
-        EXPECT_TRUE(m.ram32_is(plorb(P) + OBJ_SCRIPT, 0x0C5200));
-        EXPECT_TRUE(m.ram16_is(plorb(P) + OBJ_FRAME_INDEX, 0));
-        EXPECT_TRUE(m.ram16_is(plorb(P) + OBJ_FRAME_DELAY, 8)); // two steps
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_FACING), mirrored ? 0x80 : 0x00));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_COLOUR), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_MISC), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_BURSTING));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_SCRIPT), 0x0C5200));
+        EXPECT_TRUE(m.ram16_is(field_addr(plorb(P), OBJ_FRAME_INDEX), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(plorb(P), OBJ_FRAME_DELAY), 8)); // two steps
         EXPECT_TRUE(m.ram8_is(PLORB_BURST_COUNT + 1, 1));
         EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4, 1));
-        EXPECT_TRUE(m.ram8_is(plorb(6) + PLORB_STATE, PLORB_BURST_BY_NEIGHBOUR));
-        EXPECT_TRUE(m.ram8_is(plorb(6) + PLORB_OWNER, 1));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), PLORB_STATE), PLORB_BURST_BY_NEIGHBOUR));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), OBJ_OWNER), 1));
         EXPECT_TRUE(m.changed_only({{plorb(P), OBJECT_SIZE},
-                                    {plorb(6) + PLORB_OWNER, 1},
-                                    {plorb(6) + PLORB_STATE, 1},
+                                    {field_addr(plorb(6), OBJ_OWNER), 1},
+                                    {field_addr(plorb(6), PLORB_STATE), 1},
                                     {PLORB_BURST_COUNT + 1, 1},
                                     {GM_PLAYER_SCORE + 4, 4},
                                     {GM_TOP_SCORE, 4},
@@ -318,11 +318,11 @@ TEST(SpecialPlorbPop, TwoStepsOfTheBurstScript) {
         if (ends) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A6}));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_COLOUR, 0));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + PLORB_STATE, PLORB_BURSTING));
-        EXPECT_TRUE(m.ram32_is(plorb(P) + OBJ_SCRIPT, PLORB_SCRIPT_BURST));
-        EXPECT_TRUE(m.ram16_is(plorb(P) + SPR_SPRITE, 0x0103));
-        EXPECT_TRUE(m.ram16_is(plorb(P) + OBJ_FRAME_DELAY, 8));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_COLOUR), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_BURSTING));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_SCRIPT), PLORB_SCRIPT_BURST));
+        EXPECT_TRUE(m.ram16_is(field_addr(plorb(P), SPR_SPRITE), 0x0103));
+        EXPECT_TRUE(m.ram16_is(field_addr(plorb(P), OBJ_FRAME_DELAY), 8));
         // The argument slot holds the plorb again for the second step.
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, plorb(P)));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x043F8E));
@@ -344,9 +344,9 @@ struct Spawner {
 void burst_over(Machine& m, uint32_t routine) {
     special(m);
     m.rom32(PLORB_ROM_SPECIAL_STATES + 4 * PLORB_BURSTING, 0x043F88);
-    m.ram8(plorb(P) + PLORB_STATE, PLORB_BURSTING);
-    m.ram8(plorb(P) + PLORB_OWNER, 1);
-    m.ram8(plorb(P) + SPR_FACING, 0x80);
+    m.ram8(field_addr(plorb(P), PLORB_STATE), PLORB_BURSTING);
+    m.ram8(field_addr(plorb(P), OBJ_OWNER), 1);
+    m.ram8(field_addr(plorb(P), SPR_FACING), 0x80);
     Record(m, plorb(P)).l(OBJ_SCRIPT, PLORB_SCRIPT_BURST).w(OBJ_FRAME_INDEX, 0).w(OBJ_FRAME_DELAY, 0);
     m.rom_words(PLORB_SCRIPT_BURST, {0x0103, 9, 0});
     m.rom16(PLORB_ROM_SPECIAL_EFFECT + 2 * 2, 9);
@@ -371,7 +371,7 @@ TEST(SpecialPlorbEffect, TheBurstEndRunsTheSpawnerOfItsKind) {
         EXPECT_TRUE(m.reg(D0, 9));
         EXPECT_TRUE(m.kept({D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A6}));
         // The plorb is freed and no longer counted.
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_FLAGS, 0x04));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_FLAGS), 0x04));
         EXPECT_TRUE(m.ram8_is(PLORB_SPECIAL_LIVE, 4));
         EXPECT_TRUE(m.ram16_is(PLORB_LIVE_COUNT, 4));
         // The block the effect start hands the spawner: owner, count 1, x, y, the plorb, the kind.
@@ -385,11 +385,11 @@ TEST(SpecialPlorbEffect, TheBurstEndRunsTheSpawnerOfItsKind) {
         EXPECT_TRUE(m.ram32_is(top - 22, 0x043FBE));
         // The spawner's object, facing right like the plorb, after its first animation step.
         const uint32_t o = shot(42);
-        EXPECT_TRUE(m.ram8_is(o + SPR_FLAGS, 0x8C));
-        EXPECT_TRUE(m.ram16_is(o + OBJ_HITBOX, s.hitbox));
-        EXPECT_TRUE(m.ram8_is(o + PFX_HIT_CLASS, s.hit_class));
-        EXPECT_TRUE(m.ram16_is(o + SPR_SPRITE, 0x0601));
-        EXPECT_TRUE(m.ram16_is(o + SPR_DEPTH, 0xFE00));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_FLAGS), 0x8C));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, OBJ_HITBOX), s.hitbox));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, PFX_HIT_CLASS), s.hit_class));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_SPRITE), 0x0601));
+        EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_DEPTH), 0xFE00));
         EXPECT_TRUE(m.changed_only({{plorb(P), OBJECT_SIZE},
                                     {PLORB_SPECIAL_LIVE, 1},
                                     {PLORB_LIVE_COUNT, 2},
@@ -407,7 +407,7 @@ TEST(SpecialPlorbEffect, HomingShotAndChain) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(shot(42), 0));
         EXPECT_TRUE(m.ram16_is(PFX_HOMING_SPRITE_COUNTER, 1));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_FLAGS, 0x04));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_FLAGS), 0x04));
     }
     {
         SCOPED_TRACE("chain: base, ten pieces and a head, once for the owner");
@@ -417,10 +417,10 @@ TEST(SpecialPlorbEffect, HomingShotAndChain) {
         ASSERT_EQ(m.call(Zq_043DF4, 0x043DF4), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(GM_ROUND_PLAYER_BITS, 0x02));
-        EXPECT_TRUE(m.ram16_is(shot(42) + SPR_SPRITE, 0x449));
-        EXPECT_TRUE(m.ram32_is(shot(41) + PFX_LINK, shot(42)));
-        EXPECT_TRUE(m.ram16_is(shot(31) + SPR_SPRITE, 0x443));
-        EXPECT_TRUE(m.ram8_is(plorb(P) + SPR_FLAGS, 0x04));
+        EXPECT_TRUE(m.ram16_is(field_addr(shot(42), SPR_SPRITE), 0x449));
+        EXPECT_TRUE(m.ram32_is(field_addr(shot(41), PFX_FOLLOWS), shot(42)));
+        EXPECT_TRUE(m.ram16_is(field_addr(shot(31), SPR_SPRITE), 0x443));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_FLAGS), 0x04));
     }
 }
 

@@ -175,8 +175,8 @@ void one_record(Machine& m, uint32_t flags, uint32_t colour, int16_t x, int16_t 
     Record(m, REC)
         .b(SPR_FLAGS, flags)
         .w(SPR_SPRITE, 1)
-        .w(SPR_X, uint16_t(x))
-        .w(SPR_Y, uint16_t(y))
+        .w(SPR_X_INT, uint16_t(x))
+        .w(SPR_Y_INT, uint16_t(y))
         .b(SPR_COLOUR, colour)
         .w(SPR_ATTR, zoom);
     m.ram32(GM_SPRITE_LIST, (REC - 0x408000) << 16);
@@ -363,7 +363,7 @@ TEST(SpriteBuilder, GroupsByPriorityAndFinishesTheBank) {
     const uint32_t recs[] = {0x401000, 0x401020, 0x402000, 0x403000};
     const uint32_t depths[] = {30, 10, 20, 5};
     for (int i = 0; i < 4; i++)
-        Record(m, recs[i]).b(SPR_FLAGS, 0x84).w(SPR_SPRITE, 1).w(SPR_X, 16 * i).w(SPR_DEPTH, depths[i]);
+        Record(m, recs[i]).b(SPR_FLAGS, 0x84).w(SPR_SPRITE, 1).w(SPR_X_INT, 16 * i).w(SPR_DEPTH, depths[i]);
     m.ram16(GM_SPRITE_BANK, 1); // this frame writes bank 0
     ASSERT_EQ(m.call(Zq_0EEC44, 0x0EEC44), 0);
     EXPECT_TRUE(m.returned());
@@ -424,15 +424,15 @@ TEST(SpriteRegistration, RegistersSortsAndAnswersTheNewDescriptor) {
     EXPECT_TRUE(m.kept({D1, D2, D3, D4, D5, D6, D7, A0, A1, A2}));
     EXPECT_TRUE(m.returned());
     // Sorted by priority: 2, 3 (the new one), 5.
-    EXPECT_TRUE(m.ram16_is(GM_SPRITE_TABLE_REGISTRY + DESC_PRIORITY, 2));
-    EXPECT_TRUE(m.ram16_is(GM_SPRITE_TABLE_REGISTRY + 16 + DESC_PRIORITY, 3));
-    EXPECT_TRUE(m.ram16_is(GM_SPRITE_TABLE_REGISTRY + 32 + DESC_PRIORITY, 5));
+    EXPECT_TRUE(m.ram16_is(field_addr(GM_SPRITE_TABLE_REGISTRY, DESC_PRIORITY), 2));
+    EXPECT_TRUE(m.ram16_is(GM_SPRITE_TABLE_REGISTRY + field_addr(16, DESC_PRIORITY), 3));
+    EXPECT_TRUE(m.ram16_is(GM_SPRITE_TABLE_REGISTRY + field_addr(32, DESC_PRIORITY), 5));
     EXPECT_EQ(m.service_result(), GM_SPRITE_TABLE_REGISTRY + 16);
-    EXPECT_TRUE(m.ram16_is(GM_SPRITE_TABLE_REGISTRY + 16 + DESC_TAG, 0));
-    EXPECT_TRUE(m.ram16_is(GM_SPRITE_TABLE_REGISTRY + 16 + DESC_SIZE, 48));
-    EXPECT_TRUE(m.ram16_is(GM_SPRITE_TABLE_REGISTRY + 16 + DESC_LAST, 9));
-    EXPECT_TRUE(m.ram32_is(GM_SPRITE_TABLE_REGISTRY + 16 + DESC_BASE, 0x404148));
-    EXPECT_TRUE(m.ram8_is(GM_SPRITE_TABLE_REGISTRY + 16 + DESC_KIND, 1));
+    EXPECT_TRUE(m.ram16_is(GM_SPRITE_TABLE_REGISTRY + field_addr(16, DESC_TAG), 0));
+    EXPECT_TRUE(m.ram16_is(GM_SPRITE_TABLE_REGISTRY + field_addr(16, DESC_SIZE), 48));
+    EXPECT_TRUE(m.ram16_is(GM_SPRITE_TABLE_REGISTRY + field_addr(16, DESC_LAST), 9));
+    EXPECT_TRUE(m.ram32_is(GM_SPRITE_TABLE_REGISTRY + field_addr(16, DESC_BASE), 0x404148));
+    EXPECT_TRUE(m.ram8_is(GM_SPRITE_TABLE_REGISTRY + field_addr(16, DESC_KIND), 1));
 }
 
 TEST(SpriteRegistration, AFailedAllocationBails) {

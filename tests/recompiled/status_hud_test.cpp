@@ -48,7 +48,8 @@ TEST(PlayHud, IconsLivesFrameAndCells) {
         for (uint32_t p = 0; p < 2; p++) {
             m.ram8(GM_PLAYER_STATE + p, c.state[p]);
             m.ram8(GM_PLAYER_LIVES + p, c.lives[p]);
-            m.ram16(gm_actor(GM_PLAYER_FIRST + p) + HUD_PLAYER_BASE, static_cast<uint32_t>(c.base[p]));
+            m.ram16(field_addr(gm_actor(GM_PLAYER_FIRST + p), HUD_PLAYER_BASE),
+                    static_cast<uint32_t>(c.base[p]));
             m.ram8(HUD_ICON_RECORDS + 32 * p, 0x87);
         }
         m.ram_bytes(HUD_ITEM_HISTORY, {0, 4, 9});
@@ -64,9 +65,9 @@ TEST(PlayHud, IconsLivesFrameAndCells) {
             const uint32_t rec = HUD_ICON_RECORDS + 32 * p;
             if (c.icon[p]) {
                 EXPECT_TRUE(m.ram8_is(rec, 0x84));
-                EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, p ? 0x2222 : 0x1111));
-                EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, 0x40 + c.base[p]));
-                EXPECT_TRUE(m.ram16_is(rec + SPR_DEPTH, 0xF800));
+                EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_SPRITE), p ? 0x2222 : 0x1111));
+                EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_COLOUR), 0x40 + c.base[p]));
+                EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_DEPTH), 0xF800));
                 EXPECT_TRUE(m.ram16_is(HUD_LIVES_SHOWN + 102 * p, c.shown_lives[p]));
                 changed.push_back({rec, 20});
                 changed.push_back({HUD_LIVES_SHOWN + 102 * p, 2});
@@ -76,8 +77,8 @@ TEST(PlayHud, IconsLivesFrameAndCells) {
             }
         }
         EXPECT_TRUE(m.ram8_is(HUD_FRAME_RECORD, 0x84));
-        EXPECT_TRUE(m.ram16_is(HUD_FRAME_RECORD + SPR_SPRITE, 0x11D1));
-        EXPECT_TRUE(m.ram16_is(HUD_FRAME_RECORD + SPR_DEPTH, 30000));
+        EXPECT_TRUE(m.ram16_is(field_addr(HUD_FRAME_RECORD, SPR_SPRITE), 0x11D1));
+        EXPECT_TRUE(m.ram16_is(field_addr(HUD_FRAME_RECORD, SPR_DEPTH), 30000));
         const uint32_t history[] = {0, 4, 9};
         for (uint32_t i = 0; i < 3; i++) {
             EXPECT_TRUE(m.ram32_is(HUD_CELLS + 10 * i, history[i] ? LIT : UNLIT));
@@ -143,9 +144,9 @@ TEST(StatusMarker, SetUpAndHide) {
     Machine m;
     ASSERT_EQ(m.call(Zq_00D244, 0x00D244), 0);
     EXPECT_TRUE(m.ram8_is(HUD_MARKER_RECORD, 0x84));
-    EXPECT_TRUE(m.ram16_is(HUD_MARKER_RECORD + SPR_X, 0));
-    EXPECT_TRUE(m.ram16_is(HUD_MARKER_RECORD + SPR_Y, 20));
-    EXPECT_TRUE(m.ram16_is(HUD_MARKER_RECORD + SPR_SPRITE, 0x10CB));
+    EXPECT_TRUE(m.ram16_is(field_addr(HUD_MARKER_RECORD, SPR_X), 0));
+    EXPECT_TRUE(m.ram16_is(field_addr(HUD_MARKER_RECORD, SPR_Y), 20));
+    EXPECT_TRUE(m.ram16_is(field_addr(HUD_MARKER_RECORD, SPR_SPRITE), 0x10CB));
     EXPECT_TRUE(m.reg(A6, HUD_MARKER_RECORD));
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.changed_only({{HUD_MARKER_RECORD, 20}}));
@@ -217,17 +218,17 @@ TEST(PanelRecords, BuiltFromTheList) {
     m.rom_words(HUD_ROM_PANEL_LIST + 10, {11, 21, 0x0301, 0xEE45, 0x0100});
     m.rom16(HUD_ROM_PANEL_LIST + 20, 0xFFFF);
     m.ram8(GM_PANEL_TABLE, 0x05), m.ram8(GM_PANEL_TABLE + 32, 0x7F);
-    m.ram16(GM_PANEL_TABLE + SPR_ATTR, 0x1234);
+    m.ram16(field_addr(GM_PANEL_TABLE, SPR_ATTR), 0x1234);
     ASSERT_EQ(m.call(Zq_00E8D0, 0x00E8D0), 0);
     EXPECT_TRUE(m.ram8_is(GM_PANEL_TABLE, 0x85));
     EXPECT_TRUE(m.ram8_is(GM_PANEL_TABLE + 32, 0xFF));
-    EXPECT_TRUE(m.ram16_is(GM_PANEL_TABLE + SPR_ATTR, 0));
-    EXPECT_TRUE(m.ram16_is(GM_PANEL_TABLE + SPR_X, 10));
-    EXPECT_TRUE(m.ram16_is(GM_PANEL_TABLE + SPR_Y, 20));
-    EXPECT_TRUE(m.ram16_is(GM_PANEL_TABLE + SPR_SPRITE, 0x0300));
-    EXPECT_TRUE(m.ram8_is(GM_PANEL_TABLE + SPR_COLOUR, 0x44));
-    EXPECT_TRUE(m.ram16_is(GM_PANEL_TABLE + SPR_DEPTH, 0x0100));
-    EXPECT_TRUE(m.ram16_is(GM_PANEL_TABLE + 32 + SPR_DEPTH, 0xF900));
+    EXPECT_TRUE(m.ram16_is(field_addr(GM_PANEL_TABLE, SPR_ATTR), 0));
+    EXPECT_TRUE(m.ram16_is(field_addr(GM_PANEL_TABLE, SPR_X), 10));
+    EXPECT_TRUE(m.ram16_is(field_addr(GM_PANEL_TABLE, SPR_Y), 20));
+    EXPECT_TRUE(m.ram16_is(field_addr(GM_PANEL_TABLE, SPR_SPRITE), 0x0300));
+    EXPECT_TRUE(m.ram8_is(field_addr(GM_PANEL_TABLE, SPR_COLOUR), 0x44));
+    EXPECT_TRUE(m.ram16_is(field_addr(GM_PANEL_TABLE, SPR_DEPTH), 0x0100));
+    EXPECT_TRUE(m.ram16_is(GM_PANEL_TABLE + field_addr(32, SPR_DEPTH), 0xF900));
     EXPECT_TRUE(m.reg(D0, 0xFFFF));
     EXPECT_TRUE(m.reg(A0, GM_PANEL_TABLE + 64));
     EXPECT_TRUE(m.reg(A1, HUD_ROM_PANEL_LIST + 22));

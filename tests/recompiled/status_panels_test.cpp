@@ -58,9 +58,9 @@ void panel_rom(Machine& m) {
 void panel_at(Machine& m, uint32_t index, uint32_t delay, uint8_t flags = 0x84) {
     Record(m, PANEL)
         .b(SPR_FLAGS, flags)
-        .l(PANEL_SCRIPT, SCRIPT)
-        .w(PANEL_INDEX, index)
-        .w(PANEL_DELAY, delay)
+        .l(OBJ_PANEL_SCRIPT, SCRIPT)
+        .w(OBJ_PANEL_INDEX, index)
+        .w(OBJ_PANEL_DELAY, delay)
         .w(PANEL_CHOICE, CHOICE)
         .w(PANEL_OFFSET, OFFSET)
         .l(PANEL_X, 0x00508000)
@@ -92,20 +92,21 @@ TEST(PanelScript, Step) {
         std::vector<uint32_t> w = c.script;
         for (uint32_t i = 0; i < w.size(); i++) m.rom16(SCRIPT + 2 * i, w[i]);
         panel_at(m, c.index, c.delay);
-        m.ram8(PANEL + SPR_STATUS, 0x81);
+        m.ram8(field_addr(PANEL, SPR_STATUS), 0x81);
         m.regs.a[6] = PANEL;
         m.regs.d[0] = 0x12340000;
         ASSERT_EQ(m.call(Zq_00E824, 0x00E824), c.result);
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(PANEL + SPR_STATUS, 0x01));
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_INDEX, c.index_after));
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_DELAY, c.delay_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(PANEL, SPR_STATUS), 0x01));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, OBJ_PANEL_INDEX), c.index_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, OBJ_PANEL_DELAY), c.delay_after));
         EXPECT_TRUE(m.reg(A0, SCRIPT));
         if (c.index_after != c.index) {
             EXPECT_TRUE(m.reg(D0, 0x12340000 | c.index_after));
         }
-        EXPECT_TRUE(m.changed_only({{PANEL + SPR_STATUS, 1}, {PANEL + PANEL_INDEX, 4}}));
+        EXPECT_TRUE(
+            m.changed_only({{field_addr(PANEL, SPR_STATUS), 1}, {field_addr(PANEL, OBJ_PANEL_INDEX), 4}}));
     }
 }
 
@@ -126,9 +127,9 @@ TEST(PanelScript, JoinMarkers) {
         panel_at(m, 1, 0);
         m.regs.a[6] = PANEL;
         ASSERT_EQ(panel_script_step(m.fm, &m.regs, PANEL, true), 0);
-        EXPECT_TRUE(m.ram32_is(PANEL + PANEL_SCRIPT, c.script_after));
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_INDEX, c.index_after));
-        EXPECT_TRUE(m.ram8_is(PANEL + SPR_STATUS, c.status));
+        EXPECT_TRUE(m.ram32_is(field_addr(PANEL, OBJ_PANEL_SCRIPT), c.script_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, OBJ_PANEL_INDEX), c.index_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(PANEL, SPR_STATUS), c.status));
         EXPECT_TRUE(m.reg(A0, c.script_after));
     }
     Machine m; // a script of markers only would search for ever: it bails
@@ -150,15 +151,15 @@ TEST(PanelSprites, RecordZero) {
             m.regs.d[0] = 0xFFFFFFFF;
             ASSERT_EQ(m.call(Zq_00D766, 0x00D766), 0);
             EXPECT_TRUE(m.returned());
-            EXPECT_TRUE(m.ram16_is(PANEL + SPR_SPRITE, 0x0102)); // frame 2
-            EXPECT_TRUE(m.ram8_is(PANEL + SPR_FLAGS, flags | ((flags & 0x10) ? 2 : 0)));
-            EXPECT_TRUE(m.ram16_is(PANEL + SPR_X_INT, 0x50));
-            EXPECT_TRUE(m.ram16_is(PANEL + SPR_Y_INT, 0xD6));
+            EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_SPRITE), 0x0102)); // frame 2
+            EXPECT_TRUE(m.ram8_is(field_addr(PANEL, SPR_FLAGS), flags | ((flags & 0x10) ? 2 : 0)));
+            EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_X_INT), 0x50));
+            EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_Y_INT), 0xD6));
             EXPECT_TRUE(m.reg(D0, 2));
             EXPECT_TRUE(m.reg(A0, FRAMES));
             EXPECT_TRUE(m.reg(A1, SCRIPT));
-            EXPECT_TRUE(
-                m.changed_only({{PANEL, 1}, {PANEL + SPR_SPRITE, 2}, {PANEL + 6, 2}, {PANEL + 10, 2}}));
+            EXPECT_TRUE(m.changed_only(
+                {{PANEL, 1}, {field_addr(PANEL, SPR_SPRITE), 2}, {PANEL + 6, 2}, {PANEL + 10, 2}}));
         }
     }
     {
@@ -168,10 +169,10 @@ TEST(PanelSprites, RecordZero) {
         m.regs.a[6] = PANEL;
         m.regs.d[0] = 0xFFFFFFFF;
         ASSERT_EQ(m.call(Zq_00DC54, 0x00DC54), 0);
-        EXPECT_TRUE(m.ram8_is(PANEL + SPR_FLAGS, 0x84));
-        EXPECT_TRUE(m.ram16_is(PANEL + SPR_SPRITE, 0x0103));
+        EXPECT_TRUE(m.ram8_is(field_addr(PANEL, SPR_FLAGS), 0x84));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_SPRITE), 0x0103));
         EXPECT_TRUE(m.reg(D0, 0xFFFF0003));
-        EXPECT_TRUE(m.changed_only({{PANEL, 1}, {PANEL + SPR_SPRITE, 2}}));
+        EXPECT_TRUE(m.changed_only({{PANEL, 1}, {field_addr(PANEL, SPR_SPRITE), 2}}));
     }
     {
         Machine m;
@@ -179,9 +180,9 @@ TEST(PanelSprites, RecordZero) {
         panel_at(m, 0, 0, 0x90);
         m.regs.a[6] = PANEL;
         ASSERT_EQ(m.call(Zq_00E4CA, 0x00E4CA), 0);
-        EXPECT_TRUE(m.ram16_is(PANEL + SPR_SPRITE, 0x0101));
-        EXPECT_TRUE(m.ram16_is(PANEL + SPR_X_INT, 0x50));
-        EXPECT_TRUE(m.changed_only({{PANEL + SPR_SPRITE, 2}, {PANEL + 6, 2}, {PANEL + 10, 2}}));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_SPRITE), 0x0101));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_X_INT), 0x50));
+        EXPECT_TRUE(m.changed_only({{field_addr(PANEL, SPR_SPRITE), 2}, {PANEL + 6, 2}, {PANEL + 10, 2}}));
     }
 }
 
@@ -220,9 +221,9 @@ TEST(PanelSprites, SecondSprite) {
             m.regs.d[0] = m.regs.d[1] = 0xAAAA0000;
             ASSERT_EQ(m.call(rt.fn, rt.entry), 0);
             EXPECT_TRUE(m.returned());
-            EXPECT_TRUE(m.ram16_is(child + SPR_X_INT, c.x));
-            EXPECT_TRUE(m.ram16_is(child + SPR_Y_INT, c.y));
-            EXPECT_TRUE(m.ram16_is(child + SPR_SPRITE, c.sprite));
+            EXPECT_TRUE(m.ram16_is(field_addr(child, SPR_X_INT), c.x));
+            EXPECT_TRUE(m.ram16_is(field_addr(child, SPR_Y_INT), c.y));
+            EXPECT_TRUE(m.ram16_is(field_addr(child, SPR_SPRITE), c.sprite));
             EXPECT_TRUE(m.ram8_is(child, c.child_flags));
             EXPECT_TRUE(m.reg(rt.mask_reg, c.mask));
             EXPECT_TRUE(m.reg(A4, child));
@@ -284,13 +285,13 @@ TEST(PanelSprites, Labels) {
             const bool mir = flags & 0x10;
             const uint32_t dx = c.countdown ? (mir ? 0xFFE8 : 0x18) : (mir ? 0xFFF0 : 0x10);
             EXPECT_TRUE(m.ram8_is(label, 0x84));
-            EXPECT_TRUE(m.ram16_is(label + SPR_SPRITE, c.sprite));
-            EXPECT_TRUE(m.ram16_is(label + SPR_X_INT, (0x50 + dx) & 0xFFFF));
-            EXPECT_TRUE(m.ram16_is(label + SPR_Y_INT, 0xD6 - 23));
+            EXPECT_TRUE(m.ram16_is(field_addr(label, SPR_SPRITE), c.sprite));
+            EXPECT_TRUE(m.ram16_is(field_addr(label, SPR_X_INT), (0x50 + dx) & 0xFFFF));
+            EXPECT_TRUE(m.ram16_is(field_addr(label, SPR_Y_INT), 0xD6 - 23));
             EXPECT_TRUE(m.reg(D0, mir ? 0xFFFFFFFF : 0));
             EXPECT_TRUE(m.reg(D1, 0x55550000 | (0xD6 - 23)));
             if (c.countdown) {
-                EXPECT_TRUE(m.ram8_is(label + SPR_COLOUR, 0x31));
+                EXPECT_TRUE(m.ram8_is(field_addr(label, SPR_COLOUR), 0x31));
             }
             EXPECT_TRUE(
                 m.changed_only({{label, 1}, {label + 4, 4}, {label + 10, 2}, {label + 14, 1}, below(m, 8)}));
@@ -324,12 +325,12 @@ TEST(PanelSprites, SecondsDigit) {
         SCOPED_TRACE(c.name);
         Machine m;
         for (uint32_t i = 0; i < 12; i++) m.rom16(0x00E61E + 2 * i, 0x0600 + i);
-        m.ram16(PANEL + PANEL_COUNTDOWN, c.countdown);
+        m.ram16(field_addr(PANEL, PANEL_COUNTDOWN), c.countdown);
         m.regs.a[6] = PANEL;
         m.regs.d[1] = c.d1_high << 16;
         ASSERT_EQ(m.call(Zq_00E60A, 0x00E60A), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(PANEL + 128 + SPR_SPRITE, 0x0600 + c.sprite_index));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(128, SPR_SPRITE), 0x0600 + c.sprite_index));
         EXPECT_TRUE(m.reg(D1, c.d1));
         EXPECT_TRUE(m.changed_only({{PANEL + 132, 2}}));
     }
@@ -429,32 +430,32 @@ TEST(JoinPanel, SetUpSlidesInAtOnce) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(GM_PANEL_STATE + 2 * p, 0x0101));
         // Slid in by one step of speed 2 (x 256) and drawn at the first frame.
-        EXPECT_TRUE(m.ram32_is(PANEL + PANEL_X, ((0x20 + p) << 16) + 0x200));
-        EXPECT_TRUE(m.ram32_is(PANEL + PANEL_Y, 0x00D60000));
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_SPEED, 2));
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_TIMER, 2));
-        EXPECT_TRUE(m.ram32_is(PANEL + PANEL_SCRIPT, GM_ROM_JOIN_SCRIPT_IN));
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_INDEX, 0));
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_DELAY, 1));
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_CHOICE, CHOICE));
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_OFFSET, OFFSET));
+        EXPECT_TRUE(m.ram32_is(field_addr(PANEL, PANEL_X), ((0x20 + p) << 16) + 0x200));
+        EXPECT_TRUE(m.ram32_is(field_addr(PANEL, PANEL_Y), 0x00D60000));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, PANEL_SPEED), 2));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, OBJ_PANEL_TIMER), 2));
+        EXPECT_TRUE(m.ram32_is(field_addr(PANEL, OBJ_PANEL_SCRIPT), GM_ROM_JOIN_SCRIPT_IN));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, OBJ_PANEL_INDEX), 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, OBJ_PANEL_DELAY), 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, PANEL_CHOICE), CHOICE));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, PANEL_OFFSET), OFFSET));
         // Player 2's panel is mirrored: record 0 gets bits 4 (set-up) and 1 (drawn from it).
         EXPECT_TRUE(m.ram8_is(PANEL, p ? 0x96 : 0x84));
-        EXPECT_TRUE(m.ram8_is(PANEL + SPR_COLOUR, 0x40 + p));
-        EXPECT_TRUE(m.ram16_is(PANEL + SPR_DEPTH, 0x0400));
-        EXPECT_TRUE(m.ram16_is(PANEL + SPR_SPRITE, 0x0101));
-        EXPECT_TRUE(m.ram16_is(PANEL + SPR_X_INT, 0x20 + p));
-        EXPECT_TRUE(m.ram8_is(PANEL + 64 + SPR_COLOUR, 0x51));
-        EXPECT_TRUE(m.ram16_is(PANEL + 64 + SPR_DEPTH, 0x03FF));
-        EXPECT_TRUE(m.ram16_is(PANEL + 64 + SPR_SPRITE, 0x03EB)); // frame 1's label
-        EXPECT_TRUE(m.ram8_is(PANEL + 128 + SPR_COLOUR, 110));
-        EXPECT_TRUE(m.ram16_is(PANEL + 128 + SPR_DEPTH, 0x0401));
-        EXPECT_TRUE(m.ram16_is(PANEL + 128 + SPR_SPRITE, 0x0200));
+        EXPECT_TRUE(m.ram8_is(field_addr(PANEL, SPR_COLOUR), 0x40 + p));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_DEPTH), 0x0400));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_SPRITE), 0x0101));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_X_INT), 0x20 + p));
+        EXPECT_TRUE(m.ram8_is(PANEL + field_addr(64, SPR_COLOUR), 0x51));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(64, SPR_DEPTH), 0x03FF));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(64, SPR_SPRITE), 0x03EB)); // frame 1's label
+        EXPECT_TRUE(m.ram8_is(PANEL + field_addr(128, SPR_COLOUR), 110));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(128, SPR_DEPTH), 0x0401));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(128, SPR_SPRITE), 0x0200));
         for (uint32_t k = 3; k < 8; k++) EXPECT_TRUE(m.ram8_is(PANEL + 64 * k, 0x88));
         // The character's 32 colours into the player's palette block.
-        EXPECT_TRUE(m.ram32_is(GM_DEFERRED_COPY_TABLE + DCOPY_SOURCE, 0x01988C + 128 * CHARACTER));
-        EXPECT_TRUE(m.ram32_is(GM_DEFERRED_COPY_TABLE + DCOPY_DEST, 0x445000 + 256 * p));
-        EXPECT_TRUE(m.ram16_is(GM_DEFERRED_COPY_TABLE + DCOPY_COUNT, 32));
+        EXPECT_TRUE(m.ram32_is(field_addr(GM_DEFERRED_COPY_TABLE, DCOPY_SOURCE), 0x01988C + 128 * CHARACTER));
+        EXPECT_TRUE(m.ram32_is(field_addr(GM_DEFERRED_COPY_TABLE, DCOPY_DEST), 0x445000 + 256 * p));
+        EXPECT_TRUE(m.ram16_is(field_addr(GM_DEFERRED_COPY_TABLE, DCOPY_COUNT), 32));
         EXPECT_TRUE(m.changed_only({panel_bytes(), dcopy0(), {GM_PANEL_STATE + 2 * p, 2}, below(m, 64)}));
         EXPECT_TRUE(m.port_writes().empty());
     }
@@ -487,8 +488,8 @@ TEST(JoinPanel, SubStates) {
         Machine m;
         join_world(m, 0);
         panel_at(m, 0, 5);
-        m.ram16(PANEL + PANEL_SPEED, 2);
-        m.ram16(PANEL + PANEL_TIMER, c.timer);
+        m.ram16(field_addr(PANEL, PANEL_SPEED), 2);
+        m.ram16(field_addr(PANEL, OBJ_PANEL_TIMER), c.timer);
         m.ram8(GM_JOIN_ENABLE, c.join_enable);
         m.ram16(GM_CREDITS, c.credits);
         m.ram16(GM_PANEL_STATE, 0x0100 | c.sub);
@@ -499,15 +500,16 @@ TEST(JoinPanel, SubStates) {
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(GM_PANEL_STATE, c.state_after));
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_TIMER, c.timer_after));
-        EXPECT_TRUE(m.ram32_is(PANEL + PANEL_SCRIPT, c.script_after));
-        EXPECT_TRUE(m.ram32_is(PANEL + PANEL_X, 0x00508000 + static_cast<uint32_t>(c.dx)));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, OBJ_PANEL_TIMER), c.timer_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(PANEL, OBJ_PANEL_SCRIPT), c.script_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(PANEL, PANEL_X), 0x00508000 + static_cast<uint32_t>(c.dx)));
         EXPECT_TRUE(m.ram8_is(PANEL, c.flags_after));
         const bool drawn = c.script_after == SCRIPT && c.state_after != 0 && c.state_after != 0x0200;
         // A drawn frame steps the script (delay 5 -> 4) and draws the label.
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_DELAY, drawn ? 4 : (c.script_after == SCRIPT ? 5 : 0)));
+        EXPECT_TRUE(
+            m.ram16_is(field_addr(PANEL, OBJ_PANEL_DELAY), drawn ? 4 : (c.script_after == SCRIPT ? 5 : 0)));
         if (drawn) {
-            EXPECT_TRUE(m.ram16_is(PANEL + 64 + SPR_SPRITE, 0x03EB));
+            EXPECT_TRUE(m.ram16_is(PANEL + field_addr(64, SPR_SPRITE), 0x03EB));
         }
         EXPECT_TRUE(m.changed_only({panel_bytes(), {GM_PANEL_STATE, 2}, below(m, 16)}));
     }
@@ -594,11 +596,11 @@ TEST(CreditPanel, Cases) {
         credit_world(m);
         m.ram16(GM_CREDITS, c.credits);
         m.ram16(GM_PANEL_STATE, 0x0300 | c.sub);
-        m.ram8(WATCHED + SPR_STATUS, c.watched_status);
+        m.ram8(field_addr(WATCHED, SPR_STATUS), c.watched_status);
         for (uint32_t k = 0; k < 8; k++) m.ram8(PANEL + 64 * k, 0x8C);
         if (c.sub == 1) {
             panel_at(m, 0, 0);
-            m.ram32(PANEL + PANEL_SCRIPT, 0x00DC40);
+            m.ram32(field_addr(PANEL, OBJ_PANEL_SCRIPT), 0x00DC40);
         }
         m.regs.a[6] = PANEL;
         m.regs.a[4] = gm_actor(GM_PLAYER_FIRST);
@@ -614,25 +616,25 @@ TEST(CreditPanel, Cases) {
         EXPECT_TRUE(m.ram16_is(GM_PANEL_STATE, 0x0301));
         // The step takes the first pair after the set-up, the second one after a pair ran out.
         const uint32_t f = c.sub == 0 ? 1 : 2;
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_INDEX, f - 1));
-        EXPECT_TRUE(m.ram16_is(PANEL + SPR_SPRITE, 0x0100 + f));
-        EXPECT_TRUE(m.ram16_is(PANEL + 128 + SPR_SPRITE, 0x0C00 + f));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, OBJ_PANEL_INDEX), f - 1));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_SPRITE), 0x0100 + f));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(128, SPR_SPRITE), 0x0C00 + f));
         EXPECT_TRUE(m.ram8_is(PANEL + 128, c.sub == 0 ? 0x84 : 0x8C));
         EXPECT_TRUE(m.reg(A4, PANEL + 128));
         EXPECT_TRUE(m.reg(D0, f));
         if (c.sub == 0) {
-            EXPECT_TRUE(m.ram16_is(PANEL + SPR_X_INT, 0x30));
-            EXPECT_TRUE(m.ram16_is(PANEL + SPR_Y_INT, 214));
-            EXPECT_TRUE(m.ram8_is(PANEL + SPR_COLOUR, 0x70));
-            EXPECT_TRUE(m.ram8_is(PANEL + 64 + SPR_COLOUR, 0x61));
-            EXPECT_TRUE(m.ram16_is(PANEL + 64 + SPR_SPRITE, 0x0E00));
-            EXPECT_TRUE(m.ram16_is(PANEL + 64 + SPR_X_INT, 0x30 + 8));
-            EXPECT_TRUE(m.ram16_is(PANEL + 64 + SPR_Y_INT, 214 - 24));
-            EXPECT_TRUE(m.ram16_is(PANEL + 128 + SPR_X_INT, 0x30 + 0x20));
-            EXPECT_TRUE(m.ram8_is(PANEL + 128 + SPR_COLOUR, 108));
-            EXPECT_TRUE(m.ram16_is(PANEL + 192 + SPR_SPRITE, 0x0FE0));
-            EXPECT_TRUE(m.ram16_is(PANEL + 192 + SPR_Y_INT, 214 - 16));
-            EXPECT_TRUE(m.ram16_is(PANEL + 192 + SPR_DEPTH, 0x0401));
+            EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_X_INT), 0x30));
+            EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_Y_INT), 214));
+            EXPECT_TRUE(m.ram8_is(field_addr(PANEL, SPR_COLOUR), 0x70));
+            EXPECT_TRUE(m.ram8_is(PANEL + field_addr(64, SPR_COLOUR), 0x61));
+            EXPECT_TRUE(m.ram16_is(PANEL + field_addr(64, SPR_SPRITE), 0x0E00));
+            EXPECT_TRUE(m.ram16_is(PANEL + field_addr(64, SPR_X_INT), 0x30 + 8));
+            EXPECT_TRUE(m.ram16_is(PANEL + field_addr(64, SPR_Y_INT), 214 - 24));
+            EXPECT_TRUE(m.ram16_is(PANEL + field_addr(128, SPR_X_INT), 0x30 + 0x20));
+            EXPECT_TRUE(m.ram8_is(PANEL + field_addr(128, SPR_COLOUR), 108));
+            EXPECT_TRUE(m.ram16_is(PANEL + field_addr(192, SPR_SPRITE), 0x0FE0));
+            EXPECT_TRUE(m.ram16_is(PANEL + field_addr(192, SPR_Y_INT), 214 - 16));
+            EXPECT_TRUE(m.ram16_is(PANEL + field_addr(192, SPR_DEPTH), 0x0401));
             for (uint32_t k = 4; k < 8; k++) EXPECT_TRUE(m.ram8_is(PANEL + 64 * k, 0x88));
         }
         EXPECT_TRUE(m.changed_only({panel_bytes(), {GM_PANEL_STATE, 2}, dcopy0(), below(m, 64)}));
@@ -652,9 +654,9 @@ TEST(CreditPanel, SecondPlayerMirrored) {
     ASSERT_EQ(m.call(Zq_00DA6C, 0x00DA6C), 0);
     EXPECT_TRUE(m.ram8_is(PANEL, 0x86));
     EXPECT_TRUE(m.ram8_is(PANEL + 192, 0x86));
-    EXPECT_TRUE(m.ram16_is(PANEL + SPR_X_INT, 0x100));
-    EXPECT_TRUE(m.ram16_is(PANEL + 64 + SPR_X_INT, 0x100 - 8));
-    EXPECT_TRUE(m.ram32_is(GM_DEFERRED_COPY_TABLE + DCOPY_DEST, 0x445100));
+    EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_X_INT), 0x100));
+    EXPECT_TRUE(m.ram16_is(PANEL + field_addr(64, SPR_X_INT), 0x100 - 8));
+    EXPECT_TRUE(m.ram32_is(field_addr(GM_DEFERRED_COPY_TABLE, DCOPY_DEST), 0x445100));
 }
 
 // ---- The selection panel -------------------------------------------------------------------------------
@@ -690,18 +692,18 @@ TEST(SelectionPanel, SetUpAndFirstStep) {
     ASSERT_EQ(m.call(Zq_00DF6A, 0x00DF6A), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.ram16_is(GM_PANEL_STATE + 2, 0x0401));
-    EXPECT_TRUE(m.ram16_is(PANEL + PANEL_SELECT_TIMER, 659));
+    EXPECT_TRUE(m.ram16_is(field_addr(PANEL, PANEL_SELECT_TIMER), 659));
     EXPECT_TRUE(m.ram8_is(PANEL, 0x86));
-    EXPECT_TRUE(m.ram16_is(PANEL + SPR_X_INT, 0x110));
-    EXPECT_TRUE(m.ram8_is(PANEL + SPR_COLOUR, 0x21));
-    EXPECT_TRUE(m.ram16_is(PANEL + 64 + SPR_X_INT, 0x110 - 4));
-    EXPECT_TRUE(m.ram16_is(PANEL + 192 + SPR_SPRITE, 0x090A)); // 659 frames: 10 seconds
-    EXPECT_TRUE(m.ram16_is(PANEL + 192 + SPR_X_INT, 0x110 - 12));
-    EXPECT_TRUE(m.ram16_is(PANEL + 256 + SPR_SPRITE, 0x0C20));
-    EXPECT_TRUE(m.ram16_is(PANEL + 128 + SPR_SPRITE, 0x0A00));
-    EXPECT_TRUE(m.ram16_is(PANEL + SPR_SPRITE, 0x0B00 + CHARACTER));
-    EXPECT_TRUE(m.ram16_is(PANEL + 64 + SPR_SPRITE, 0x0B80 + CHARACTER));
-    EXPECT_TRUE(m.ram8_is(PANEL + 64 + SPR_COLOUR, 0x11));
+    EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_X_INT), 0x110));
+    EXPECT_TRUE(m.ram8_is(field_addr(PANEL, SPR_COLOUR), 0x21));
+    EXPECT_TRUE(m.ram16_is(PANEL + field_addr(64, SPR_X_INT), 0x110 - 4));
+    EXPECT_TRUE(m.ram16_is(PANEL + field_addr(192, SPR_SPRITE), 0x090A)); // 659 frames: 10 seconds
+    EXPECT_TRUE(m.ram16_is(PANEL + field_addr(192, SPR_X_INT), 0x110 - 12));
+    EXPECT_TRUE(m.ram16_is(PANEL + field_addr(256, SPR_SPRITE), 0x0C20));
+    EXPECT_TRUE(m.ram16_is(PANEL + field_addr(128, SPR_SPRITE), 0x0A00));
+    EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_SPRITE), 0x0B00 + CHARACTER));
+    EXPECT_TRUE(m.ram16_is(PANEL + field_addr(64, SPR_SPRITE), 0x0B80 + CHARACTER));
+    EXPECT_TRUE(m.ram8_is(PANEL + field_addr(64, SPR_COLOUR), 0x11));
     EXPECT_TRUE(m.reg(D1, (659 % 60) << 16 | 10));
     EXPECT_TRUE(
         m.changed_only({panel_bytes(), {GM_PANEL_STATE + 2, 2}, {GM_DEFERRED_COPY_TABLE, 32}, below(m, 64)}));
@@ -733,25 +735,25 @@ TEST(SelectionPanel, SetUpOfEitherPlayer) {
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(GM_PANEL_STATE + 2 * c.p, 0x0401));
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_SELECT_TIMER, 659));
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_INDEX, 0xFFFF));
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_CHOICE, CHOICE));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, PANEL_SELECT_TIMER), 659));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, OBJ_PANEL_INDEX), 0xFFFF));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, PANEL_CHOICE), CHOICE));
         EXPECT_TRUE(m.ram8_is(PANEL, c.flags));
-        EXPECT_TRUE(m.ram16_is(PANEL + SPR_DEPTH, 0x0400));
-        EXPECT_TRUE(m.ram16_is(PANEL + SPR_X_INT, c.x));
-        EXPECT_TRUE(m.ram16_is(PANEL + SPR_Y_INT, 214));
-        EXPECT_TRUE(m.ram8_is(PANEL + SPR_COLOUR, 0x20 + c.p));
-        EXPECT_TRUE(m.ram16_is(PANEL + 64 + SPR_X_INT, (c.x + c.dx_1_4) & 0xFFFF));
-        EXPECT_TRUE(m.ram16_is(PANEL + 64 + SPR_Y_INT, 214 - 24));
-        EXPECT_TRUE(m.ram8_is(PANEL + 128 + SPR_COLOUR, 108));
-        EXPECT_TRUE(m.ram16_is(PANEL + 192 + SPR_X_INT, (c.x + c.dx_3) & 0xFFFF));
-        EXPECT_TRUE(m.ram16_is(PANEL + 192 + SPR_DEPTH, 0x03FF));
-        EXPECT_TRUE(m.ram16_is(PANEL + 256 + SPR_SPRITE, 0x0C20));
-        EXPECT_TRUE(m.ram8_is(PANEL + 256 + SPR_COLOUR, 110));
-        EXPECT_TRUE(m.ram16_is(PANEL + 256 + SPR_DEPTH, 0x0401));
-        EXPECT_TRUE(m.ram16_is(PANEL + 256 + SPR_X_INT, (c.x + c.dx_1_4) & 0xFFFF));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_DEPTH), 0x0400));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_X_INT), c.x));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_Y_INT), 214));
+        EXPECT_TRUE(m.ram8_is(field_addr(PANEL, SPR_COLOUR), 0x20 + c.p));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(64, SPR_X_INT), (c.x + c.dx_1_4) & 0xFFFF));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(64, SPR_Y_INT), 214 - 24));
+        EXPECT_TRUE(m.ram8_is(PANEL + field_addr(128, SPR_COLOUR), 108));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(192, SPR_X_INT), (c.x + c.dx_3) & 0xFFFF));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(192, SPR_DEPTH), 0x03FF));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(256, SPR_SPRITE), 0x0C20));
+        EXPECT_TRUE(m.ram8_is(PANEL + field_addr(256, SPR_COLOUR), 110));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(256, SPR_DEPTH), 0x0401));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(256, SPR_X_INT), (c.x + c.dx_1_4) & 0xFFFF));
         for (uint32_t k = 5; k < PANEL_RECORDS; k++) EXPECT_TRUE(m.ram8_is(PANEL + 64 * k, 0x80)); // hidden
-        EXPECT_TRUE(m.ram16_is(PANEL + 192 + SPR_SPRITE, 0x090A)); // the first step ran
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(192, SPR_SPRITE), 0x090A)); // the first step ran
         EXPECT_TRUE(m.reg(D1, (659 % 60) << 16 | 10));
         EXPECT_TRUE(m.reg(A0, INPUT + 20 * c.p));
         EXPECT_TRUE(m.changed_only(
@@ -781,25 +783,25 @@ TEST(SelectionPanel, Choice) {
         select_world(m, 0);
         m.ram16(GM_PANEL_STATE, 0x0401);
         panel_at(m, 0, 0);
-        m.ram16(PANEL + PANEL_CHOICE, c.choice);
-        m.ram16(PANEL + PANEL_OFFSET, 0);
-        m.ram16(PANEL + PANEL_SELECT_TIMER, 100);
+        m.ram16(field_addr(PANEL, PANEL_CHOICE), c.choice);
+        m.ram16(field_addr(PANEL, PANEL_OFFSET), 0);
+        m.ram16(field_addr(PANEL, PANEL_SELECT_TIMER), 100);
         m.ram8(INPUT + 2, c.stick);
         m.ram8(INPUT + 1, 0x0C);
         if (c.both_in_play) {
             m.ram_bytes(GM_PLAYER_STATE, {2, 2});
-            m.ram16(gm_actor(GM_PLAYER_FIRST) + PANEL_ACT_CHARACTER_BASE, 0);
-            m.ram16(gm_actor(GM_PLAYER_FIRST + 1) + PANEL_ACT_CHARACTER_BASE, 1);
+            m.ram16(field_addr(gm_actor(GM_PLAYER_FIRST), PANEL_ACT_CHARACTER_BASE), 0);
+            m.ram16(field_addr(gm_actor(GM_PLAYER_FIRST + 1), PANEL_ACT_CHARACTER_BASE), 1);
         }
         m.regs.a[6] = PANEL;
         m.regs.d[7] = 0;
         ASSERT_EQ(m.call(Zq_00DF6A, 0x00DF6A), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_CHOICE, c.choice_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, PANEL_CHOICE), c.choice_after));
         EXPECT_EQ(m.regs.d[3] & 0xFFFF, c.choice_after);
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_SELECT_TIMER, 99));
-        EXPECT_TRUE(m.ram16_is(PANEL + 128 + SPR_SPRITE, 0x0A03));
-        EXPECT_TRUE(m.ram16_is(PANEL + 192 + SPR_SPRITE, 0x0901));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, PANEL_SELECT_TIMER), 99));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(128, SPR_SPRITE), 0x0A03));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(192, SPR_SPRITE), 0x0901));
         EXPECT_TRUE(m.reg(D1, (99 % 60) << 16 | 1));
         EXPECT_TRUE(m.reg(A0, INPUT));
     }
@@ -815,7 +817,7 @@ TEST(SelectionPanel, Choice) {
         select_world(m, 0);
         m.ram16(GM_PANEL_STATE, 0x0400 | e.entry_sub);
         panel_at(m, 0, 0);
-        m.ram16(PANEL + PANEL_SELECT_TIMER, e.timer);
+        m.ram16(field_addr(PANEL, PANEL_SELECT_TIMER), e.timer);
         m.ram8(INPUT, e.button);
         m.regs.a[6] = PANEL;
         m.regs.d[7] = 0;
@@ -837,7 +839,7 @@ TEST(SelectionPanel, OtherPlayersChoiceAndDisplay) {
         SCOPED_TRACE(c.name);
         Machine m;
         m.ram8(GM_PLAYER_STATE + 1, c.state1);
-        m.ram16(gm_actor(GM_PLAYER_FIRST + 1) + PANEL_ACT_CHARACTER_BASE, c.choice1);
+        m.ram16(field_addr(gm_actor(GM_PLAYER_FIRST + 1), PANEL_ACT_CHARACTER_BASE), c.choice1);
         m.regs.d[7] = 0;
         m.regs.d[3] = 0x77770000 | c.d3;
         ASSERT_EQ(m.call(Zq_00E18E, 0x00E18E), 0);
@@ -857,10 +859,10 @@ TEST(SelectionPanel, OtherPlayersChoiceAndDisplay) {
         ASSERT_EQ(m.call(Zq_00E1CE, 0x00E1CE), 0);
         EXPECT_TRUE(m.returned());
         const uint32_t index = region == 1 ? CHARACTER - 8 : CHARACTER;
-        EXPECT_TRUE(m.ram16_is(PANEL + SPR_SPRITE, 0x0B00 + CHARACTER));
-        EXPECT_TRUE(m.ram16_is(PANEL + 64 + SPR_SPRITE,
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_SPRITE), 0x0B00 + CHARACTER));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(64, SPR_SPRITE),
                                m.peek16(0x00E232 + 2 * static_cast<uint32_t>(static_cast<int16_t>(index)))));
-        EXPECT_TRUE(m.ram8_is(PANEL + 64 + SPR_COLOUR, 0x11));
+        EXPECT_TRUE(m.ram8_is(PANEL + field_addr(64, SPR_COLOUR), 0x11));
         EXPECT_TRUE(m.reg(D0, 0xCCCC0000 | (index & 0xFFFF)));
         EXPECT_TRUE(m.reg(D1, region == 1 ? 0xCCCCFFF8 : 0xCCCC0000));
         EXPECT_TRUE(m.changed_only(
@@ -898,20 +900,20 @@ TEST(CountdownPanel, Cases) {
         m.ram16(GM_CREDITS, c.credits);
         m.ram16(GM_PANEL_STATE, 0x0501);
         panel_at(m, 0, 5);
-        m.ram16(PANEL + PANEL_COUNTDOWN, c.countdown);
+        m.ram16(field_addr(PANEL, PANEL_COUNTDOWN), c.countdown);
         m.ram8(INPUT + 2, c.buttons);
         m.regs.a[6] = PANEL;
         m.regs.d[7] = 0;
         ASSERT_EQ(m.call(Zq_00E284, 0x00E284), c.result);
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_COUNTDOWN, c.countdown_after));
-        EXPECT_TRUE(m.ram16_is(PANEL + PANEL_DELAY, 4)); // the script stepped
-        EXPECT_TRUE(m.ram16_is(PANEL + SPR_SPRITE, 0x0101));
-        EXPECT_TRUE(m.ram16_is(PANEL + 192 + SPR_SPRITE, 0x0200));
-        EXPECT_TRUE(m.ram16_is(PANEL + 64 + SPR_SPRITE, 0x03EC));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, PANEL_COUNTDOWN), c.countdown_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, OBJ_PANEL_DELAY), 4)); // the script stepped
+        EXPECT_TRUE(m.ram16_is(field_addr(PANEL, SPR_SPRITE), 0x0101));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(192, SPR_SPRITE), 0x0200));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(64, SPR_SPRITE), 0x03EC));
         const uint32_t secs = c.countdown_after & 0x8000 ? 0 : c.countdown_after / 60;
-        EXPECT_TRUE(m.ram16_is(PANEL + 128 + SPR_SPRITE, 0x0600 + secs));
+        EXPECT_TRUE(m.ram16_is(PANEL + field_addr(128, SPR_SPRITE), 0x0600 + secs));
         EXPECT_TRUE(m.reg(A0, SCRIPT));
         EXPECT_TRUE(m.changed_only({panel_bytes(), below(m, 16)}));
     }

@@ -114,8 +114,8 @@ TEST(TargetSwitch, PreviousTestAndTargetableBits) {
         SCOPED_TRACE(c.name);
         Machine b;
         players(b, c.s0, c.s1);
-        b.ram8(P1 + SPR_MISC, c.misc0);
-        b.ram8(P2 + SPR_MISC, c.misc1);
+        b.ram8(field_addr(P1, SPR_MISC), c.misc0);
+        b.ram8(field_addr(P2, SPR_MISC), c.misc1);
         b.ram8(GM_TARGET_SWITCH_FLAGS, 0xF3 ^ 0x3); // bits 4-7 pass through
         b.regs.d[0] = 0x12340000;
         ASSERT_EQ(b.call(Zq_0B096E, 0x0B096E), 0);

@@ -71,7 +71,7 @@ TEST(TaskScheduler, PassCases) {
         EXPECT_EQ(m.peek32(GM_KERNEL_SAVED_SP), m.entry.a[7]);
         EXPECT_EQ(m.peek16(GM_KERNEL_SAVED_SR), 0x2010u); // X kept, A7 positive: N Z V C clear
         if (!c.tasks.empty()) {
-            EXPECT_EQ(m.peek16(task(c.tasks[0].first) + TASK_COUNTER), c.counter_after);
+            EXPECT_EQ(m.peek16(field_addr(task(c.tasks[0].first), TASK_COUNTER)), c.counter_after);
         }
         if (c.resumed < 0) {
             EXPECT_EQ(m.regs.pc, SENTINEL_RETURN);
@@ -100,7 +100,7 @@ TEST(TaskScheduler, StackAtItsLimitBails) {
     Machine m;
     stack_table(m);
     waiting_task(m, 4, 0x80);
-    m.ram32(task(4) + TASK_SAVED_SP, stack_top(5)); // equal to the limit
+    m.ram32(field_addr(task(4), TASK_SAVED_SP), stack_top(5)); // equal to the limit
     m.push_return();
     EXPECT_EQ(m.run(Zq_0E95A8, 0x0E95A8), -1);
 }
@@ -222,8 +222,8 @@ TEST(TaskSleep, SavesTheContextAndSchedulesTheNextTask) {
     ASSERT_EQ(m.run(Zq_0E9716, 0x0E9716), 0);
     EXPECT_EQ(m.regs.pc, 0x0E0E0Eu); // no other task: back to the kernel loop
     EXPECT_EQ(m.peek8(task(2)), 0x82u);
-    EXPECT_EQ(m.peek16(task(2) + TASK_COUNTER), 25u);
-    EXPECT_EQ(m.peek32(task(2) + TASK_SAVED_SP), a7 - 52);
+    EXPECT_EQ(m.peek16(field_addr(task(2), TASK_COUNTER)), 25u);
+    EXPECT_EQ(m.peek32(field_addr(task(2), TASK_SAVED_SP)), a7 - 52);
     EXPECT_EQ(m.peek32(a7 - 52), 0xD1u);
     EXPECT_EQ(m.peek32(a7 - 4), a6);   // A6 last
     EXPECT_EQ(m.peek32(a7), EPILOGUE); // then the resume address
@@ -289,7 +289,7 @@ TEST(TaskEndOther, OwnedHeapBlockOrCyclicHeapBails) {
         Machine m;
         Record(m, GM_HEAP_BASE).l(HEAP_SIZE, 32).l(HEAP_NEXT, 0x410020);
         Record(m, 0x410020).l(HEAP_PREV, GM_HEAP_BASE).l(HEAP_SIZE, 48).w(HEAP_OWNER, cyclic ? 2 : 5);
-        if (cyclic) m.ram32(0x410020 + HEAP_NEXT, GM_HEAP_BASE);
+        if (cyclic) m.ram32(field_addr(0x410020, HEAP_NEXT), GM_HEAP_BASE);
         Record(m, task(5)).b(TASK_FLAGS, 0x80);
         service(m, {5});
         EXPECT_EQ(m.run(Zq_0E96A2, 0x0E96A2), -1);
@@ -345,9 +345,9 @@ TEST(TaskCreate, SlotChoice) {
             continue;
         }
         EXPECT_EQ(m.peek8(task(c.slot)), 0x80u);
-        EXPECT_EQ(m.peek8(task(c.slot) + TASK_OWNER), 7u);
-        EXPECT_EQ(m.peek16(task(c.slot) + TASK_COUNTER), 0x33u);
-        EXPECT_EQ(m.peek32(task(c.slot) + TASK_SAVED_SP), top - 80);
+        EXPECT_EQ(m.peek8(field_addr(task(c.slot), TASK_OWNER)), 7u);
+        EXPECT_EQ(m.peek16(field_addr(task(c.slot), TASK_COUNTER)), 0x33u);
+        EXPECT_EQ(m.peek32(field_addr(task(c.slot), TASK_SAVED_SP)), top - 80);
         EXPECT_TRUE(
             m.changed_only({{m.entry.a[7] - 12, 12}, {a6 - 8, 4}, {task(c.slot), 8}, {top - 80, 80}}));
         // The first context: D1-D7, A1-A5, the new A6, then the creator's frame and an exception

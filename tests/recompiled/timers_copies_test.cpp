@@ -121,8 +121,8 @@ TEST(Timers, CountdownPass) {
         timers(m, {{6, c.active, 3, c.countdown, 0x0C0000}});
         ASSERT_EQ(m.call(Zq_0ED81E, 0x0ED81E), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(timer(6) + TIMER_COUNTDOWN, c.countdown_after));
-        EXPECT_TRUE(m.ram8_is(timer(6) + TIMER_ACTIVE, c.active_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(timer(6), TIMER_COUNTDOWN), c.countdown_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(timer(6), TIMER_ACTIVE), c.active_after));
         EXPECT_TRUE(m.changed_only({{timer(6), 4}}));
         EXPECT_TRUE(m.kept({D0, D7, A0, A1}));
     }
@@ -142,7 +142,7 @@ TEST(Timers, ClearingByOwnerKeepsTheOwnersTimers) {
     for (uint32_t n : {1u, 2u, 3u, 4u, 5u, 6u}) EXPECT_TRUE(m.ram16_is(timer(n), 0));
     EXPECT_TRUE(m.ram16_is(timer(0), 0xFF03));
     EXPECT_TRUE(m.ram16_is(timer(7), 0xFF03));
-    EXPECT_TRUE(m.ram16_is(timer(1) + TIMER_COUNTDOWN, 11)); // only the first two bytes go
+    EXPECT_TRUE(m.ram16_is(field_addr(timer(1), TIMER_COUNTDOWN), 11)); // only the first two bytes go
     EXPECT_TRUE(m.changed_only({{timer(1), 2}, {timer(2), 2}, {m.entry.a[7] - 8, 8}}));
 }
 
@@ -208,9 +208,9 @@ TEST(DeferredCopies, Queueing) {
         if (c.answer == 0) {
             EXPECT_TRUE(m.ram32_is(slot, 0xFF0701FE)); // active, owner, countdown 1, source stride
             EXPECT_TRUE(m.ram16_is(slot + 4, 0x0204)); // destination stride, size: the low bytes
-            EXPECT_TRUE(m.ram16_is(slot + DCOPY_COUNT, c.count));
-            EXPECT_TRUE(m.ram32_is(slot + DCOPY_SOURCE, SRC));
-            EXPECT_TRUE(m.ram32_is(slot + DCOPY_DEST, PALETTE));
+            EXPECT_TRUE(m.ram16_is(field_addr(slot, DCOPY_COUNT), c.count));
+            EXPECT_TRUE(m.ram32_is(field_addr(slot, DCOPY_SOURCE), SRC));
+            EXPECT_TRUE(m.ram32_is(field_addr(slot, DCOPY_DEST), PALETTE));
             EXPECT_TRUE(m.changed_only({{slot, 16}, {m.service_a6() - 8, 4}}));
         } else {
             EXPECT_TRUE(m.changed_only({{m.service_a6() - 8, 4}}));
@@ -237,10 +237,10 @@ TEST(DeferredCopies, CountdownPass) {
         dcopies(m, {{9, c.active, c.countdown, 2, 2, 2, 4, SRC, DST}});
         ASSERT_EQ(m.call(Zq_0ED8DA, 0x0ED8DA), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(dcopy(9) + DCOPY_COUNTDOWN, c.countdown_after));
-        EXPECT_TRUE(m.ram8_is(dcopy(9) + DCOPY_ACTIVE, c.active_after));
-        EXPECT_TRUE(m.ram8_is(dcopy(9) + DCOPY_OWNER, 0x05)); // the owner stays
-        EXPECT_TRUE(m.changed_only({{dcopy(9), 1}, {dcopy(9) + DCOPY_COUNTDOWN, 1}}));
+        EXPECT_TRUE(m.ram8_is(field_addr(dcopy(9), DCOPY_COUNTDOWN), c.countdown_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(dcopy(9), DCOPY_ACTIVE), c.active_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(dcopy(9), DCOPY_OWNER), 0x05)); // the owner stays
+        EXPECT_TRUE(m.changed_only({{dcopy(9), 1}, {field_addr(dcopy(9), DCOPY_COUNTDOWN), 1}}));
         EXPECT_TRUE(m.kept({D0, D7, A0}));
     }
 }
@@ -292,7 +292,8 @@ TEST(DeferredCopies, CarryingOut) {
         for (auto [a, v] : c.bytes) EXPECT_TRUE(m.ram8_is(a, v));
         const bool due = c.slot.active != 0 && c.slot.countdown == 0;
         EXPECT_TRUE(m.ram16_is(dcopy(c.slot.n), due ? 0 : (c.slot.active << 8 | 0x05)));
-        EXPECT_TRUE(m.ram8_is(dcopy(c.slot.n) + DCOPY_COUNTDOWN, c.slot.countdown)); // the rest stays
+        EXPECT_TRUE(
+            m.ram8_is(field_addr(dcopy(c.slot.n), DCOPY_COUNTDOWN), c.slot.countdown)); // the rest stays
         EXPECT_TRUE(m.changed_only({{dcopy(c.slot.n), 2}, {c.dest, c.length}}));
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D7, A0, A1, A2}));
         EXPECT_TRUE(m.port_writes().empty());
@@ -305,13 +306,16 @@ TEST(DeferredCopies, DueSlotsRunInSlotOrder) {
     // Slots 3 and 10 write the same palette word, and slot 7 rewrites slot 10's source address in
     // between: in slot order the palette ends with the word from the rewritten source.
     dcopies(m, {{10, 0xFF, 0, 2, 2, 2, 1, SRC, PALETTE}, {3, 0xFF, 0, 2, 2, 2, 1, SRC, PALETTE}});
-    dcopies(m, {{7, 0xFF, 0, 4, 4, 4, 1, 0x410100, dcopy(10) + DCOPY_SOURCE}});
+    dcopies(m, {{7, 0xFF, 0, 4, 4, 4, 1, 0x410100, field_addr(dcopy(10), DCOPY_SOURCE)}});
     m.ram32(0x410100, SRC + 2);
     ASSERT_EQ(m.call(Zq_0ED8F6, 0x0ED8F6), 0);
     EXPECT_TRUE(m.ram16_is(PALETTE, 0x2222)); // slot 10 copied from the source slot 7 gave it
     for (uint32_t n : {3u, 7u, 10u}) EXPECT_TRUE(m.ram16_is(dcopy(n), 0));
-    EXPECT_TRUE(m.changed_only(
-        {{dcopy(3), 2}, {dcopy(7), 2}, {dcopy(10), 2}, {dcopy(10) + DCOPY_SOURCE, 4}, {PALETTE, 2}}));
+    EXPECT_TRUE(m.changed_only({{dcopy(3), 2},
+                                {dcopy(7), 2},
+                                {dcopy(10), 2},
+                                {field_addr(dcopy(10), DCOPY_SOURCE), 4},
+                                {PALETTE, 2}}));
 }
 
 TEST(DeferredCopies, QueuedCopyIsCarriedOutOneFrameLater) {

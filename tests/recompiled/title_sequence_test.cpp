@@ -18,14 +18,14 @@ TEST(TitleRecords, SetsUpRecords48To51) {
     ASSERT_EQ(m.call(Zq_0A5380, 0x0A5380), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.ram8_is(GM_TITLE_MARKER_BITS, 0));
-    EXPECT_TRUE(m.ram16_is(0x401448 + SPR_X_INT, 0xFFB0));
-    EXPECT_TRUE(m.ram8_is(0x401468 + SPR_COLOUR, 0x31));
-    EXPECT_TRUE(m.ram16_is(R50 + SPR_SPRITE, 3619));
-    EXPECT_TRUE(m.ram8_is(R50 + SPR_COLOUR, 0x32));
-    EXPECT_TRUE(m.ram16_is(R50 + SPR_DEPTH, 10));
-    EXPECT_TRUE(m.ram8_is(R51 + SPR_FLAGS, 0x80));
-    EXPECT_TRUE(m.ram16_is(R51 + SPR_Y_INT, 96));
-    EXPECT_TRUE(m.ram8_is(R51 + TITLE_COUNTDOWN, 7));
+    EXPECT_TRUE(m.ram16_is(field_addr(0x401448, SPR_X_INT), 0xFFB0));
+    EXPECT_TRUE(m.ram8_is(field_addr(0x401468, SPR_COLOUR), 0x31));
+    EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_SPRITE), 3619));
+    EXPECT_TRUE(m.ram8_is(field_addr(R50, SPR_COLOUR), 0x32));
+    EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_DEPTH), 10));
+    EXPECT_TRUE(m.ram8_is(field_addr(R51, SPR_FLAGS), 0x80));
+    EXPECT_TRUE(m.ram16_is(field_addr(R51, SPR_Y_INT), 96));
+    EXPECT_TRUE(m.ram8_is(field_addr(R51, TITLE_COUNTDOWN), 7));
     EXPECT_TRUE(m.reg(A2, R51));
     EXPECT_TRUE(m.changed_only({{GM_TITLE_MARKER_BITS, 1}, {0x401448, 128}}));
 }
@@ -85,23 +85,23 @@ TEST(TitleDrop, CountsDownThenDropsTheTitleSprite) {
         ASSERT_EQ(m.call(Zq_0A55D0, 0x0A55D0), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({A2}));
-        EXPECT_TRUE(m.ram8_is(R51 + TITLE_COUNTDOWN, c.count_after));
-        EXPECT_TRUE(m.ram16_is(R51 + SPR_SPRITE, c.sprite51));
+        EXPECT_TRUE(m.ram8_is(field_addr(R51, TITLE_COUNTDOWN), c.count_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(R51, SPR_SPRITE), c.sprite51));
         if (c.state != 1) {
             EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 4, 4}}));
         } else if (!c.sprite50) {
-            EXPECT_TRUE(m.ram8_is(R51 + SPR_FLAGS, 0x84));
+            EXPECT_TRUE(m.ram8_is(field_addr(R51, SPR_FLAGS), 0x84));
             EXPECT_TRUE(m.changed_only({{R51, 32}, {m.entry.a[7] - 4, 4}}));
         } else {
-            EXPECT_TRUE(m.ram16_is(R51 + SPR_FLAGS, 0));
+            EXPECT_TRUE(m.ram16_is(field_addr(R51, SPR_FLAGS), 0));
             EXPECT_TRUE(m.ram8_is(GM_TITLE_STATE, 2));
             EXPECT_TRUE(m.ram8_is(GM_TITLE_FLAGS, 0x09));
-            EXPECT_TRUE(m.ram16_is(R50 + SPR_SPRITE, c.sprite50));
-            EXPECT_TRUE(m.ram16_is(R50 + SPR_X_INT, 160));
-            EXPECT_TRUE(m.ram16_is(R50 + SPR_Y_INT, 0xFFE0));
-            EXPECT_TRUE(m.ram8_is(R50 + SPR_COLOUR, 0x33));
-            EXPECT_TRUE(m.ram8_is(R50 + TITLE_BOUNCE_STATE, 1));
-            EXPECT_TRUE(m.ram16_is(R50 + TITLE_FLOOR, 208));
+            EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_SPRITE), c.sprite50));
+            EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_X_INT), 160));
+            EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_Y_INT), 0xFFE0));
+            EXPECT_TRUE(m.ram8_is(field_addr(R50, SPR_COLOUR), 0x33));
+            EXPECT_TRUE(m.ram8_is(field_addr(R50, TITLE_BOUNCE_STATE), 1));
+            EXPECT_TRUE(m.ram16_is(field_addr(R50, TITLE_FLOOR), 208));
             EXPECT_TRUE(m.ram16_is(GM_TITLE_DROP_DELAY, 120));
             EXPECT_TRUE(m.changed_only(
                 {{R50, 64}, {GM_TITLE_STATE, 2}, {GM_TITLE_DROP_DELAY, 2}, {m.entry.a[7] - 4, 4}}));
@@ -119,9 +119,9 @@ TEST(TitlePath, FollowsThePathAndWrapsAfterItsLastPair) {
         ASSERT_EQ(m.call(Zq_0A5676, 0x0A5676), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_X3_INT, 0xFFF8));
-        EXPECT_TRUE(m.ram16_is(R50 + SPR_X_INT, 56));
+        EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_X_INT), 56));
         EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y3_INT, 20));
-        EXPECT_TRUE(m.ram16_is(R50 + SPR_Y_INT, 164));
+        EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_Y_INT), 164));
         EXPECT_TRUE(m.ram16_is(GM_TITLE_PATH_INDEX, i == 60 ? 0 : 4));
         EXPECT_TRUE(m.reg(A2, R50));
         EXPECT_TRUE(m.kept({D0, A1}));
@@ -159,8 +159,8 @@ TEST(TitleSlides, RecordsSlideLeftAndStopPastTheLimit) {
         m.regs.d[4] = 0xABCD0000;
         ASSERT_EQ(m.call(c.fn, c.entry), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram32_is(last + SPR_X, c.x_after));
-        EXPECT_TRUE(m.ram16_is(last + SPR_FLAGS, c.off ? 0 : 0x8433));
+        EXPECT_TRUE(m.ram32_is(field_addr(last, SPR_X), c.x_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(last, SPR_FLAGS), c.off ? 0 : 0x8433));
         EXPECT_TRUE(m.reg(D4, 0xABCDFFFF));
         EXPECT_TRUE(m.reg(A2, c.after));
         EXPECT_TRUE(m.changed_only({{last, 10}}));
@@ -205,12 +205,12 @@ TEST(TitleScrollIn, Playfield4WeavesInThenTheSideSpritesArePlaced) {
         EXPECT_TRUE(m.ram16_is(GM_TITLE_WAVE_INDEX, c.wave_after));
         const uint32_t wave_x = c.wave == 0 ? 0xFFF0 : c.wave + 1;
         EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_X3_INT, c.moved ? wave_x : 0));
-        EXPECT_TRUE(m.ram16_is(R50 + SPR_X_INT, c.moved ? (wave_x + 64) & 0xFFFF : 7));
-        EXPECT_TRUE(m.ram16_is(R50 + SPR_Y_INT, c.moved ? 99 : 100));
+        EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_X_INT), c.moved ? (wave_x + 64) & 0xFFFF : 7));
+        EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_Y_INT), c.moved ? 99 : 100));
         EXPECT_TRUE(m.ram8_is(GM_TITLE_FLAGS, c.sides ? c.flags | 1 : c.flags));
-        EXPECT_TRUE(m.ram16_is(0x4014C8 + 3 * 32 + SPR_SPRITE, c.sides ? 3634 : 0));
-        EXPECT_TRUE(m.ram16_is(0x4014C8 + 3 * 32 + SPR_X_INT, c.sides ? 944 : 0));
-        EXPECT_TRUE(m.ram16_is(0x4014C8 + SPR_DEPTH, c.sides ? 0xFFFD : 0));
+        EXPECT_TRUE(m.ram16_is(0x4014C8 + field_addr(3 * 32, SPR_SPRITE), c.sides ? 3634 : 0));
+        EXPECT_TRUE(m.ram16_is(0x4014C8 + field_addr(3 * 32, SPR_X_INT), c.sides ? 944 : 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(0x4014C8, SPR_DEPTH), c.sides ? 0xFFFD : 0));
         std::vector<ram_range_t> allowed = {{GM_SCENE_SCROLL_X3_INT, 2},
                                             {GM_SCENE_SCROLL_Y3_INT, 2},
                                             {GM_TITLE_WAVE_INDEX, 2},
@@ -318,12 +318,12 @@ TEST(TitleSequence, EntriesAppearOneByOneAndTheMarkerBlinks) {
             continue;
         }
         const uint32_t rec = R56 + 32 * uint32_t(c.shown);
-        EXPECT_TRUE(m.ram8_is(rec + SPR_FLAGS, 0x84));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_SPRITE, c.sprite));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_X_INT, 320));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_Y_INT, 224));
-        EXPECT_TRUE(m.ram8_is(rec + SPR_COLOUR, 0x44));
-        EXPECT_TRUE(m.ram16_is(rec + SPR_DEPTH, 0xFFFB));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), 0x84));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_SPRITE), c.sprite));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_X_INT), 320));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_Y_INT), 224));
+        EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_COLOUR), 0x44));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_DEPTH), 0xFFFB));
         EXPECT_TRUE(m.reg(A2, R56));
         EXPECT_TRUE(m.reg(A3, 0x401468));
         EXPECT_TRUE(m.reg(A4, list + 4 * c.list_index + 2));
@@ -366,7 +366,7 @@ TEST(TitleSequence, ZeroStartsTheFadeAndTheEndWordTheDrop) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(GM_TITLE_STATE, c.state_after));
         EXPECT_TRUE(m.ram8_is(GM_TITLE_FADE_ACTIVE, c.fade_after));
-        EXPECT_TRUE(m.ram16_is(0x401548 + SPR_FLAGS, c.shown ? 0x8400 : 0));
+        EXPECT_TRUE(m.ram16_is(field_addr(0x401548, SPR_FLAGS), c.shown ? 0x8400 : 0));
         EXPECT_TRUE(m.ram16_is(GM_TITLE_DELAY, c.shown ? 30 : 0));
         if (c.sprite == 0xFFFF) {
             EXPECT_TRUE(m.ram8_is(GM_TITLE_MARKER_BITS, c.state ? 0x05 : 0x01));
@@ -424,17 +424,19 @@ TEST(TitleBounce, FallsTouchesAndRises) {
         ASSERT_EQ(m.call(Zq_0A56CC, 0x0A56CC), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(A2, R50b));
-        EXPECT_TRUE(m.ram8_is(R50b + TITLE_BOUNCE_STATE, c.state_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(R50b, TITLE_BOUNCE_STATE), c.state_after));
         EXPECT_TRUE(m.ram8_is(R50b + TITLE_BOUNCE_COUNT, c.count_after));
-        EXPECT_TRUE(m.ram32_is(R50b + SPR_Y, c.y_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(R50b, SPR_Y), c.y_after));
         EXPECT_TRUE(m.ram32_is(R50b + TITLE_SPEED, c.speed_after));
-        EXPECT_TRUE(m.ram16_is(R50b + TITLE_FLOOR, c.floor_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(R50b, TITLE_FLOOR), c.floor_after));
         EXPECT_TRUE(m.ram8_is(GM_TITLE_FLAGS, c.flags_after));
         EXPECT_TRUE(m.ram32_is(GM_SCENE_SCROLL_Y1, c.y1_after));
         EXPECT_TRUE(m.ram32_is(GM_SCENE_SCROLL_Y3, c.y1_after + 0x10000));
         EXPECT_TRUE(m.ram32_is(0x612114, c.map_cell));
-        std::vector<ram_range_t> changed = {
-            {R50b + SPR_Y, 4}, {R50b + TITLE_SPEED, 10}, {GM_TITLE_FLAGS, 1}, {GM_SCENE_SCROLL_Y1, 12}};
+        std::vector<ram_range_t> changed = {{field_addr(R50b, SPR_Y), 4},
+                                            {R50b + TITLE_SPEED, 10},
+                                            {GM_TITLE_FLAGS, 1},
+                                            {GM_SCENE_SCROLL_Y1, 12}};
         if (c.map_cell) {
             changed.push_back({0x612114, 4});
             changed.push_back({m.entry.a[7] - 64, 64});
@@ -474,7 +476,7 @@ TEST(TitleBounce, TheDropCountdownStopsTheFadeSoundAndCuesTheDrop) {
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(GM_TITLE_DROP_DELAY, c.delay - 1));
-        EXPECT_TRUE(m.ram32_is(0x401488 + SPR_Y, 0x00100000)); // nothing moves while it counts
+        EXPECT_TRUE(m.ram32_is(field_addr(0x401488, SPR_Y), 0x00100000)); // nothing moves while it counts
         if (c.delay == 2) {
             EXPECT_TRUE(m.ram16_is(m.entry.a[7] - 2, 118));
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 6, 0x0A583A));

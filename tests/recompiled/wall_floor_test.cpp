@@ -37,22 +37,24 @@ std::unique_ptr<Machine> run_move(const Move& c, native_routine_fn fn, uint32_t 
     setup(*m, c.x, c.prev_x, c.y, c.prev_y);
     box(*m, BOX, b.left, b.right, b.top, b.bottom);
     for (const cell_t& s : c.cells) solid(*m, {s});
-    m->ram8(REC + SPR_MISC, MISC0);
-    m->ram8(REC + SPR_STATUS, STATUS0);
+    m->ram8(field_addr(REC, SPR_MISC), MISC0);
+    m->ram8(field_addr(REC, SPR_STATUS), STATUS0);
     m->ram16(GM_MOVER_STOP_X, STOP0);
     m->ram16(GM_MOVER_STOP_Y, STOP0);
     EXPECT_EQ(m->call(fn, entry), 0);
     EXPECT_TRUE(m->returned());
-    EXPECT_TRUE(m->ram32_is(REC + SPR_X, c.want_x));
-    EXPECT_TRUE(m->ram32_is(REC + SPR_Y, c.want_y));
-    EXPECT_TRUE(m->ram8_is(REC + SPR_MISC, c.misc));
-    EXPECT_TRUE(m->ram8_is(REC + SPR_STATUS, c.status));
+    EXPECT_TRUE(m->ram32_is(field_addr(REC, SPR_X), c.want_x));
+    EXPECT_TRUE(m->ram32_is(field_addr(REC, SPR_Y), c.want_y));
+    EXPECT_TRUE(m->ram8_is(field_addr(REC, SPR_MISC), c.misc));
+    EXPECT_TRUE(m->ram8_is(field_addr(REC, SPR_STATUS), c.status));
     return m;
 }
 
 // The bytes a test of the record may change: misc, status, the position longs and the stack.
 std::vector<ram_range_t> record_and_stack(const Machine& m, uint32_t stack_bytes) {
-    return {{REC + SPR_MISC, 2}, {REC + SPR_X, 8}, {m.entry.a[7] - stack_bytes, stack_bytes}};
+    return {{field_addr(REC, SPR_MISC), 2},
+            {field_addr(REC, SPR_X), 8},
+            {m.entry.a[7] - stack_bytes, stack_bytes}};
 }
 
 // ---- Column rating -----------------------------------------------------------------------------------
@@ -301,7 +303,8 @@ TEST(WallFaceStop, StoresTheStopForTheApplyStep) {
         EXPECT_TRUE(m->ram16_is(GM_MOVER_STOP_X, c.stop_x));
         EXPECT_TRUE(m->kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
         EXPECT_TRUE(m->saved_below({D4, D5, D6, D7, A0}));
-        EXPECT_TRUE(m->changed_only({{REC + SPR_MISC, 1}, {GM_MOVER_STOP_X, 2}, {m->entry.a[7] - 20, 20}}));
+        EXPECT_TRUE(m->changed_only(
+            {{field_addr(REC, SPR_MISC), 1}, {GM_MOVER_STOP_X, 2}, {m->entry.a[7] - 20, 20}}));
     }
 }
 
@@ -425,7 +428,8 @@ TEST(CeilingFloorStop, StoresTheStopForTheApplyStep) {
         EXPECT_TRUE(m->ram16_is(GM_MOVER_STOP_Y, c.stop_y));
         EXPECT_TRUE(m->kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
         EXPECT_TRUE(m->saved_below({D4, D5, D6, D7, A0}));
-        EXPECT_TRUE(m->changed_only({{REC + SPR_MISC, 2}, {GM_MOVER_STOP_Y, 2}, {m->entry.a[7] - 20, 20}}));
+        EXPECT_TRUE(m->changed_only(
+            {{field_addr(REC, SPR_MISC), 2}, {GM_MOVER_STOP_Y, 2}, {m->entry.a[7] - 20, 20}}));
     }
 }
 

@@ -79,7 +79,8 @@ int32_t Zq_0EE11C(native_mem_t* fm, native_regs_t* r) {
 int32_t Zq_0E96A2(native_mem_t* fm, native_regs_t* r) {
     // svc_end_task: ends task n, the word at A6+12, as the kernel does.
     const int32_t rc = stand_in(0x13, fm, r);
-    if (rc == 0) wr8(fm, GM_TASK_TABLE + TASK_SIZE * rd16(fm, r->a[6] + ALINE_PARAM) + TASK_FLAGS, 0);
+    if (rc == 0)
+        wr8(fm, GM_TASK_TABLE + field_addr(TASK_SIZE * rd16(fm, r->a[6] + ALINE_PARAM), TASK_FLAGS), 0);
     return rc;
 }
 int32_t Zq_0E9B1E(native_mem_t* fm, native_regs_t* r) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/vexa.h"
+#include "recompiled/zq_field.h"
 #include "native/native_routine.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,19 @@ class Record {
     Record& l(uint32_t offset, uint32_t v) {
         m_.ram32(base_ + offset, v);
         return *this;
+    }
+    // A field is set at its own width only: b() takes byte fields, w() words, l() longs.
+    template <class T> Record& b(Field<T> f, uint32_t v) {
+        static_assert(sizeof(T) == 1, "b() sets a byte field");
+        return b(f.off, v);
+    }
+    template <class T> Record& w(Field<T> f, uint32_t v) {
+        static_assert(sizeof(T) == 2, "w() sets a word field");
+        return w(f.off, v);
+    }
+    template <class T> Record& l(Field<T> f, uint32_t v) {
+        static_assert(sizeof(T) == 4, "l() sets a long field");
+        return l(f.off, v);
     }
 
   private:
