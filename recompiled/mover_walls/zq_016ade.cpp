@@ -17,7 +17,7 @@ struct box_t {
 // when its frame flag is set.
 box_t box_of(native_mem_t* fm, uint32_t record) {
     const uint32_t flags = rd8(fm, record + SPR_FLAGS);
-    const uint32_t entry = HITBOX_TABLE + HITBOX_ENTRY_SIZE * rd8(fm, record + OBJ_HITBOX);
+    const uint32_t entry = GM_ROM_HITBOX_TABLE + HITBOX_ENTRY_SIZE * rd8(fm, record + OBJ_HITBOX);
     const uint32_t xs = entry + ((flags & SPR_FLAG_DRAWN_MIRRORED) ? HITBOX_X_MIRRORED : HITBOX_X);
     const uint32_t ys = entry + ((flags & SPR_FLAG_FRAME_FLAG) ? HITBOX_Y_FLAGGED : HITBOX_Y);
     return {rd16(fm, record + SPR_X), rd16(fm, record + SPR_Y), rd16(fm, xs), rd16(fm, xs + 2), rd16(fm, ys),
