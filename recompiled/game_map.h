@@ -213,7 +213,7 @@ constexpr uint32_t GM_DISPLAY_TABLE = 0x400E48;
 constexpr uint32_t GM_DISPLAY_COUNT = 88;
 constexpr uint32_t GM_OBJECT_TABLE = 0x401948;
 constexpr uint32_t GM_OBJECT_COUNT = 160;
-constexpr uint32_t GM_PLORB_POOL = 0x401948; // records 0-23
+constexpr uint32_t GM_PLORB_POOL = 0x401948; // view: records 0-23, the start of object_table
 constexpr uint32_t GM_PLORB_COUNT = 24;
 constexpr uint32_t GM_SHOT_POOL = 0x401F48; // records 24-67
 constexpr uint32_t GM_SHOT_COUNT = 44;
@@ -223,7 +223,7 @@ constexpr uint32_t GM_SPECIAL_POOL = 0x403C48; // records 140-159
 constexpr uint32_t GM_SPECIAL_COUNT = 20;
 constexpr uint32_t GM_ACTOR_TABLE = 0x404148;
 constexpr uint32_t GM_ACTOR_COUNT = 20;
-constexpr uint32_t GM_ENEMY_TABLE = 0x404148; // actors 0-15
+constexpr uint32_t GM_ENEMY_TABLE = 0x404148; // view: actors 0-15, the start of actor_table
 constexpr uint32_t GM_ENEMY_COUNT = 16;
 constexpr uint32_t GM_PLAYER_TABLE = 0x404948; // actors 16-19
 constexpr uint32_t GM_PLAYER_COUNT = 4;
@@ -253,6 +253,7 @@ constexpr uint32_t GM_PLAYER_FIRST = 16; // actor index of player 1
 constexpr uint32_t GM_DISPLAY_RECORD_4 = 0x400EC8;
 constexpr uint32_t GM_DISPLAY_RECORD_48 = 0x401448;
 constexpr uint32_t GM_DISPLAY_RECORD_49 = 0x401468;
+constexpr uint32_t GM_DISPLAY_RECORD_50 = 0x401488; // the first of the title pages' records
 
 // ---- Tables in the game ROM ------------------------------------------------------------------------
 // The sprite-definition pointer list at 0x0EECBC is GM_ROM_SPRITE_DEF_TABLES of gm_sprite_list.h.
@@ -265,7 +266,26 @@ constexpr uint32_t GM_ROM_SOUND_TABLE = 0x0E8000;        // sound entry table: l
 constexpr uint32_t GM_ROM_SOUND_LIMIT = 0x0E8340;        // signed word: the highest valid sound code
 constexpr uint32_t GM_ROM_INPUT_CHANNEL_INIT = 0x0EDD74; // 80 bytes: the four input records' start values
 constexpr uint32_t GM_ROM_INPUT_CHANNEL_INIT_SIZE = 80;
-constexpr uint32_t GM_ROM_REGION_WORD = 0x0FFFFE; // last word of the program ROM: regional variants
+constexpr uint32_t GM_ROM_REGION_WORD = 0x0FFFFE;      // last word of the program ROM: regional variants
+constexpr uint32_t GM_ROM_SINE = 0x005D16;             // 256 signed words by angle byte
+constexpr uint32_t GM_ROM_PATTERN_POINTERS = 0x00257A; // longs, 24 bytes per map_draw_row
+// Line-RAM row word per screen orientation: the word at + 2 x screen_flip as a signed word (0x0064D2
+// when flipped).
+constexpr uint32_t GM_ROM_FLIP_ROW_WORD = 0x0064D4;
+constexpr uint32_t GM_ROM_REGION_3_SWITCH = 0x00033C;    // long: nonzero, region 3's own sign and title
+constexpr uint32_t GM_ROM_WALK_SCRIPTS = 0x018590;       // + 32 class + 4 speed: walk animation scripts
+constexpr uint32_t GM_ROM_PLAYER_PALETTES = 0x01988C;    // 128 bytes per colour set
+constexpr uint32_t GM_ROM_CLASS_JUMP_SPEED = 0x01BD68;   // longs by class: jump speed, 16.16, negative up
+constexpr uint32_t GM_ROM_CLASS_JUMP_SPEED_B = 0x01BDAC; // longs by class: the twin jump start's speeds
+constexpr uint32_t GM_ROM_BEHAVIOUR_ANIM = 0x01BE98;     // words by behaviour number
+constexpr uint32_t GM_ROM_BEHAVIOUR_MOVE = 0x01BEA2; // words by behaviour number, 0xFFFF keeps the move kind
+constexpr uint32_t GM_ROM_TILE_PATTERNS = 0x021254;
+constexpr uint32_t GM_BLANK_DIGIT_IMAGE = 0x065860;      // the blank digit's image
+constexpr uint32_t GM_ROM_ITEM_TABLE = 0x0AAA60;         // 8 bytes per effect code: word +6 the item type
+constexpr uint32_t GM_ROM_TARGET_PLAYERS = 0x0C9B78;     // 4 longs: actor_t of players 0-3
+constexpr uint32_t GM_ROM_HP_BAR_SCALE_WORDS = 0x0D17C2; // words by hp_bar_scale
+constexpr uint32_t GM_ROM_LINE_SECTION_BITS = 0x0EE170;  // word per line-RAM section
+constexpr uint32_t GM_ROM_GLYPHS = 0x0F5480;             // character images, 0x1001 words
 
 // An optional RAM copy of the sound entry table, used when its tag is present.
 constexpr uint32_t GM_SOUND_COPY_TAG = 0x418000; // the four bytes "KORV"
@@ -360,7 +380,7 @@ constexpr uint32_t GM_INPUT_CHANNEL = 0x4006E4; // 4 x input_channel_t: four 20-
                                                 // at start-up from 80 bytes of ROM at 0x0EDD74
 constexpr uint32_t GM_INPUT_CHANNEL_SIZE = 20;
 constexpr uint32_t GM_INPUT_CHANNEL_COUNT = 4;
-constexpr uint32_t GM_INPUT_PLAYER_1 = 0x4006E4;
+constexpr uint32_t GM_INPUT_PLAYER_1 = 0x4006E4; // view: record 0 of input_channel
 constexpr uint32_t GM_INPUT_PLAYER_2 = 0x4006F8;
 constexpr uint32_t GM_SPRITE_TABLE_REGISTRY =
     0x400764; // 8 x sprite_table_desc_t: descriptors of the sprite tables registered by A-line service 0x23
@@ -475,8 +495,8 @@ constexpr uint32_t GM_AUX_HOOK = 0x40000C;        // long
 constexpr uint32_t GM_VBLANK_HOOK = 0x400010;     // long: called by the interrupt entry when nonzero
 constexpr uint32_t GM_KERNEL_SAVED_SP = 0x400014; // long: A7 of the scheduler's caller
 constexpr uint32_t GM_RANDOM_STATE = 0x40011C;    // long
-constexpr uint32_t GM_RANDOM_S1 = 0x40011C;       // word
-constexpr uint32_t GM_RANDOM_S2 = 0x40011E;       // word
+constexpr uint32_t GM_RANDOM_S1 = 0x40011C;       // word: view of the high word of random_state
+constexpr uint32_t GM_RANDOM_S2 = 0x40011E;       // word: view of the low word of random_state
 constexpr uint32_t GM_KERNEL_SAVED_SR = 0x400120; // word
 constexpr uint32_t GM_FRAME_FLAGS_WORD = 0x400124;
 constexpr uint32_t GM_FRAME_DONE_COUNT = 0x400128;
@@ -546,3 +566,99 @@ constexpr int32_t ALINE_SR = 4;
 constexpr int32_t ALINE_SAVED_A0 = -4;
 constexpr int32_t ALINE_SAVED_D0 = -8;
 constexpr int32_t ALINE_EPILOGUE = -12;
+
+// ---- Variables of the game groups that several groups share ------------------------------------------
+
+// A view is a second name for bytes that another name already covers; each says what it views.
+constexpr uint32_t GM_GAME_TICK = 0x400002;         // word: the game's own frame counter
+constexpr uint32_t GM_GAME_TICK_LOW = 0x400003;     // byte: view of the low byte of game_tick
+constexpr uint32_t GM_GAME_SETTINGS_LOW = 0x4001AB; // byte: view of the low byte of game_settings
+// Views of single entries of scroll_x and scroll_y: the long, or its integer word.
+constexpr uint32_t GM_SCROLL_X3_INT = 0x400288;       // word: view of the integer word of scroll_x[3]
+constexpr uint32_t GM_SCROLL_Y1 = 0x400294;           // long: view of scroll_y[1]
+constexpr uint32_t GM_SCROLL_Y1_INT = 0x400294;       // word: view of the integer word of scroll_y[1]
+constexpr uint32_t GM_SCROLL_Y3 = 0x40029C;           // long: view of scroll_y[3]
+constexpr uint32_t GM_SCROLL_Y3_INT = 0x40029C;       // word: view of the integer word of scroll_y[3]
+constexpr uint32_t GM_TEXT_CURSOR = 0x400758;         // long: text RAM address of the next character
+constexpr uint32_t GM_SPRITE_BANK_LOW = 0x400C70;     // 2 longs: per bank, the lowest entry used last frame
+constexpr uint32_t GM_SPRITE_CONTROL_WORD = 0x400C78; // word: 0x2100 when screen_flip is set, else 0x0100
+constexpr uint32_t GM_ROUND_DATA_PTR = 0x408154;      // long: the current stage record
+constexpr uint32_t GM_PLORB_PUSH_LIMIT = 0x408158; // long: push distance factor, the spawn accumulators' step
+constexpr uint32_t GM_ITEM_VALUE_HISTORY = 0x408160; // 4 bytes: the last three item values, newest in byte 2
+constexpr uint32_t GM_FREEZE_TIMER = 0x4081B0;       // word
+constexpr uint32_t GM_ROUND_TIMER = 0x4081B4;        // word: round countdown (its reload word follows)
+constexpr uint32_t GM_PLAYER_TIMER = 0x4081B8;       // 2 x (countdown, reload) words: per-player countdowns
+constexpr uint32_t GM_ROUND_FRAMES = 0x4081E4;       // word: frames counted while task 6 is free
+constexpr uint32_t GM_ROUND_OVER_FLAG = 0x4081F6;    // byte: set 400 frames after the enemies are gone
+constexpr uint32_t GM_ENEMIES_GONE_FLAG = 0x4081F7;  // byte: no live enemy left, or the clear has started
+constexpr uint32_t GM_ENEMY_HOLD_FLAG = 0x4081F9;    // byte: stops enemies that have a behaviour
+constexpr uint32_t GM_HUD_ENABLED = 0x4081FA;        // byte: 0 during the screen reset, 1 at its end
+constexpr uint32_t GM_ENEMY_STALL_FLAG = 0x4081FD;   // byte
+constexpr uint32_t GM_SHOT_KEEP_FLAG = 0x408203;     // byte: nonzero: no special shots handed out, no reload
+// byte: armed by the stage lookup with the stage's special spawn code in the byte after it; both
+// nonzero make the plorb spawner's forced choice
+constexpr uint32_t GM_STAGE_SPECIAL_ARMED = 0x408208;
+constexpr uint32_t GM_PLAYER_BURST_COUNT = 0x408224; // byte per player: plorbs burst in the current chain
+constexpr uint32_t GM_PLAYER_KO_COUNT = 0x40822C;    // byte per player: enemies knocked out in the chain
+constexpr uint32_t GM_PLAYER_STAGE = 0x408242;   // word per player: the stage word that goes with a top score
+constexpr uint32_t GM_PLAYER_ABILITY = 0x40824E; // bytes, + p + 8r for rows 0-3: effective ability levels
+constexpr uint32_t GM_PLAYER_BLINK = 0x40826E;   // byte per player (4 bytes)
+constexpr uint32_t GM_PLAYER_SPECIAL_SHOTS = 0x408282; // byte per player: special shots left
+constexpr uint32_t GM_PLAYER_HIT_GUARD = 0x40829E;     // byte per player
+constexpr uint32_t GM_ENEMY_HELD_PLORB = 0x4082A4;     // long per enemy: the plorb holding it
+constexpr uint32_t GM_PLORB_LIVE_COUNT = 0x40835A; // word: plorb_count, the plorbs created and not converted
+constexpr uint32_t GM_PLORB_RING = 0x40835C;       // 4 longs: floating-created plorbs
+constexpr uint32_t GM_PLORB_RING_INDEX = 0x40836C; // word
+constexpr uint32_t GM_PLORB_ATTR_LO_TIMER = 0x408432; // byte per plorb: 10 when pushed
+constexpr uint32_t GM_PLORB_ATTR_HI_TIMER = 0x40844A; // byte per plorb: 10 when bounced on
+// byte: bonus spawns owed: the knock-out sound check adds to it, the plorb spawner's bonus rule
+// counts it down
+constexpr uint32_t GM_BONUS_SPAWNS_LEFT = 0x40848F;
+constexpr uint32_t GM_KO_SOUND_TIMER = 0x40A1D6;   // word: knock-out tick countdown
+constexpr uint32_t GM_BUTTON_HOLD_LONG = 0x40A1E8; // byte per player: fire held 120 frames
+constexpr uint32_t GM_FADE_LEVEL = 0x40E982;       // word: cross-fade level 0-256
+constexpr uint32_t GM_FADE_ACTIVE = 0x40E98A;      // byte: nonzero while the cross-fade runs
+// byte: bit 0 side sprites placed, bit 1 cross-fade done, bit 2 scroll follow stopped, bit 3 scroll-out
+// pending
+constexpr uint32_t GM_TITLE_FLAGS = 0x40E98C;
+// byte: bit 0 the round is cleared, bit 1 a bonus signal is pending, bits 4-5 and 6-7 side markers
+constexpr uint32_t GM_ROUND_END_BITS = 0x40EA61;
+// byte: nonzero: a pending bonus signal is given; cleared at game over
+constexpr uint32_t GM_BONUS_SIGNAL_ENABLE = 0x40EA64;
+// byte: 255 once a player has fallen; the two-stages bonus needs it 0 (or the byte 0x408206 set)
+constexpr uint32_t GM_PLAYER_FELL_FLAG = 0x40EA66;
+// The round's condition counters: a condition's counter is the byte or word at GM_PLAY_STATS plus its
+// offset. GM_PLAY_STATS_WALK views the word counter at offset 0, counted for every walking frame.
+constexpr uint32_t GM_PLAY_STATS = 0x40EA68;
+constexpr uint32_t GM_PLAY_STATS_WALK = 0x40EA68;   // word
+constexpr uint32_t GM_BONUS_OBJECT_A = 0x40EC9C;    // long
+constexpr uint32_t GM_BONUS_OBJECT_B = 0x40ECA0;    // long
+constexpr uint32_t GM_ITEMS_OFF_FLAG = 0x40ECE4;    // byte: nonzero: no pick-ups, timed items vanish
+constexpr uint32_t GM_BONUS_OBJECT_FLAG = 0x40ECE6; // byte: a bonus object is out
+constexpr uint32_t GM_BONUS_FLASH_TIMER = 0x40ECF1; // signed byte: counted down to -1
+// 2 x 16 bytes, by the owner's bit 0; a repeated stage clears them as 8 longs
+constexpr uint32_t GM_HOMING_COUNTER_TABLE = 0x40ED0C;
+// The zoom words of playfield 4: the origin is the centre less the integer word of scroll_x[3], and
+// less 1 and the integer word of scroll_y[3].
+constexpr uint32_t GM_ZOOM_ORIGIN_X = 0x40ED60;     // word
+constexpr uint32_t GM_ZOOM_ORIGIN_Y = 0x40ED62;     // word
+constexpr uint32_t GM_ZOOM_CENTRE_X = 0x40ED64;     // word: 43, or -299 on a flipped screen
+constexpr uint32_t GM_ZOOM_CENTRE_Y = 0x40ED66;     // word: 34, or -193 on a flipped screen
+constexpr uint32_t GM_GAMEOVER_AREA = 0x40EDB0;     // word per player: stage_area at game over
+constexpr uint32_t GM_GAMEOVER_STAGE = 0x40EDB4;    // word per player: stage_number at game over
+constexpr uint32_t GM_SHOT_SPREAD_LEVEL = 0x40EEF6; // byte: aggression 0-31, also the aimed fan's index
+// The boss hit-point bar.
+constexpr uint32_t GM_HP_BAR_STATE = 0x40EF0E;   // byte: +1 when grown to the hit points, +1 when emptied
+constexpr uint32_t GM_HP_BAR_TIMER = 0x40EF0F;   // byte: countdown of the growth
+constexpr uint32_t GM_HP_BAR_CELL = 0x40EF10;    // long: playfield address of the cell drawn
+constexpr uint32_t GM_HP_BAR_HALF = 0x40EF14;    // byte: 1 while that cell shows the half image
+constexpr uint32_t GM_HP_BAR_COUNT = 0x40EF16;   // byte: halves drawn
+constexpr uint32_t GM_BAR_SWEEP_DONE = 0x40EF17; // byte: set by the sweep object at its end
+constexpr uint32_t GM_HP_BAR_SCALE = 0x40EF1A;   // byte: shift count of the bar value
+
+// ---- Palette RAM areas several groups write --------------------------------------------------------
+
+constexpr uint32_t GM_PALETTE_SCENE_COLOURS = 0x440800; // screen colour blocks, the title cross-fade
+constexpr uint32_t GM_PALETTE_BLOCK_AREA = 0x444000;    // the scenes' palette blocks, 512-colour transfer
+constexpr uint32_t GM_PALETTE_PLAYERS = 0x445000;       // 256 bytes per player
+constexpr uint32_t GM_PALETTE_EFFECT_FADE = 0x446A80;   // the 96-colour fades of effects and bosses

@@ -25,20 +25,16 @@ constexpr uint32_t GM_BHV_ANIM_DESCENT = 3;
 constexpr uint32_t GM_BHV_ANIM_CEILING = 4;
 
 // ROM tables.
-constexpr uint32_t GM_BHV_ROM_FOLLOW_UP = 0x01B37C;      // longs by follow-up code
-constexpr uint32_t GM_BHV_FOLLOW_UP_NEXT = 0x01B380;     // the one follow-up: go on after the marker
-constexpr uint32_t GM_BHV_ROM_BEHAVIOUR_ANIM = 0x01BE98; // words by behaviour number
-constexpr uint32_t GM_BHV_ROM_BEHAVIOUR_MOVE = 0x01BEA2; // words by behaviour number, 0xFFFF keeps
+constexpr uint32_t GM_BHV_ROM_FOLLOW_UP = 0x01B37C;  // longs by follow-up code
+constexpr uint32_t GM_BHV_FOLLOW_UP_NEXT = 0x01B380; // the one follow-up: go on after the marker
 constexpr uint32_t GM_BHV_ROM_TRANSITION = 0x01C11E;
 constexpr uint32_t GM_BHV_ROM_MOTION = 0x01C042;
 constexpr uint32_t GM_BHV_ROM_WALK_Y = 0x01BD24;
-constexpr uint32_t GM_BHV_ROM_LAUNCH = 0x01BD68;
 constexpr uint32_t GM_BHV_ROM_GRAVITY = 0x01BDD0;
 constexpr uint32_t GM_BHV_ROM_CURVE_LISTS = 0x01C1E6;
 constexpr uint32_t GM_BHV_ROM_JUMP_H = 0x01BE14;
 constexpr uint32_t GM_BHV_ROM_JUMP_H_CURVE = 0x01C61A;
 constexpr uint32_t GM_BHV_ROM_STEERING = 0x01BFC2;
-constexpr uint32_t GM_BHV_ROM_WALK_SCRIPTS = 0x018590;
 constexpr uint32_t GM_BHV_WALK_SCRIPT_A = 0x01A260; // the two walk scripts of the player tables
 constexpr uint32_t GM_BHV_WALK_SCRIPT_B = 0x01A378;
 

@@ -33,7 +33,7 @@ int32_t Zq_01C132(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
     const uint32_t direction = a.w(4), actor = a.l(6);
     r->a[6] = actor;
-    const uint32_t speed = rd32(fm, bhv_index4(GM_BHV_ROM_LAUNCH, get(fm, actor, ACT_CLASS)));
+    const uint32_t speed = rd32(fm, bhv_index4(GM_ROM_CLASS_JUMP_SPEED, get(fm, actor, ACT_CLASS)));
     r->d[0] = speed;
     zq_push32(fm, r, actor);
     zq_push16(fm, r, direction);

@@ -6,19 +6,16 @@
 #include "recompiled/zq.h"
 
 // ---- ROM tables -------------------------------------------------------------------------------------
-constexpr uint32_t GB_BOOT_LIST = 0x0E904E;         // longs: boot step addresses, ended by 0
-constexpr uint32_t GB_BOOT_STEP_RETURN = 0x0E904A;  // where each step returns to in the runner
-constexpr uint32_t GB_FILL_WORD = 0x0E926E;         // the word every boot fill copies
-constexpr uint32_t GB_PALETTE_IMAGE = 0x0F505A;     // 0x8000 bytes
-constexpr uint32_t GB_CHAR_IMAGE = 0x0F5480;        // 0x1001 words
-constexpr uint32_t GB_LINE_SECTION_BITS = 0x0EE170; // word per line-RAM section
-constexpr uint32_t GB_LINE_BLOCKS = 0x0EE298;       // 8 x (section word, value word)
-constexpr uint32_t GB_LINE_PROGRAM = 0x0EE2B8;      // triples of words, ended by a negative first word
-constexpr uint32_t GB_SPRITE_BANKS = 0x0EF246;      // 48 bytes, unflipped screen
+constexpr uint32_t GB_BOOT_LIST = 0x0E904E;        // longs: boot step addresses, ended by 0
+constexpr uint32_t GB_BOOT_STEP_RETURN = 0x0E904A; // where each step returns to in the runner
+constexpr uint32_t GB_FILL_WORD = 0x0E926E;        // the word every boot fill copies
+constexpr uint32_t GB_PALETTE_IMAGE = 0x0F505A;    // 0x8000 bytes
+constexpr uint32_t GB_LINE_BLOCKS = 0x0EE298;      // 8 x (section word, value word)
+constexpr uint32_t GB_LINE_PROGRAM = 0x0EE2B8;     // triples of words, ended by a negative first word
+constexpr uint32_t GB_SPRITE_BANKS = 0x0EF246;     // 48 bytes, unflipped screen
 constexpr uint32_t GB_SPRITE_BANKS_FLIPPED = 0x0EF276;
 constexpr uint32_t GB_BLANK_SPRITE = 0x0EF2A6;       // 16 bytes
 constexpr uint32_t GB_SOUND_TABLE_SWITCH = 0x000324; // long: nonzero asks for the RAM sound table
-constexpr uint32_t GB_SOUND_TABLE_ROM = 0x0E8000;
 
 // The line-RAM program list's walk: bit 15 of a triple's first word ends the list, and a list with
 // more triples than this is not a line-RAM program.
@@ -28,12 +25,7 @@ constexpr int GB_LINE_PROGRAM_LIMIT = 256;
 // ---- RAM and ports ------------------------------------------------------------------------------------
 constexpr uint32_t GB_WATCHDOG = 0x4A0000;
 constexpr uint32_t GB_SOUND_RESET_RELEASE = 0xC80000;
-constexpr uint32_t GB_SOUND_TABLE_TAG = 0x418000; // "KORV", then the letter O at +4
-constexpr uint32_t GB_SOUND_TABLE_RAM = 0x418008;
 constexpr uint32_t GB_SPRITE_BANK_1 = 0x608000;
-constexpr uint32_t GB_SPRITE_CONTROL_WORD = 0x400C78;
-constexpr uint32_t GB_SPRITE_LIST_END_0 = 0x400C70;
-constexpr uint32_t GB_SPRITE_LIST_END_1 = 0x400C74;
 constexpr uint32_t GB_LINE_PROGRAM_END = 0x626000; // the word 0x0800 after the line-RAM program
 constexpr uint32_t GB_LINE_PROGRAM_END_FLIPPED = 0x6261C2;
 
@@ -107,7 +99,7 @@ inline int32_t gb_line_blocks(native_mem_t* fm, native_regs_t* r, bool boot_form
         const uint32_t f = rd16(fm, GB_LINE_BLOCKS + 4 * k);
         const uint32_t g = rd16(fm, GB_LINE_BLOCKS + 4 * k + 2);
         const uint32_t h =
-            rd16(fm, GB_LINE_SECTION_BITS + static_cast<uint32_t>(2 * rd16s(fm, GB_LINE_BLOCKS + 4 * k)));
+            rd16(fm, GM_ROM_LINE_SECTION_BITS + static_cast<uint32_t>(2 * rd16s(fm, GB_LINE_BLOCKS + 4 * k)));
         const uint32_t word = g | h | 0x000F;
         for (uint32_t i = 0; i < 256; i++) wr16(fm, GM_LINE_RAM + 512 * k + 2 * i, word);
         zq_set_low16(&r->d[0], 0xFFFF);
@@ -188,11 +180,11 @@ inline int32_t gb_sprite_banks(native_mem_t* fm, native_regs_t* r) {
             wr8(fm, GM_SPRITE_RAM + 0x30 + 16 * i + b, v);
             wr8(fm, GB_SPRITE_BANK_1 + 0x30 + 16 * i + b, v);
         }
-    const uint32_t ctl = rd16(fm, GB_SPRITE_CONTROL_WORD);
+    const uint32_t ctl = rd16(fm, GM_SPRITE_CONTROL_WORD);
     wr16(fm, GM_SPRITE_RAM + 0x2A, ctl);
     wr16(fm, GB_SPRITE_BANK_1 + 0x2A, ctl);
-    wr32(fm, GB_SPRITE_LIST_END_0, 0x603420);
-    wr32(fm, GB_SPRITE_LIST_END_1, 0x60B420);
+    wr32(fm, GM_SPRITE_BANK_LOW, 0x603420);
+    wr32(fm, GM_SPRITE_BANK_LOW + 4, 0x60B420);
     return 0;
 }
 
@@ -208,5 +200,5 @@ inline void gb_palette(native_mem_t* fm, native_regs_t* r) {
 // The character image: 0x1001 words, which reach the first word of line RAM.
 constexpr uint32_t GB_CHAR_COPY_RETURN = 0x0E9206;
 inline int32_t gb_char_copy(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
-    return gb_block_copy(fm, r, return_pc, GB_CHAR_IMAGE, GM_CHAR_RAM, 0x1000, 2, 2, 2);
+    return gb_block_copy(fm, r, return_pc, GM_ROM_GLYPHS, GM_CHAR_RAM, 0x1000, 2, 2, 2);
 }

@@ -10,7 +10,6 @@ constexpr uint32_t GS_DISPLAY_SWITCH = 0x404D4A; // byte: nonzero asks for the c
 constexpr uint32_t GS_CREDITS_SEEN = 0x404D88;   // word: credits as the credits watch last saw them
 constexpr uint32_t GS_DISPLAY_MODE = 0x404D98;   // byte: set to 1 with the conditional display set-up
 constexpr uint32_t GS_TILE_BANK_FLAG = 0x4080FF; // byte: bit 0 moves the map's text tiles by 0x600
-constexpr uint32_t GS_TEXT_CURSOR = 0x400758;    // long: the text printer's cursor
 constexpr uint32_t GS_TITLE_RECORD = GM_DISPLAY_TABLE + 48 * DISPLAY_RECORD_SIZE; // 0x401448
 // The two special objects that count the credit blink.
 constexpr uint32_t GS_BLINK_OBJECT_A = GM_SPECIAL_POOL + 4 * OBJECT_SIZE + 56;
@@ -19,22 +18,18 @@ constexpr uint32_t GS_CREDIT_BLINK_FRAMES = 120;
 constexpr uint32_t GS_BLINK_OBJECT_TIME = 1260;
 
 // ---- Game ROM ----------------------------------------------------------------------------------------
-constexpr uint32_t GS_INPUT_CHANNEL_IMAGE = 0x0EDD74; // 80 bytes
 constexpr uint32_t GS_INPUT_CHANNEL_BYTES = 80;
 constexpr uint32_t GS_PANEL_KEEP = 0x00D51C;        // byte per panel-state high byte: 0 clears it
 constexpr uint32_t GS_EDGE_ROWS = 0x001A10;         // 18 bytes per edge row
 constexpr uint32_t GS_CELL_TABLE_SWITCH = 0x001B98; // word: nonzero selects the second table
 constexpr uint32_t GS_CELL_TABLE_A = 0x001B9A;
 constexpr uint32_t GS_CELL_TABLE_B = 0x001BA2;
-constexpr uint32_t GS_WALL_EDGES = 0x001C1C;       // edge bytes at +1 to +7
-constexpr uint32_t GS_TILE_WORDS = 0x001D62;       // word per map cell byte
-constexpr uint32_t GS_PATTERN_OFFSET = 0x001D4E;   // signed word per cell byte 0 to 8
-constexpr uint32_t GS_PATTERN_POINTERS = 0x00257A; // 24 bytes per map_draw_row
-constexpr uint32_t GS_PIVOT_PATTERNS = 0x021254;
+constexpr uint32_t GS_WALL_EDGES = 0x001C1C;     // edge bytes at +1 to +7
+constexpr uint32_t GS_TILE_WORDS = 0x001D62;     // word per map cell byte
+constexpr uint32_t GS_PATTERN_OFFSET = 0x001D4E; // signed word per cell byte 0 to 8
 constexpr uint32_t GS_WALL_PATTERNS = 0x001C5C;
 constexpr uint32_t GS_DISPLAY_LIST = 0x003838; // 8-byte entries, a zero sprite word ends it
 constexpr uint32_t GS_COPY_LIST = 0x003896;    // (source, destination) pairs, a zero source ends it
-constexpr uint32_t GS_ROW_WORDS = 0x0064D4;    // indexed by the signed screen_flip word
 
 // ---- Map geometry ------------------------------------------------------------------------------------
 constexpr uint32_t GS_MAP_ROWS = 26;
@@ -46,7 +41,7 @@ constexpr uint32_t GS_PIVOT_COLUMN = 1024;
 
 // The line-RAM row word of the screen orientation.
 inline uint32_t gs_row_word(native_mem_t* fm) {
-    return rd16(fm, GS_ROW_WORDS + static_cast<uint32_t>(2 * rd16s(fm, GM_SCREEN_FLIP)));
+    return rd16(fm, GM_ROM_FLIP_ROW_WORD + static_cast<uint32_t>(2 * rd16s(fm, GM_SCREEN_FLIP)));
 }
 
 // Map cell classes of the edge rules.
@@ -119,7 +114,7 @@ inline bool gs_draw_cell(native_mem_t* fm, uint32_t v, uint32_t k, uint32_t j, u
     if (v >= 9) {
         pattern = GS_WALL_PATTERNS + GS_PIVOT_CELL * v;
     } else {
-        const uint32_t p = rd32(fm, GS_PATTERN_POINTERS + 24 * rd16(fm, GM_MAP_DRAW_ROW) +
+        const uint32_t p = rd32(fm, GM_ROM_PATTERN_POINTERS + 24 * rd16(fm, GM_MAP_DRAW_ROW) +
                                         static_cast<uint32_t>(rd16s(fm, GS_PATTERN_OFFSET + 2 * v)));
         uint32_t n;
         if (v >= 3) {
@@ -129,7 +124,7 @@ inline bool gs_draw_cell(native_mem_t* fm, uint32_t v, uint32_t k, uint32_t j, u
             if (w == 0 || h == 0) return false;
             n = rd16(fm, p + 2 + 2 * ((k % w) + w * (j % h)));
         }
-        pattern = GS_PIVOT_PATTERNS + GS_PIVOT_CELL * n;
+        pattern = GM_ROM_TILE_PATTERNS + GS_PIVOT_CELL * n;
     }
     for (uint32_t b = 0; b < GS_PIVOT_CELL; b += 4) wr32(fm, pivot + b, rd32(fm, pattern + b));
     return true;

@@ -31,11 +31,11 @@ int32_t Zq_0004BA(native_mem_t* fm, native_regs_t* r) {
     wr32(fm, r->a[7] - 4, CHANNELS_RETURN);
     uint32_t last = 0;
     for (uint32_t i = 0; i < GS_INPUT_CHANNEL_BYTES; i++) {
-        last = rd8(fm, GS_INPUT_CHANNEL_IMAGE + i);
+        last = rd8(fm, GM_ROM_INPUT_CHANNEL_INIT + i);
         wr8(fm, GM_INPUT_CHANNEL + i, last);
     }
     r->a[0] = GM_INPUT_CHANNEL + GS_INPUT_CHANNEL_BYTES;
-    r->a[1] = GS_INPUT_CHANNEL_IMAGE + GS_INPUT_CHANNEL_BYTES;
+    r->a[1] = GM_ROM_INPUT_CHANNEL_INIT + GS_INPUT_CHANNEL_BYTES;
     zq_set_low16(&r->d[1], 0xFFFF);
     zq_tst<8>(r, last);
 

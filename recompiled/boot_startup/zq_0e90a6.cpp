@@ -4,10 +4,10 @@
 #include "recompiled/boot_startup/gm_boot.h"
 
 int32_t Zq_0E90A6(native_mem_t* fm, native_regs_t* r) {
-    uint32_t table = GB_SOUND_TABLE_ROM;
+    uint32_t table = GM_ROM_SOUND_TABLE;
     if (rd32(fm, GB_SOUND_TABLE_SWITCH) != 0) {
-        if (rd32(fm, GB_SOUND_TABLE_TAG) != 0x4B4F5256u || rd8(fm, GB_SOUND_TABLE_TAG + 4) != 'O') return -1;
-        table = GB_SOUND_TABLE_RAM;
+        if (rd32(fm, GM_SOUND_COPY_TAG) != 0x4B4F5256u || rd8(fm, GM_SOUND_COPY_TAG + 4) != 'O') return -1;
+        table = GM_SOUND_COPY_TABLE;
     }
     const uint16_t all = ZQ_DN(0, 7) | ZQ_AN(0, 6);
     zq_save(fm, r, all);

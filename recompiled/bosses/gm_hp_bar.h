@@ -8,16 +8,9 @@
 
 #include <cstdint>
 
-constexpr uint32_t GM_HP_BAR_STATE = 0x40EF0E;       // byte: +1 when grown, +1 when emptied
-constexpr uint32_t GM_HP_BAR_TIMER = 0x40EF0F;       // byte: countdown of the growth
-constexpr uint32_t GM_HP_BAR_CELL = 0x40EF10;        // long: playfield address of the cell drawn
-constexpr uint32_t GM_HP_BAR_HALF = 0x40EF14;        // byte: 1 while that cell shows the half image
 constexpr uint32_t GM_HP_BAR_SWEEP_BUSY = 0x40EF15;  // byte
-constexpr uint32_t GM_HP_BAR_COUNT = 0x40EF16;       // byte: halves drawn
-constexpr uint32_t GM_HP_BAR_SWEEP_DONE = 0x40EF17;  // byte: set by the sweep object at its end
 constexpr uint32_t GM_HP_BAR_SWEEP_STATE = 0x40EF18; // byte: 0 set-up, 1 running
 constexpr uint32_t GM_HP_BAR_SWEEP_TIMER = 0x40EF19; // byte: frames to the next sweep object
-constexpr uint32_t GM_HP_BAR_SCALE = 0x40EF1A;       // byte: shift count of the bar value
 
 constexpr uint32_t HP_BAR_FIRST_CELL = 0x610108;
 constexpr uint32_t HP_BAR_CELL_BYTES = 4;
@@ -26,7 +19,6 @@ constexpr uint32_t HP_BAR_GROW_RELOAD = 8;
 constexpr uint32_t HP_BAR_SWEEP_RELOAD = 16;
 constexpr uint32_t GM_ROM_HP_BAR_HALF_MAP = 0x084C22;
 constexpr uint32_t GM_ROM_HP_BAR_FULL_MAP = 0x084C1E;
-constexpr uint32_t GM_ROM_HP_BAR_SCALE_WORDS = 0x0D17C2;
 constexpr uint32_t HP_BAR_SWEEP_METHOD = 45;
 constexpr uint32_t HP_BAR_SWEEP_RETURN = 0x0D1952;
 // A byte counter has 256 values and the damage loop's stop test depends on nothing else, so a loop
@@ -35,7 +27,6 @@ constexpr int HP_BAR_DAMAGE_PASS_LIMIT = 256;
 
 // The sweep object is placed by the class method call; of the method routines only the sweep's own
 // runs natively.
-constexpr uint32_t HP_BAR_METHOD_CALL_RETURN = GM_CLASS_METHOD_RETURN;
 inline constexpr zq_target_t HP_BAR_SWEEP_METHODS[] = {zq_target(0x0C8DEA, Zq_0C8DEA)};
 
 // The bar value of a count of halves: the count (the byte zero-extended, so after a decrement of 0
@@ -71,7 +62,7 @@ inline void hp_bar_sweep_setup(native_mem_t* fm) {
 // Sweep state 1: a new sweep object every 17 frames once the last one has reached the bar's end,
 // placed by method 45 of the actor at A6. Every register is as it was.
 inline int32_t hp_bar_sweep_run(native_mem_t* fm, native_regs_t* r) {
-    if (rd8(fm, GM_HP_BAR_SWEEP_DONE) != 0) wr8(fm, GM_HP_BAR_SWEEP_BUSY, 0);
+    if (rd8(fm, GM_BAR_SWEEP_DONE) != 0) wr8(fm, GM_HP_BAR_SWEEP_BUSY, 0);
     if (rd8(fm, GM_HP_BAR_SWEEP_BUSY) != 0) return 0;
     const uint32_t t = (rd8(fm, GM_HP_BAR_SWEEP_TIMER) - 1) & 0xFF;
     wr8(fm, GM_HP_BAR_SWEEP_TIMER, t);

@@ -15,7 +15,6 @@ constexpr uint32_t TARGET_START_RETURN = 0x0B8DAC;
 constexpr uint32_t TARGET_RELOAD = 600;
 constexpr uint32_t FADE_RETURN = 0x0B8DC8;
 constexpr uint32_t FADE_SERVICE = 0x1F;
-constexpr uint32_t FADE_DESTINATION = 0x446A80;
 constexpr uint32_t FADE_COUNT = 96;
 constexpr uint32_t FADE_STEP = 4;
 constexpr uint32_t FADE_PARAM_BYTES = 16;
@@ -79,7 +78,7 @@ int32_t Zq_0B8CD0(native_mem_t* fm, native_regs_t* r) {
     if (zq_call(fm, r, TARGET_START_RETURN, Zq_0B08B4) < 0) return -1;
 
     zq_push32(fm, r, GM_ROM_BOSS_PALETTE);
-    zq_push32(fm, r, FADE_DESTINATION);
+    zq_push32(fm, r, GM_PALETTE_EFFECT_FADE);
     zq_push16(fm, r, FADE_COUNT);
     for (int i = 0; i < 3; i++) zq_push16(fm, r, FADE_STEP);
     if (aline_call(fm, r, FADE_RETURN, r->sr, FADE_SERVICE, ALINE_D0_WHOLE, Zq_0ED85C) < 0) return -1;

@@ -29,7 +29,9 @@ constexpr uint32_t GM_COIN_MODE = 0x400240;       // byte: game_settings bits 3-
 constexpr uint32_t GM_COIN_SLOTS = 0x400242;      // 4 x coin_slot_t
 constexpr uint32_t GM_COIN_UNIT_PTR_B = 0x400252; // long: slot 2's coin counter
 constexpr uint32_t GM_COIN_UNIT_PTR_D = 0x400256; // long: slot 4's coin counter
-constexpr uint32_t GM_COIN_RATE_A = 0x40025C;     // word coins, word credits (low byte written)
+// Rate A of coin_rate, word coins and word credits (low byte written); the shared map views its first
+// word as GM_CREDIT_PRICE_B.
+constexpr uint32_t GM_COIN_RATE_A = 0x40025C;
 constexpr uint32_t GM_COIN_RATE_B = 0x400260;
 constexpr uint32_t GM_COIN_RATE_C = 0x400264;
 constexpr uint32_t GM_COIN_RATE_D = 0x400268;

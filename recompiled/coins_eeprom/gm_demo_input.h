@@ -60,9 +60,8 @@ constexpr uint32_t GM_DEMO_ACTION_VARIANT = 0x04636A;
 constexpr uint32_t GM_DEMO_ACTION_SOUND = 4;
 
 // ---- Button-hold counters -------------------------------------------------------------------------------
-constexpr uint32_t GM_DEMO_HOLD = 0x40A1E0;      // 2 words
-constexpr uint32_t GM_DEMO_HOLD_LONG = 0x40A1E8; // 2 bytes
-constexpr uint8_t GM_DEMO_HOLD_BUTTON = 0x10;    // button 1 in the now and previous bytes
+constexpr uint32_t GM_DEMO_HOLD = 0x40A1E0;   // 2 words
+constexpr uint8_t GM_DEMO_HOLD_BUTTON = 0x10; // button 1 in the now and previous bytes
 constexpr uint32_t GM_DEMO_HOLD_LONG_AFTER = 119;
 
 // Loads up to 16 detector slots from the zero-ended list at `list`: each nonzero long becomes an

@@ -16,7 +16,7 @@ int32_t Zq_045D60(native_mem_t* fm, native_regs_t* r) {
             wr16(fm, hold, 0);
         }
         const int16_t left = static_cast<int16_t>((GM_DEMO_HOLD_LONG_AFTER - rd16(fm, hold)) & 0xFFFF);
-        wr8(fm, GM_DEMO_HOLD_LONG + p, left < 0 ? 1 : 0);
+        wr8(fm, GM_BUTTON_HOLD_LONG + p, left < 0 ? 1 : 0);
     }
     zq_rts(r);
     return 0;

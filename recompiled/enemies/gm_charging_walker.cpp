@@ -40,7 +40,7 @@ void cwalk_next_phase(native_mem_t* fm, native_regs_t* r, uint32_t script) {
 void cwalk_speed(native_mem_t* fm, native_regs_t* r, bool doubled) {
     const uint32_t cls = get(fm, r->a[6], ACT_CLASS);
     zq_set_low16(&r->d[0], cls);
-    const uint32_t s = rd32(fm, bhv_index4(GM_ESTEPS_ROM_CLASS_SPEED, cls));
+    const uint32_t s = rd32(fm, bhv_index4(GM_ROM_CLASS_SPEED_TABLE, cls));
     r->d[5] = doubled ? s + s : s;
 }
 

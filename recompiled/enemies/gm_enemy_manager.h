@@ -6,19 +6,18 @@
 
 #include <cstdint>
 
-constexpr uint32_t GM_EMGR_PLAYER_LIST = 0x40EEA6;       // 4 bytes: indices in play, then 0xFF
-constexpr uint32_t GM_EMGR_PLAYER_COUNT = 0x40EEAA;      // byte: list length at the last deal
-constexpr uint32_t GM_EMGR_SPECIAL_PHASE = 0x40EEAB;     // byte: special-object manager's phase
-constexpr uint32_t GM_EMGR_SPECIAL_SLOTS = 0x40EEAC;     // 5 longs
-constexpr uint32_t GM_EMGR_MUSIC_TIMER = 0x40EEC6;       // word: frames left of a special phase
-constexpr uint32_t GM_EMGR_SWITCH_TIMER = 0x40EECA;      // word: frames until the deal alternates
-constexpr uint32_t GM_EMGR_LIVES_COPY = 0x40EECC;        // 4 bytes: lives as last seen
-constexpr uint32_t GM_EMGR_ALTERNATE = 0x40EED4;         // byte: deal from the second list entry
-constexpr uint32_t GM_EMGR_MUSIC_SAVED = 0x40EED6;       // word
-constexpr uint32_t GM_EMGR_MUSIC_FLAG = 0x40EED8;        // byte, read as a word by the manager
-constexpr uint32_t GM_EMGR_MUSIC_SAVED_CODE = 0x40A1D8;  // word: music to resume after a phase
-constexpr uint32_t GM_EMGR_ROM_PLAYER_ACTORS = 0x0C9B78; // 4 longs: actor_t of players 0-3
-constexpr uint32_t GM_EMGR_ROM_END_SOUNDS = 0x0C9B2C;    // words by stage_area
+constexpr uint32_t GM_EMGR_PLAYER_LIST = 0x40EEA6;      // 4 bytes: indices in play, then 0xFF
+constexpr uint32_t GM_EMGR_PLAYER_COUNT = 0x40EEAA;     // byte: list length at the last deal
+constexpr uint32_t GM_EMGR_SPECIAL_PHASE = 0x40EEAB;    // byte: special-object manager's phase
+constexpr uint32_t GM_EMGR_SPECIAL_SLOTS = 0x40EEAC;    // 5 longs
+constexpr uint32_t GM_EMGR_MUSIC_TIMER = 0x40EEC6;      // word: frames left of a special phase
+constexpr uint32_t GM_EMGR_SWITCH_TIMER = 0x40EECA;     // word: frames until the deal alternates
+constexpr uint32_t GM_EMGR_LIVES_COPY = 0x40EECC;       // 4 bytes: lives as last seen
+constexpr uint32_t GM_EMGR_ALTERNATE = 0x40EED4;        // byte: deal from the second list entry
+constexpr uint32_t GM_EMGR_MUSIC_SAVED = 0x40EED6;      // word
+constexpr uint32_t GM_EMGR_MUSIC_FLAG = 0x40EED8;       // byte, read as a word by the manager
+constexpr uint32_t GM_EMGR_MUSIC_SAVED_CODE = 0x40A1D8; // word: music to resume after a phase
+constexpr uint32_t GM_EMGR_ROM_END_SOUNDS = 0x0C9B2C;   // words by stage_area
 constexpr uint16_t GM_EMGR_SWITCH_RELOAD = 300;
 constexpr uint16_t GM_EMGR_MUSIC_FRAMES = 240;
 constexpr uint16_t GM_EMGR_MUSIC_ALT_END = 156;
@@ -42,7 +41,7 @@ inline void emgr_deal(native_mem_t* fm, native_regs_t* r) {
             }
             r->a[1] += 1;
             r->d[1] = b;
-            set(fm, r->a[0], ACT_TARGET, rd32(fm, GM_EMGR_ROM_PLAYER_ACTORS + 4 * b));
+            set(fm, r->a[0], ACT_TARGET, rd32(fm, GM_ROM_TARGET_PLAYERS + 4 * b));
         }
         r->a[0] += GM_EMGR_RECORD_SIZE;
     }
@@ -85,7 +84,7 @@ inline int32_t emgr_event_step(native_mem_t* fm, native_regs_t* r) {
         if (p & 0x80) break;
         if (p > 3 || walked >= ZQ_WALK_LIMIT) return -1;
         r->a[0] += 1;
-        const uint32_t player = rd32(fm, GM_EMGR_ROM_PLAYER_ACTORS + 4 * p);
+        const uint32_t player = rd32(fm, GM_ROM_TARGET_PLAYERS + 4 * p);
         r->a[1] = player;
         if (rd8(fm, GM_TARGET_PLAYER_FLAGS + p) == 0) continue;
         wr8(fm, GM_TARGET_PLAYER_FLAGS + p, 0);

@@ -40,14 +40,8 @@ constexpr uint32_t GM_ESET_WAITING_FRAMES = 180;
 constexpr uint32_t GM_ESET_KO_SOUND_FRAMES = 32;
 
 // Globals.
-constexpr uint32_t GM_ESET_FREEZE_TIMER = 0x4081B0;   // word
-constexpr uint32_t GM_ESET_ROUND_FRAMES = 0x4081E4;   // word
-constexpr uint32_t GM_ESET_HOLD_FLAG = 0x4081F9;      // byte
-constexpr uint32_t GM_ESET_STALL_FLAG = 0x4081FD;     // byte
-constexpr uint32_t GM_ESET_HELD_PLORB = 0x4082A4;     // long per enemy
-constexpr uint32_t GM_ESET_FLASH = 0x4082E8;          // long per enemy
-constexpr uint32_t GM_ESET_KO_SOUND_TIMER = 0x40A1D6; // word
-constexpr uint32_t GM_ESET_VARIANT_LAST = 0x408343;   // the last byte of enemy_variant
+constexpr uint32_t GM_ESET_FLASH = 0x4082E8;        // long per enemy
+constexpr uint32_t GM_ESET_VARIANT_LAST = 0x408343; // the last byte of enemy_variant
 
 // Plorb fields.
 constexpr Field<uint32_t> GM_ESET_PLORB_HELD_ENEMY{34}; // long

@@ -24,11 +24,6 @@ constexpr uint32_t ESTEPS_TURN_LIMIT = 30;        // turns before a turn-around 
 constexpr uint32_t ESTEPS_TURN_AROUND = 3;        // the jump state of a turn-around
 constexpr uint32_t ESTEPS_AIM_REACH = 64;         // pixels, on both axes
 
-// ROM tables.
-constexpr uint32_t GM_ESTEPS_ROM_CLASS_SPEED = 0x01BCE0; // walking speed longs by class
-constexpr uint32_t GM_ESTEPS_ROM_HOP_SPEED = 0x01BD68;   // jump speed longs by class: the hop
-constexpr uint32_t GM_ESTEPS_ROM_ARC_SPEED = 0x01BDAC;   // jump speed longs by class: the launch
-
 // The offsets one group of kinds keeps its walking state at.
 struct esteps_group_t {
     Field<uint8_t> direction;  // non-zero: walking toward smaller x
@@ -91,8 +86,8 @@ struct esteps_jump_t {
     uint32_t core_return;   // after the call of the core
     uint32_t second_return; // after the second behaviour call
 };
-constexpr esteps_jump_t ESTEPS_JUMP_HOP = {GM_ESTEPS_ROM_HOP_SPEED, 0x01C154, 0x01C162};
-constexpr esteps_jump_t ESTEPS_JUMP_ARC = {GM_ESTEPS_ROM_ARC_SPEED, 0x01C18E, 0x01C19C};
+constexpr esteps_jump_t ESTEPS_JUMP_HOP = {GM_ROM_CLASS_JUMP_SPEED, 0x01C154, 0x01C162};
+constexpr esteps_jump_t ESTEPS_JUMP_ARC = {GM_ROM_CLASS_JUMP_SPEED_B, 0x01C18E, 0x01C19C};
 
 // The core, with the speed long at +4, the direction word at +8 and the actor long at +10: the
 // actor leaves the ground at that vertical speed under behaviour 2, steering by the direction.
@@ -145,12 +140,6 @@ inline int32_t esteps_jump(native_mem_t* fm, native_regs_t* r, uint32_t return_p
 inline uint32_t esteps_direction_word(native_mem_t* fm, uint32_t a6, Field<uint8_t> direction) {
     return get(fm, a6, direction) != 0 ? 0xFFFF : 1;
 }
-
-// ---- The class method call ---------------------------------------------------------------------------
-// The method table and the call's return address as the steps' tests name them; the call itself is
-// class_method_call_own.
-constexpr uint32_t GM_ESTEPS_ROM_METHOD_TABLE = GM_ROM_CLASS_METHOD_TABLE;
-constexpr uint32_t GM_ESTEPS_METHOD_RETURN = GM_CLASS_METHOD_RETURN;
 
 // ---- The stage-map cell reader ------------------------------------------------------------------------
 // Cell (column, row) of stage_map: the index column + 36 * row taken as a signed word.

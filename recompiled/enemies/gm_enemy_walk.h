@@ -41,10 +41,7 @@ constexpr uint8_t WALK_MISC_WALL_LEFT = 0x08;
 constexpr uint8_t WALK_FLAGS_MIRRORED = 0x02;
 
 // ROM tables.
-constexpr uint32_t WALK_ROM_SPEED = 0x01BCE0;      // walking speed by class, 16.16
-constexpr uint32_t WALK_ROM_JUMP_SPEED = 0x01BD68; // first vertical speed after the wait, by class
-constexpr uint32_t WALK_ROM_HOP_SPEED = 0x01BDAC;  // first vertical speed of a cell-test hop, by class
-constexpr uint32_t WALK_ROM_HANDLERS = 0x0BD756;   // handler address by motion state 0-2
+constexpr uint32_t WALK_ROM_HANDLERS = 0x0BD756; // handler address by motion state 0-2
 
 // Routines by address.
 constexpr uint32_t WALK_FRAME = 0x0BD71C;
@@ -88,7 +85,7 @@ constexpr uint32_t WALK_OTHER_BEHAVIOUR_RETURN = 0x0BC220;
 
 // The walking speed of the enemy's class (a signed word index, as the 68000 code scales it).
 inline uint32_t walk_speed(native_mem_t* fm, uint32_t a6) {
-    return rd32(fm, bhv_index4(WALK_ROM_SPEED, get(fm, a6, ACT_CLASS)));
+    return rd32(fm, bhv_index4(GM_ROM_CLASS_SPEED_TABLE, get(fm, a6, ACT_CLASS)));
 }
 
 // A turn: the other walking direction and one more turn counted.

@@ -50,7 +50,7 @@ void flash(native_mem_t* fm, uint32_t enemy, uint32_t i) {
 
 int32_t Zq_01B6E0(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
-    const bool hold = rd8(fm, GM_ESET_HOLD_FLAG) != 0, stall = rd8(fm, GM_ESET_STALL_FLAG) != 0;
+    const bool hold = rd8(fm, GM_ENEMY_HOLD_FLAG) != 0, stall = rd8(fm, GM_ENEMY_STALL_FLAG) != 0;
     for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
         const uint32_t e = gm_actor(i);
         if (!eset_live(fm, e)) continue;

@@ -13,7 +13,7 @@ bool idle(native_mem_t* fm, uint32_t e) {
 } // namespace
 
 int32_t Zq_01B7D2(native_mem_t* fm, native_regs_t* r) {
-    if (rd16s(fm, GM_ESET_ROUND_FRAMES) < static_cast<int32_t>(GM_ESET_WAITING_FRAMES)) {
+    if (rd16s(fm, GM_ROUND_FRAMES) < static_cast<int32_t>(GM_ESET_WAITING_FRAMES)) {
         zq_rts(r);
         return 0;
     }

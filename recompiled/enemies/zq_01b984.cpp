@@ -19,7 +19,7 @@ int32_t Zq_01B984(native_mem_t* fm, native_regs_t* r) {
         set(fm, e, ACT_HIT_KIND, GM_ESET_HIT_KNOCKED);
         if (bhv_set_behaviour(fm, r, GM_ESET_KO_RETURN, e, 0) < 0) return -1;
     }
-    wr16(fm, GM_ESET_KO_SOUND_TIMER, GM_ESET_KO_SOUND_FRAMES);
+    wr16(fm, GM_KO_SOUND_TIMER, GM_ESET_KO_SOUND_FRAMES);
     zq_restore(fm, r, SAVED);
     zq_rts(r);
     return 0;

@@ -9,7 +9,7 @@ constexpr uint16_t SAVED = ZQ_D0 | ZQ_A0;
 
 int32_t Zq_01BA24(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
-    const bool hold = rd8(fm, GM_ESET_HOLD_FLAG) != 0;
+    const bool hold = rd8(fm, GM_ENEMY_HOLD_FLAG) != 0;
     for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
         const uint32_t e = gm_actor(i);
         r->a[0] = e;

@@ -15,7 +15,7 @@ int32_t Zq_01BACE(native_mem_t* fm, native_regs_t* r) {
         return 0;
     }
     set(fm, e, SPR_STATUS, get(fm, e, SPR_STATUS) & ~GM_ESET_STATUS_STATE_ANIM);
-    if (rd16(fm, GM_ESET_FREEZE_TIMER) != 0) {
+    if (rd16(fm, GM_FREEZE_TIMER) != 0) {
         set(fm, e, ACT_HIT_KIND, GM_ESET_HIT_FROZEN);
         if (bhv_set_behaviour(fm, r, GM_ESET_FROZEN_RETURN, e, 0) < 0) return -1;
     } else if (eset_restart(fm, r, RESTART, false) < 0) {

@@ -53,7 +53,8 @@ int32_t h_0BDA6C(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
     const uint32_t a6 = r->a[6];
     if (get(fm, a6, WALK_LAUNCH_REQUEST) != 0) {
         const uint32_t direction = get(fm, a6, WALK_DIRECTION) != 0 ? 0xFFFF : 1;
-        if (launch(fm, r, WALK_HOP_LAUNCH_RETURN, WALK_HOP_START, WALK_ROM_HOP_SPEED, a6, direction) < 0)
+        if (launch(fm, r, WALK_HOP_LAUNCH_RETURN, WALK_HOP_START, GM_ROM_CLASS_JUMP_SPEED_B, a6, direction) <
+            0)
             return -1;
         set(fm, a6, WALK_LAUNCH_REQUEST, 0);
     }
@@ -72,7 +73,7 @@ int32_t Zq_0BD9E8_jump(native_mem_t* fm, native_regs_t* r) {
     uint32_t direction = 0;
     if (state == WALK_JUMP_SIDEWAYS) direction = get(fm, a6, WALK_DIRECTION) == 0 ? 1 : 0xFFFF;
     zq_set_low16(&r->d[0], direction);
-    if (launch(fm, r, WALK_JUMP_LAUNCH_RETURN, WALK_JUMP_START, WALK_ROM_JUMP_SPEED, a6, direction) < 0)
+    if (launch(fm, r, WALK_JUMP_LAUNCH_RETURN, WALK_JUMP_START, GM_ROM_CLASS_JUMP_SPEED, a6, direction) < 0)
         return -1;
     if (static_cast<int8_t>(get(fm, a6, WALK_JUMP_STATE)) > WALK_JUMP_GAP_FOUND)
         set(fm, a6, WALK_JUMP_STATE, WALK_JUMP_NONE);

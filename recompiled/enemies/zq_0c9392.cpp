@@ -45,7 +45,7 @@ int32_t Zq_0C9392(native_mem_t* fm, native_regs_t* r) {
                 b = rd8(fm, r->a[1]);
             }
             r->a[1] += 1;
-            set(fm, r->a[0], ACT_TARGET, rd32(fm, GM_EMGR_ROM_PLAYER_ACTORS + 4 * b));
+            set(fm, r->a[0], ACT_TARGET, rd32(fm, GM_ROM_TARGET_PLAYERS + 4 * b));
             // At most 16 live records: the tables' 21 entries are never outrun, so no end test.
             set(fm, r->a[0], ACT_PERIOD_A, rd16(fm, GM_ROM_PERIOD_TABLE_A + 2 * k));
             set(fm, r->a[0], ACT_PERIOD_B, rd16(fm, GM_ROM_PERIOD_TABLE_B + 2 * k));

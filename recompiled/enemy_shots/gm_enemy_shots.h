@@ -15,10 +15,7 @@ constexpr int32_t SHOTS_FRAME_X = 10;     // long, 16.16
 constexpr int32_t SHOTS_FRAME_TABLE = 14; // long: the method's table entry, the shot's routine
 constexpr int32_t SHOTS_FRAME_ENEMY = 18; // long: the firing enemy's actor_t
 
-constexpr uint32_t GM_SHOTS_FAN_COUNTER = 0x40EE96;  // byte 0-31: the turning fan's direction
-constexpr uint32_t GM_SHOTS_SPREAD_LEVEL = 0x40EEF6; // byte: index of the aimed fan's tables
-constexpr uint32_t GM_SHOTS_HP_BAR_COUNT = 0x40EF16; // byte: cells of the hit-point bar
-constexpr uint32_t GM_SHOTS_BAR_SWEEP_DONE = 0x40EF17;
+constexpr uint32_t GM_SHOTS_FAN_COUNTER = 0x40EE96; // byte 0-31: the turning fan's direction
 
 // Shot fields beyond the object header.
 constexpr Field<uint8_t> SHOTS_TAG{20};      // byte: the method number's low byte

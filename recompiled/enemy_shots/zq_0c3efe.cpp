@@ -43,7 +43,7 @@ int32_t Zq_0C3EFE(native_mem_t* fm, native_regs_t* r) {
     uint32_t d = 0;
     if (direction_to(fm, r, e, get(fm, p, SPR_X), get(fm, p, SPR_Y), &d) < 0) return -1;
 
-    const uint32_t flags2 = get(fm, e, ACT_FLAGS2), level = rd8(fm, GM_SHOTS_SPREAD_LEVEL);
+    const uint32_t flags2 = get(fm, e, ACT_FLAGS2), level = rd8(fm, GM_SHOT_SPREAD_LEVEL);
     uint32_t n = 0, a = 0, t = 0;
     if (flags2 & FLAGS2_FAN_FACING) {
         n = rd8(fm, ROM_FACING_COUNTS + level);

@@ -31,7 +31,7 @@ int32_t Zq_0C8DEA(native_mem_t* fm, native_regs_t* r) {
         set(fm, o, SHOTS_DELAY, 1);
     }
     // With no record the sweep counts as done, so the bar does not wait for it.
-    wr8(fm, GM_SHOTS_BAR_SWEEP_DONE, o == 0 ? 1 : 0);
+    wr8(fm, GM_BAR_SWEEP_DONE, o == 0 ? 1 : 0);
     zq_restore(fm, r, SAVED);
     zq_rts(r);
     return 0;

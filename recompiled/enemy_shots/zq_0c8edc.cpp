@@ -15,11 +15,11 @@ int32_t Zq_0C8EDC(native_mem_t* fm, native_regs_t* r) {
     if (delay < 0) {
         set(fm, o, SHOTS_DELAY, 0);
         const int32_t step = get(fm, o, SHOTS_STEP);
-        if (step < rd8s(fm, GM_SHOTS_HP_BAR_COUNT)) {
+        if (step < rd8s(fm, GM_HP_BAR_COUNT)) {
             shots_add_word(fm, field_addr(o, SPR_X_INT), CELL);
             set(fm, o, SHOTS_STEP, static_cast<uint32_t>(step + 1));
         } else {
-            wr8(fm, GM_SHOTS_BAR_SWEEP_DONE, 1);
+            wr8(fm, GM_BAR_SWEEP_DONE, 1);
             wr32(fm, o, 0);
         }
     }

@@ -7,30 +7,20 @@
 constexpr uint32_t GM_HISCORE_ENTRIES = 6;
 constexpr uint32_t GM_HISCORE_AREA = 0x40ED8C;            // 6 words: area reached
 constexpr uint32_t GM_HISCORE_AREA_STAGE = 0x40ED98;      // 6 words: stage reached within the area
-constexpr uint32_t GM_HISCORE_GAME_OVER_AREA = 0x40EDB0;  // 2 words: per-player area at game over
-constexpr uint32_t GM_HISCORE_GAME_OVER_STAGE = 0x40EDB4; // 2 words: per-player stage at game over
 constexpr uint32_t GM_HISCORE_NAME_LIMIT = 0x40EDBC;      // word: letters a name may have
-constexpr uint32_t GM_HISCORE_DONE_FLAG = 0x40EDC7;       // byte: set once every name entry is over
 constexpr uint32_t GM_HISCORE_ENTRY_SLOT = 0x40EDC8;      // byte per player: entry 1-6 to name, 0 none
 constexpr uint32_t GM_HISCORE_NAME = 0x40EDCC;            // 6 x 8 bytes: letter codes
 constexpr uint32_t GM_HISCORE_COLOUR = 0x40EDFC;          // 6 bytes: colour index 0-15
 constexpr uint32_t GM_HISCORE_NEW_PLAYER = 0x40EE02;      // 6 bytes: 1/2 made now by player 0/1, 0 older
 constexpr uint32_t GM_HISCORE_VARIANT = 0x40EE08;         // 6 bytes: bit 0 of the game variant
 constexpr uint32_t GM_HISCORE_RANKING_PLAYERS = 0x4082A2; // byte: bit p set for each player ranked
-constexpr uint32_t GM_HISCORE_PLAYER_STAGE = 0x408242;    // 2 words: the players' stage words
 constexpr uint32_t GM_HISCORE_LATE_AREA = 0x4080FA;       // word: area used past the last area
 constexpr uint32_t GM_HISCORE_LATE_STAGE = 0x4080FC;      // word: stage + 1 used with it
 constexpr Field<uint16_t> GM_HISCORE_ACTOR_COLOUR_A{102}; // actor words summed into the colour
 constexpr Field<uint16_t> GM_HISCORE_ACTOR_COLOUR_B{110};
 constexpr uint32_t GM_HISCORE_AREA_LIMIT = 20; // areas above this are stored from the late words
-// The zoom words of playfield 4 beside zoom_param, cleared by the high-score check.
-constexpr uint32_t GM_HISCORE_ZOOM_ORIGIN_X = 0x40ED60;
-constexpr uint32_t GM_HISCORE_ZOOM_ORIGIN_Y = 0x40ED62;
-constexpr uint32_t GM_HISCORE_ZOOM_CENTRE_X = 0x40ED64;
-constexpr uint32_t GM_HISCORE_ZOOM_CENTRE_Y = 0x40ED66;
 
 // Region defaults, all in program ROM.
-constexpr uint32_t GM_HISCORE_REGION_WORD = 0x0FFFFE;    // low 2 bits: region 0-3
 constexpr uint32_t GM_HISCORE_DEFAULT_NAMES = 0x0B54FC;  // 4 longs: per region, 6 x 8 name bytes
 constexpr uint32_t GM_HISCORE_DEFAULT_SCORE = 0x0B550C;  // 6 longs
 constexpr uint32_t GM_HISCORE_DEFAULT_LIMIT = 0x0B552C;  // 4 words: per region name length limit
@@ -39,6 +29,7 @@ constexpr uint32_t GM_HISCORE_DEFAULT_STAGE = 0x0B5544;  // 6 words
 constexpr uint32_t GM_HISCORE_DEFAULT_COLOUR = 0x0B5554; // 6 bytes
 
 constexpr uint32_t GM_HISCORE_SHIFT_RETURN = 0x0B5EA8; // after the shift call in the ranking
+constexpr uint32_t GM_RANKING_SCENE = 0x04A4EC; // ROM scene descriptor of the ranking and name-entry screens
 
 // The first name letter of a fresh entry: the cursor letter the name entry starts on.
 constexpr uint8_t GM_HISCORE_FRESH_LETTER = 0x22;

@@ -58,7 +58,6 @@ constexpr uint32_t GM_NAME_ENTRY_OBJECT = 307;
 constexpr uint32_t GM_NAME_ENTRY_OBJECT_X = 160;
 constexpr uint32_t GM_NAME_ENTRY_ROW_GAP = 48; // the second object of a player lies this far below
 constexpr uint32_t GM_NAME_ENTRY_MUSIC = 157;
-constexpr uint32_t GM_NAME_ENTRY_SCENE = 0x04A4EC;
 constexpr uint32_t GM_NAME_ENTRY_SECONDS = 30;
 constexpr uint32_t GM_NAME_ENTRY_HUD_CASE = 8; // the HUD number case of the countdown
 

@@ -9,7 +9,6 @@ constexpr uint32_t GM_RANKING_TIMER = 0x40EDBA; // word: frames left
 constexpr uint32_t GM_RANKING_FRAMES = 600;
 constexpr uint32_t GM_RANKING_INPUT_FROM = 570;               // inputs count only below this
 constexpr uint32_t GM_RANKING_REPEAT = GM_INPUT_PLAYER_1 + 4; // repeat byte of each player's input record
-constexpr uint32_t GM_RANKING_SCENE = 0x04A4EC;
 
 // The objects: a title and one per entry, each entry object pointing at its entry's display record.
 constexpr uint32_t GM_RANKING_TITLE_EFFECT = 264;
@@ -27,7 +26,6 @@ constexpr uint32_t GM_RANKING_CLEARED_RECORDS = 71;
 constexpr uint32_t GM_RANKING_RECORD_BYTES = 64;
 
 // The screen reset: two line-RAM sections, of which 224 words are set and masked.
-constexpr uint32_t GM_RANKING_FLIP_WORDS = 0x0064D4; // the service's word, by screen_flip (signed)
 constexpr uint32_t GM_RANKING_SECTION_FILLED = 0x201;
 constexpr uint32_t GM_RANKING_SECTION_MASKED = 0x202;
 constexpr uint32_t GM_RANKING_SECTION_WORDS = 224;

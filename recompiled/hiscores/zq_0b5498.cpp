@@ -3,7 +3,7 @@
 #include "recompiled/hiscores/gm_hiscore.h"
 
 int32_t Zq_0B5498(native_mem_t* fm, native_regs_t* r) {
-    const uint32_t region = rd16(fm, GM_HISCORE_REGION_WORD) & 3;
+    const uint32_t region = rd16(fm, GM_ROM_REGION_WORD) & 3;
     zq_set_low16(&r->d[1], region);
     wr16(fm, GM_HISCORE_NAME_LIMIT, rd16(fm, GM_HISCORE_DEFAULT_LIMIT + 2 * region));
     const uint32_t names = rd32(fm, GM_HISCORE_DEFAULT_NAMES + 4 * region);

@@ -5,8 +5,8 @@
 #include "recompiled/hiscores/gm_hiscore.h"
 
 namespace {
-constexpr uint32_t ZOOM_WORDS[] = {GM_ZOOM_PARAM, GM_HISCORE_ZOOM_ORIGIN_X, GM_HISCORE_ZOOM_ORIGIN_Y,
-                                   GM_HISCORE_ZOOM_CENTRE_X, GM_HISCORE_ZOOM_CENTRE_Y};
+constexpr uint32_t ZOOM_WORDS[] = {GM_ZOOM_PARAM, GM_ZOOM_ORIGIN_X, GM_ZOOM_ORIGIN_Y, GM_ZOOM_CENTRE_X,
+                                   GM_ZOOM_CENTRE_Y};
 constexpr uint32_t RANK_RETURN = 0x0B5C56;
 constexpr uint32_t RANKING_RETURN = 0x0B5C5C;
 constexpr uint32_t SLOTS_RETURN = 0x0B5C5E;

@@ -66,10 +66,10 @@ int32_t Zq_0B5D2C(native_mem_t* fm, native_regs_t* r) {
 int32_t Zq_0B5CE8_body(native_mem_t* fm, native_regs_t* r) {
     if (gm_demo_gated_music(fm, r, MUSIC_RETURN, GM_NAME_ENTRY_MUSIC) < 0) return -1;
     if (zq_call(fm, r, CLEAR_RETURN, Zq_01B3E0) < 0) return -1;
-    r->a[0] = GM_NAME_ENTRY_SCENE;
+    r->a[0] = GM_RANKING_SCENE;
     if (zq_call(fm, r, SCENE_RETURN, Zq_00CFE6) < 0) return -1;
     wr16(fm, GM_NAME_ENTRY_COUNTDOWN, GM_NAME_ENTRY_SECONDS << 8);
-    wr8(fm, GM_HISCORE_DONE_FLAG, 0);
+    wr8(fm, GM_HISCORE_PLAYER_SLOT, 0);
 
     const uint32_t d0 = r->d[0], d1 = r->d[1];
     zq_push16(fm, r, GM_NAME_ENTRY_SECONDS);

@@ -8,7 +8,7 @@ namespace {
 // (0xFFFF when it ran through). A tie goes below the older entry unless the player's tie word is
 // above its stage word; the tie word sits at 4p, not at the 2p of the stage words.
 void hiscore_place(native_mem_t* fm, uint32_t p, uint32_t s, uint32_t* k, uint32_t* stop) {
-    const uint32_t tie = rd16(fm, GM_HISCORE_PLAYER_STAGE + 4 * p);
+    const uint32_t tie = rd16(fm, GM_PLAYER_STAGE + 4 * p);
     for (int32_t n = 5; n >= 0; n--) {
         const uint32_t e = static_cast<uint32_t>(n);
         const uint32_t old = rd32(fm, GM_HISCORE_SCORE + 4 * e);
@@ -45,8 +45,8 @@ int32_t Zq_0B5E58(native_mem_t* fm, native_regs_t* r) {
             hiscore_shift_down(fm, r);
             r->a[7] += 4;
             wr32(fm, GM_HISCORE_SCORE + 4 * k, s);
-            uint32_t area = rd16(fm, GM_HISCORE_GAME_OVER_AREA + 2 * p);
-            uint32_t stage = rd16(fm, GM_HISCORE_GAME_OVER_STAGE + 2 * p);
+            uint32_t area = rd16(fm, GM_GAMEOVER_AREA + 2 * p);
+            uint32_t stage = rd16(fm, GM_GAMEOVER_STAGE + 2 * p);
             if (static_cast<int16_t>(area) > static_cast<int32_t>(GM_HISCORE_AREA_LIMIT)) {
                 area = rd16(fm, GM_HISCORE_LATE_AREA);
                 stage = (rd16(fm, GM_HISCORE_LATE_STAGE) - 1) & 0xFFFF;
@@ -64,7 +64,7 @@ int32_t Zq_0B5E58(native_mem_t* fm, native_regs_t* r) {
             zq_set_low16(&r->d[3], c);
             wr8(fm, GM_HISCORE_COLOUR + k, c);
             wr8(fm, GM_HISCORE_NEW_PLAYER + k, p + 1);
-            wr16(fm, GM_HISCORE_STAGE + 2 * k, rd16(fm, GM_HISCORE_PLAYER_STAGE + 2 * p));
+            wr16(fm, GM_HISCORE_STAGE + 2 * k, rd16(fm, GM_PLAYER_STAGE + 2 * p));
             const uint32_t variant = rd16(fm, GM_GAME_VARIANT) & 1;
             zq_set_low16(&r->d[5], variant);
             wr8(fm, GM_HISCORE_VARIANT + k, variant);

@@ -34,7 +34,7 @@ int32_t Zq_0B5FC8(native_mem_t* fm, native_regs_t* r) {
         r->d[6] = 0;
         zq_set_low16(&r->d[7], p - 1);
     }
-    wr8(fm, GM_HISCORE_DONE_FLAG, 1);
+    wr8(fm, GM_HISCORE_PLAYER_SLOT, 1);
     r->a[7] = entry_a7;
     zq_rts(r);
     return 0;

@@ -18,7 +18,7 @@ int32_t section_address(native_mem_t* fm, native_regs_t* r, uint32_t section, ui
                         uint32_t* address) {
     const uint32_t flip = static_cast<uint32_t>(rd16s(fm, GM_SCREEN_FLIP));
     zq_push16(fm, r, section);
-    zq_push16(fm, r, rd16(fm, GM_RANKING_FLIP_WORDS + 2 * flip));
+    zq_push16(fm, r, rd16(fm, GM_ROM_FLIP_ROW_WORD + 2 * flip));
     if (trap_a038(fm, r, service_return, r->a[7]) < 0) return -1;
     *address = r->d[0];
     r->a[7] += 4;

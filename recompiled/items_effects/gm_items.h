@@ -37,27 +37,16 @@ constexpr uint8_t ITEMS_KIND_ENDING = 14;
 
 // ---- Game RAM --------------------------------------------------------------------------------------
 
-constexpr uint32_t ITEMS_OFF_FLAG = 0x40ECE4;       // byte: no pick-ups, timed items vanish
-constexpr uint32_t ITEMS_ROUND_END_BITS = 0x40EA61; // byte: 0 cleared, 4-5 side marks, 6-7 removals
 constexpr uint8_t ITEMS_ROUND_CLEARED = 0x01;
-constexpr uint32_t ITEMS_ROUND_TIMER = 0x4081B4;        // word
 constexpr uint32_t ITEMS_ROUND_END_CODE = 0x408102;     // word
-constexpr uint32_t ITEMS_ROUND_OVER_FLAG = 0x4081F6;    // byte
-constexpr uint32_t ITEMS_BONUS_OBJECT_A = 0x40EC9C;     // long
-constexpr uint32_t ITEMS_BONUS_OBJECT_B = 0x40ECA0;     // long
-constexpr uint32_t ITEMS_BONUS_OBJECT_FLAG = 0x40ECE6;  // byte
-constexpr uint32_t ITEMS_BONUS_FLASH_TIMER = 0x40ECF1;  // signed byte
 constexpr uint32_t ITEMS_PLAYER_BONUS_MARK = 0x40ECB8;  // byte per player
 constexpr uint32_t ITEMS_PICKUP_TEST_PLAYER = 0x40ECE7; // byte
 constexpr uint32_t ITEMS_TALLY = 0x40EA52;              // word per player
 constexpr uint32_t ITEMS_TALLY_LEFT = 0x40EA5A;         // word
-constexpr uint32_t ITEMS_VALUE_HISTORY = 0x408160;      // 4 bytes, newest value in byte 2
 constexpr uint32_t ITEMS_VALUE_SEEN = 0x40EA4B;         // byte per value: a reward already taken
-constexpr uint32_t ITEMS_PLAYER_STAGE = 0x408242;       // word per player
 constexpr uint32_t ITEMS_ROW_3 = 0x408262;              // player_item_bits row 3
 constexpr uint32_t ITEMS_ROW_2 = 0x40825A;
 constexpr uint32_t ITEMS_ROW_1 = 0x408252;
-constexpr uint32_t ITEMS_ROW_0 = 0x40824A;
 
 // play_stats counters the item routines raise.
 constexpr uint32_t ITEMS_STAT_ROW_2 = 0x40EA7A;
@@ -71,7 +60,6 @@ constexpr Field<uint16_t> ITEMS_ACT_SHOT_KIND{108}; // word
 
 // ---- ROM tables ------------------------------------------------------------------------------------
 
-constexpr uint32_t ITEMS_TABLE = 0x0AAA60; // 8 bytes per effect code
 constexpr uint32_t ITEMS_ENTRY_SIZE = 8;
 constexpr Field<uint16_t> ITEMS_ENTRY_ANIMATED{0};
 constexpr Field<uint16_t> ITEMS_ENTRY_SCORE{2};
@@ -84,7 +72,7 @@ constexpr uint32_t ITEMS_ROM_PLAYER_ACTORS = 0x0AC7C0; // long per player (1, 2)
 
 // The item-table entry of an effect code (the code taken as the game's signed word index).
 inline uint32_t items_entry(uint32_t code) {
-    return ITEMS_TABLE + static_cast<uint32_t>(static_cast<int16_t>(code)) * ITEMS_ENTRY_SIZE;
+    return GM_ROM_ITEM_TABLE + static_cast<uint32_t>(static_cast<int16_t>(code)) * ITEMS_ENTRY_SIZE;
 }
 inline uint32_t items_type_of(native_mem_t* fm, uint32_t code) {
     return get(fm, items_entry(code), ITEMS_ENTRY_TYPE);

@@ -224,7 +224,7 @@ int32_t items_collect_body(native_mem_t* fm, native_regs_t* r, items_types_t typ
     if (which == TR_BAIL) return -1;
 
     items_set_bits8(fm, field_addr(a4, SPR_MISC), ITEMS_MISC_SET);
-    r->a[3] = ITEMS_TABLE;
+    r->a[3] = GM_ROM_ITEM_TABLE;
     r->d[1] = ((r->d[1] & 0xFFFFFF00u) | get(fm, a4, OBJ_EFFECT_FLAGS)) >> 1;
     r->d[1] &= 0xFFFF0003u;
     const uint32_t p = r->d[1] & 0xFFFF;

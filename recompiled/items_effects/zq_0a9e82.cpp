@@ -22,7 +22,7 @@ void award(native_mem_t* fm, native_regs_t* r) {
         const uint32_t s = sum >= SCORE_CAP ? SCORE_CAP : static_cast<uint32_t>(sum);
         wr32(fm, at, s);
         const uint32_t top = rd32(fm, GM_TOP_SCORE);
-        const int32_t stage = rd16s(fm, ITEMS_PLAYER_STAGE + 2 * p);
+        const int32_t stage = rd16s(fm, GM_PLAYER_STAGE + 2 * p);
         if (s > top || (s == top && stage >= rd16s(fm, GM_TOP_SCORE_STAGE))) {
             wr32(fm, GM_TOP_SCORE, s);
             wr16(fm, GM_TOP_SCORE_STAGE, static_cast<uint32_t>(stage));

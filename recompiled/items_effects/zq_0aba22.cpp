@@ -47,7 +47,7 @@ constexpr zq_target_t CASES[] = {zq_target(0x0ABB4E, case_floor), zq_target(0x0A
 int32_t Zq_0ABA22(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
     items_set_bits8(fm, field_addr(a4, SPR_FLAGS), SPR_FLAG_VISIBLE);
-    r->a[3] = ITEMS_TABLE;
+    r->a[3] = GM_ROM_ITEM_TABLE;
     const uint32_t code = get(fm, a4, OBJ_EFFECT_CODE);
     zq_set_low16(&r->d[0], code);
     zq_set_low16(&r->d[2], get(fm, items_entry(code), ITEMS_ENTRY_LOOK));

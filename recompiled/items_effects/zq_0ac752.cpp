@@ -15,7 +15,7 @@ uint32_t distance(uint32_t a, uint32_t b) {
 
 int32_t Zq_0AC752(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    if (rd8(fm, ITEMS_OFF_FLAG) != 0) {
+    if (rd8(fm, GM_ITEMS_OFF_FLAG) != 0) {
         zq_rts(r);
         return 0;
     }

@@ -16,9 +16,9 @@ void removals(native_mem_t* fm, native_regs_t* r) {
     zq_push32(fm, r, REMOVAL_RETURN);
     zq_save(fm, r, ZQ_D0 | ZQ_D1);
     for (uint32_t bit : {7u, 6u}) {
-        const uint8_t bits = rd8(fm, ITEMS_ROUND_END_BITS);
+        const uint8_t bits = rd8(fm, GM_ROUND_END_BITS);
         if (!(bits & (1u << bit))) continue;
-        wr8(fm, ITEMS_ROUND_END_BITS, bits & static_cast<uint8_t>(~(1u << bit)));
+        wr8(fm, GM_ROUND_END_BITS, bits & static_cast<uint8_t>(~(1u << bit)));
         if (get(fm, a4, SPR_X_INT) == rd16(fm, ROM_REMOVAL_X + 2 * bit)) items_free(fm, a4);
     }
     zq_restore(fm, r, ZQ_D0 | ZQ_D1);

@@ -18,7 +18,7 @@ int32_t h_0ACA12(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
     items_set_bits8(fm, field_addr(a4, SPR_MISC), ITEMS_MISC_SET);
     set(fm, a4, SPR_COLOUR, 0);
-    r->a[2] = ITEMS_TABLE;
+    r->a[2] = GM_ROM_ITEM_TABLE;
     const uint32_t code = get(fm, a4, OBJ_EFFECT_CODE);
     zq_set_low16(&r->d[3], code);
     if (items_type_of(fm, code) == TYPE_NO_END_ANIM) {
@@ -40,8 +40,7 @@ int32_t Zq_0AC7DA(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rest = timer % FRAMES_PER_SECOND;
     r->d[0] = ((timer / FRAMES_PER_SECOND) << 16) | rest;
     if (rest <= BLINK_FRAMES) set(fm, a4, SPR_COLOUR, BLINK_COLOUR);
-    if (rd16s(fm, ITEMS_ROUND_TIMER) >= ROUND_TIME_LEFT &&
-        !(rd8(fm, ITEMS_ROUND_END_BITS) & ITEMS_ROUND_CLEARED)) {
+    if (rd16s(fm, GM_ROUND_TIMER) >= ROUND_TIME_LEFT && !(rd8(fm, GM_ROUND_END_BITS) & ITEMS_ROUND_CLEARED)) {
         set(fm, a4, OBJ_EFFECT_TIMER, timer - 1);
         if (timer != 0) {
             if ((get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_ANIMATE) &&

@@ -19,7 +19,7 @@ int32_t Zq_0ACA3C(native_mem_t* fm, native_regs_t* r) {
             return 0;
         }
     }
-    if (rd8(fm, ITEMS_ROUND_END_BITS) & ITEMS_ROUND_CLEARED) {
+    if (rd8(fm, GM_ROUND_END_BITS) & ITEMS_ROUND_CLEARED) {
         items_free(fm, a4);
     } else if (get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_COLLECTED) {
         items_clear_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_COLLECTED);

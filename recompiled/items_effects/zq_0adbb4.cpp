@@ -8,15 +8,15 @@ constexpr uint32_t ROUND_END_TIMED_OUT = 18;
 
 int32_t Zq_0ADBB4(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    if (rd8(fm, ITEMS_OFF_FLAG) != 0) {
+    if (rd8(fm, GM_ITEMS_OFF_FLAG) != 0) {
         items_free(fm, a4);
     } else if (const uint32_t timer = get(fm, a4, OBJ_EFFECT_TIMER); timer != 0) {
         set(fm, a4, OBJ_EFFECT_TIMER, timer - 1);
     } else {
         set(fm, a4, OBJ_EFFECT_TIMER, 0xFFFF);
         wr16(fm, ITEMS_ROUND_END_CODE, ROUND_END_TIMED_OUT);
-        wr8(fm, ITEMS_ROUND_OVER_FLAG, 1);
-        items_set_bits8(fm, ITEMS_ROUND_END_BITS, ITEMS_ROUND_CLEARED);
+        wr8(fm, GM_ROUND_OVER_FLAG, 1);
+        items_set_bits8(fm, GM_ROUND_END_BITS, ITEMS_ROUND_CLEARED);
         items_free(fm, a4);
     }
     zq_rts(r);

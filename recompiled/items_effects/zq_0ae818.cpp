@@ -8,7 +8,7 @@ constexpr uint32_t LEVEL = 1;
 
 int32_t Zq_0AE818(native_mem_t* fm, native_regs_t* r) {
     items_stat_routine(fm, r, ITEMS_STAT_ROW_0, STAT_RETURN);
-    r->a[3] = ITEMS_ROW_0;
+    r->a[3] = GM_PLAYER_ITEM_BITS;
     zq_set_low16(&r->d[5], LEVEL);
     zq_rts(r);
     return 0;

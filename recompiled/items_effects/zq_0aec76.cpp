@@ -13,13 +13,14 @@ constexpr uint32_t REWARD_VSPEED = 0xFFFA0000; // -6 pixels a frame
 
 int32_t Zq_0AEC76(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    for (uint32_t i = 0; i < 3; i++) wr8(fm, ITEMS_VALUE_HISTORY + i, rd8(fm, ITEMS_VALUE_HISTORY + i + 1));
+    for (uint32_t i = 0; i < 3; i++)
+        wr8(fm, GM_ITEM_VALUE_HISTORY + i, rd8(fm, GM_ITEM_VALUE_HISTORY + i + 1));
     const uint32_t v = (get(fm, a4, OBJ_EFFECT_CODE) + VALUE_OFFSET) & 15;
     zq_set_low16(&r->d[3], v);
-    wr8(fm, ITEMS_VALUE_HISTORY + 2, v);
+    wr8(fm, GM_ITEM_VALUE_HISTORY + 2, v);
     bool three = true;
     for (uint32_t n = 3; n-- > 0;) {
-        if (rd8(fm, ITEMS_VALUE_HISTORY + n) != v) {
+        if (rd8(fm, GM_ITEM_VALUE_HISTORY + n) != v) {
             zq_set_low16(&r->d[5], n);
             three = false;
             break;
@@ -28,7 +29,7 @@ int32_t Zq_0AEC76(native_mem_t* fm, native_regs_t* r) {
     if (three) {
         zq_set_low16(&r->d[5], v - 1);
         const uint32_t seen = rd8(fm, ITEMS_VALUE_SEEN + v);
-        wr32(fm, ITEMS_VALUE_HISTORY, 0);
+        wr32(fm, GM_ITEM_VALUE_HISTORY, 0);
         const uint32_t code = seen == 0        ? rd16(fm, ROM_REWARD_NEW + 2 * v)
                               : v > HIGH_VALUE ? rd16(fm, ROM_REWARD_HIGH)
                                                : rd16(fm, ROM_REWARD_SEEN + 2 * v);

@@ -19,7 +19,7 @@ void clear_marker(native_mem_t* fm, native_regs_t* r, uint32_t side) {
     zq_push16(fm, r, side);
     zq_push32(fm, r, MARKER_RETURN);
     zq_push32(fm, r, r->d[0]);
-    items_clear_bits8(fm, ITEMS_ROUND_END_BITS, static_cast<uint8_t>(1u << (SIDE_BIT + side)));
+    items_clear_bits8(fm, GM_ROUND_END_BITS, static_cast<uint8_t>(1u << (SIDE_BIT + side)));
     r->d[0] = zq_pop32(fm, r);
     zq_rts(r);
     r->a[7] += 2;

@@ -65,7 +65,6 @@ constexpr uint32_t SIGN_CYCLE_RETURN = 0x0B0086;
 constexpr uint32_t BASE_Y = 80;
 constexpr uint32_t BASE_RETURN = 0x0B0096;
 
-constexpr uint32_t PALETTE_RAM = 0x444000;
 constexpr uint32_t PALETTE_BYTES_PER_COLOUR = 64; // one palette of 32 colours
 constexpr uint32_t PALETTE_COLOURS = 32;
 constexpr uint32_t PALETTE_FACTOR = 4;
@@ -128,7 +127,8 @@ int32_t stand_pass(native_mem_t* fm, native_regs_t* r, int32_t area, int32_t n, 
     const uint32_t c = rd16(fm, ROM_FACE_COLOURS + 2 * static_cast<uint32_t>(n)) & 0xFF;
     set(fm, r->a[3], SPR_COLOUR, c);
     zq_push32(fm, r, r->d[0]);
-    push_palette_copy(fm, r, rd32(fm, ROM_FACE_PALETTES + 4 * w), PALETTE_RAM + PALETTE_BYTES_PER_COLOUR * c);
+    push_palette_copy(fm, r, rd32(fm, ROM_FACE_PALETTES + 4 * w),
+                      GM_PALETTE_BLOCK_AREA + PALETTE_BYTES_PER_COLOUR * c);
     if (sLineA_a01f(fm, r, FACE_PALETTE_RETURN) < 0) return -1;
     r->a[7] += PALETTE_TAIL_BYTES + 4;
     r->d[0] = zq_pop32(fm, r);
@@ -160,7 +160,7 @@ int32_t other_area(native_mem_t* fm, native_regs_t* r, int32_t area) {
 
 int32_t Zq_0AFED8(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
-    wr8(fm, ITEMS_OFF_FLAG, 0);
+    wr8(fm, GM_ITEMS_OFF_FLAG, 0);
     const int32_t area = rd16s(fm, GM_STAGE_AREA);
     if (area == static_cast<int32_t>(AREA_ONE)) {
         area_one(fm, r);

@@ -48,20 +48,11 @@ constexpr uint32_t GM_LARGE_HP_MAX = 0x40EEEE;          // word
 constexpr uint32_t GM_LARGE_HP_QUARTER = 0x40EEF0;      // word
 constexpr uint32_t GM_LARGE_HP_HALF = 0x40EEF2;         // word
 constexpr uint32_t GM_LARGE_BYTE_EEF4 = 0x40EEF4;       // byte: read by the game's own code
-constexpr uint32_t GM_LARGE_SPREAD_LEVEL = 0x40EEF6;    // byte: aggression 0-31
 constexpr uint32_t GM_LARGE_CALM_LIMIT = 0x7000;
 constexpr uint32_t GM_LARGE_CALM_PER_LIFE = 128;
 constexpr uint32_t GM_LARGE_SPREAD_MAX = 31;
-// The players' item bytes the watch looks for a 1 in, in the order it searches them.
-constexpr uint32_t GM_LARGE_ITEM_BYTES = 0x40824A; // 4 bytes, searched from the last
 
 // The hit-point bar.
-constexpr uint32_t GM_LARGE_BAR_STATE = 0x40EF0E; // byte
-constexpr uint32_t GM_LARGE_BAR_TIMER = 0x40EF0F; // byte
-constexpr uint32_t GM_LARGE_BAR_CELL = 0x40EF10;  // long
-constexpr uint32_t GM_LARGE_BAR_HALF = 0x40EF14;  // byte
-constexpr uint32_t GM_LARGE_BAR_COUNT = 0x40EF16; // byte
-constexpr uint32_t GM_LARGE_BAR_SCALE = 0x40EF1A; // byte
 constexpr uint32_t GM_LARGE_BAR_FIRST_CELL = 0x610108;
 
 // ROM tables.

@@ -146,7 +146,7 @@ int32_t circle(native_mem_t* fm, native_regs_t* r, large_methods_t known) {
         wr8(fm, GM_LARGE_BURST_TIMER, BURST_FRAMES);
         if (large_method(fm, r, OWN, GM_LARGE_METHOD_BURST, known) < 0) return -1;
     }
-    const int32_t spread = static_cast<int8_t>(rd8(fm, GM_LARGE_SPREAD_LEVEL));
+    const int32_t spread = static_cast<int8_t>(rd8(fm, GM_SHOT_SPREAD_LEVEL));
     if ((get(fm, e, ACT_FLAGS2) & (LARGE_F2_ONE_PLAYER | LARGE_F2_TWO_PLAYERS)) != 0 &&
         spread >= static_cast<int32_t>(SPREAD_FOR_SHOTS)) {
         const uint32_t t = (rd16(fm, GM_LARGE_SHOT_TIMER) - 1) & 0xFFFF;

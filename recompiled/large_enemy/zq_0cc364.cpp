@@ -24,7 +24,6 @@ constexpr uint32_t BURST_STEP = 3;
 constexpr uint32_t EEF4_START = 60;
 // The palette fade's frame: 96 colours from the data at 0x0CC4E0 into palette RAM 0x446A80.
 constexpr uint32_t FADE_SOURCE = 0x0CC4E0;
-constexpr uint32_t FADE_DESTINATION = 0x446A80;
 constexpr uint32_t FADE_COLOURS = 0x60;
 constexpr uint32_t FADE_WORD = 4;
 } // namespace
@@ -33,12 +32,12 @@ int32_t Zq_0CC364_body(native_mem_t* fm, native_regs_t* r) {
     const uint32_t e = r->a[6];
 
     zq_push32(fm, r, BAR_RESET_RETURN);
-    wr8(fm, GM_LARGE_BAR_SCALE, 5);
-    wr8(fm, GM_LARGE_BAR_STATE, 0);
-    wr8(fm, GM_LARGE_BAR_TIMER, 0);
-    wr32(fm, GM_LARGE_BAR_CELL, GM_LARGE_BAR_FIRST_CELL);
-    wr8(fm, GM_LARGE_BAR_HALF, 0);
-    wr8(fm, GM_LARGE_BAR_COUNT, 0);
+    wr8(fm, GM_HP_BAR_SCALE, 5);
+    wr8(fm, GM_HP_BAR_STATE, 0);
+    wr8(fm, GM_HP_BAR_TIMER, 0);
+    wr32(fm, GM_HP_BAR_CELL, GM_LARGE_BAR_FIRST_CELL);
+    wr8(fm, GM_HP_BAR_HALF, 0);
+    wr8(fm, GM_HP_BAR_COUNT, 0);
     r->a[7] += 4;
 
     zq_push32(fm, r, HIT_POINTS_RETURN);
@@ -51,7 +50,7 @@ int32_t Zq_0CC364_body(native_mem_t* fm, native_regs_t* r) {
     r->a[7] += 4;
 
     wr16(fm, GM_BOSS_HIT_POINTS, h);
-    wr8(fm, GM_LARGE_BAR_SCALE, 0);
+    wr8(fm, GM_HP_BAR_SCALE, 0);
     set(fm, e, SPR_MISC, get(fm, e, SPR_MISC) & 0x7F);
     set(fm, e, SPR_STATUS, get(fm, e, SPR_STATUS) | 0x40);
     set(fm, e, SPR_FACING, get(fm, e, SPR_FACING) | 0x80);
@@ -59,7 +58,7 @@ int32_t Zq_0CC364_body(native_mem_t* fm, native_regs_t* r) {
     wr16(fm, GM_LARGE_BURST_THRESHOLD, 0);
     wr16(fm, GM_LARGE_STATE_TIMER, 0);
     wr16(fm, GM_LARGE_CALM_COUNTER, 0);
-    wr8(fm, GM_LARGE_SPREAD_LEVEL, 0);
+    wr8(fm, GM_SHOT_SPREAD_LEVEL, 0);
     wr16(fm, GM_LARGE_SHOT_TIMER, 0);
     set(fm, e, LARGE_HIT_POINTS, 0);
     set(fm, e, LARGE_DIRECTION, 0);
@@ -104,7 +103,7 @@ int32_t Zq_0CC364_body(native_mem_t* fm, native_regs_t* r) {
     if (effect_allocate(fm, r, EFFECT_RETURN, START_EFFECT, 0, 0)) wr16(fm, r->a[3] + 44, START_EFFECT_WORD);
 
     zq_push32(fm, r, FADE_SOURCE);
-    zq_push32(fm, r, FADE_DESTINATION);
+    zq_push32(fm, r, GM_PALETTE_EFFECT_FADE);
     zq_push16(fm, r, FADE_COLOURS);
     for (int i = 0; i < 3; i++) zq_push16(fm, r, FADE_WORD);
     return 0;

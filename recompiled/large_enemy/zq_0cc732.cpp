@@ -14,7 +14,6 @@ constexpr uint32_t EMPTY_RETURN = 0x0CC76E;
 constexpr uint32_t BAR_RETURN = 0x0CC774;
 constexpr uint32_t BAR_SCALE_RETURN = 0x0D1790;
 constexpr uint32_t BAR_STATE_RETURN = 0x0D179C;
-constexpr uint32_t BAR_SCALE_WORDS = 0x0D17C2; // words by hp_bar_scale
 constexpr uint16_t BAR_SAVED = ZQ_DN(0, 5) | ZQ_AN(0, 4);
 constexpr uint32_t MOVE_KIND = 6;
 constexpr uint32_t HITBOX = 0x3033;
@@ -66,7 +65,7 @@ bool damage_bails(native_mem_t* fm, native_regs_t* r, uint32_t e) {
     }
     if (!stops) return true;
     if (sweep == 0) return false;
-    const bool busy = rd8(fm, GM_HP_BAR_SWEEP_DONE) == 0 && rd8(fm, GM_HP_BAR_SWEEP_BUSY) != 0;
+    const bool busy = rd8(fm, GM_BAR_SWEEP_DONE) == 0 && rd8(fm, GM_HP_BAR_SWEEP_BUSY) != 0;
     const bool due = !busy && (((rd8(fm, GM_HP_BAR_SWEEP_TIMER) - 1) & 0x80) != 0);
     return due && !class_method_known(fm, HP_BAR_SWEEP_METHOD, HP_BAR_SWEEP_METHODS);
 }
@@ -75,20 +74,20 @@ bool damage_bails(native_mem_t* fm, native_regs_t* r, uint32_t e) {
 // half cell cleared once it is empty (state 2).
 int32_t bar(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, BAR_SAVED);
-    const uint32_t scale = rd8(fm, GM_LARGE_BAR_SCALE);
+    const uint32_t scale = rd8(fm, GM_HP_BAR_SCALE);
     if (subroutine(fm, r, BAR_SCALE_RETURN, [&] {
             r->d[0] = r->d[4] = scale;
-            zq_set_low16(&r->d[5], rd16(fm, BAR_SCALE_WORDS + 2 * scale));
+            zq_set_low16(&r->d[5], rd16(fm, GM_ROM_HP_BAR_SCALE_WORDS + 2 * scale));
             return 0;
         }) < 0)
         return -1;
-    r->d[0] = rd8(fm, GM_LARGE_BAR_STATE);
+    r->d[0] = rd8(fm, GM_HP_BAR_STATE);
     if (r->d[0] == 0) {
         if (zq_call(fm, r, BAR_STATE_RETURN, Zq_0D17D4) < 0) return -1;
     } else if (r->d[0] == 1) {
         if (zq_call(fm, r, BAR_STATE_RETURN, Zq_0D1866) < 0) return -1;
     } else if (r->d[0] == 2) {
-        wr8(fm, GM_LARGE_BAR_HALF, 0);
+        wr8(fm, GM_HP_BAR_HALF, 0);
     } else {
         return -1;
     }
@@ -101,7 +100,7 @@ int32_t bar(native_mem_t* fm, native_regs_t* r) {
 int32_t Zq_0CC732(native_mem_t* fm, native_regs_t* r) {
     const uint32_t e = r->a[6];
     // A bar step that would bail bails before anything of the frame is done.
-    const uint32_t bar_state = rd8(fm, GM_LARGE_BAR_STATE);
+    const uint32_t bar_state = rd8(fm, GM_HP_BAR_STATE);
     if (bar_state > 2 || (bar_state == 1 && damage_bails(fm, r, e))) return -1;
     if (get(fm, e, LARGE_STATE) > 2 || (get(fm, e, LARGE_STATE) == 2 && large_state_2_bails(fm, e)))
         return -1;

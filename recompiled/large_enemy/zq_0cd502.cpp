@@ -23,7 +23,7 @@ void large_player_watch(native_mem_t* fm, native_regs_t* r) {
     flags2 &= ~static_cast<uint32_t>(LARGE_F2_FASTER);
     uint32_t spread = 0;
     for (uint32_t i = 4; i-- > 0;) {
-        if (rd8(fm, GM_LARGE_ITEM_BYTES + i) == 1) {
+        if (rd8(fm, GM_PLAYER_ITEM_BITS + i) == 1) {
             flags2 |= LARGE_F2_FASTER;
             spread = 4;
             break;
@@ -48,7 +48,7 @@ void large_player_watch(native_mem_t* fm, native_regs_t* r) {
         counter = GM_LARGE_CALM_LIMIT;
     wr16(fm, GM_LARGE_CALM_COUNTER, counter);
     if (static_cast<int8_t>(spread) < 0) spread = 0;
-    wr8(fm, GM_LARGE_SPREAD_LEVEL, spread);
+    wr8(fm, GM_SHOT_SPREAD_LEVEL, spread);
     r->a[0] = GM_PLAYER_STATE + GM_PLAYER_COUNT;
     r->a[1] = GM_PLAYER_LIVES + GM_PLAYER_COUNT;
     r->a[2] = GM_LARGE_LIVES_COPY + GM_PLAYER_COUNT;

@@ -11,7 +11,6 @@
 
 // ROM table indexed by a record's hit-box byte: eight signed words per entry, pixel offsets from the
 // record's integer position.
-constexpr uint32_t HITBOX_TABLE = 0x016B72;
 constexpr uint32_t HITBOX_ENTRY_SIZE = 16;
 constexpr uint32_t HITBOX_X = 0;          // left, right: not drawn mirrored
 constexpr uint32_t HITBOX_X_MIRRORED = 4; // left, right: flags bit 1 set

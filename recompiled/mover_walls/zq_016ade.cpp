@@ -17,7 +17,7 @@ struct box_t {
 // when its frame flag is set.
 box_t box_of(native_mem_t* fm, uint32_t record) {
     const uint32_t flags = get(fm, record, SPR_FLAGS);
-    const uint32_t entry = HITBOX_TABLE + HITBOX_ENTRY_SIZE * get(fm, record, OBJ_HITBOX);
+    const uint32_t entry = GM_ROM_HITBOX_TABLE + HITBOX_ENTRY_SIZE * get(fm, record, OBJ_HITBOX);
     const uint32_t xs = entry + ((flags & SPR_FLAG_DRAWN_MIRRORED) ? HITBOX_X_MIRRORED : HITBOX_X);
     const uint32_t ys = entry + ((flags & SPR_FLAG_FRAME_FLAG) ? HITBOX_Y_FLAGGED : HITBOX_Y);
     return {get(fm, record, SPR_X_INT),

@@ -16,8 +16,6 @@ constexpr Field<uint32_t> WAVE_AMPLITUDE{6}; // long, 16.16
 constexpr Field<uint32_t> WAVE_AMP_STEP{10}; // long: per line
 constexpr Field<uint32_t> WAVE_ADDRESS{18};  // long: line-RAM address
 constexpr uint32_t GM_WAVE_SECTION = 0x602;
-constexpr uint32_t GM_WAVE_ROM_SINE = 0x005D16;
-constexpr uint32_t GM_WAVE_ROM_X_WORD = 0x0064D4; // 0x0064D2 when flipped: indexed by screen_flip x 2
 constexpr uint32_t GM_WAVE_SVC_LINE_ADDRESS = 0x38;
 
 inline uint32_t wave_record(uint32_t n) {
@@ -36,13 +34,13 @@ inline void wave_init(native_mem_t* fm, uint32_t rec, uint32_t step, uint32_t li
 // The x parameter of the section: the normal word, or the one before it on a flipped screen.
 inline uint32_t wave_x_word(native_mem_t* fm) {
     const int32_t flip = rd16s(fm, GM_SCREEN_FLIP);
-    return rd16(fm, GM_WAVE_ROM_X_WORD + static_cast<uint32_t>(2 * flip));
+    return rd16(fm, GM_ROM_FLIP_ROW_WORD + static_cast<uint32_t>(2 * flip));
 }
 
 // A line's word: the sine of the phase's high byte times the integer part of the amplitude, the
 // product's high word moved up 6 bits.
 inline uint32_t wave_value(native_mem_t* fm, uint32_t phase, uint32_t amplitude) {
-    const int32_t s = rd16s(fm, GM_WAVE_ROM_SINE + 2 * ((phase & 0xFFFF) >> 8));
+    const int32_t s = rd16s(fm, GM_ROM_SINE + 2 * ((phase & 0xFFFF) >> 8));
     const int32_t a = static_cast<int16_t>(amplitude >> 16);
     const uint32_t p = static_cast<uint32_t>(s * a);
     return ((p >> 16) << 6) & 0xFFFF;

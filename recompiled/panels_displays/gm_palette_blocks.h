@@ -4,21 +4,18 @@
 
 #include "recompiled/zq.h"
 
-constexpr uint32_t GM_PALBLOCK_USE = 0x40A2BC;        // 256 bytes: use byte of block b at 2b
-constexpr uint32_t GM_PALBLOCK_OF = 0x40A3BC;         // 64 bytes: per palette, 2 x its block, 0 none
-constexpr uint32_t GM_PALBLOCK_TABLES_END = 0x40A3FC; // both tables are cleared together
-constexpr uint32_t GM_PALBLOCK_AREA = 0x444000;       // palette RAM of block 0
-constexpr uint32_t GM_PALBLOCK_DEFAULTS = 0x09B9FC;   // ROM: 128 bytes of colours per palette
+constexpr uint32_t GM_PALBLOCK_USE = 0x40A2BC; // 256 bytes: use byte of block b at 2b
+constexpr uint32_t GM_PALBLOCK_OF = 0x40A3BC;  // 64 bytes: per palette, 2 x its block, 0 none
+constexpr uint32_t GM_PALBLOCK_OF_SIZE = 64;
+constexpr uint32_t GM_PALBLOCK_TABLES_END =
+    GM_PALBLOCK_OF + GM_PALBLOCK_OF_SIZE;           // both tables are cleared together
+constexpr uint32_t GM_PALBLOCK_DEFAULTS = 0x09B9FC; // ROM: 128 bytes of colours per palette
 constexpr uint32_t PALBLOCK_TRIES = 64;
 constexpr uint32_t PALBLOCK_COLOURS = 32;
 constexpr uint32_t PALBLOCK_BYTES = 128;
 constexpr uint16_t PALBLOCK_LIST_END = 0xFFFF;
 
 constexpr uint32_t GM_PALBLOCK_FADE_BUFFER = 0x40E8F8; // 32 longs
-constexpr uint32_t GM_PALBLOCK_FADE_LEVEL = 0x40E982;  // word, 0-256
-constexpr uint32_t GM_PALBLOCK_FADE_ACTIVE = 0x40E98A; // byte
-constexpr uint32_t GM_PALBLOCK_TITLE_FLAGS = 0x40E98C; // byte: bit 1 the fade has finished
-constexpr uint32_t GM_PALBLOCK_FADE_DEST = 0x440800;   // palette RAM of the faded palette
 
 // The number of words of a palette list before its end word; -1 when the end is not found within
 // the walk bound.

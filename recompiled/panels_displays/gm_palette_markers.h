@@ -8,9 +8,8 @@
 #include <cstdint>
 
 // ---- Game RAM ---------------------------------------------------------------------------------------
-constexpr uint32_t GM_CYCLE_GAME_TICK = 0x400002; // word: the game's own frame counter
-constexpr uint32_t GM_CYCLE_COUNT = 0x40A0D4;     // word: cycle slots in use
-constexpr uint32_t GM_CYCLE_SLOTS = 0x40A0D6;     // 16 x 16 bytes
+constexpr uint32_t GM_CYCLE_COUNT = 0x40A0D4; // word: cycle slots in use
+constexpr uint32_t GM_CYCLE_SLOTS = 0x40A0D6; // 16 x 16 bytes
 constexpr uint32_t GM_CYCLE_SLOT_SIZE = 16;
 constexpr uint32_t GM_CYCLE_SLOT_COUNT = 16;
 // Slot fields; the first 12 bytes are a cycle list entry as it stands.
@@ -32,7 +31,6 @@ constexpr uint32_t GM_MARKER_BITS = 0x40828A;    // long per player
 constexpr uint32_t GM_MARKER_RECORDS = 0x4011C8; // display records 28-39: six per player
 constexpr uint32_t GM_MARKER_PER_PLAYER = 6;
 constexpr uint32_t GM_MARKER_SHADOW = 0x404D91;      // word at +p: cleared or 0x4000 by a drawn marker
-constexpr uint32_t GM_MARKER_HUD_ON = 0x4081FA;      // byte: the score row is shown
 constexpr uint32_t GM_MARKER_SIGN_OFF = 0x404D9B;    // byte: nonzero hides the blinking sign
 constexpr uint32_t GM_MARKER_SIGN_RECORD = 0x401348; // display record 40
 constexpr uint32_t GM_MARKER_TICK_BYTE = 0x407425;
@@ -60,7 +58,6 @@ constexpr uint8_t GM_MARKER_MIRROR_BIT = 0x02;
 constexpr uint32_t GM_MARKER_PLAYER_ANIM_HIDING = 9; // anim_number that hides the beside marker
 
 // ---- ROM --------------------------------------------------------------------------------------------
-constexpr uint32_t GM_ROM_SINE = 0x005D16;              // signed words
 constexpr uint32_t GM_ROM_MARKER_X_MIRRORED = 0x046224; // word
 constexpr uint32_t GM_ROM_MARKER_X_NORMAL = 0x046226;   // word
 constexpr uint32_t GM_ROM_SIGN_SPRITES = 0x04672E;      // two words
@@ -68,7 +65,6 @@ constexpr uint32_t GM_ROM_SIGN_ATTRS = 0x046732;        // words by game_tick bi
 constexpr uint32_t GM_ROM_PALETTE_NORMAL = 0x0465BE;    // 32 colour longs
 constexpr uint32_t GM_ROM_PALETTE_VARIANT = 0x04663E;
 constexpr uint32_t GM_ROM_TICK_BYTES = 0x0469F4;
-constexpr uint32_t GM_ROM_SIGN_SWITCH = 0x00033C; // long
 
 // One field of the marker long: its ROM table of kind routines, its width and its return address.
 struct gm_marker_field_t {

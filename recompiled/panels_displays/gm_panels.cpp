@@ -81,8 +81,8 @@ int32_t panel_palette(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, ui
     zq_push32(fm, r, return_pc);
     zq_save(fm, r, ZQ_D0 | ZQ_D1);
     const int32_t s = static_cast<int16_t>(set & 0xFFFF), pl = static_cast<int16_t>(p & 0xFFFF);
-    zq_push32(fm, r, GM_ROM_PANEL_PALETTES + static_cast<uint32_t>(128 * s));
-    zq_push32(fm, r, GM_PANEL_PALETTE_DEST + static_cast<uint32_t>(256 * pl));
+    zq_push32(fm, r, GM_ROM_PLAYER_PALETTES + static_cast<uint32_t>(128 * s));
+    zq_push32(fm, r, GM_PALETTE_PLAYERS + static_cast<uint32_t>(256 * pl));
     zq_push16(fm, r, GM_PANEL_PALETTE_COLOURS);
     for (int k = 0; k < 3; k++) zq_push16(fm, r, FACTOR);
     if (line_a_a01f(fm, r, FADE_RETURN) < 0) return -1;

@@ -46,7 +46,6 @@ inline uint32_t panel_sub_addr(uint32_t p) {
     return GM_PANEL_STATE + 2 * p + 1;
 }
 
-constexpr uint32_t GM_PANEL_GAME_SETTINGS_LOW = 0x4001AB; // bits 2-4: only player 1's join panel
 constexpr uint8_t GM_PANEL_ONE_PLAYER_BITS = 0x1C;
 constexpr uint32_t GM_PANEL_JOIN_1 = 0x403D48;
 constexpr uint32_t GM_PANEL_JOIN_2 = 0x403F48;
@@ -60,11 +59,9 @@ constexpr uint32_t GM_ROM_JOIN_SCRIPT_IN = 0x00D9F8;
 constexpr uint32_t GM_ROM_JOIN_SCRIPT_2 = 0x00DA14;
 constexpr uint32_t GM_ROM_JOIN_SCRIPT_3 = 0x00DA28;
 constexpr uint32_t GM_ROM_JOIN_SCRIPT_4 = 0x00DA48;
-constexpr uint32_t GM_ROM_JOIN_FRAMES = 0x00D79A;    // frame table longs by character
-constexpr uint32_t GM_ROM_CREDIT_FRAMES = 0x00DC78;  // frame table longs by character
-constexpr uint32_t GM_ROM_COUNT_FRAMES = 0x00E4F6;   // frame table longs by character
-constexpr uint32_t GM_ROM_PANEL_PALETTES = 0x01988C; // 128 bytes per colour set
-constexpr uint32_t GM_PANEL_PALETTE_DEST = 0x445000; // 256 bytes per player
+constexpr uint32_t GM_ROM_JOIN_FRAMES = 0x00D79A;   // frame table longs by character
+constexpr uint32_t GM_ROM_CREDIT_FRAMES = 0x00DC78; // frame table longs by character
+constexpr uint32_t GM_ROM_COUNT_FRAMES = 0x00E4F6;  // frame table longs by character
 constexpr uint32_t GM_PANEL_PALETTE_COLOURS = 32;
 
 // ---- The script step ----------------------------------------------------------------------------------

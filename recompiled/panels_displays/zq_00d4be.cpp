@@ -24,7 +24,7 @@ int32_t kind_1(native_mem_t* fm, native_regs_t* r, uint32_t p) {
 
 int32_t Zq_00D4BE(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
-    const bool one_player = (rd8(fm, GM_PANEL_GAME_SETTINGS_LOW) & GM_PANEL_ONE_PLAYER_BITS) != 0;
+    const bool one_player = (rd8(fm, GM_GAME_SETTINGS_LOW) & GM_PANEL_ONE_PLAYER_BITS) != 0;
     for (uint32_t p = 0; p < (one_player ? 1u : 2u); p++) {
         r->a[6] = p ? GM_PANEL_JOIN_2 : GM_PANEL_JOIN_1;
         r->a[4] = gm_actor(GM_PLAYER_FIRST + p);

@@ -41,7 +41,7 @@ int32_t kind(native_mem_t* fm, native_regs_t* r, uint32_t addr, uint32_t p, uint
             set(fm, rec, SPR_Y_INT, get(fm, rec, SPR_Y_INT) - GM_MARKER_ABOVE_RISE);
             wr16(fm, shadow, GM_MARKER_ABOVE_SHADOW);
             set(fm, rec, SPR_DEPTH, get(fm, player, SPR_DEPTH) - 1);
-            const uint32_t w = rd16(fm, GM_CYCLE_GAME_TICK) % GM_MARKER_WOBBLE_PERIOD;
+            const uint32_t w = rd16(fm, GM_GAME_TICK) % GM_MARKER_WOBBLE_PERIOD;
             const uint32_t k = 32 * w / 5;
             const int32_t wobble = rd16s(fm, GM_ROM_SINE + 2 * k) >> 13;
             set(fm, rec, SPR_X_INT, get(fm, rec, SPR_X_INT) + static_cast<uint32_t>(wobble));

@@ -4,7 +4,6 @@
 
 namespace {
 constexpr uint32_t FADE_RETURN = 0x0465B8;
-constexpr uint32_t PALETTE_DEST = 0x440800;
 constexpr uint32_t COLOURS = 32;
 constexpr uint32_t SVC_FADE = 0x1F;
 constexpr uint16_t SR_SUPERVISOR = 0x2000;
@@ -14,7 +13,7 @@ int32_t Zq_046590(native_mem_t* fm, native_regs_t* r) {
     const uint32_t entry_a7 = r->a[7];
     const bool variant = (rd16(fm, GM_GAME_VARIANT) & 1) != 0;
     zq_push32(fm, r, variant ? GM_ROM_PALETTE_VARIANT : GM_ROM_PALETTE_NORMAL);
-    zq_push32(fm, r, PALETTE_DEST);
+    zq_push32(fm, r, GM_PALETTE_SCENE_COLOURS);
     zq_push16(fm, r, COLOURS);
     for (int k = 0; k < 3; k++) zq_push16(fm, r, GM_CYCLE_COLOUR_FACTOR);
     // The frame's SR: the caller's upper byte with the supervisor bit, condition codes clear.

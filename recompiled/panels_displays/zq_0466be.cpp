@@ -16,13 +16,14 @@ constexpr uint32_t ATTR_STEP_RETURN = 0x04671E;
 int32_t Zq_0466BE(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = GM_MARKER_SIGN_RECORD;
     set(fm, rec, SPR_FLAGS, get(fm, rec, SPR_FLAGS) & ~GM_MARKER_VISIBLE_BIT);
-    if (rd8(fm, GM_GAME_MODE) == TITLE_MODE && rd8(fm, GM_MARKER_HUD_ON) != 0 &&
+    if (rd8(fm, GM_GAME_MODE) == TITLE_MODE && rd8(fm, GM_HUD_ENABLED) != 0 &&
         rd8(fm, GM_MARKER_SIGN_OFF) == 0) {
         wr8(fm, r->a[4], SIGN_FLAGS);
         set(fm, rec, SPR_X_INT, SIGN_X);
         set(fm, rec, SPR_Y_INT, SIGN_Y);
         const uint32_t f =
-            (rd32(fm, GM_ROM_SIGN_SWITCH) == 0 || rd16(fm, GM_ROM_REGION_WORD) != REGION_WITH_SIGN) ? 1 : 0;
+            (rd32(fm, GM_ROM_REGION_3_SWITCH) == 0 || rd16(fm, GM_ROM_REGION_WORD) != REGION_WITH_SIGN) ? 1
+                                                                                                        : 0;
         zq_set_low16(&r->d[0], f);
         set(fm, rec, SPR_SPRITE, rd16(fm, GM_ROM_SIGN_SPRITES + 2 * f));
         set(fm, rec, SPR_COLOUR, SIGN_COLOUR);
@@ -30,7 +31,7 @@ int32_t Zq_0466BE(native_mem_t* fm, native_regs_t* r) {
         set(fm, rec, SPR_ATTR, 0);
         // The attribute step is a subroutine of its own; its return address stays below the stack.
         wr32(fm, r->a[7] - 4, ATTR_STEP_RETURN);
-        const uint32_t tick = rd16(fm, GM_CYCLE_GAME_TICK);
+        const uint32_t tick = rd16(fm, GM_GAME_TICK);
         set(fm, rec, SPR_ATTR, rd16(fm, GM_ROM_SIGN_ATTRS + (tick & 0x3E)));
         r->d[0] = (tick >> 1) & 31;
     }

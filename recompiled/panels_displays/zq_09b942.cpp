@@ -42,7 +42,7 @@ bool h_load_step(native_mem_t* fm, native_regs_t* r, int32_t* bail) {
     r->a[0] = source ? source : GM_PALBLOCK_DEFAULTS + PALBLOCK_BYTES * n9;
     zq_set_low16(&r->d[0], 64 * i);
     zq_push32(fm, r, r->a[0]);
-    zq_push32(fm, r, GM_PALBLOCK_AREA + 64 * i);
+    zq_push32(fm, r, GM_PALETTE_BLOCK_AREA + 64 * i);
     zq_push16(fm, r, PALBLOCK_COLOURS);
     for (int k = 0; k < 3; k++) zq_push16(fm, r, FACTOR);
     if (line_a_a01f(fm, r, TRANSFER_RETURN) < 0) {

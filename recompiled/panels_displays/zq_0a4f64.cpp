@@ -14,11 +14,11 @@ constexpr uint16_t ALL = ZQ_DN(0, 7) | ZQ_AN(0, 6);
 
 int32_t Zq_0A4F64(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, ALL);
-    if (rd8(fm, GM_PALBLOCK_FADE_ACTIVE) != 0) {
-        const uint32_t level = rd16(fm, GM_PALBLOCK_FADE_LEVEL);
+    if (rd8(fm, GM_FADE_ACTIVE) != 0) {
+        const uint32_t level = rd16(fm, GM_FADE_LEVEL);
         if (int16_t(level) > FULL) {
-            wr8(fm, GM_PALBLOCK_FADE_ACTIVE, 0);
-            wr8(fm, GM_PALBLOCK_TITLE_FLAGS, rd8(fm, GM_PALBLOCK_TITLE_FLAGS) | FADE_DONE);
+            wr8(fm, GM_FADE_ACTIVE, 0);
+            wr8(fm, GM_TITLE_FLAGS, rd8(fm, GM_TITLE_FLAGS) | FADE_DONE);
         } else {
             r->a[0] = TO_COLOURS;
             r->a[1] = FROM_COLOURS;
@@ -28,7 +28,7 @@ int32_t Zq_0A4F64(native_mem_t* fm, native_regs_t* r) {
             zq_push32(fm, r, BLEND_RETURN);
             if (palblock_blend(fm, r, static_cast<uint16_t>(r->sr | SUPERVISOR)) < 0) return -1;
             r->a[7] += 4;
-            wr16(fm, GM_PALBLOCK_FADE_LEVEL, level + 1);
+            wr16(fm, GM_FADE_LEVEL, level + 1);
         }
     }
     zq_restore(fm, r, ALL);

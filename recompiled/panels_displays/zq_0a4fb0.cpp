@@ -25,7 +25,7 @@ int32_t palblock_blend(native_mem_t* fm, native_regs_t* r, uint16_t sr_word) {
     }
     zq_set_low16(&r->d[1], 0xFFFF);
     zq_push32(fm, r, GM_PALBLOCK_FADE_BUFFER);
-    zq_push32(fm, r, GM_PALBLOCK_FADE_DEST);
+    zq_push32(fm, r, GM_PALETTE_SCENE_COLOURS);
     zq_push16(fm, r, PALBLOCK_COLOURS);
     for (int i = 0; i < 3; i++) zq_push16(fm, r, FACTOR);
     if (aline_call(fm, r, COPY_RETURN, sr_word, SVC_DEFERRED_COPY, ALINE_D0_WHOLE, Zq_0ED85C) < 0) return -1;

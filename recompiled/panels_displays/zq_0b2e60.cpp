@@ -4,13 +4,7 @@
 
 namespace {
 
-constexpr uint32_t ZOOM_ORIGIN_X = 0x40ED60;
-constexpr uint32_t ZOOM_ORIGIN_Y = 0x40ED62;
-constexpr uint32_t ZOOM_CENTRE_X = 0x40ED64;
-constexpr uint32_t ZOOM_CENTRE_Y = 0x40ED66;
 constexpr uint32_t ZOOM_OFFSET_X = 0x40ED58;
-constexpr uint32_t SCROLL_X_PF4 = 0x400288; // integer word of scroll_x[3]
-constexpr uint32_t SCROLL_Y_PF4 = 0x40029C;
 constexpr uint32_t SPECIAL_STAGE_AREA = 16;
 constexpr uint32_t CENTRE_X = 43, CENTRE_Y = 34;
 constexpr uint32_t CENTRE_X_FLIPPED = 0xFED5, CENTRE_Y_FLIPPED = 0xFF3F;
@@ -26,17 +20,17 @@ int32_t Zq_0B2E60(native_mem_t* fm, native_regs_t* r) {
     const bool keep_centre = rd16(fm, GM_STAGE_AREA) == SPECIAL_STAGE_AREA &&
                              rd16(fm, GM_STAGE_NUMBER_PREV) == rd16(fm, GM_STAGE_NUMBER);
     if (!keep_centre) {
-        wr16(fm, ZOOM_CENTRE_X, CENTRE_X);
-        wr16(fm, ZOOM_CENTRE_Y, CENTRE_Y);
+        wr16(fm, GM_ZOOM_CENTRE_X, CENTRE_X);
+        wr16(fm, GM_ZOOM_CENTRE_Y, CENTRE_Y);
         if (flipped) {
-            wr16(fm, ZOOM_CENTRE_X, CENTRE_X_FLIPPED);
-            wr16(fm, ZOOM_CENTRE_Y, CENTRE_Y_FLIPPED);
+            wr16(fm, GM_ZOOM_CENTRE_X, CENTRE_X_FLIPPED);
+            wr16(fm, GM_ZOOM_CENTRE_Y, CENTRE_Y_FLIPPED);
         }
     }
-    const uint32_t vx = (rd16(fm, ZOOM_CENTRE_X) - rd16(fm, SCROLL_X_PF4)) & 0xFFFF;
-    wr16(fm, ZOOM_ORIGIN_X, vx);
-    const uint32_t v = (rd16(fm, ZOOM_CENTRE_Y) - 1 - rd16(fm, SCROLL_Y_PF4)) & 0xFFFF;
-    wr16(fm, ZOOM_ORIGIN_Y, v);
+    const uint32_t vx = (rd16(fm, GM_ZOOM_CENTRE_X) - rd16(fm, GM_SCROLL_X3_INT)) & 0xFFFF;
+    wr16(fm, GM_ZOOM_ORIGIN_X, vx);
+    const uint32_t v = (rd16(fm, GM_ZOOM_CENTRE_Y) - 1 - rd16(fm, GM_SCROLL_Y3_INT)) & 0xFFFF;
+    wr16(fm, GM_ZOOM_ORIGIN_Y, v);
     zq_set_low16(&r->d[3], v);
     const uint32_t m = rd8(fm, GM_ZOOM_PARAM), n = rd8(fm, GM_ZOOM_PARAM + 1);
     const uint32_t px = static_cast<uint32_t>(static_cast<int16_t>(vx) * static_cast<int32_t>(m));

@@ -49,8 +49,8 @@ int32_t player_anim_step(native_mem_t* fm, native_regs_t* r, uint32_t return_pc,
 }
 
 void player_timers_reload(native_mem_t* fm) {
-    wr16(fm, PLAYER_TIMERS, rd16(fm, PLAYER_TIMERS + 2));
-    wr16(fm, PLAYER_TIMERS + 4, rd16(fm, PLAYER_TIMERS + 6));
+    wr16(fm, GM_PLAYER_TIMER, rd16(fm, GM_PLAYER_TIMER + 2));
+    wr16(fm, GM_PLAYER_TIMER + 4, rd16(fm, GM_PLAYER_TIMER + 6));
 }
 
 uint32_t player_touch(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t a, uint32_t b) {
@@ -74,7 +74,7 @@ void player_award(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32
         uint32_t s = rd32(fm, at) + points;
         if (s >= PLAYER_SCORE_MAX) s = PLAYER_SCORE_MAX;
         wr32(fm, at, s);
-        const uint32_t stage_at = PLAYER_STAGE + 2 * static_cast<uint32_t>(static_cast<int16_t>(n));
+        const uint32_t stage_at = GM_PLAYER_STAGE + 2 * static_cast<uint32_t>(static_cast<int16_t>(n));
         const uint32_t top = rd32(fm, GM_TOP_SCORE);
         if (s > top) {
             wr32(fm, GM_TOP_SCORE, s);
@@ -134,8 +134,8 @@ int32_t player_palette(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, u
     zq_push16(fm, r, static_cast<uint32_t>(character));
     zq_push32(fm, r, return_pc);
     zq_save(fm, r, ZQ_D0 | ZQ_D1);
-    const uint32_t dest = PLAYER_PALETTE_DEST + 256 * (p & 0xFFFF);
-    const uint32_t source = player_index(PLAYER_ROM_PALETTE, character, 128);
+    const uint32_t dest = GM_PALETTE_PLAYERS + 256 * (p & 0xFFFF);
+    const uint32_t source = player_index(GM_ROM_PLAYER_PALETTES, character, 128);
     if (player_colour_copy(fm, r, PLAYER_PALETTE_RETURN, sr_word, PLAYER_PALETTE_COLOURS, dest, source) < 0)
         return -1;
     zq_restore(fm, r, ZQ_D0 | ZQ_D1);
@@ -159,7 +159,7 @@ int32_t player_entry_effect(native_mem_t* fm, native_regs_t* r, uint32_t return_
 
 int32_t player_jump_start(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t rec,
                           uint32_t direction) {
-    const uint32_t speed = rd32(fm, player_index(PLAYER_ROM_JUMP_SPEED, get_signed(fm, rec, ACT_CLASS), 4));
+    const uint32_t speed = rd32(fm, player_index(GM_ROM_CLASS_JUMP_SPEED, get_signed(fm, rec, ACT_CLASS), 4));
     set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) | PLAYER_MISC_RUN_AGAIN);
     set(fm, rec, ACT_VSPEED, speed);
     if (player_set_behaviour(fm, r, return_pc, rec, PLAYER_BEHAVIOUR_JUMP) < 0) return -1;
@@ -172,7 +172,7 @@ int32_t player_jump_start(native_mem_t* fm, native_regs_t* r, uint32_t return_pc
 
 bool player_fire_request(native_mem_t* fm, uint32_t input, uint32_t p) {
     if (get(fm, input, INPUT_PRESSED) & INPUT_FIRE) return true;
-    return (get(fm, input, INPUT_RELEASED) & INPUT_FIRE) && rd8(fm, PLAYER_BUTTON_HOLD_LONG + p) != 0;
+    return (get(fm, input, INPUT_RELEASED) & INPUT_FIRE) && rd8(fm, GM_BUTTON_HOLD_LONG + p) != 0;
 }
 
 uint32_t player_box_touch(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t player,
@@ -267,7 +267,7 @@ int32_t shot_dispatch(native_mem_t* fm, native_regs_t* r) {
     r->a[6] = a.l(6);
     r->d[1] = a.l(14);
     r->d[2] = a.l(10);
-    r->a[1] = rd32(fm, player_index(SHOT_ROM_PARAM, k, 8));
+    r->a[1] = rd32(fm, player_index(GM_ROM_CLASS_METHOD_TABLE, k, 8));
     const uint32_t create = rd32(fm, player_index(SHOT_ROM_CREATE, k, 8));
     if (!zq_find_target(create, creators)) return -1;
     const uint32_t n = a.w(18);
@@ -337,15 +337,15 @@ int32_t player_life_lost(native_mem_t* fm, native_regs_t* r, uint32_t return_pc,
     const uint32_t lives = rd8(fm, GM_PLAYER_LIVES + p);
     wr8(fm, GM_PLAYER_LIVES + p, lives - 1);
     if (lives == 0) {
-        wr16(fm, PLAYER_GAMEOVER_AREA + 2 * p, rd16(fm, GM_STAGE_AREA));
-        wr16(fm, PLAYER_GAMEOVER_STAGE + 2 * p, rd16(fm, GM_STAGE_NUMBER));
+        wr16(fm, GM_GAMEOVER_AREA + 2 * p, rd16(fm, GM_STAGE_AREA));
+        wr16(fm, GM_GAMEOVER_STAGE + 2 * p, rd16(fm, GM_STAGE_NUMBER));
         wr32(fm, GM_PLAY_TIME + 4 * p, 0);
         if (player_game_over_report(fm, r, return_pc, p) < 0) return -1;
         wr8(fm, PLAYER_GAME_OVER_FLAG, PLAYER_GAME_OVER);
         set(fm, rec, SPR_SPRITE, 0);
-        wr8(fm, PLAYER_GAMEOVER_BYTE, 0);
+        wr8(fm, GM_BONUS_SIGNAL_ENABLE, 0);
         const bool entry_option = (rd16(fm, GM_GAME_SETTINGS) & PLAYER_ENTRY_OPTION_BIT) != 0;
-        wr16(fm, PLAYER_PANEL_STATE + 2 * p,
+        wr16(fm, GM_PANEL_STATE + 2 * p,
              rd16(fm, entry_option ? PLAYER_ROM_PANEL_OVER_ENTRY : PLAYER_ROM_PANEL_OVER));
         wr8(fm, GM_PLAYER_STATE + p,
             rd8(fm, entry_option ? PLAYER_ROM_STATE_OVER_ENTRY : PLAYER_ROM_STATE_OVER));

@@ -42,50 +42,24 @@ constexpr uint8_t INPUT_FIRE = 0x10;
 constexpr uint8_t INPUT_JUMP = 0x20;
 
 // ---- Game RAM ----------------------------------------------------------------------------------------
-constexpr uint32_t PLAYER_PANEL_STATE = 0x408184; // 2 words
-constexpr uint32_t PLAYER_ABILITY = 0x40824E;     // + p + 8r, rows 0-3; row 3 the speed level
 constexpr uint32_t PLAYER_ITEM_BITS_ROWS = 4;
 constexpr uint32_t PLAYER_ROW_STRIDE = 8;
 constexpr uint32_t PLAYER_IDLE = 0x40826A;
-constexpr uint32_t PLAYER_BLINK = 0x40826E;
 constexpr uint32_t PLAYER_HITS = 0x40827A;
-constexpr uint32_t PLAYER_SPECIAL_SHOTS = 0x408282;
 constexpr uint32_t PLAYER_SHOT_PATTERN = 0x408286;
-constexpr uint32_t PLAYER_HIT_GUARD = 0x40829E;
-constexpr uint32_t PLAYER_STAGE = 0x408242; // 2 words
-constexpr uint32_t PLAYER_BURST_COUNT = 0x408224;
 constexpr uint32_t PLAYER_BURST_PREV = 0x408228;
-constexpr uint32_t PLAYER_KO_COUNT = 0x40822C;
-constexpr uint32_t PLAYER_KO_TALLY = 0x40848F;
-constexpr uint32_t PLAYER_BUTTON_HOLD_LONG = 0x40A1E8;
-constexpr uint32_t PLAYER_GAMEOVER_AREA = 0x40EDB0;
-constexpr uint32_t PLAYER_GAMEOVER_STAGE = 0x40EDB4;
-constexpr uint32_t PLAYER_TIMERS = 0x4081B8; // countdown, reload, countdown, reload
-constexpr uint32_t PLAYER_FREEZE_TIMER = 0x4081B0;
-constexpr uint32_t PLAYER_ROUND_TIMER = 0x4081B4;
 constexpr uint32_t PLAYER_ROUND_TIMER_RELOAD = 0x4081B6;
-constexpr uint32_t PLAYER_ROUND_FRAMES = 0x4081E4;
 constexpr uint32_t PLAYER_TAKER = 0x4081E0;
-constexpr uint32_t PLAYER_ROUND_OVER = 0x4081F6;
-constexpr uint32_t PLAYER_ENEMY_HOLD = 0x4081F9;
 constexpr uint32_t PLAYER_GAME_OVER_FLAG = 0x408200;
 constexpr uint32_t PLAYER_FIRE_LOCK = 0x408202;
-constexpr uint32_t PLAYER_SHOT_KEEP = 0x408203;
 constexpr uint32_t PLAYER_FIXED_ABILITY = 0x40820B;
 constexpr uint32_t PLAYER_STAGE_MUSIC_FLAG = 0x40820C;
-constexpr uint32_t PLAYER_PUSH_LIMIT = 0x408158;
-constexpr uint32_t PLAYER_PLORB_LO_TIMER = 0x408432;
-constexpr uint32_t PLAYER_PLORB_HI_TIMER = 0x40844A;
 constexpr uint32_t PLAYER_TAKE_PAUSE = 0x40A0D2;
-constexpr uint32_t PLAYER_STAT_WALK = 0x40EA68; // word
 constexpr uint32_t PLAYER_STAT_SHOTS = 0x40EA6F;
 constexpr uint32_t PLAYER_STAT_BURSTS = 0x40EA70;
 constexpr uint32_t PLAYER_STAT_JUMPS = 0x40EA71;
 constexpr uint32_t PLAYER_STAT_SPECIAL_HITS = 0x40EA83;
-constexpr uint32_t PLAYER_GAMEOVER_BYTE = 0x40EA64;
-constexpr uint32_t PLAYER_FALL_BYTE = 0x40EA66;
 constexpr uint32_t PLAYER_FROZEN = 0x40ECE5;
-constexpr uint32_t PLAYER_FLASH_BIT = 0x400003; // bit 0 alternates the flash colours
 constexpr uint32_t PLAYER_ROUND_PARAM_1 = 0x4081EC;
 constexpr uint8_t PLAYER_LIVES_MASK = 0x0C; // bits 2-3 of EEPROM word 10
 constexpr uint32_t PLAYER_EEPROM_WORD_10 = 0x4001B4;
@@ -103,8 +77,7 @@ constexpr uint32_t PLAYER_ROM_START_INPUT = 0x0179BC;     // + 4p
 constexpr uint32_t PLAYER_ROM_START_COLOUR = 0x0179C4;
 constexpr uint32_t PLAYER_ROM_PANEL_IDLE = 0x017618;
 constexpr uint32_t PLAYER_ROM_PANEL_CREDITS = 0x01761A;
-constexpr uint32_t PLAYER_ROM_PALETTE = 0x01988C; // + 128c
-constexpr uint32_t PLAYER_ROM_BONUS = 0x01A08C;   // + 4c
+constexpr uint32_t PLAYER_ROM_BONUS = 0x01A08C; // + 4c
 constexpr uint32_t PLAYER_ROM_HOLD_PATTERN = 0x0195DC;
 constexpr uint32_t PLAYER_ROM_FLASH_DEST = 0x0195EC;   // + 4p
 constexpr uint32_t PLAYER_ROM_FLASH_OFFSET = 0x0196F4; // + 2c
@@ -116,14 +89,9 @@ constexpr uint32_t PLAYER_ROM_WALK_STEP = 0x01BD00;    // + 4 speed
 constexpr uint32_t PLAYER_ROM_FALL_STEP = 0x01BD44;    // + 4 speed
 constexpr uint32_t PLAYER_ROM_REST_POINT = 0x01A9C0;   // + 8p: x long, y long
 constexpr uint32_t PLAYER_ROM_PUSH_SCRIPT = 0x01AB60;  // + 4c
-constexpr uint32_t PLAYER_ROM_JUMP_SPEED = 0x01BD68;   // + 4 class
-constexpr uint32_t PLAYER_ROM_WALK_SCRIPTS = 0x018590; // + 32c + 4 speed
-constexpr uint32_t PLAYER_ROM_BEHAVIOUR_ANIM = 0x01BE98;
-constexpr uint32_t PLAYER_ROM_BEHAVIOUR_MOVE = 0x01BEA2;
 constexpr uint16_t PLAYER_EFFECT_ALT = 246;
 constexpr uint32_t PLAYER_ALT_AREA = 16;
 
-constexpr uint32_t PLAYER_PALETTE_DEST = 0x445000; // + 256p
 constexpr uint32_t PLAYER_PALETTE_COLOURS = 32;
 constexpr uint32_t PLAYER_COPY_FACTOR = 4;
 constexpr uint32_t PLAYER_PALETTE_RETURN = 0x019882;
@@ -152,7 +120,7 @@ inline uint32_t player_index(uint32_t base, int32_t index, int32_t k) {
     return base + static_cast<uint32_t>(static_cast<int16_t>(index * k));
 }
 inline uint32_t player_speed(native_mem_t* fm, uint32_t p) {
-    return rd8(fm, PLAYER_ABILITY + 3 * PLAYER_ROW_STRIDE + p);
+    return rd8(fm, GM_PLAYER_ABILITY + 3 * PLAYER_ROW_STRIDE + p);
 }
 
 // A player's sound: player 2's code is player 1's plus 32.
@@ -243,7 +211,6 @@ constexpr uint32_t PLAYER_SOUND_HIT = 16;
 int32_t player_hit_tail(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t p, uint32_t stat);
 
 // ---- Shots -------------------------------------------------------------------------------------------
-constexpr uint32_t SHOT_ROM_PARAM = 0x0426DE;  // + 8k: long passed to the creation routine
 constexpr uint32_t SHOT_ROM_CREATE = 0x0426E2; // + 8k: creation routine
 constexpr uint32_t SHOT_CREATE_RETURN = 0x0426D6;
 constexpr uint32_t SHOT_PLAIN = 0x0B1314;

@@ -14,13 +14,13 @@ int32_t Zq_0175B8(native_mem_t* fm, native_regs_t* r) {
         r->a[0] = rec;
         if (player_in_play(fm, p)) {
             set(fm, rec, SPR_FACING, (get(fm, rec, SPR_FACING) & ~SPR_FACING_DIRECTION) | p);
-            wr16(fm, PLAYER_PANEL_STATE + 2 * p, 0);
+            wr16(fm, GM_PANEL_STATE + 2 * p, 0);
             set(fm, rec, ACT_HIT_KIND, 0);
             if (player_set_behaviour(fm, r, ENTRY, rec, PLAYER_BEHAVIOUR_SEQUENCE) < 0) return -1;
         } else {
             const uint32_t panel =
                 rd16(fm, GM_CREDITS) != 0 ? PLAYER_ROM_PANEL_CREDITS : PLAYER_ROM_PANEL_IDLE;
-            wr16(fm, PLAYER_PANEL_STATE + 2 * p, rd16(fm, panel));
+            wr16(fm, GM_PANEL_STATE + 2 * p, rd16(fm, panel));
         }
     }
     zq_restore(fm, r, SAVED);

@@ -18,12 +18,12 @@ int32_t Zq_0177BC(native_mem_t* fm, native_regs_t* r) {
     set(fm, rec, SPR_Y_INT, y);
     set(fm, rec, ACT_TARGET_POS_X_INT, x);
     set(fm, rec, ACT_TARGET_POS_Y_INT, y);
-    wr8(fm, PLAYER_BLINK + p, PLAYER_BLINK_REENTRY);
+    wr8(fm, GM_PLAYER_BLINK + p, PLAYER_BLINK_REENTRY);
     if (zq_call(fm, r, ENTRY, Zq_019714) < 0) return -1;
     const uint32_t stage = rd16(fm, GM_STAGE_NUMBER);
     if (stage == rd16(fm, GM_STAGE_NUMBER_PREV) && player_entry_effect(fm, r, ENTRY, p) < 0) return -1;
     uint32_t d1 = stage;
-    if (rd8(fm, PLAYER_SHOT_KEEP) == 0) {
+    if (rd8(fm, GM_SHOT_KEEP_FLAG) == 0) {
         const int32_t c = player_character(fm, rec);
         set(fm, rec, PLAYER_SHOT_KIND, rd16(fm, player_index(PLAYER_ROM_SHOT_KIND, c, 2)));
         d1 = static_cast<uint32_t>(c);

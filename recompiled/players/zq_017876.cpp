@@ -22,14 +22,14 @@ int32_t Zq_017876(native_mem_t* fm, native_regs_t* r) {
     set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) | PLAYER_MISC_UNHITTABLE);
     set(fm, rec, SPR_STATUS, get(fm, rec, SPR_STATUS) & ~SPR_STATUS_NO_MOVE_TEST);
     set(fm, rec, ACT_JUMP_CURVE, JUMP_CURVE_ON);
-    wr16(fm, PLAYER_ROUND_TIMER, rd16(fm, PLAYER_ROUND_TIMER_RELOAD));
+    wr16(fm, GM_ROUND_TIMER, rd16(fm, PLAYER_ROUND_TIMER_RELOAD));
     const uint32_t pos = player_index(PLAYER_ROM_START_POS, static_cast<int16_t>(p), 4);
     const uint32_t x = rd16(fm, pos), y = rd16(fm, pos + 2);
     set(fm, rec, SPR_X_INT, x);
     set(fm, rec, SPR_Y_INT, y);
     set(fm, rec, ACT_TARGET_POS_X_INT, x);
     set(fm, rec, ACT_TARGET_POS_Y_INT, y);
-    wr8(fm, PLAYER_BLINK + p, PLAYER_BLINK_START);
+    wr8(fm, GM_PLAYER_BLINK + p, PLAYER_BLINK_START);
     wr8(fm, GM_PLAYER_LIVES + p, 1 + ((rd16(fm, PLAYER_EEPROM_WORD_10) & PLAYER_LIVES_MASK) >> 2));
     if (rd16(fm, GM_STAGE_NUMBER) == rd16(fm, GM_STAGE_NUMBER_PREV) &&
         player_entry_effect(fm, r, ENTRY, p) < 0)
@@ -41,7 +41,7 @@ int32_t Zq_017876(native_mem_t* fm, native_regs_t* r) {
     // Unlike the set-up and the re-entry, a player who joins while the shot kind is kept starts
     // without a shot kind at all.
     set(fm, rec, PLAYER_SHOT_KIND,
-        rd8(fm, PLAYER_SHOT_KEEP) == 0 ? rd16(fm, player_index(PLAYER_ROM_SHOT_KIND, c, 2)) : CANNOT_FIRE);
+        rd8(fm, GM_SHOT_KEEP_FLAG) == 0 ? rd16(fm, player_index(PLAYER_ROM_SHOT_KIND, c, 2)) : CANNOT_FIRE);
     set(fm, rec, SPR_COLOUR, rd8(fm, PLAYER_ROM_START_COLOUR + p));
     set(fm, rec, ACT_BEHAVIOUR_TABLE, rd32(fm, player_index(PLAYER_ROM_BEHAVIOUR_BLOCK, c, 8)) + 4);
     set(fm, rec, ACT_ANIM_TABLE, rd32(fm, player_index(PLAYER_ROM_ANIM_TABLE, c, 8)));

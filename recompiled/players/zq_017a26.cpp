@@ -12,8 +12,8 @@ constexpr uint16_t JINGLE_DELAY = 4;
 int32_t Zq_017A26(native_mem_t* fm, native_regs_t* r) {
     const uint32_t stage = rd16(fm, GM_STAGE_NUMBER);
     zq_set_low16(&r->d[0], stage);
-    if (stage != rd16(fm, GM_STAGE_NUMBER_PREV) && rd16(fm, PLAYER_FREEZE_TIMER) == 0 &&
-        rd8(fm, PLAYER_ENEMY_HOLD) == 0) {
+    if (stage != rd16(fm, GM_STAGE_NUMBER_PREV) && rd16(fm, GM_FREEZE_TIMER) == 0 &&
+        rd8(fm, GM_ENEMY_HOLD_FLAG) == 0) {
         if (rd8(fm, PLAYER_STAGE_MUSIC_FLAG) != 0 && gm_demo_sound_gate_open(fm)) {
             wr16(fm, GM_MUSIC_REQUEST, rd16(fm, GM_STAGE_TUNE));
             if (zq_call(fm, r, ENTRY, Zq_045B5C) < 0) return -1;

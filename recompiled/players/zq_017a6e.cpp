@@ -21,16 +21,16 @@ int32_t Zq_017A6E(native_mem_t* fm, native_regs_t* r) {
         zq_set_low16(&r->d[1], 1 - p);
         if (!player_in_play(fm, p)) continue;
         r->a[0] = rec;
-        const uint32_t blink = rd8(fm, PLAYER_BLINK + p);
+        const uint32_t blink = rd8(fm, GM_PLAYER_BLINK + p);
         if (blink != 0) {
             set(fm, rec, SPR_FLAGS, get(fm, rec, SPR_FLAGS) ^ SPR_FLAG_VISIBLE);
             set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) | PLAYER_MISC_UNHITTABLE);
-            wr8(fm, PLAYER_BLINK + p, blink - 1);
+            wr8(fm, GM_PLAYER_BLINK + p, blink - 1);
             if (blink == 1) set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) & ~PLAYER_MISC_UNHITTABLE);
         } else {
             set(fm, rec, SPR_FLAGS, get(fm, rec, SPR_FLAGS) | SPR_FLAG_VISIBLE);
         }
-        const uint32_t cls = rd16(fm, PLAYER_FREEZE_TIMER) != 0 ? PLAYER_CLASS_FROZEN : player_speed(fm, p);
+        const uint32_t cls = rd16(fm, GM_FREEZE_TIMER) != 0 ? PLAYER_CLASS_FROZEN : player_speed(fm, p);
         set(fm, rec, ACT_CLASS, cls);
         zq_set_low16(&r->d[0], cls);
         zq_push32(fm, r, rec);

@@ -23,7 +23,7 @@ int32_t Zq_017AF8(native_mem_t* fm, native_regs_t* r) {
             if (player_in_play(fm, p)) {
                 if (player_anim_step(fm, r, ENTRY, rec) < 0) return -1;
                 if (get(fm, rec, SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE) {
-                    const uint32_t list = rd32(fm, ROM_POSE_LISTS + 4 * rd8(fm, PLAYER_ABILITY + p));
+                    const uint32_t list = rd32(fm, ROM_POSE_LISTS + 4 * rd8(fm, GM_PLAYER_ABILITY + p));
                     const uint32_t k = get(fm, rec, PLAYER_FRAME_SEQ);
                     set(fm, rec, PLAYER_FRAME_SEQ, k + 1);
                     const uint32_t n = rd8(fm, list + k);

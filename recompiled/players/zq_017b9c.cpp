@@ -25,7 +25,7 @@ int32_t take(native_mem_t* fm, native_regs_t* r, uint32_t enemy, uint32_t p) {
     const uint32_t table =
         rd32(fm, rd16(fm, GM_BOSS_HIT_POINTS) != 0 ? ROM_TIMER_TABLE_BOSS : ROM_TIMER_TABLE);
     const uint32_t v = rd16(fm, player_index(table, rd16s(fm, GM_STAGE_AREA), 2));
-    for (uint32_t i = 0; i < 4; i++) wr16(fm, PLAYER_TIMERS + 2 * i, v);
+    for (uint32_t i = 0; i < 4; i++) wr16(fm, GM_PLAYER_TIMER + 2 * i, v);
     return 0;
 }
 } // namespace
@@ -55,7 +55,7 @@ int32_t Zq_017B9C(native_mem_t* fm, native_regs_t* r) {
                 if (take(fm, r, e, p) < 0) return -1;
                 continue;
             }
-            if (marked || rd16(fm, PLAYER_FREEZE_TIMER) == 0) {
+            if (marked || rd16(fm, GM_FREEZE_TIMER) == 0) {
                 if (get(fm, pl, SPR_MISC) & PLAYER_MISC_UNHITTABLE) break;
                 set(fm, pl, ACT_HIT_KIND, HIT_KIND_HIT);
                 if (player_set_behaviour(fm, r, ENTRY, pl, PLAYER_BEHAVIOUR_SEQUENCE) < 0) return -1;

@@ -29,13 +29,13 @@ int32_t burst(native_mem_t* fm, native_regs_t* r, uint32_t plorb, uint32_t p) {
 }
 
 void push(native_mem_t* fm, uint32_t pl, uint32_t plorb, uint32_t m, uint32_t p) {
-    wr8(fm, PLAYER_PLORB_LO_TIMER + m, PLORB_TIMER);
+    wr8(fm, GM_PLORB_ATTR_LO_TIMER + m, PLORB_TIMER);
     const int32_t d = static_cast<int32_t>(get(fm, pl, SPR_X) - get(fm, pl, ACT_TARGET_POS_X));
     const uint32_t marks = get(fm, plorb, PLORB_PUSH);
     if (d == 0 && get(fm, pl, ACT_BEHAVIOUR_NUMBER) == PLAYER_BEHAVIOUR_WALK) {
         const int32_t x = static_cast<int32_t>(get(fm, pl, SPR_X));
         const bool left = x < static_cast<int32_t>(get(fm, plorb, SPR_X));
-        const uint32_t step = rd32(fm, PLAYER_PUSH_LIMIT) << PUSH_SHIFT;
+        const uint32_t step = rd32(fm, GM_PLORB_PUSH_LIMIT) << PUSH_SHIFT;
         set(fm, pl, SPR_X, left ? static_cast<uint32_t>(x) - step : static_cast<uint32_t>(x) + step);
         set(fm, pl, ACT_ANIM_CURSOR,
             rd32(fm, player_index(PLAYER_ROM_PUSH_SCRIPT, player_character(fm, pl), 4)));
@@ -78,7 +78,7 @@ int32_t Zq_017E48(native_mem_t* fm, native_regs_t* r) {
                         if (player_stat_byte(fm, r, ENTRY, PLAYER_STAT_JUMPS) < 0) return -1;
                         if (player_jump_start(fm, r, ENTRY, pl, player_direction(now)) < 0) return -1;
                         if (player_sound(fm, r, ENTRY, SOUND_BOUNCE, p) < 0) return -1;
-                        wr8(fm, PLAYER_PLORB_HI_TIMER + m, PLORB_TIMER);
+                        wr8(fm, GM_PLORB_ATTR_HI_TIMER + m, PLORB_TIMER);
                         const bool item = (rd8(fm, GM_PLAYER_ITEM_FLAGS + p) & ITEM_BOUNCE_POINTS) != 0;
                         player_award(fm, r, ENTRY, item ? POINTS_BOUNCE_ITEM : POINTS_BOUNCE, p);
                         break;

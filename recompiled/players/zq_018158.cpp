@@ -26,14 +26,14 @@ int32_t Zq_018158(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = r->a[6];
     const uint32_t p = player_number(fm, rec);
     const uint32_t kind = get(fm, rec, PLAYER_SHOT_KIND);
-    if (rd8(fm, PLAYER_ROUND_OVER) == 0 && rd8(fm, PLAYER_FIRE_LOCK) == 0 && kind != CANNOT_FIRE) {
+    if (rd8(fm, GM_ROUND_OVER_FLAG) == 0 && rd8(fm, PLAYER_FIRE_LOCK) == 0 && kind != CANNOT_FIRE) {
         zq_set_low16(&r->d[7], kind);
         zq_set_low16(&r->d[0], p);
         const uint32_t y = get(fm, rec, SPR_Y) - SHOT_RISE, x = get(fm, rec, SPR_X);
-        const uint32_t specials = rd8(fm, PLAYER_SPECIAL_SHOTS + p);
+        const uint32_t specials = rd8(fm, GM_PLAYER_SPECIAL_SHOTS + p);
         const uint32_t pattern = rd8(fm, PLAYER_SHOT_PATTERN + p);
         if (specials != 0) {
-            wr8(fm, PLAYER_SPECIAL_SHOTS + p, specials - 1);
+            wr8(fm, GM_PLAYER_SPECIAL_SHOTS + p, specials - 1);
             if (shot_fire(fm, r, ENTRY, KIND_SPECIAL, rec, y, x, {p}) < 0) return -1;
             r->d[0] = y;
             if (player_sound(fm, r, ENTRY, SOUND_SPECIAL, p) < 0) return -1;

@@ -44,7 +44,7 @@ int32_t Zq_018370(native_mem_t* fm, native_regs_t* r) {
         const bool right = (now & INPUT_RIGHT) != 0; // both held: right wins
         set(fm, rec, SPR_X, right ? get(fm, rec, SPR_X) + g : get(fm, rec, SPR_X) - g);
         if (right) set(fm, rec, SPR_FACING, get(fm, rec, SPR_FACING) & ~SPR_FACING_DIRECTION);
-        if (player_stat_word(fm, r, ENTRY, PLAYER_STAT_WALK) < 0) return -1;
+        if (player_stat_word(fm, r, ENTRY, GM_PLAY_STATS_WALK) < 0) return -1;
         if (!right) set(fm, rec, SPR_FACING, get(fm, rec, SPR_FACING) | SPR_FACING_DIRECTION);
         wr8(fm, PLAYER_IDLE + p, 0);
         const uint8_t stopped = right ? SPR_MISC_STOPPED_RIGHT : SPR_MISC_STOPPED_LEFT;

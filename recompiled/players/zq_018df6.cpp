@@ -18,7 +18,6 @@ constexpr uint32_t ANIM_HIT = 8;
 constexpr uint32_t ANIM_WALK_HOME = 7;
 constexpr uint32_t ANIM_FALL = 6;
 constexpr int32_t CLASS_LIMITS[] = {112 * 112, 160 * 160, 224 * 224};
-constexpr uint32_t ROM_TARGET_PLAYERS = 0x0C9B78;
 constexpr uint32_t TARGET_SLOTS = 4;
 constexpr uint8_t FALL_MARK = 255;
 
@@ -49,11 +48,11 @@ int32_t fall(native_mem_t* fm, native_regs_t* r, uint32_t rec, uint32_t p) {
         if (rank < rd16s(fm, GM_RANK_TIMER)) rank = rd16s(fm, GM_RANK_TIMER);
         wr16(fm, GM_RANK_LEVEL, static_cast<uint32_t>(rank));
     }
-    wr8(fm, PLAYER_FALL_BYTE, FALL_MARK);
-    wr16(fm, PLAYER_ROUND_TIMER, rd16(fm, PLAYER_ROUND_TIMER_RELOAD));
+    wr8(fm, GM_PLAYER_FELL_FLAG, FALL_MARK);
+    wr16(fm, GM_ROUND_TIMER, rd16(fm, PLAYER_ROUND_TIMER_RELOAD));
     player_timers_reload(fm);
     for (uint32_t i = 0; i < TARGET_SLOTS; i++) {
-        if (rd32(fm, ROM_TARGET_PLAYERS + 4 * i) == rec) {
+        if (rd32(fm, GM_ROM_TARGET_PLAYERS + 4 * i) == rec) {
             wr8(fm, GM_TARGET_PLAYER_FLAGS + i, 1);
             break;
         }

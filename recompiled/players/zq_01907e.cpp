@@ -21,7 +21,7 @@ int32_t Zq_01907E(native_mem_t* fm, native_regs_t* r) {
     } else if (get(fm, input, INPUT_PRESSED) & INPUT_JUMP) {
         set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) & ~PLAYER_MISC_UNHITTABLE);
         wr8(fm, PLAYER_IDLE + p, 0);
-        wr8(fm, PLAYER_HIT_GUARD + p, HIT_GUARD);
+        wr8(fm, GM_PLAYER_HIT_GUARD + p, HIT_GUARD);
         return -1;
     }
     zq_rts(r);

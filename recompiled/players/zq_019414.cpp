@@ -33,12 +33,12 @@ int32_t Zq_019414(native_mem_t* fm, native_regs_t* r) {
         const uint32_t bonus0 = rd8(fm, bonus), bonus1 = rd8(fm, bonus + 1), bonus2 = rd8(fm, bonus + 2);
         uint32_t level[PLAYER_ITEM_BITS_ROWS];
         level[2] = base[2] + bonus1;
-        const bool flash_phase = (rd8(fm, PLAYER_FLASH_BIT) & 1) != 0;
+        const bool flash_phase = (rd8(fm, GM_GAME_TICK_LOW) & 1) != 0;
         if (rd8(fm, PLAYER_FIXED_ABILITY) != 0 && rd8(fm, GM_GAME_MODE) == GM_GAME_MODE_PLAYING) {
             level[3] = LEVEL_TOP;
             level[1] = LEVEL_TOP;
             level[0] = LEVEL_ONE;
-        } else if (rd16(fm, PLAYER_FREEZE_TIMER) != 0) {
+        } else if (rd16(fm, GM_FREEZE_TIMER) != 0) {
             level[3] = LEVEL_TOP;
             level[1] = base[1] + bonus2;
             level[0] = base[0];
@@ -51,8 +51,8 @@ int32_t Zq_019414(native_mem_t* fm, native_regs_t* r) {
             level[0] = shot_bonus ? LEVEL_ONE : base[0];
         }
         for (uint32_t row = 0; row < PLAYER_ITEM_BITS_ROWS; row++)
-            wr8(fm, row_at(PLAYER_ABILITY, p, row), level[row]);
-        const bool held = rd8(fm, PLAYER_BUTTON_HOLD_LONG + p) != 0;
+            wr8(fm, row_at(GM_PLAYER_ABILITY, p, row), level[row]);
+        const bool held = rd8(fm, GM_BUTTON_HOLD_LONG + p) != 0;
         wr8(fm, PLAYER_SHOT_PATTERN + p, held ? rd8(fm, player_index(PLAYER_ROM_HOLD_PATTERN, c, 1)) : 0);
         const uint32_t dest = rd32(fm, PLAYER_ROM_FLASH_DEST + 4 * p) +
                               static_cast<uint32_t>(rd16s(fm, player_index(PLAYER_ROM_FLASH_OFFSET, c, 2)));

@@ -33,7 +33,7 @@ int32_t Zq_019772(native_mem_t* fm, native_regs_t* r) {
         zq_rts(r);
         return 0;
     }
-    if (rd16s(fm, PLAYER_ROUND_FRAMES) < PARK_FRAMES) {
+    if (rd16s(fm, GM_ROUND_FRAMES) < PARK_FRAMES) {
         zq_rts(r);
         return 0;
     }

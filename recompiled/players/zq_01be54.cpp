@@ -17,9 +17,9 @@ int32_t Zq_01BE54(native_mem_t* fm, native_regs_t* r) {
     set(fm, actor, ACT_BEHAVIOUR, behaviour);
     set(fm, actor, ACT_FRAME_ROUTINE, behaviour);
     set(fm, actor, ACT_BEHAVIOUR_NUMBER, n);
-    const uint32_t anim = rd16(fm, bhv_index2(GM_BHV_ROM_BEHAVIOUR_ANIM, n));
+    const uint32_t anim = rd16(fm, bhv_index2(GM_ROM_BEHAVIOUR_ANIM, n));
     if (bhv_start_anim(fm, r, GM_BHV_SET_ANIM_RETURN, actor, anim) < 0) return -1;
-    const uint32_t move_kind = rd16(fm, bhv_index2(GM_BHV_ROM_BEHAVIOUR_MOVE, n));
+    const uint32_t move_kind = rd16(fm, bhv_index2(GM_ROM_BEHAVIOUR_MOVE, n));
     if (move_kind != MOVE_KIND_KEEP) set(fm, actor, ACT_MOVE_KIND, move_kind);
     zq_restore(fm, r, SAVED);
     zq_rts(r);

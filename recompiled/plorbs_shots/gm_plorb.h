@@ -48,29 +48,19 @@ constexpr uint8_t PLORB_BURSTING = 6;
 // ---- Game RAM ------------------------------------------------------------------------------------------
 
 constexpr uint32_t PLORB_PAIR_COUNT = 0x408358; // word
-constexpr uint32_t PLORB_LIVE_COUNT = 0x40835A; // word: plorb_count
-constexpr uint32_t PLORB_RING = 0x40835C;       // 4 longs
 constexpr uint32_t PLORB_RING_SLOTS = 4;
-constexpr uint32_t PLORB_RING_INDEX = 0x40836C;    // word
-constexpr uint32_t PLORB_PHASE = 0x40836E;         // byte
-constexpr uint32_t PLORB_FRAME = 0x40836F;         // byte
-constexpr uint32_t PLORB_RISE = 0x408372;          // long per plorb
-constexpr uint32_t PLORB_TIMER = 0x408402;         // word per plorb: flight steps and length, or float frames
-constexpr uint32_t PLORB_ATTR_LO_TIMER = 0x408432; // byte per plorb
-constexpr uint32_t PLORB_ATTR_HI_TIMER = 0x40844A; // byte per plorb
-constexpr uint32_t PLORB_SPECIAL_KIND = 0x4083D2;  // word per plorb
-constexpr uint32_t PLORB_DEPTH_NEXT = 0x40818E;    // word
-constexpr uint32_t PLORB_FLOAT_TIME = 0x4081CC;    // word
-constexpr uint32_t PLORB_RUN_STOP = 0x4081FC;      // byte
-constexpr uint32_t PLORB_SPECIAL_LIVE = 0x4081FE;  // byte: special_plorb_count
-constexpr uint32_t PLORB_SPEED_LEVEL = 0x408256;   // byte per player
-constexpr uint32_t PLORB_RANGE_LEVEL = 0x40825E;   // byte per player
-constexpr uint32_t PLORB_BURST_COUNT = 0x408224;   // byte per player
-constexpr uint32_t PLORB_KO_COUNT = 0x40822C;      // byte per player
-constexpr uint32_t PLORB_PLAYER_STAGE = 0x408242;  // word per player
-constexpr uint32_t PLORB_ROUND_DATA_PTR = 0x408154; // long
-constexpr uint32_t PLORB_PUSH_LIMIT = 0x408158;     // long
-constexpr uint32_t PLORB_DRIFT_SPEED = 0x40815A;    // signed word
+constexpr uint32_t PLORB_PHASE = 0x40836E;        // byte
+constexpr uint32_t PLORB_FRAME = 0x40836F;        // byte
+constexpr uint32_t PLORB_RISE = 0x408372;         // long per plorb
+constexpr uint32_t PLORB_TIMER = 0x408402;        // word per plorb: flight steps and length, or float frames
+constexpr uint32_t PLORB_SPECIAL_KIND = 0x4083D2; // word per plorb
+constexpr uint32_t PLORB_DEPTH_NEXT = 0x40818E;   // word
+constexpr uint32_t PLORB_FLOAT_TIME = 0x4081CC;   // word
+constexpr uint32_t PLORB_RUN_STOP = 0x4081FC;     // byte
+constexpr uint32_t PLORB_SPECIAL_LIVE = 0x4081FE; // byte: special_plorb_count
+constexpr uint32_t PLORB_SPEED_LEVEL = 0x408256;  // byte per player
+constexpr uint32_t PLORB_RANGE_LEVEL = 0x40825E;  // byte per player
+constexpr uint32_t PLORB_DRIFT_SPEED = 0x40815A;  // signed word
 
 constexpr uint32_t plorb_rise(uint32_t i) {
     return PLORB_RISE + 4 * i;
@@ -171,9 +161,6 @@ constexpr uint32_t SHOT_ROM_PLAYER_CASES = 0x044746; // long per player case
 constexpr uint32_t SHOT_ROM_ENEMY_CASES = 0x04491A;  // long per enemy case
 constexpr uint32_t SHOT_ROM_KO_ALLOWED = 0x01BA88;   // byte per hit kind
 constexpr uint32_t SHOT_ROM_AWARDS = 0x0AB634;       // rows of 4 bytes by shot kind: bonus word, points word
-constexpr uint32_t SHOT_HIT_GUARD = 0x40829E;        // byte per player
-constexpr uint32_t SHOT_ENEMY_HELD_PLORB = 0x4082A4; // long per enemy
-constexpr uint32_t SHOT_FREEZE_TIMER = 0x4081B0;     // word
 constexpr Field<uint32_t> SHOT_PLAYER_SHOT{104};     // player long: the shot of the trap case
 constexpr Field<uint32_t> SHOT_ENEMY_SHOT{68};       // enemy long: the shot that knocked it out
 constexpr uint8_t SHOT_FACING_PLAYER = 0x08;
@@ -186,13 +173,9 @@ constexpr uint8_t SHOT_HIT_GUARD_FRAMES = 45;
 // ---- Random special spawns
 // -------------------------------------------------------------------------------------
 
-constexpr uint32_t SPAWN_ROUND_OVER = 0x4081F6;    // byte
-constexpr uint32_t SPAWN_ENEMIES_GONE = 0x4081F7;  // byte
 constexpr uint32_t SPAWN_ACCUMULATOR = 0x408462;   // long per candidate
 constexpr uint32_t SPAWN_FRAME_COUNTER = 0x408472; // long per slot (five)
 constexpr uint32_t SPAWN_SLOT_START = 0x408486;    // word per candidate
-constexpr uint32_t SPAWN_FORCED = 0x408208;        // byte, and its value at 0x408209
-constexpr uint32_t SPAWN_BONUS_LEFT = 0x40848F;    // byte
 constexpr uint32_t SPAWN_BONUS_MADE = 0x408490;    // byte
 constexpr uint32_t SPAWN_ROM_MASK = 0x044D44;      // rows of 4 bytes: mask word, value word
 constexpr uint32_t SPAWN_ROM_VALUE = 0x044D46;
@@ -216,7 +199,6 @@ constexpr uint32_t PLORB_ROM_SPECIAL_FLIGHT = 0x043D74; // script long by the fi
 constexpr uint32_t PLORB_ROM_SPECIAL_FLOAT = 0x043D84;  // script long by row + 4 x special kind
 constexpr uint32_t PLORB_ROM_SPECIAL_BURST = 0x043DE4;  // script long by the owner's word +110
 constexpr uint32_t PLORB_ROM_SPECIAL_EFFECT = 0x043FD0; // effect kind word by special kind
-constexpr uint32_t PLORB_ROM_SHOT_ROWS = 0x0426DE;      // 8-byte rows: a long for A1, the routine
 constexpr uint16_t PLORB_SPECIAL_FLOAT_TIME = 600;
 
 // The flight length in steps, range x 256 over the step (the speed's 8.8 pixels); false when the

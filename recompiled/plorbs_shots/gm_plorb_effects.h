@@ -51,9 +51,10 @@ constexpr uint32_t PFX_COUNTER_FALL_OBJECT = 0x40EA75;
 constexpr uint32_t PFX_COUNTER_ROLLER = 0x40EA76;
 constexpr uint32_t PFX_COUNTER_PAUSE_HIT = 0x40EA8E;
 constexpr uint32_t PFX_COUNTER_FALL_HIT = 0x40EA8F;
-constexpr uint32_t PFX_HOMING_COUNTERS = 0x40ED0C;  // 2 x 16 bytes, by the owner's bit 0
 constexpr uint32_t PFX_CHAIN_ID_COUNTER = 0x40ED3B; // byte, 0-15
-constexpr uint32_t PFX_PALETTE_RAM_EFFECT = 0x446A80;
+
+// ROM: the animation script of the moving burst effect, set by its spawner and by its frame routine.
+constexpr uint32_t PFX_ROM_SCRIPT_MOVING = 0x0B299A;
 
 // ---- Shared steps ----------------------------------------------------------------------------------
 

@@ -23,7 +23,7 @@ void plorb_award(native_mem_t* fm, native_regs_t* r, uint32_t owner, uint32_t po
         if (static_cast<int32_t>(score) > PLORB_SCORE_LIMIT) score = PLORB_SCORE_LIMIT;
         wr32(fm, at, score);
         const uint32_t top = rd32(fm, GM_TOP_SCORE);
-        const uint32_t stage = rd16(fm, PLORB_PLAYER_STAGE + 2 * owner);
+        const uint32_t stage = rd16(fm, GM_PLAYER_STAGE + 2 * owner);
         zq_set_low16(&r->d[2], stage);
         const bool tie_wins = score == top && static_cast<int16_t>(stage) >= rd16s(fm, GM_TOP_SCORE_STAGE);
         if (static_cast<int32_t>(score) > static_cast<int32_t>(top) || tie_wins) {

@@ -27,7 +27,7 @@ int32_t Zq_042B4E(native_mem_t* fm, native_regs_t* r) {
         return 0;
     }
     const uint32_t i = plorb_index(r);
-    wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) + 1);
+    wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) + 1);
     wr32(fm, p, 0);
     set(fm, p, SPR_FLAGS, PLORB_NEW_FLAGS);
     set(fm, p, PLORB_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
@@ -36,8 +36,8 @@ int32_t Zq_042B4E(native_mem_t* fm, native_regs_t* r) {
     } else {
         if (zq_call(fm, r, FLYING_RETURN, Zq_042C46) < 0) return -1;
     }
-    wr8(fm, PLORB_ATTR_LO_TIMER + i, 0);
-    wr8(fm, PLORB_ATTR_HI_TIMER + i, 0);
+    wr8(fm, GM_PLORB_ATTR_LO_TIMER + i, 0);
+    wr8(fm, GM_PLORB_ATTR_HI_TIMER + i, 0);
     set(fm, p, PLORB_DRIFT, PLORB_DRIFT_NEW);
     set(fm, p, PLORB_HELD_ENEMY, 0);
     set(fm, p, SPR_SPRITE, 0);

@@ -18,10 +18,10 @@ int32_t Zq_042DB6(native_mem_t* fm, native_regs_t* r) {
     set(fm, p, SPR_COLOUR, rd8(fm, PLORB_ROM_COLOUR + a.w(ARG_COLOUR)));
     wr16(fm, plorb_timer(i), rd16(fm, PLORB_FLOAT_TIME));
     set(fm, p, PLORB_DRIFT, a.w(ARG_DRIFT) & 0xFF);
-    const uint32_t index = rd16(fm, PLORB_RING_INDEX);
+    const uint32_t index = rd16(fm, GM_PLORB_RING_INDEX);
     const uint32_t slot = index % PLORB_RING_SLOTS;
-    wr32(fm, PLORB_RING + 4 * slot, p);
-    wr16(fm, PLORB_RING_INDEX, index + 1);
+    wr32(fm, GM_PLORB_RING + 4 * slot, p);
+    wr16(fm, GM_PLORB_RING_INDEX, index + 1);
     r->d[0] = slot;
     r->d[2] = 0;
     zq_rts(r);

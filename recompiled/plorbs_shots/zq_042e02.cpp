@@ -43,7 +43,7 @@ int32_t h_0430CA(native_mem_t* fm, native_regs_t* r) {
     plorb_anim_step(fm, r, p, END_STEP_RETURN);
     if (get(fm, p, SPR_STATUS) & SPR_STATUS_SCRIPT_END) {
         set(fm, p, SPR_FLAGS, get(fm, p, SPR_FLAGS) & ~SPR_FLAG_LIVE);
-        wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) - 1);
+        wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) - 1);
     }
     zq_rts(r);
     return 0;
@@ -56,7 +56,7 @@ int32_t burst_by_player(native_mem_t* fm, native_regs_t* r) {
     set(fm, plorb, SPR_COLOUR, 0);
     const uint32_t p = get(fm, plorb, OBJ_OWNER);
     r->d[0] = p;
-    wr8(fm, PLORB_BURST_COUNT + p, rd8(fm, PLORB_BURST_COUNT + p) + 1);
+    wr8(fm, GM_PLAYER_BURST_COUNT + p, rd8(fm, GM_PLAYER_BURST_COUNT + p) + 1);
     if (plorb_neighbour_burst(fm, r, NEIGHBOUR_RETURN) < 0) return -1;
     set(fm, plorb, SPR_MISC, get(fm, plorb, SPR_MISC) & ~PLORB_MISC_FLOATING);
     burst_anim(fm, r, PLAYER_BURST_ANIM_RETURN);
@@ -65,9 +65,9 @@ int32_t burst_by_player(native_mem_t* fm, native_regs_t* r) {
     if (enemy != 0) {
         plorb_award(fm, r, p, ENEMY_POINTS, ENEMY_AWARD_RETURN);
         set(fm, enemy, PLORB_ENEMY_BURSTER, p);
-        const uint32_t k = rd8(fm, PLORB_KO_COUNT + p);
+        const uint32_t k = rd8(fm, GM_PLAYER_KO_COUNT + p);
         r->d[1] = k;
-        wr8(fm, PLORB_KO_COUNT + p, k + 1);
+        wr8(fm, GM_PLAYER_KO_COUNT + p, k + 1);
         set(fm, enemy, ACT_BONUS_CODE, rd16(fm, PLORB_ROM_KO_BONUS + 2 * k));
         set(fm, enemy, ACT_HIT_KIND, KO_HIT_KIND);
         zq_push32(fm, r, enemy);

@@ -38,7 +38,7 @@ int32_t pop_end(native_mem_t* fm, native_regs_t* r) {
     plorb_anim_step(fm, r, p, POP_STEP_RETURN);
     if (get(fm, p, SPR_STATUS) & SPR_STATUS_SCRIPT_END) {
         set(fm, p, SPR_FLAGS, get(fm, p, SPR_FLAGS) & ~SPR_FLAG_LIVE);
-        wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) - 1);
+        wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) - 1);
     }
     zq_rts(r);
     return 0;
@@ -96,8 +96,8 @@ uint32_t wobble_index(native_mem_t* fm, native_regs_t* r, uint32_t timer) {
 void wobble(native_mem_t* fm, native_regs_t* r, uint32_t i) {
     const uint32_t p = r->a[6];
     zq_push32(fm, r, WOBBLE_RETURN);
-    set(fm, p, SPR_ATTR_LOW, rd8(fm, PLORB_ROM_WOBBLE_LO + wobble_index(fm, r, PLORB_ATTR_LO_TIMER + i)));
-    set(fm, p, SPR_ATTR_HIGH, rd8(fm, PLORB_ROM_WOBBLE_HI + wobble_index(fm, r, PLORB_ATTR_HI_TIMER + i)));
+    set(fm, p, SPR_ATTR_LOW, rd8(fm, PLORB_ROM_WOBBLE_LO + wobble_index(fm, r, GM_PLORB_ATTR_LO_TIMER + i)));
+    set(fm, p, SPR_ATTR_HIGH, rd8(fm, PLORB_ROM_WOBBLE_HI + wobble_index(fm, r, GM_PLORB_ATTR_HI_TIMER + i)));
     zq_rts(r);
 }
 
@@ -134,10 +134,10 @@ int32_t start_floating(native_mem_t* fm, native_regs_t* r, uint32_t i) {
     set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
     set(fm, p, OBJ_FRAME_DELAY, 0);
     plorb_anim_step(fm, r, p, FLOAT_STEP_RETURN);
-    const uint32_t index = rd16(fm, PLORB_RING_INDEX);
+    const uint32_t index = rd16(fm, GM_PLORB_RING_INDEX);
     const uint32_t slot = index % PLORB_RING_SLOTS;
-    wr32(fm, PLORB_RING + 4 * slot, p);
-    wr16(fm, PLORB_RING_INDEX, index + 1);
+    wr32(fm, GM_PLORB_RING + 4 * slot, p);
+    wr16(fm, GM_PLORB_RING_INDEX, index + 1);
     zq_set_low16(&r->d[0], slot);
     zq_save(fm, r, SCAN_SAVED);
     zq_set_low16(&r->d[0], static_cast<uint32_t>(get_signed(fm, p, SPR_X_INT) >> 3));

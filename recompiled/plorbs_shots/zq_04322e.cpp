@@ -145,7 +145,7 @@ void current_move(native_mem_t* fm, native_regs_t* r) {
         r->a[0] = rd32(fm, PLORB_ROM_PUSHERS + 4 * who);
         const int32_t d = static_cast<int32_t>(get(fm, r->a[0], SPR_X) - get(fm, r->a[0], OBJ_POS2_X));
         uint32_t m = d < 0 ? 0u - static_cast<uint32_t>(d) : static_cast<uint32_t>(d);
-        const uint32_t limit = rd32(fm, PLORB_PUSH_LIMIT) << PUSH_LIMIT_SHIFT;
+        const uint32_t limit = rd32(fm, GM_PLORB_PUSH_LIMIT) << PUSH_LIMIT_SHIFT;
         if (static_cast<int32_t>(m) > static_cast<int32_t>(limit)) m = limit;
         e = (push >> 6) != 0 ? m : 0u - m;
     }

@@ -27,7 +27,7 @@ int32_t Zq_043BFE(native_mem_t* fm, native_regs_t* r) {
         return 0;
     }
     const uint32_t i = plorb_index(r);
-    wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) + 1);
+    wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) + 1);
     wr8(fm, PLORB_SPECIAL_LIVE, rd8(fm, PLORB_SPECIAL_LIVE) + 1);
     wr32(fm, p, 0);
     set(fm, p, SPR_FLAGS, PLORB_NEW_FLAGS);

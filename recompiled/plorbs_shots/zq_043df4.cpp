@@ -23,7 +23,7 @@ const zq_target_t SPAWNERS[] = {zq_target(0x0B1138, Zq_0B1138), zq_target(0x0B12
 
 void remove(native_mem_t* fm, uint32_t p) {
     wr8(fm, PLORB_SPECIAL_LIVE, rd8(fm, PLORB_SPECIAL_LIVE) - 1);
-    wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) - 1);
+    wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) - 1);
     set(fm, p, SPR_FLAGS, 0);
 }
 
@@ -37,7 +37,7 @@ int32_t burst_end(native_mem_t* fm, native_regs_t* r) {
     }
     const uint32_t kind = rd16(fm, PLORB_SPECIAL_KIND + 2 * i);
     const uint32_t k = rd16(fm, PLORB_ROM_SPECIAL_EFFECT + 2 * kind);
-    const uint32_t row = PLORB_ROM_SHOT_ROWS + SHOT_ROW_SIZE * k;
+    const uint32_t row = GM_ROM_CLASS_METHOD_TABLE + SHOT_ROW_SIZE * k;
     const uint32_t spawner = get(fm, row, SHOT_ROW_ROUTINE);
     if (!zq_find_target(spawner, SPAWNERS)) return -1;
     const uint32_t top = r->a[7];
@@ -77,7 +77,7 @@ int32_t burst_end(native_mem_t* fm, native_regs_t* r) {
     r->a[7] = top;
     set(fm, p, SPR_FLAGS, get(fm, p, SPR_FLAGS) & ~SPR_FLAG_LIVE);
     wr8(fm, PLORB_SPECIAL_LIVE, rd8(fm, PLORB_SPECIAL_LIVE) - 1);
-    wr16(fm, PLORB_LIVE_COUNT, rd16(fm, PLORB_LIVE_COUNT) - 1);
+    wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) - 1);
     zq_rts(r);
     return 0;
 }

@@ -18,7 +18,7 @@ int32_t Zq_043EDC(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6];
     set(fm, p, SPR_COLOUR, 0);
     const uint32_t owner = get(fm, p, OBJ_OWNER);
-    wr8(fm, PLORB_BURST_COUNT + owner, rd8(fm, PLORB_BURST_COUNT + owner) + 1);
+    wr8(fm, GM_PLAYER_BURST_COUNT + owner, rd8(fm, GM_PLAYER_BURST_COUNT + owner) + 1);
     const uint32_t player = GM_PLAYER_TABLE + ACTOR_SIZE * owner;
     r->a[0] = player;
     if (plorb_neighbour_burst(fm, r, NEIGHBOUR_RETURN) < 0) return -1;

@@ -31,7 +31,7 @@ const player_case_t* find_case(uint32_t target) {
 
 int32_t hit(native_mem_t* fm, native_regs_t* r, const player_case_t& c) {
     const uint32_t player = r->a[4];
-    if (c.target == FREEZE_CASE && rd16(fm, SHOT_FREEZE_TIMER) != 0) return 0;
+    if (c.target == FREEZE_CASE && rd16(fm, GM_FREEZE_TIMER) != 0) return 0;
     if (c.target == TRAP_CASE) set(fm, player, SHOT_PLAYER_SHOT, r->a[6]);
     set(fm, player, ACT_HIT_KIND, c.hit_kind);
     zq_push32(fm, r, player);
@@ -57,9 +57,9 @@ int32_t Zq_0446E4(native_mem_t* fm, native_regs_t* r) {
     for (uint32_t p = 0; p < 2; p++) {
         const uint32_t player = r->a[4];
         if (get(fm, player, SPR_FLAGS) & SPR_FLAG_LIVE) {
-            const uint32_t guard = rd8(fm, SHOT_HIT_GUARD + p);
+            const uint32_t guard = rd8(fm, GM_PLAYER_HIT_GUARD + p);
             if (guard != 0) {
-                wr8(fm, SHOT_HIT_GUARD + p, guard - 1);
+                wr8(fm, GM_PLAYER_HIT_GUARD + p, guard - 1);
             } else if ((get(fm, player, SPR_MISC) & PLORB_MISC_NO_CONTACT) == 0) {
                 set(fm, player, ACT_HITBOX_WORD, PLAYER_TEST_BOX);
                 zq_push32(fm, r, shot);
@@ -71,7 +71,7 @@ int32_t Zq_0446E4(native_mem_t* fm, native_regs_t* r) {
                 set(fm, player, ACT_HITBOX_WORD, PLAYER_BOX);
                 if ((r->d[1] & 0xFFFF) != 0) {
                     set(fm, shot, SPR_FACING, get(fm, shot, SPR_FACING) | SHOT_FACING_PLAYER);
-                    wr8(fm, SHOT_HIT_GUARD + p, SHOT_HIT_GUARD_FRAMES);
+                    wr8(fm, GM_PLAYER_HIT_GUARD + p, SHOT_HIT_GUARD_FRAMES);
                     if (hit(fm, r, *c) < 0) return -1;
                 }
             }

@@ -63,7 +63,7 @@ int32_t hit(native_mem_t* fm, native_regs_t* r, uint32_t target, uint32_t enemy,
             if (play_e_snd(fm, r, 0x044AC0) < 0) return -1;
             if (!is_held) return 0;
             // The plorb holding it bursts empty.
-            const uint32_t plorb = rd32(fm, SHOT_ENEMY_HELD_PLORB + 4 * e);
+            const uint32_t plorb = rd32(fm, GM_ENEMY_HELD_PLORB + 4 * e);
             r->a[0] = plorb;
             if (plorb != 0) {
                 set(fm, plorb, PLORB_STATE, PLORB_BURST_REQUESTED);

@@ -26,7 +26,7 @@ int32_t draw_random(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
 
 // 1: chosen (the routine bails), 0: not chosen, -1: a bail.
 int32_t slot_rule(native_mem_t* fm, native_regs_t* r, uint32_t e) {
-    r->a[0] = get(fm, rd32(fm, PLORB_ROUND_DATA_PTR), ROUND_RECORD);
+    r->a[0] = get(fm, rd32(fm, GM_ROUND_DATA_PTR), ROUND_RECORD);
     r->d[5] = SPAWN_SLOTS - 1;
     uint32_t w = rd16(fm, SPAWN_SLOT_START + 2 * e) % SPAWN_SLOTS;
     for (uint32_t n = 0; n < SPAWN_SLOTS; n++, w = (w + 1) % SPAWN_SLOTS) {
@@ -51,12 +51,12 @@ int32_t slot_rule(native_mem_t* fm, native_regs_t* r, uint32_t e) {
 } // namespace
 
 int32_t Zq_044AF2(native_mem_t* fm, native_regs_t* r) {
-    zq_tst<8>(r, rd8(fm, SPAWN_ROUND_OVER));
+    zq_tst<8>(r, rd8(fm, GM_ROUND_OVER_FLAG));
     if (zq_bne(r)) {
         zq_rts(r);
         return 0;
     }
-    zq_tst<8>(r, rd8(fm, SPAWN_ENEMIES_GONE));
+    zq_tst<8>(r, rd8(fm, GM_ENEMIES_GONE_FLAG));
     if (zq_bne(r)) {
         zq_rts(r);
         return 0;
@@ -73,23 +73,24 @@ int32_t Zq_044AF2(native_mem_t* fm, native_regs_t* r) {
         if ((r->d[0] & 0xFFFF) == rd16(fm, SPAWN_ROM_VALUE + 4 * e) &&
             static_cast<int32_t>(rd32(fm, acc)) >= SPAWN_READY) {
             if (rd8(fm, GM_GAME_MODE) == GM_GAME_MODE_PLAYING) {
-                if (rd8(fm, SPAWN_FORCED) != 0 && rd8(fm, SPAWN_FORCED + 1) != 0) return -1;
+                if (rd8(fm, GM_STAGE_SPECIAL_ARMED) != 0 && rd8(fm, GM_STAGE_SPECIAL_ARMED + 1) != 0)
+                    return -1;
                 if ((r->d[3] & 0xFF) != 0) return -1;
-                if (rd8(fm, SPAWN_BONUS_LEFT) != 0 && rd8s(fm, SPAWN_BONUS_MADE) <= BONUS_MADE_LIMIT)
+                if (rd8(fm, GM_BONUS_SPAWNS_LEFT) != 0 && rd8s(fm, SPAWN_BONUS_MADE) <= BONUS_MADE_LIMIT)
                     return -1;
             }
             if (rd8s(fm, PLORB_SPECIAL_LIVE) < SPECIAL_LIMIT) {
                 const int32_t chosen = slot_rule(fm, r, e);
                 if (chosen != 0) return -1;
             }
-            zq_cmp<16>(r, rd16(fm, PLORB_LIVE_COUNT), LOW_COUNT);
+            zq_cmp<16>(r, rd16(fm, GM_PLORB_LIVE_COUNT), LOW_COUNT);
             if (zq_ble(r)) {
                 if (draw_random(fm, r, LOW_COUNT_RETURN) < 0) return -1;
                 if ((r->d[0] & 0xFFFF) < ONE_IN_FIVE) return -1;
             }
             wr32(fm, acc, 0);
         }
-        wr32(fm, acc, rd32(fm, acc) + rd32(fm, PLORB_PUSH_LIMIT));
+        wr32(fm, acc, rd32(fm, acc) + rd32(fm, GM_PLORB_PUSH_LIMIT));
         wr32(fm, SPAWN_FRAME_COUNTER + 4 * e, rd32(fm, SPAWN_FRAME_COUNTER + 4 * e) + 1);
         zq_set_low16(&r->d[6], e + 1);
         zq_set_low16(&r->d[7], r->d[7] - 1);

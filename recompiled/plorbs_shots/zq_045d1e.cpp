@@ -3,8 +3,8 @@
 #include "recompiled/plorbs_shots/gm_plorb.h"
 
 int32_t Zq_045D1E(native_mem_t* fm, native_regs_t* r) {
-    if (rd16s(fm, PLORB_LIVE_COUNT) >= PLORB_BURST_CROWD) {
-        r->a[0] = PLORB_RING;
+    if (rd16s(fm, GM_PLORB_LIVE_COUNT) >= PLORB_BURST_CROWD) {
+        r->a[0] = GM_PLORB_RING;
         for (uint32_t s = 0; s < PLORB_RING_SLOTS; s++) {
             const uint32_t p = rd32(fm, r->a[0]);
             r->a[1] = p;

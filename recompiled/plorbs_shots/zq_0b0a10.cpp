@@ -86,7 +86,7 @@ int32_t Zq_0B0A10(native_mem_t* fm, native_regs_t* r) {
         set(fm, e, ITEMS_PARAM, special ? 4 : 5);
         // The palette transfer: source, palette RAM, 32 elements of 4 bytes with strides of 4.
         zq_push32(fm, r, special ? PALETTE_SPECIAL : PALETTE);
-        zq_push32(fm, r, PFX_PALETTE_RAM_EFFECT);
+        zq_push32(fm, r, GM_PALETTE_EFFECT_FADE);
         zq_push16(fm, r, PALETTE_LONGS);
         zq_push16(fm, r, 4);
         zq_push16(fm, r, 4);

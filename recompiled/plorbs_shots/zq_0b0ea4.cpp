@@ -7,7 +7,6 @@ namespace {
 constexpr uint32_t RAISE_RETURN = 0x0B0EBC;
 constexpr uint32_t SOUND_RETURN = 0x0B0EF6;
 constexpr uint32_t SOUND = 122;
-constexpr uint32_t SCRIPT_MOVING = 0x0B299A;
 constexpr uint32_t SCRIPT_HIT = 0x0B29B6;
 constexpr uint32_t SCRIPT_HIT_HARD = 0x0B29C4;
 constexpr uint8_t HIT_COUNTED = 0x04, HIT_HARD = 0x10, HIT = 0x08;
@@ -59,14 +58,14 @@ int32_t Zq_0B0EA4(native_mem_t* fm, native_regs_t* r) {
                         zq_rts(r);
                         return 0;
                     }
-                    restart(fm, o, SCRIPT_MOVING);
+                    restart(fm, o, PFX_ROM_SCRIPT_MOVING);
                 } else if (get(fm, o, PFX_MOTION_B) & HIT_HARD) {
                     wr32(fm, o, 0);
                     zq_rts(r);
                     return 0;
                 }
                 set(fm, o, PFX_HIT_CLASS, MOVING_CLASS);
-                restart(fm, o, SCRIPT_MOVING);
+                restart(fm, o, PFX_ROM_SCRIPT_MOVING);
             }
         }
         if (!move) return pfx_animate_and_return(fm, r, o, SKIP_ANIMATION);

@@ -7,7 +7,6 @@ constexpr uint32_t ALLOC_RETURN = 0x0B1150;
 constexpr uint32_t SOUND_RETURN = 0x0B11E8;
 constexpr uint32_t ANIM_RETURN = 0x0B1222;
 constexpr uint32_t SOUND_TABLE = 0x0B122C;
-constexpr uint32_t SCRIPT = 0x0B299A;
 constexpr uint8_t SPECIAL_STAGE_COLOUR = 46;
 constexpr uint32_t SPECIAL_STAGE_AREA = 16;
 } // namespace
@@ -42,7 +41,7 @@ int32_t Zq_0B1138(native_mem_t* fm, native_regs_t* r) {
         set(fm, o, PFX_MOTION_A_LONG, 0xFFFF0000);
         set(fm, o, SPR_X, get(fm, plorb, SPR_X));
         set(fm, o, SPR_Y, get(fm, plorb, SPR_Y));
-        if (pfx_start_script(fm, r, o, SCRIPT, ANIM_RETURN) < 0) return -1;
+        if (pfx_start_script(fm, r, o, PFX_ROM_SCRIPT_MOVING, ANIM_RETURN) < 0) return -1;
         zq_cc_put(r, CC_C, 0);
     }
     zq_restore(fm, r, SAVED);

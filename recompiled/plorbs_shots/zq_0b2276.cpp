@@ -23,7 +23,7 @@ constexpr uint16_t PICK_SAVED = ZQ_DN(5, 7) | ZQ_A2 | ZQ_A3;
 void pick_target(native_mem_t* fm, native_regs_t* r) {
     const ZqArgs a(fm, r);
     zq_save(fm, r, PICK_SAVED);
-    const uint32_t counters = PFX_HOMING_COUNTERS + (a.w(10) & 1 ? 16 : 0);
+    const uint32_t counters = GM_HOMING_COUNTER_TABLE + (a.w(10) & 1 ? 16 : 0);
     for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
         const uint32_t enemy = gm_actor(i);
         const int8_t shots = static_cast<int8_t>(rd8(fm, counters + i));

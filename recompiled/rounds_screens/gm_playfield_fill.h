@@ -35,9 +35,8 @@ constexpr uint32_t PF_LIST_ENTRY_BYTES = 10;
 constexpr uint32_t PF_TEXT_BYTES = 0x2000;
 constexpr uint32_t PF_TEXT_ATTRIBUTE_SHIFT = 9;
 
-// Line RAM sections: the row word handed to the address service, read at PF_ROW_WORD + 2 x
+// Line RAM sections: the row word handed to the address service, read at GM_ROM_FLIP_ROW_WORD + 2 x
 // screen_flip as a signed word (0x0064D2 when flipped), and the 224 lines of one section.
-constexpr uint32_t PF_ROW_WORD = 0x0064D4;
 constexpr uint32_t PF_SECTION_LINES = 224;
 constexpr uint32_t PF_SECTION_LINE_COUNT = PF_SECTION_LINES - 1; // D1 of the fills
 constexpr uint32_t PF_SECTION_PRIORITY = 0x200;
@@ -50,7 +49,7 @@ constexpr int PF_PROGRAM_LIMIT = 1024;
 
 inline uint32_t pf_row_word(native_mem_t* fm) {
     const int32_t flip = rd16s(fm, GM_SCREEN_FLIP);
-    return rd16(fm, PF_ROW_WORD + static_cast<uint32_t>(2 * flip));
+    return rd16(fm, GM_ROM_FLIP_ROW_WORD + static_cast<uint32_t>(2 * flip));
 }
 
 // The tile-map copy as its callers make it: source, attribute and destination pushed (the

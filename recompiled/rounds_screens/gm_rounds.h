@@ -11,27 +11,11 @@
 // ---- Round flow variables ---------------------------------------------------------------------------
 constexpr uint32_t GM_ROUNDS_START_SELECT = 0x404D8C; // word: low 3 bits the starting-stage index
 constexpr uint32_t GM_ROUNDS_START_INDEX = 0x4081DE;  // word
-constexpr uint32_t GM_ROUNDS_ROUND_DATA = 0x408154;   // long: the current stage record
-constexpr uint32_t GM_ROUNDS_ROUND_FRAMES = 0x4081E4; // word
 constexpr uint32_t GM_ROUNDS_ROUND_START_COUNT = 0x40EA6A;
-constexpr uint32_t GM_ROUNDS_ROUND_OVER = 0x4081F6;   // byte
-constexpr uint32_t GM_ROUNDS_ENEMIES_GONE = 0x4081F7; // byte
-constexpr uint32_t GM_ROUNDS_ROUND_CLEAR = 0x4081F8;  // byte
-constexpr uint32_t GM_ROUNDS_ENEMY_HOLD = 0x4081F9;   // byte
-constexpr uint32_t GM_ROUNDS_ENEMY_STALL = 0x4081FD;  // byte
-constexpr uint32_t GM_ROUNDS_CLEAR_COUNT = 0x40818C;  // word
-constexpr uint32_t GM_ROUNDS_PLAYER_BLINK = 0x40826E; // 4 bytes
-constexpr uint32_t GM_ROUNDS_PLORB_COUNT = 0x40835A;  // word
-constexpr uint32_t GM_ROUNDS_PLORB_RING_INDEX = 0x40836C;
-constexpr uint32_t GM_ROUNDS_PLORB_RING = 0x40835C; // 4 longs
-constexpr uint32_t GM_ROUNDS_SHOT_KEEP = 0x408203;  // byte
-constexpr uint32_t GM_ROUNDS_SPECIAL_SHOTS = 0x408282;
+constexpr uint32_t GM_ROUNDS_ROUND_CLEAR = 0x4081F8; // byte
+constexpr uint32_t GM_ROUNDS_CLEAR_COUNT = 0x40818C; // word
 constexpr uint32_t GM_ROUNDS_SHOT_STOCK = 0x40829A;
-constexpr uint32_t GM_ROUNDS_SPECIAL_ARMED = 0x408208;
 constexpr uint32_t GM_ROUNDS_SPECIAL_CODE = 0x408209;
-constexpr uint32_t GM_ROUNDS_ROUND_TIMER = 0x4081B4;  // word
-constexpr uint32_t GM_ROUNDS_PLAYER_TIMER = 0x4081B8; // word per player, 4 bytes apart
-constexpr uint32_t GM_ROUNDS_FREEZE_TIMER = 0x4081B0;
 constexpr uint32_t GM_ROUNDS_FREEZE_PREV = 0x4081AE;
 constexpr uint32_t GM_ROUNDS_PLAYER_CHARACTER = 110; // word of a player's actor_t
 constexpr uint32_t GM_ROUNDS_STAGE_AREA_PLAYER_TIMERS = 21;
@@ -74,13 +58,9 @@ constexpr uint32_t GM_ROUNDS_PREV_CLOCK = 0x4081A6;       // its low word
 constexpr uint32_t GM_ROUNDS_BONUS_CELLS = 0x40EA48;      // long
 constexpr uint32_t GM_ROUNDS_BONUS_ITEM_CODE = 0x40ECA8;  // word
 constexpr uint32_t GM_ROUNDS_CLEAR_BONUS_INDEX = 0x40ECAA;
-constexpr uint32_t GM_ROUNDS_BONUS_CODE = 0x40EA50;    // word
-constexpr uint32_t GM_ROUNDS_END_BITS = 0x40EA61;      // byte
-constexpr uint32_t GM_ROUNDS_BONUS_RANDOM = 0x40EA63;  // byte
-constexpr uint32_t GM_ROUNDS_HURRY_TIMER = 0x40ECF0;   // signed byte
-constexpr uint32_t GM_ROUNDS_FLASH_TIMER = 0x40ECF1;   // signed byte
-constexpr uint32_t GM_ROUNDS_SIGNAL_ENABLE = 0x40EA64; // byte
-constexpr uint32_t GM_ROUNDS_COUNTERS = 0x40EA68;      // base of the condition counters
+constexpr uint32_t GM_ROUNDS_BONUS_CODE = 0x40EA50;   // word
+constexpr uint32_t GM_ROUNDS_BONUS_RANDOM = 0x40EA63; // byte
+constexpr uint32_t GM_ROUNDS_HURRY_TIMER = 0x40ECF0;  // signed byte
 constexpr uint32_t GM_ROUNDS_ROUND_STARTS_ANY = 0x40EA6C;
 constexpr uint32_t GM_ROUNDS_START_EFFECT = 0x40ECE3;
 constexpr uint32_t GM_ROUNDS_IN_PLAY_BITS = 0x40EA2F;
@@ -119,11 +99,6 @@ constexpr uint32_t GM_ROUNDS_ROM_CODE_STEPS = 0x0AF9AE;
 constexpr uint32_t GM_ROUNDS_SIGNAL_SOUND = 120;
 constexpr uint32_t GM_ROUNDS_SIGNAL_PALETTE = 0x443F84;
 
-// The demo-sound gate of every sound and music request of the round code.
-inline bool rounds_sound_gate(native_mem_t* fm) {
-    return gm_demo_sound_gate_open(fm);
-}
-
 // The effect allocator's call: the code, x and y words pushed (y on top), the 6 bytes removed
 // afterwards; the allocator's carry is the result.
 inline int32_t rounds_spawn(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t code, uint32_t x,
@@ -137,17 +112,10 @@ inline int32_t rounds_spawn(native_mem_t* fm, native_regs_t* r, uint32_t return_
 }
 
 // The round start's clears of the bonus state.
-constexpr uint32_t GM_ROUNDS_BONUS_OBJECT_FLAG = 0x40ECE6; // byte
-constexpr uint32_t GM_ROUNDS_ITEMS_OFF = 0x40ECE4;         // byte
-constexpr uint32_t GM_ROUNDS_BONUS_BYTE_60 = 0x40EA60;     // byte
-constexpr uint32_t GM_ROUNDS_BONUS_OBJECT_A = 0x40EC9C;    // long
-constexpr uint32_t GM_ROUNDS_BONUS_OBJECT_B = 0x40ECA0;    // long
-constexpr uint32_t GM_ROUNDS_ITEM_LISTS = 0x40ED0C;        // 8 longs cleared on a repeated stage
+constexpr uint32_t GM_ROUNDS_BONUS_BYTE_60 = 0x40EA60; // byte
 constexpr uint32_t GM_ROUNDS_ITEM_LISTS_LONGS = 8;
 constexpr uint32_t GM_ROUNDS_TWO_STAGE_A = 0x408206; // byte
-constexpr uint32_t GM_ROUNDS_TWO_STAGE_B = 0x40EA66; // byte
 constexpr uint32_t GM_ROUNDS_TWO_STAGE_CODE = 251;
-constexpr uint32_t GM_ROUNDS_ITEM_TABLE = 0x0AAA60; // 8-byte entries: word +6 the item type
 constexpr uint32_t GM_ROUNDS_ITEM_TYPE = 6;
 constexpr uint32_t GM_ROUNDS_ITEM_TYPE_FIRST = 8;
 
@@ -161,18 +129,15 @@ inline void rounds_step_leave(native_regs_t* r) {
 }
 
 // ---- Round timers, scene animation and stage title ---------------------------------------------------
-constexpr uint32_t GM_ROUNDS_BONUS_OBJECT = 0x40ECE6; // byte: a bonus object is out
-constexpr uint32_t GM_ROUNDS_TITLE_CELLS = 0x405074;  // display cells, 10 bytes each
+constexpr uint32_t GM_ROUNDS_TITLE_CELLS = 0x405074; // display cells, 10 bytes each
 constexpr uint32_t GM_ROUNDS_TITLE_TENS = 0x405088;
 constexpr uint32_t GM_ROUNDS_TITLE_UNITS = 0x405092;
 constexpr uint32_t GM_ROUNDS_TITLE_LINE = 0x4050D8;     // 32 cells
 constexpr uint32_t GM_ROUNDS_TITLE_ITEMS = 0x405218;    // 3 cells
-constexpr uint32_t GM_ROUNDS_ITEM_HISTORY = 0x408160;   // 3 bytes
 constexpr Field<uint16_t> GM_ROUNDS_RECORD_TITLE{16};   // word of a stage record: its title line
 constexpr uint32_t GM_ROUNDS_ROM_AREA_NAMES = 0x00EF04; // per area: word name index, word stage base
 constexpr uint32_t GM_ROUNDS_ROM_NAME_IMAGES = 0x00EE74;
 constexpr uint32_t GM_ROUNDS_ROM_DIGIT_IMAGES = 0x00EEE0;
-constexpr uint32_t GM_ROUNDS_BLANK_IMAGE = 0x065860;
 constexpr uint32_t GM_ROUNDS_ROM_LINE_SWITCH = 0x00EF80;
 constexpr uint32_t GM_ROUNDS_ROM_ITEMS_SWITCH = 0x00EF82;
 constexpr uint32_t GM_ROUNDS_ROM_TITLE_TEXTS = 0x04796E; // 32 character bytes per line
@@ -180,10 +145,9 @@ constexpr uint32_t GM_ROUNDS_ROM_CHAR_IMAGES = 0x09E48C;
 constexpr uint32_t GM_ROUNDS_ROM_ITEM_IMAGES = 0x00EF5C;
 constexpr uint32_t GM_ROUNDS_TITLE_LINE_CELLS = 32;
 constexpr uint32_t GM_ROUNDS_TITLE_ITEM_CELLS = 3;
-constexpr uint32_t GM_ROUNDS_ROM_ROW_WORD = 0x0064D4; // line-RAM row word, by screen_flip (signed)
-constexpr uint32_t GM_ROUNDS_WAVE_SCROLL = 0x40A296;  // long: scroll accumulator
-constexpr uint32_t GM_ROUNDS_WAVE_LINE = 0x40A29A;    // long: line-RAM address
-constexpr uint32_t GM_ROUNDS_WAVE_SCENE = 0x04AB12;   // the one scene routine recompiled
+constexpr uint32_t GM_ROUNDS_WAVE_SCROLL = 0x40A296; // long: scroll accumulator
+constexpr uint32_t GM_ROUNDS_WAVE_LINE = 0x40A29A;   // long: line-RAM address
+constexpr uint32_t GM_ROUNDS_WAVE_SCENE = 0x04AB12;  // the one scene routine recompiled
 constexpr uint32_t GM_ROUNDS_LAYER_ROW = 10;
 constexpr uint32_t GM_ROUNDS_LAYER_ROWS = 4;
 constexpr Field<uint16_t> GM_ROUNDS_LAYER_TICK{4};
@@ -192,15 +156,13 @@ constexpr Field<uint16_t> GM_ROUNDS_LAYER_INDEX{8};
 
 // The line-RAM row word of the screen's orientation.
 inline uint32_t rounds_row_word(native_mem_t* fm) {
-    return rd16(fm, GM_ROUNDS_ROM_ROW_WORD + static_cast<uint32_t>(2 * rd16s(fm, GM_SCREEN_FLIP)));
+    return rd16(fm, GM_ROM_FLIP_ROW_WORD + static_cast<uint32_t>(2 * rd16s(fm, GM_SCREEN_FLIP)));
 }
 
 // ---- Screen and scene set-up -------------------------------------------------------------------------
 constexpr uint32_t GM_ROUNDS_COUNTDOWN_FRAMES = 0x408198; // word
 constexpr uint32_t GM_ROUNDS_COUNTDOWN_AUX = 0x40819A;    // word
 constexpr uint32_t GM_ROUNDS_SCREEN_ALT = 0x40ECED;       // byte
-constexpr uint32_t GM_ROUNDS_HUD_ENABLED = 0x4081FA;      // byte
-constexpr uint32_t GM_ROUNDS_GAME_TICK = 0x400002;        // word
 constexpr uint32_t GM_ROUNDS_SECTION_PIXELS = 224;        // words of a line-RAM section row span
 constexpr uint32_t GM_ROUNDS_LINE_PROGRAM_RETURN = 0x01C76C;
 constexpr uint32_t GM_ROUNDS_LINE_PROGRAM_OPCODE = 0x01C768;

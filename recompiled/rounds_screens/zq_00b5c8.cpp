@@ -4,9 +4,9 @@
 
 int32_t Zq_00B5C8(native_mem_t* fm, native_regs_t* r) {
     const uint32_t prev = rd16(fm, GM_STAGE_NUMBER_PREV);
-    const bool none = rd16(fm, GM_STAGE_NUMBER) == prev || rd8(fm, GM_ROUNDS_SHOT_KEEP) != 0;
+    const bool none = rd16(fm, GM_STAGE_NUMBER) == prev || rd8(fm, GM_SHOT_KEEP_FLAG) != 0;
     for (uint32_t p = 0; p < 2; p++) {
-        const uint32_t shots = GM_ROUNDS_SPECIAL_SHOTS + p, stock = GM_ROUNDS_SHOT_STOCK + p;
+        const uint32_t shots = GM_PLAYER_SPECIAL_SHOTS + p, stock = GM_ROUNDS_SHOT_STOCK + p;
         if (none) {
             wr8(fm, shots, 0);
         } else if (rd8(fm, GM_PLAYER_STATE + p) == GM_PLAYER_IN_PLAY) {

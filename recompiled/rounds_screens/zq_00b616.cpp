@@ -10,7 +10,7 @@ constexpr uint32_t TABLE_ROWS_MAX = (GM_ROM_END - GM_ROUNDS_ROM_SPECIAL_TABLE) /
 
 int32_t Zq_00B616(native_mem_t* fm, native_regs_t* r) {
     wr8(fm, GM_ROUNDS_SPECIAL_CODE, 0);
-    wr8(fm, GM_ROUNDS_SPECIAL_ARMED, 0);
+    wr8(fm, GM_STAGE_SPECIAL_ARMED, 0);
     const uint32_t area = rd16(fm, GM_STAGE_AREA), stage = rd16(fm, GM_STAGE_NUMBER);
     zq_set_low16(&r->d[0], area);
     zq_set_low16(&r->d[1], stage);

@@ -11,7 +11,7 @@ constexpr uint32_t SPRITE_FIRST = 56;
 } // namespace
 
 int32_t Zq_00BC8E(native_mem_t* fm, native_regs_t* r) {
-    const uint32_t tick = rd16(fm, GM_ROUNDS_GAME_TICK);
+    const uint32_t tick = rd16(fm, GM_GAME_TICK);
     const uint32_t step = (tick / 16) % COLOUR_STEPS;
     for (uint32_t j = 0; j < 8; j++)
         set(fm, gm_display_record(FIRST + j), SPR_COLOUR, rd8(fm, COLOURS + step + j));

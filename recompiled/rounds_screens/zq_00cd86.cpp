@@ -32,7 +32,7 @@ int32_t Zq_00CD86(native_mem_t* fm, native_regs_t* r) {
     wr16(fm, r->a[7] - 2, 1);
     if (gm_demo_gated_music(fm, r, MUSIC_RETURN, GM_MUSIC_NONE) < 0) return -1;
     if (rounds_section_reset(fm, r, RESET_RETURN) < 0) return -1;
-    wr8(fm, GM_ROUNDS_HUD_ENABLED, 0);
+    wr8(fm, GM_HUD_ENABLED, 0);
     zq_push16(fm, r, 5);
     if (end_tree(fm, r, TREE_5_RETURN) < 0) return -1;
     wr16(fm, r->a[7], 6);
@@ -52,7 +52,7 @@ int32_t Zq_00CD86(native_mem_t* fm, native_regs_t* r) {
     zq_push32(fm, r, RECORD_LIST);
     if (zq_call(fm, r, RECORDS_RETURN, Zq_017578) < 0) return -1;
     r->a[7] += 4;
-    wr8(fm, GM_ROUNDS_HUD_ENABLED, 1);
+    wr8(fm, GM_HUD_ENABLED, 1);
     // The task services hand their return address on in pc; the hook must resume at our caller's.
     r->pc = ENTRY;
     zq_rts(r);

@@ -6,13 +6,12 @@
 namespace {
 constexpr uint32_t SERVICE_RETURN = 0x00CE32;
 constexpr uint32_t SOURCE = 0x0FB88C;
-constexpr uint32_t DESTINATION = 0x444000;
 constexpr uint32_t COLOURS = 0x200;
 } // namespace
 
 int32_t Zq_00CE12_body(native_mem_t* fm, native_regs_t* r) {
     const uint16_t sr = static_cast<uint16_t>((r->sr & 0xDF00) | 0x2000);
-    if (rounds_palette_copy(fm, r, SERVICE_RETURN, sr, SOURCE, DESTINATION, COLOURS) < 0) return -1;
+    if (rounds_palette_copy(fm, r, SERVICE_RETURN, sr, SOURCE, GM_PALETTE_BLOCK_AREA, COLOURS) < 0) return -1;
     r->a[7] += GM_ROUNDS_PALETTE_ARGS;
     zq_push16(fm, r, 1);
     return 0;

@@ -10,7 +10,6 @@ constexpr uint32_t CLEAR_4_RETURN = 0x00CFFC;
 constexpr uint32_t PROGRAM_RETURN = 0x00D03E;
 constexpr uint32_t COLOUR_RETURN = 0x00D062;
 constexpr uint32_t MAPS_RETURN = 0x00D0B2;
-constexpr uint32_t COLOUR_DESTINATION = 0x440800;
 constexpr Field<uint32_t> DESC_PROGRAM{4};
 constexpr Field<uint32_t> DESC_COLOURS{8};
 constexpr uint32_t DESC_LAYERS = 12;
@@ -32,7 +31,7 @@ int32_t Zq_00CFE6(native_mem_t* fm, native_regs_t* r) {
 
     const uint32_t colours = get(fm, desc, DESC_COLOURS);
     zq_push32(fm, r, colours + 2);
-    zq_push32(fm, r, COLOUR_DESTINATION);
+    zq_push32(fm, r, GM_PALETTE_SCENE_COLOURS);
     zq_push16(fm, r, 32 * (rd16(fm, colours) + 1));
     for (int i = 0; i < 3; i++) zq_push16(fm, r, 4);
     if (sLineA_a01f(fm, r, COLOUR_RETURN) < 0) return -1;

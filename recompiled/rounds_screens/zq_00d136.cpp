@@ -10,7 +10,6 @@ constexpr uint32_t EXPAND_RETURN = 0x00D172;
 constexpr uint32_t PALETTE_RETURN = 0x00D182;
 constexpr uint32_t MAP_LOAD_TABLE = 0x00D1EC;
 constexpr uint32_t PALETTE_POINTERS = 0x00D1F4;
-constexpr uint32_t COLOUR_SET_TABLE = 0x00257A;
 constexpr uint32_t COLOUR_SET_ROW = 24;
 constexpr uint32_t COLOUR_SETS = 0x0021FA;
 constexpr uint32_t COLOUR_SET_SIZE = 64;
@@ -48,8 +47,8 @@ int32_t palette(native_mem_t* fm, native_regs_t* r) {
     const ZqArgs a(fm, r);
     zq_save(fm, r, PALETTE_SAVED);
     r->a[0] = a.l(4);
-    r->a[2] = COLOUR_SET_TABLE + COLOUR_SET_ROW * rd16(fm, GM_MAP_DRAW_ROW) + 2 * rd16(fm, GM_GAME_VARIANT) +
-              a.w(8);
+    r->a[2] = GM_ROM_PATTERN_POINTERS + COLOUR_SET_ROW * rd16(fm, GM_MAP_DRAW_ROW) +
+              2 * rd16(fm, GM_GAME_VARIANT) + a.w(8);
     for (const set_call_t& s : SET_CALLS) {
         zq_set_low16(&r->d[0], s.offset);
         if (zq_call(fm, r, s.return_pc, c_0021CC) < 0) return -1;
@@ -65,7 +64,7 @@ int32_t Zq_00D136_body(native_mem_t* fm, native_regs_t* r) {
     zq_set_low16(&r->d[0], i);
     r->a[1] = rd32(fm, MAP_LOAD_TABLE + i);
     r->a[3] = rd32(fm, PALETTE_POINTERS + i);
-    r->a[0] = rd32(fm, rd32(fm, GM_ROUNDS_ROUND_DATA));
+    r->a[0] = rd32(fm, rd32(fm, GM_ROUND_DATA_PTR));
     zq_push32(fm, r, r->a[0]);
     zq_push32(fm, r, GM_STAGE_MAP);
     if (zq_call(fm, r, UNPACK_RETURN, Zq_001988) < 0) return -1;

@@ -14,7 +14,7 @@ int32_t Zq_00F008(native_mem_t* fm, native_regs_t* r) {
         return -1;
     r->a[7] += 2;
     // The first long starts with the flags byte: its used bit is the sign.
-    if (!(r->d[0] & 0x80000000u)) wr16(fm, GM_ROUNDS_ROUND_FRAMES, rd16(fm, GM_ROUNDS_ROUND_FRAMES) + 1);
+    if (!(r->d[0] & 0x80000000u)) wr16(fm, GM_ROUND_FRAMES, rd16(fm, GM_ROUND_FRAMES) + 1);
     zq_rts(r);
     return 0;
 }

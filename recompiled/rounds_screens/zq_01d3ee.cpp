@@ -36,7 +36,7 @@ int32_t convert_plorbs(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, u
         if (state >= 2 && state != PLORB_STATE_BURSTING) continue;
         const uint32_t held = get(fm, plorb, PLORB_HELD_ENEMY);
         if (held != 0) set(fm, held, SPR_MISC, get(fm, held, SPR_MISC) & ~ENEMY_MISC_HELD);
-        wr16(fm, GM_ROUNDS_PLORB_COUNT, rd16(fm, GM_ROUNDS_PLORB_COUNT) - 1);
+        wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) - 1);
         wr32(fm, plorb, 0);
         if (rounds_spawn(fm, r, INNER_CALL_RETURN, code, get(fm, plorb, SPR_X_INT),
                          get(fm, plorb, SPR_Y_INT)) < 0)
@@ -94,7 +94,7 @@ int32_t clear_start(native_mem_t* fm, native_regs_t* r) {
         rounds_spawn(fm, r, INNER_CALL_RETURN, AREA_EFFECT_CODE, 0, 0) < 0)
         return -1;
     wr16(fm, GM_ROUNDS_CLEAR_BONUS_STATE, GM_ROUNDS_BONUS_BY_INDEX);
-    wr8(fm, GM_ROUNDS_END_BITS, rd8(fm, GM_ROUNDS_END_BITS) | GM_ROUNDS_END_CLEARED);
+    wr8(fm, GM_ROUND_END_BITS, rd8(fm, GM_ROUND_END_BITS) | GM_ROUNDS_END_CLEARED);
     const uint32_t index = rd16(fm, GM_ROUNDS_CLEAR_BONUS_INDEX);
     if (index != 0) {
         const uint32_t k = index - 1;
@@ -130,14 +130,14 @@ int32_t clear_start(native_mem_t* fm, native_regs_t* r) {
 } // namespace
 
 int32_t Zq_01D3EE(native_mem_t* fm, native_regs_t* r) {
-    if (rd8(fm, GM_ROUNDS_ROUND_OVER) != 0 || rd8(fm, GM_ROUND_EVENT_FLAG) != 0) {
+    if (rd8(fm, GM_ROUND_OVER_FLAG) != 0 || rd8(fm, GM_ROUND_EVENT_FLAG) != 0) {
         zq_rts(r);
         return 0;
     }
-    if (rd8(fm, GM_ROUNDS_ENEMIES_GONE) != 0) {
+    if (rd8(fm, GM_ENEMIES_GONE_FLAG) != 0) {
         const uint32_t count = rd16(fm, GM_ROUNDS_CLEAR_COUNT);
         wr16(fm, GM_ROUNDS_CLEAR_COUNT, count + 1);
-        if (count >= CLEAR_WAIT) wr8(fm, GM_ROUNDS_ROUND_OVER, 1);
+        if (count >= CLEAR_WAIT) wr8(fm, GM_ROUND_OVER_FLAG, 1);
         zq_rts(r);
         return 0;
     }
@@ -156,10 +156,10 @@ int32_t Zq_01D3EE(native_mem_t* fm, native_regs_t* r) {
     r->d[6] = live;
     zq_set_low16(&r->d[7], 0xFFFF);
     r->a[6] = gm_actor(GM_ENEMY_COUNT);
-    if (live == 0) wr8(fm, GM_ROUNDS_ENEMIES_GONE, 1);
+    if (live == 0) wr8(fm, GM_ENEMIES_GONE_FLAG, 1);
     if (!clearing && counting == 0) {
         wr8(fm, GM_ROUNDS_ROUND_CLEAR, 1);
-        wr8(fm, GM_ROUNDS_ENEMIES_GONE, 1);
+        wr8(fm, GM_ENEMIES_GONE_FLAG, 1);
         if (clear_start(fm, r) < 0) return -1;
     }
     zq_rts(r);

@@ -51,7 +51,7 @@ bool sound_bails(native_mem_t* fm, uint32_t code) {
         sent = !refused_bit;
     else
         sent = code == SND_CODE_ALWAYS || (rd8(fm, GM_SOUND_MUTE) == 0 && !refused_bit);
-    sent = sent && zq_signed<16>(code) <= rd16s(fm, SND_CODE_LIMIT);
+    sent = sent && zq_signed<16>(code) <= rd16s(fm, GM_ROM_SOUND_LIMIT);
     return sent && get(fm, snd_entry(fm, code), SND_ENTRY_TYPE) > SND_TYPE_NONE;
 }
 
@@ -75,7 +75,7 @@ bool music_change_bails(native_mem_t* fm, uint32_t tune) {
 
 // The music change request of a tune, through the demo-sound gate.
 int32_t request_tune(native_mem_t* fm, native_regs_t* r, uint32_t tune) {
-    if (!rounds_sound_gate(fm)) return 0;
+    if (!gm_demo_sound_gate_open(fm)) return 0;
     if (music_change_bails(fm, tune)) return -1;
     wr16(fm, GM_MUSIC_REQUEST, tune);
     return zq_call(fm, r, MUSIC_REQUEST_RETURN, Zq_045B5C);
@@ -83,7 +83,7 @@ int32_t request_tune(native_mem_t* fm, native_regs_t* r, uint32_t tune) {
 
 int32_t resume(native_mem_t* fm, native_regs_t* r) {
     if (each(fm, r, false, RESUME_RETURN) < 0) return -1;
-    if (rd16(fm, GM_ROUNDS_ROUND_TIMER) == 0) return 0;
+    if (rd16(fm, GM_ROUND_TIMER) == 0) return 0;
     const uint32_t tune = rd16(fm, GM_STAGE_TUNE);
     zq_set_low16(&r->d[0], tune);
     if (tune == rd16(fm, GM_MUSIC_CURRENT)) return 0;
@@ -92,12 +92,12 @@ int32_t resume(native_mem_t* fm, native_regs_t* r) {
 } // namespace
 
 int32_t Zq_01D484(native_mem_t* fm, native_regs_t* r) {
-    const uint32_t t = rd16(fm, GM_ROUNDS_FREEZE_TIMER);
+    const uint32_t t = rd16(fm, GM_FREEZE_TIMER);
     const uint32_t f = rd16(fm, GM_ROUNDS_FREEZE_PREV);
     zq_set_low16(&r->d[0], f);
     if (t != 0) {
         const uint32_t left = (t - 1) & 0xFFFF;
-        wr16(fm, GM_ROUNDS_FREEZE_TIMER, left);
+        wr16(fm, GM_FREEZE_TIMER, left);
         wr16(fm, GM_ROUNDS_FREEZE_PREV, left);
         zq_set_low16(&r->d[1], left);
         if (f == 0) {

@@ -19,7 +19,7 @@ int32_t spark(native_mem_t* fm, native_regs_t* r, uint32_t code, uint32_t pair, 
 
 int32_t Zq_0A98E8(native_mem_t* fm, native_regs_t* r) {
     if (rd16s(fm, GM_STAGE_AREA) > static_cast<int32_t>(GM_ROUNDS_BONUS_LAST_AREA) ||
-        rd8(fm, GM_ROUNDS_BONUS_RANDOM) != 0 || (rd8(fm, GM_ROUNDS_END_BITS) & GM_ROUNDS_END_CLEARED)) {
+        rd8(fm, GM_ROUNDS_BONUS_RANDOM) != 0 || (rd8(fm, GM_ROUND_END_BITS) & GM_ROUNDS_END_CLEARED)) {
         zq_rts(r);
         return 0;
     }
@@ -30,11 +30,11 @@ int32_t Zq_0A98E8(native_mem_t* fm, native_regs_t* r) {
     if (clock == r->d[0]) {
         const uint32_t code = rd16(fm, GM_ROUNDS_BONUS_ITEM_CODE);
         if (code != 0 && spark(fm, r, code, cells + CELL_ITEM, ITEM_RETURN) < 0) return -1;
-    } else if (!(rd8(fm, GM_ROUNDS_END_BITS) & GM_ROUNDS_END_CLEARED) &&
+    } else if (!(rd8(fm, GM_ROUND_END_BITS) & GM_ROUNDS_END_CLEARED) &&
                rd8(fm, GM_GAME_MODE) == GM_GAME_MODE_PLAYING) {
         r->d[0] = hurry ? GM_ROUNDS_CODE_TIME_HURRY : GM_ROUNDS_CODE_TIME;
         const uint32_t code = rd16(fm, GM_ROUNDS_BONUS_CODE);
-        if (clock == r->d[0] && code != 0 && rd16(fm, GM_ROUNDS_ROUND_TIMER) >= GM_ROUNDS_CODE_MIN_TIMER &&
+        if (clock == r->d[0] && code != 0 && rd16(fm, GM_ROUND_TIMER) >= GM_ROUNDS_CODE_MIN_TIMER &&
             spark(fm, r, code, cells + CELL_CODE, CODE_RETURN) < 0)
             return -1;
     }

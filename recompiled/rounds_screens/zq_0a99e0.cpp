@@ -16,17 +16,17 @@ constexpr Field<uint8_t> CELL_START_ITEM{4};
 constexpr int32_t AREA_FIRST_STAGE_ONLY = 17; // areas above it skip their first stage
 
 void clear_bonus_state(native_mem_t* fm) {
-    wr8(fm, GM_ROUNDS_BONUS_OBJECT_FLAG, 0);
-    wr8(fm, GM_ROUNDS_ITEMS_OFF, 0);
+    wr8(fm, GM_BONUS_OBJECT_FLAG, 0);
+    wr8(fm, GM_ITEMS_OFF_FLAG, 0);
     wr8(fm, GM_BONUS_STATE_FLAG, 0);
     wr16(fm, GM_ROUNDS_CLEAR_BONUS_INDEX, 0);
     wr8(fm, GM_ROUND_EVENT_FLAG, 0);
     wr8(fm, GM_ROUNDS_BONUS_BYTE_60, 0);
     wr8(fm, GM_ROUND_PLAYER_BITS, 0);
-    wr32(fm, GM_ROUNDS_BONUS_OBJECT_A, 0);
-    wr32(fm, GM_ROUNDS_BONUS_OBJECT_B, 0);
+    wr32(fm, GM_BONUS_OBJECT_A, 0);
+    wr32(fm, GM_BONUS_OBJECT_B, 0);
     wr16(fm, GM_ROUNDS_BONUS_CODE, 0);
-    wr8(fm, GM_ROUNDS_END_BITS, rd8(fm, GM_ROUNDS_END_BITS) & 0x0C);
+    wr8(fm, GM_ROUND_END_BITS, rd8(fm, GM_ROUND_END_BITS) & 0x0C);
 }
 
 int32_t condition_scan(native_mem_t* fm, native_regs_t* r) {
@@ -90,7 +90,7 @@ int32_t Zq_0A99E0(native_mem_t* fm, native_regs_t* r) {
             rounds_step_enter(fm, r, LISTS_STEP_RETURN);
             zq_save(fm, r, ZQ_D7);
             for (uint32_t i = 0; i < GM_ROUNDS_ITEM_LISTS_LONGS; i++)
-                wr32(fm, GM_ROUNDS_ITEM_LISTS + 4 * i, 0);
+                wr32(fm, GM_HOMING_COUNTER_TABLE + 4 * i, 0);
             zq_restore(fm, r, ZQ_D7);
             rounds_step_leave(r);
             item = false;

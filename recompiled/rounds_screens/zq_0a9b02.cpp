@@ -11,11 +11,11 @@ void count_down(native_mem_t* fm, uint32_t at) {
 } // namespace
 
 int32_t Zq_0A9B02(native_mem_t* fm, native_regs_t* r) {
-    const bool enabled = rd8(fm, GM_ROUNDS_SIGNAL_ENABLE) != 0;
-    const uint32_t bits = rd8(fm, GM_ROUNDS_END_BITS);
+    const bool enabled = rd8(fm, GM_BONUS_SIGNAL_ENABLE) != 0;
+    const uint32_t bits = rd8(fm, GM_ROUND_END_BITS);
     if (enabled && (bits & GM_ROUNDS_END_SIGNAL)) return -1;
     count_down(fm, GM_ROUNDS_HURRY_TIMER);
-    count_down(fm, GM_ROUNDS_FLASH_TIMER);
+    count_down(fm, GM_BONUS_FLASH_TIMER);
     if (enabled) zq_cc_bit(r, false); // BCLR of the clear signal bit
     zq_rts(r);
     return 0;

@@ -12,7 +12,7 @@ constexpr uint8_t FLAG_SIGNAL = 0x80;
 
 int32_t Zq_0A9DA0(native_mem_t* fm, native_regs_t* r) {
     const uint32_t d5 = static_cast<uint32_t>(static_cast<int16_t>(r->d[5] & 0xFFFF));
-    r->a[3] = GM_ROUNDS_COUNTERS;
+    r->a[3] = GM_PLAY_STATS;
     const uint32_t entry = r->a[6] + d5;
     const uint32_t offset = get(fm, entry, ENTRY_OFFSET);
     zq_set_low16(&r->d[1], offset);
@@ -30,7 +30,7 @@ int32_t Zq_0A9DA0(native_mem_t* fm, native_regs_t* r) {
         else
             wr16(fm, counter, 0);
         if (get(fm, entry, ENTRY_FLAGS) & FLAG_SIGNAL)
-            wr8(fm, GM_ROUNDS_END_BITS, rd8(fm, GM_ROUNDS_END_BITS) | GM_ROUNDS_END_SIGNAL);
+            wr8(fm, GM_ROUND_END_BITS, rd8(fm, GM_ROUND_END_BITS) | GM_ROUNDS_END_SIGNAL);
     }
     zq_cc_put(r, CC_C, met ? CC_C : 0);
     zq_rts(r);

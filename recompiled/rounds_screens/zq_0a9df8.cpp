@@ -6,7 +6,7 @@ int32_t Zq_0A9DF8(native_mem_t* fm, native_regs_t* r) {
     zq_set_low16(&r->d[0], 0);
     bool met = false;
     if (rd16s(fm, GM_STAGE_AREA) <= static_cast<int32_t>(GM_ROUNDS_BONUS_LAST_AREA) &&
-        (rd8(fm, GM_ROUNDS_TWO_STAGE_A) != 0 || rd8(fm, GM_ROUNDS_TWO_STAGE_B) == 0)) {
+        (rd8(fm, GM_ROUNDS_TWO_STAGE_A) != 0 || rd8(fm, GM_PLAYER_FELL_FLAG) == 0)) {
         zq_set_low16(&r->d[1], rd16(fm, GM_STAGE_NUMBER) + 2);
         met = rd16(fm, GM_STAGE_NUMBER_PREV) == (r->d[1] & 0xFFFF);
     }

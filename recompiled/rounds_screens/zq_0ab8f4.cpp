@@ -8,7 +8,7 @@ constexpr uint32_t FRAMES_PER_ENTRY = 60;
 
 int32_t Zq_0AB8F4(native_mem_t* fm, native_regs_t* r) {
     wr32(fm, GM_ROUNDS_BONUS_ITEM_CODE, 0);
-    wr8(fm, GM_ROUNDS_END_BITS, rd8(fm, GM_ROUNDS_END_BITS) & ~uint32_t(GM_ROUNDS_END_CLEARED));
+    wr8(fm, GM_ROUND_END_BITS, rd8(fm, GM_ROUND_END_BITS) & ~uint32_t(GM_ROUNDS_END_CLEARED));
     if (rd8(fm, GM_BONUS_SELECT_FLAG) != 0 || rd8(fm, GM_ROUNDS_BONUS_RANDOM) != 0) return -1;
     const uint32_t count = rd16(fm, GM_ROUNDS_PREV_CLOCK);
     const uint32_t u = GM_ROUNDS_CLEAR_TIME - (count < GM_ROUNDS_CLEAR_TIME ? count : GM_ROUNDS_CLEAR_TIME);

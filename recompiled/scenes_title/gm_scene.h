@@ -4,8 +4,6 @@
 
 #include "recompiled/zq.h"
 
-constexpr uint32_t GM_SCENE_SCROLL_Y1_INT = 0x400294; // integer word of scroll_y[1]
-
 // The display records' per-use bytes as the scene movers use them.
 constexpr Field<uint32_t> SCENE_SCRIPT{20};        // long: script pointer of the script stepper
 constexpr Field<uint16_t> SCENE_SCRIPT_OFFSET{24}; // word: byte offset of the current entry
@@ -18,19 +16,17 @@ constexpr uint32_t GM_SCENE_HEIGHT_TABLES = 0x0A48A8; // longs, selected by a by
 
 // ---- Pages of the scenes -------------------------------------------------------------------------
 
-constexpr uint32_t GM_SCENE_REGION_WORD = 0x0FFFFE; // ROM word: the board's region
 constexpr uint32_t GM_SCENE_PAGE_COLOURS = 0x40E990;
 constexpr uint32_t GM_SCENE_PAGE_TITLE_COLOUR = 0x40E998;
 constexpr uint32_t GM_SCENE_PAGE_COUNTDOWN = 0x40E99A;
 constexpr uint32_t GM_SCENE_PAGE_SEQUENCE_PTR = 0x40E99C;
 constexpr uint32_t GM_SCENE_PAGE_SELECT = 0x40E9A0;
-constexpr uint32_t GM_SCENE_PAGE_FIRST_RECORD = 0x401488; // display record 50
-constexpr uint32_t GM_SCENE_SCROLL_Y2_INT = 0x400298;     // integer word of scroll_y[2]
+constexpr uint32_t GM_SCENE_SCROLL_Y2_INT = 0x400298; // integer word of scroll_y[2]
 constexpr uint32_t SCENE_PAGE_ENTRY_SIZE = 8;
 constexpr uint16_t SCENE_PAGE_LIST_END = 0xFFFF;
 
 inline bool scene_region_is_1(native_mem_t* fm) {
-    return rd16(fm, GM_SCENE_REGION_WORD) == 1;
+    return rd16(fm, GM_ROM_REGION_WORD) == 1;
 }
 
 // Builds display records from a page list (A1) from A2 on: flags 0x84, sprite, x and y words and
@@ -75,7 +71,7 @@ struct scene_text_page_t {
 inline int32_t scene_text_page(native_mem_t* fm, native_regs_t* r, const scene_text_page_t& p) {
     if (scene_region_is_1(fm)) {
         r->a[1] = p.sprites_region_1;
-        r->a[2] = GM_SCENE_PAGE_FIRST_RECORD;
+        r->a[2] = GM_DISPLAY_RECORD_50;
         if (scene_page_build(fm, r, p.sprites_region_1_return) < 0) return -1;
         zq_rts(r);
         return 0;
@@ -89,7 +85,7 @@ inline int32_t scene_text_page(native_mem_t* fm, native_regs_t* r, const scene_t
     r->a[7] += 4;
     zq_restore(fm, r, ALL);
     r->a[1] = p.sprites;
-    r->a[2] = GM_SCENE_PAGE_FIRST_RECORD;
+    r->a[2] = GM_DISPLAY_RECORD_50;
     if (scene_page_build(fm, r, p.sprites_return) < 0) return -1;
     zq_rts(r);
     return 0;
@@ -112,14 +108,10 @@ inline void scene_slide_left(native_mem_t* fm, native_regs_t* r, uint32_t first,
 }
 
 constexpr uint32_t GM_SCENE_SCROLL_X1_INT = 0x400280; // integer word of scroll_x[1]
-constexpr uint32_t GM_SCENE_SCROLL_X3_INT = 0x400288; // integer word of scroll_x[3]
-constexpr uint32_t GM_SCENE_SCROLL_Y3_INT = 0x40029C; // integer word of scroll_y[3]
 constexpr uint32_t GM_TITLE_COLOURS = 0x40E978;       // 4 bytes
 constexpr uint32_t GM_TITLE_WAVE_INDEX = 0x40E986;    // word, 0-3
 constexpr uint32_t GM_TITLE_PATH_INDEX = 0x40E988;    // word: byte offset 0-60
-constexpr uint32_t GM_TITLE_FADE_ACTIVE = 0x40E98A;   // byte
 constexpr uint32_t GM_TITLE_STATE = 0x40E98B;         // byte: 0 running, 1 list ended, 2 dropped
-constexpr uint32_t GM_TITLE_FLAGS = 0x40E98C;         // byte
 constexpr uint32_t GM_TITLE_MARKER_BITS = 0x40E98D;   // byte
 constexpr uint32_t GM_TITLE_DROP_DELAY = 0x40E98E;    // word
 constexpr uint8_t TITLE_FLAG_FADE_DONE = 0x02;
@@ -135,7 +127,6 @@ constexpr uint32_t GM_TILE_SCRIPT_DELAY = 0x40E8E8;   // long
 constexpr uint32_t GM_TILE_SCRIPT_PTR = 0x40E8EC;     // long
 constexpr uint32_t GM_TITLE_RECORD_INDEX = 0x40E8F0;  // word
 constexpr uint32_t GM_TITLE_LIST_INDEX = 0x40E8F2;    // word
-constexpr uint32_t GM_TITLE_FADE_LEVEL = 0x40E982;    // word
 
 // The scene-descriptor set-up the scene routines start with; its bail is theirs.
 inline int32_t scene_descriptor_setup(native_mem_t* fm, native_regs_t* r, uint32_t descriptor,
@@ -150,7 +141,6 @@ constexpr uint32_t GM_SCENE_SPARKLE_ANGLE = 0x40A3FC; // word: its high byte ind
 constexpr uint32_t GM_SCENE_SPARKLE_TIMER = 0x40A3FE; // word
 constexpr uint32_t GM_SCENE_ORBIT_ANGLE = 0x40A400;   // word: its high byte indexes the sine tables
 constexpr uint32_t GM_SCENE_SINE_A = 0x005B16;        // ROM: 256 signed words by angle byte
-constexpr uint32_t GM_SCENE_SINE_B = 0x005D16;        // ROM: 256 signed words by angle byte
 constexpr uint32_t SCENE_EFFECT_RECORD_SIZE = 64;
 constexpr uint32_t SCENE_EFFECT_RECORDS = 72;
 constexpr Field<uint8_t> SCENE_SPARKLE_FADE{52};     // byte: 238 down to 0
@@ -172,10 +162,8 @@ constexpr uint32_t GM_TITLE_DELAY = 0x40E8F4;        // word
 constexpr uint32_t GM_TITLE_MARKER_DELAY = 0x40E8F6; // word
 constexpr uint8_t TITLE_MARKER_ALT = 0x04;           // marker bit: the second marker map
 constexpr uint8_t TITLE_FLAG_FOLLOW_STOPPED = 0x04;
-constexpr uint32_t TITLE_SPEED = 20;              // long of record 50: 16.16, a magnitude
-constexpr uint32_t TITLE_BOUNCE_COUNT = 25;       // byte of record 50
-constexpr uint32_t GM_SCENE_SCROLL_Y1 = 0x400294; // long scroll_y[1]
-constexpr uint32_t GM_SCENE_SCROLL_Y3 = 0x40029C; // long scroll_y[3]
+constexpr uint32_t TITLE_SPEED = 20;        // long of record 50: 16.16, a magnitude
+constexpr uint32_t TITLE_BOUNCE_COUNT = 25; // byte of record 50
 
 // A ROM tile map copied into playfield RAM with an attribute word by the tile-map copy; its 10
 // bytes of arguments are removed afterwards.

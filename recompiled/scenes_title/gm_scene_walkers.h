@@ -4,8 +4,6 @@
 
 #include "recompiled/zq.h"
 
-constexpr uint32_t SCN_SPRITE_A = 0x401448; // display records 48 and 49
-constexpr uint32_t SCN_SPRITE_B = 0x401468;
 constexpr uint32_t SCN_SEQUENCE_TIMER = 0x40EF1C; // word
 constexpr uint32_t SCN_SEQUENCE_STEP = 0x40EF1E;  // byte
 constexpr uint32_t SCN_SEQUENCE_END = 0x40EF1F;   // byte
@@ -13,8 +11,7 @@ constexpr uint32_t SCN_SPAWN_WORD_A = 0x40EF20;   // words set by the first spaw
 constexpr uint32_t SCN_SPAWN_WORD_B = 0x40EF22;
 constexpr uint32_t SCN_SPAWN_DONE = 0x40EF26; // byte
 
-constexpr uint32_t SCN_DURATIONS = 0x0D1FAA; // signed words by step
-constexpr uint32_t SCN_REGION_WORD = 0x0FFFFE;
+constexpr uint32_t SCN_DURATIONS = 0x0D1FAA;                                   // signed words by step
 constexpr uint32_t SCN_SPRITES = 0x0D1FD2, SCN_SPRITES_REGION1 = 0x0D1FBA;     // 4-byte entries
 constexpr uint32_t SCN_POSITIONS = 0x0D201A, SCN_POSITIONS_REGION1 = 0x0D1FEA; // 8-byte entries
 constexpr uint32_t SCN_SPAWN_POSITIONS = 0x0D204A;                             // x, y words

@@ -7,7 +7,6 @@ namespace {
 
 constexpr uint32_t DESCRIPTOR = 0x04B5E2;
 constexpr uint32_t SETUP_RETURN = 0x09D708;
-constexpr uint32_t R48 = 0x401448, R49 = 0x401468, R50 = 0x401488;
 constexpr uint32_t ORBIT_LISTS = 0x09DABA; // ROM longs by character
 constexpr uint32_t PLAYER_CHARACTER = 110; // word of a player's record
 
@@ -31,16 +30,16 @@ void figure(native_mem_t* fm, native_regs_t* r, uint32_t rec, uint32_t player, u
 
 int32_t Zq_09D6FC_body(native_mem_t* fm, native_regs_t* r) {
     if (scene_descriptor_setup(fm, r, DESCRIPTOR, SETUP_RETURN) < 0) return -1;
-    set(fm, R48, SPR_FLAGS, 0x84);
-    set(fm, R48, SPR_ATTR, 0);
-    set(fm, R48, SPR_X_INT, 0);
-    set(fm, R48, SPR_Y_INT, 0);
-    set(fm, R48, SPR_SPRITE, 0x1142);
-    set(fm, R48, SPR_COLOUR, 0);
-    set(fm, R48, SPR_DEPTH, 0);
-    figure(fm, r, R49, 0, 80, 64);
-    figure(fm, r, R50, 1, 240, 68);
-    r->a[6] = R50;
+    set(fm, GM_DISPLAY_RECORD_48, SPR_FLAGS, 0x84);
+    set(fm, GM_DISPLAY_RECORD_48, SPR_ATTR, 0);
+    set(fm, GM_DISPLAY_RECORD_48, SPR_X_INT, 0);
+    set(fm, GM_DISPLAY_RECORD_48, SPR_Y_INT, 0);
+    set(fm, GM_DISPLAY_RECORD_48, SPR_SPRITE, 0x1142);
+    set(fm, GM_DISPLAY_RECORD_48, SPR_COLOUR, 0);
+    set(fm, GM_DISPLAY_RECORD_48, SPR_DEPTH, 0);
+    figure(fm, r, GM_DISPLAY_RECORD_49, 0, 80, 64);
+    figure(fm, r, GM_DISPLAY_RECORD_50, 1, 240, 68);
+    r->a[6] = GM_DISPLAY_RECORD_50;
     zq_push16(fm, r, 1);
     return 0;
 }

@@ -37,7 +37,7 @@ int32_t Zq_09D8AA(native_mem_t* fm, native_regs_t* r) {
         set(fm, rec, SPR_DEPTH, 0);
         const uint32_t k = angle >> 8;
         zq_set_low16(&r->d[0], k);
-        set(fm, rec, SCENE_SPARKLE_SPEED_X, static_cast<uint32_t>(scene_sine3(fm, GM_SCENE_SINE_B, k)));
+        set(fm, rec, SCENE_SPARKLE_SPEED_X, static_cast<uint32_t>(scene_sine3(fm, GM_ROM_SINE, k)));
         r->d[1] = static_cast<uint32_t>(scene_sine3(fm, GM_SCENE_SINE_A, k));
         set(fm, rec, SCENE_SPARKLE_SPEED_Y, r->d[1]);
     }

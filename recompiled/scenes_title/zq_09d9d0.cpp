@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr uint32_t R49 = 0x401468, R50 = 0x401488;
 constexpr uint32_t ANGLE_STEP = 512;
 constexpr uint32_t OFFSET_SHIFT = 13;
 
@@ -17,7 +16,7 @@ bool orbit_list_ends(native_mem_t* fm, uint32_t rec) {
 
 void orbit_slot(native_mem_t* fm, native_regs_t* r, uint32_t rec, uint32_t k) {
     const uint32_t dx = static_cast<uint32_t>(scene_sine3(fm, GM_SCENE_SINE_A, k) >> OFFSET_SHIFT);
-    const uint32_t dy = static_cast<uint32_t>(scene_sine3(fm, GM_SCENE_SINE_B, k) >> OFFSET_SHIFT);
+    const uint32_t dy = static_cast<uint32_t>(scene_sine3(fm, GM_ROM_SINE, k) >> OFFSET_SHIFT);
     set(fm, rec, SPR_X_INT, get(fm, rec, SCENE_ORBIT_CENTRE_X) + dx);
     const uint32_t y = get(fm, rec, SCENE_ORBIT_CENTRE_Y) + dy;
     set(fm, rec, SPR_Y_INT, y);
@@ -38,15 +37,17 @@ void orbit_slot(native_mem_t* fm, native_regs_t* r, uint32_t rec, uint32_t k) {
 } // namespace
 
 int32_t Zq_09D9D0(native_mem_t* fm, native_regs_t* r) {
-    const bool live49 = (get(fm, R49, SPR_FLAGS) & SPR_FLAG_LIVE) != 0;
-    const bool live50 = (get(fm, R50, SPR_FLAGS) & SPR_FLAG_LIVE) != 0;
-    if ((live49 && !orbit_list_ends(fm, R49)) || (live50 && !orbit_list_ends(fm, R50))) return -1;
+    const bool live49 = (get(fm, GM_DISPLAY_RECORD_49, SPR_FLAGS) & SPR_FLAG_LIVE) != 0;
+    const bool live50 = (get(fm, GM_DISPLAY_RECORD_50, SPR_FLAGS) & SPR_FLAG_LIVE) != 0;
+    if ((live49 && !orbit_list_ends(fm, GM_DISPLAY_RECORD_49)) ||
+        (live50 && !orbit_list_ends(fm, GM_DISPLAY_RECORD_50)))
+        return -1;
     const uint32_t angle = (rd16(fm, GM_SCENE_ORBIT_ANGLE) + ANGLE_STEP) & 0xFFFF;
     wr16(fm, GM_SCENE_ORBIT_ANGLE, angle);
     const uint32_t k = angle >> 8;
-    if (live49) orbit_slot(fm, r, R49, (128 - k) & 0xFF);
-    if (live50) orbit_slot(fm, r, R50, k);
-    r->a[6] = R50;
+    if (live49) orbit_slot(fm, r, GM_DISPLAY_RECORD_49, (128 - k) & 0xFF);
+    if (live50) orbit_slot(fm, r, GM_DISPLAY_RECORD_50, k);
+    r->a[6] = GM_DISPLAY_RECORD_50;
     zq_rts(r);
     return 0;
 }

@@ -10,14 +10,14 @@ constexpr uint32_t FIRST_SECTION_RETURN = 0x01C94E;
 constexpr uint32_t SECOND_SECTION_RETURN = 0x01C96A;
 constexpr uint32_t FREE_RETURN = 0x09DBEA;
 constexpr uint32_t LOAD_RETURN = 0x09DBFC;
-constexpr uint32_t PALETTES = 0x09DDB2;  // ROM list
-constexpr uint32_t ROW_WORDS = 0x0064D4; // ROM words by the signed screen_flip word
+constexpr uint32_t PALETTES = 0x09DDB2; // ROM list
 constexpr uint32_t SECTION_WORDS = 224;
 
 // One section's line-RAM address through service 0x38, its two words removed afterwards.
 int32_t line_a_constprop(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t section,
                          uint32_t* at) {
-    const uint32_t row = rd16(fm, ROW_WORDS + static_cast<uint32_t>(2 * int32_t(rd16s(fm, GM_SCREEN_FLIP))));
+    const uint32_t row =
+        rd16(fm, GM_ROM_FLIP_ROW_WORD + static_cast<uint32_t>(2 * int32_t(rd16s(fm, GM_SCREEN_FLIP))));
     zq_set_low16(&r->d[0], row);
     if (aline_text_cell(fm, r, return_pc, section, row, r->sr, false, at) < 0) return -1;
     r->a[7] += 4;

@@ -62,7 +62,7 @@ int32_t Zq_0A4004_body(native_mem_t* fm, native_regs_t* r) {
     zq_set_low16(&r->d[1], f);
     zq_set_low16(&r->d[2], g);
     zq_set_low16(&r->d[3],
-                 g | rd16(fm, GB_LINE_SECTION_BITS + static_cast<uint32_t>(2 * int32_t(int16_t(f)))) |
+                 g | rd16(fm, GM_ROM_LINE_SECTION_BITS + static_cast<uint32_t>(2 * int32_t(int16_t(f)))) |
                      0x000F);
     r->a[7] += 4;
     if (zq_call(fm, r, 0x00650A, Zq_006554) < 0) return -1;

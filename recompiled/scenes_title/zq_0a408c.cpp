@@ -11,7 +11,6 @@ struct figure_t {
     uint8_t heading;
     uint16_t speed;
 };
-constexpr uint32_t R48 = 0x401448;
 constexpr figure_t FIGURES[] = {
     {0x0FE3, 0, 192, true, 16, 80}, {0x0FE3, 288, 48, true, 160, 80},     {0x0F03, 288, 192, true, 112, 64},
     {0x0FE2, 0, 48, true, 224, 64}, {1, uint16_t(-80), 111, false, 0, 0}, {1, 80, 111, false, 0, 0},
@@ -20,7 +19,7 @@ constexpr figure_t FIGURES[] = {
 } // namespace
 
 int32_t Zq_0A408C(native_mem_t* fm, native_regs_t* r) {
-    uint32_t rec = R48;
+    uint32_t rec = GM_DISPLAY_RECORD_48;
     for (const figure_t& f : FIGURES) {
         set(fm, rec, SPR_SPRITE, f.sprite);
         set(fm, rec, SPR_X_INT, f.x);

@@ -19,10 +19,10 @@ int32_t scene_sound(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint
 } // namespace
 
 int32_t Zq_0A42A4(native_mem_t* fm, native_regs_t* r) {
-    const int32_t y = rd16s(fm, GM_SCENE_SCROLL_Y1_INT);
+    const int32_t y = rd16s(fm, GM_SCROLL_Y1_INT);
     if (y < SCROLL_DOWN_END) {
         const uint32_t now = static_cast<uint32_t>(y + 2) & 0xFFFF;
-        wr16(fm, GM_SCENE_SCROLL_Y1_INT, now);
+        wr16(fm, GM_SCROLL_Y1_INT, now);
         if (static_cast<uint32_t>(y) == FIRST_SOUND_AT && scene_sound(fm, r, FIRST_RETURN, FIRST_SOUND) < 0)
             return -1;
         if (now == SECOND_SOUND_AT && scene_sound(fm, r, SECOND_RETURN, SECOND_SOUND) < 0) return -1;

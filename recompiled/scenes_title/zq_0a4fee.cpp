@@ -7,7 +7,6 @@
 namespace {
 
 constexpr uint32_t FIRST_RECORD = 0x401548; // record 56
-constexpr uint32_t R49 = 0x401468;
 constexpr uint32_t LIST = 0x0A522A, LIST_REGION_1 = 0x0A517C;
 constexpr uint32_t FADE_SOUND = 118, FADE_SOUND_RETURN = 0x0A506A;
 constexpr uint32_t LAST_RECORD_INDEX = 29;
@@ -47,7 +46,7 @@ int32_t Zq_0A4FEE(native_mem_t* fm, native_regs_t* r) {
         return done(r);
     }
     r->a[2] = FIRST_RECORD;
-    r->a[3] = R49;
+    r->a[3] = GM_DISPLAY_RECORD_49;
     const uint32_t entry = (r1 ? LIST_REGION_1 : LIST) + 4 * rd16(fm, GM_TITLE_LIST_INDEX);
     const uint32_t s = rd16(fm, entry);
     zq_set_low16(&r->d[5], s);
@@ -62,7 +61,7 @@ int32_t Zq_0A4FEE(native_mem_t* fm, native_regs_t* r) {
         return done(r);
     }
     if (s == 0) {
-        wr8(fm, GM_TITLE_FADE_ACTIVE, 1);
+        wr8(fm, GM_FADE_ACTIVE, 1);
         if (gm_gated_sound(fm, r, FADE_SOUND_RETURN, FADE_SOUND) < 0) return -1;
     }
     zq_set_low16(&r->d[4], DISPLAY_RECORD_SIZE * index);

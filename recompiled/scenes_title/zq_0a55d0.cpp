@@ -3,12 +3,11 @@
 #include "recompiled/zq.h"
 
 namespace {
-constexpr uint32_t REGION_LONG = 0x00033C; // ROM long: picks the title sprite of region 3
 
 uint32_t drop_sprite(native_mem_t* fm) {
-    switch (rd16(fm, GM_SCENE_REGION_WORD)) {
+    switch (rd16(fm, GM_ROM_REGION_WORD)) {
         case 2: return 3602;
-        case 3: return rd32(fm, REGION_LONG) != 0 ? 3605 : 3602;
+        case 3: return rd32(fm, GM_ROM_REGION_3_SWITCH) != 0 ? 3605 : 3602;
         default: return 3599;
     }
 }

@@ -13,9 +13,9 @@ int32_t Zq_0A5676(native_mem_t* fm, native_regs_t* r) {
     if (rd8(fm, GM_TITLE_FLAGS) & TITLE_FLAG_FADE_DONE) {
         const uint32_t i = rd16(fm, GM_TITLE_PATH_INDEX);
         const uint32_t x = rd16(fm, GM_TITLE_PATH + i), y = rd16(fm, GM_TITLE_PATH + i + 2);
-        wr16(fm, GM_SCENE_SCROLL_X3_INT, x);
+        wr16(fm, GM_SCROLL_X3_INT, x);
         set(fm, rec, SPR_X_INT, x + 64);
-        wr16(fm, GM_SCENE_SCROLL_Y3_INT, y);
+        wr16(fm, GM_SCROLL_Y3_INT, y);
         set(fm, rec, SPR_Y_INT, y + 144);
         wr16(fm, GM_TITLE_PATH_INDEX, i == PATH_LAST ? 0 : i + 4);
     }

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint32_t R50 = 0x401488;
 constexpr uint8_t STOPPED = 0, FALLING = 1, RISING = 2;
 constexpr uint32_t STOP_SOUND = 118, STOP_RETURN = 0x0A583A;
 constexpr uint32_t DROP_SOUND = 121, DROP_RETURN = 0x0A5876;
@@ -34,8 +33,8 @@ bool follow(native_mem_t* fm) {
 } // namespace
 
 int32_t Zq_0A56CC(native_mem_t* fm, native_regs_t* r) {
-    r->a[2] = R50;
-    const uint32_t state = get(fm, R50, TITLE_BOUNCE_STATE);
+    r->a[2] = GM_DISPLAY_RECORD_50;
+    const uint32_t state = get(fm, GM_DISPLAY_RECORD_50, TITLE_BOUNCE_STATE);
     if (state == STOPPED) return done(r);
     const uint32_t delay = rd16(fm, GM_TITLE_DROP_DELAY);
     if (delay != 0) {
@@ -50,31 +49,31 @@ int32_t Zq_0A56CC(native_mem_t* fm, native_regs_t* r) {
         }
         return done(r);
     }
-    const uint32_t speed = rd32(fm, R50 + TITLE_SPEED);
+    const uint32_t speed = rd32(fm, GM_DISPLAY_RECORD_50 + TITLE_SPEED);
     if (state == RISING) {
-        const uint32_t y = get(fm, R50, SPR_Y) - speed;
-        set(fm, R50, SPR_Y, y);
+        const uint32_t y = get(fm, GM_DISPLAY_RECORD_50, SPR_Y) - speed;
+        set(fm, GM_DISPLAY_RECORD_50, SPR_Y, y);
         if (int32_t(y) > PULL_BELOW && follow(fm)) {
-            const uint32_t y1 = rd32(fm, GM_SCENE_SCROLL_Y1) + speed;
-            wr32(fm, GM_SCENE_SCROLL_Y1, y1);
-            wr32(fm, GM_SCENE_SCROLL_Y3, rd32(fm, GM_SCENE_SCROLL_Y3) + speed);
+            const uint32_t y1 = rd32(fm, GM_SCROLL_Y1) + speed;
+            wr32(fm, GM_SCROLL_Y1, y1);
+            wr32(fm, GM_SCROLL_Y3, rd32(fm, GM_SCROLL_Y3) + speed);
             if (int32_t(y1) >= FOLLOW_END)
                 wr8(fm, GM_TITLE_FLAGS, rd8(fm, GM_TITLE_FLAGS) | TITLE_FLAG_FOLLOW_STOPPED);
         }
         // A speed that passes below zero is never under the unsigned limit: the game's sprite then
         // rises on for ever, as it does.
         const uint32_t slower = speed - GRAVITY;
-        wr32(fm, R50 + TITLE_SPEED, slower);
-        if (slower < RISE_END) set(fm, R50, TITLE_BOUNCE_STATE, FALLING);
+        wr32(fm, GM_DISPLAY_RECORD_50 + TITLE_SPEED, slower);
+        if (slower < RISE_END) set(fm, GM_DISPLAY_RECORD_50, TITLE_BOUNCE_STATE, FALLING);
         return done(r);
     }
     if (state != FALLING) return done(r);
-    const uint32_t y = get(fm, R50, SPR_Y) + speed;
-    set(fm, R50, SPR_Y, y);
+    const uint32_t y = get(fm, GM_DISPLAY_RECORD_50, SPR_Y) + speed;
+    set(fm, GM_DISPLAY_RECORD_50, SPR_Y, y);
     if (int32_t(y) > PULL_BELOW && follow(fm)) {
-        const uint32_t y1 = rd32(fm, GM_SCENE_SCROLL_Y1) - speed;
-        wr32(fm, GM_SCENE_SCROLL_Y1, y1);
-        wr32(fm, GM_SCENE_SCROLL_Y3, rd32(fm, GM_SCENE_SCROLL_Y3) - speed);
+        const uint32_t y1 = rd32(fm, GM_SCROLL_Y1) - speed;
+        wr32(fm, GM_SCROLL_Y1, y1);
+        wr32(fm, GM_SCROLL_Y3, rd32(fm, GM_SCROLL_Y3) - speed);
         const uint32_t flags = rd8(fm, GM_TITLE_FLAGS);
         if ((flags & TITLE_FLAG_SCROLL_OUT) && int32_t(y1) < SCROLL_OUT_AT) {
             wr8(fm, GM_TITLE_FLAGS, flags & ~uint32_t(TITLE_FLAG_SCROLL_OUT));
@@ -83,23 +82,23 @@ int32_t Zq_0A56CC(native_mem_t* fm, native_regs_t* r) {
         }
     }
     const uint32_t faster = speed + GRAVITY;
-    wr32(fm, R50 + TITLE_SPEED, faster);
-    const uint32_t y_int = y >> 16, floor = get(fm, R50, TITLE_FLOOR);
+    wr32(fm, GM_DISPLAY_RECORD_50 + TITLE_SPEED, faster);
+    const uint32_t y_int = y >> 16, floor = get(fm, GM_DISPLAY_RECORD_50, TITLE_FLOOR);
     zq_set_low16(&r->d[0], y_int);
     zq_set_low16(&r->d[1], floor);
     if (int16_t(floor) >= int16_t(y_int)) return done(r);
-    const uint32_t count = (rd8(fm, R50 + TITLE_BOUNCE_COUNT) + 1) & 0xFF;
-    wr8(fm, R50 + TITLE_BOUNCE_COUNT, count);
+    const uint32_t count = (rd8(fm, GM_DISPLAY_RECORD_50 + TITLE_BOUNCE_COUNT) + 1) & 0xFF;
+    wr8(fm, GM_DISPLAY_RECORD_50 + TITLE_BOUNCE_COUNT, count);
     if (count == 1 && gm_gated_sound(fm, r, TOUCH_RETURN, TOUCH_SOUND) < 0) return -1;
-    set(fm, R50, TITLE_FLOOR, LATER_FLOOR);
+    set(fm, GM_DISPLAY_RECORD_50, TITLE_FLOOR, LATER_FLOOR);
     r->d[0] = faster >> 2;
     r->d[1] = faster - r->d[0];
     if (count > LAST_TOUCH) {
-        set(fm, R50, TITLE_BOUNCE_STATE, STOPPED);
+        set(fm, GM_DISPLAY_RECORD_50, TITLE_BOUNCE_STATE, STOPPED);
         if (scene_tile_map(fm, r, FINAL_RETURN, FINAL_MAP, MAP_ATTRIBUTE, MAP_DESTINATION) < 0) return -1;
         return done(r);
     }
-    set(fm, R50, TITLE_BOUNCE_STATE, RISING);
-    wr32(fm, R50 + TITLE_SPEED, r->d[1]);
+    set(fm, GM_DISPLAY_RECORD_50, TITLE_BOUNCE_STATE, RISING);
+    wr32(fm, GM_DISPLAY_RECORD_50 + TITLE_SPEED, r->d[1]);
     return done(r);
 }

@@ -7,6 +7,6 @@ constexpr scene_text_page_t PAGE = {0x0A63CE, 0x0A5D14, 0x0A5FC4, 0x0A5DEA, 0x0A
 } // namespace
 
 int32_t Zq_0A5CF4(native_mem_t* fm, native_regs_t* r) {
-    wr16(fm, GM_SCENE_SCROLL_Y1_INT, 256);
+    wr16(fm, GM_SCROLL_Y1_INT, 256);
     return scene_text_page(fm, r, PAGE);
 }

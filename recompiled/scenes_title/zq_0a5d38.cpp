@@ -7,7 +7,7 @@ constexpr scene_text_page_t PAGE = {0x0A663A, 0x0A5D72, 0x0A6060, 0x0A5E36, 0x0A
 } // namespace
 
 int32_t Zq_0A5D38(native_mem_t* fm, native_regs_t* r) {
-    wr16(fm, GM_SCENE_SCROLL_Y1_INT, 256);
+    wr16(fm, GM_SCROLL_Y1_INT, 256);
     wr16(fm, GM_SCENE_SCROLL_Y2_INT, 256);
     set(fm, gm_display_record(50), SPR_DEPTH, 0xFFFB);
     set(fm, gm_display_record(51), SPR_DEPTH, 0xFFFB);

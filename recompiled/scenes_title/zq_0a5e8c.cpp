@@ -24,7 +24,7 @@ int32_t Zq_0A5E8C(native_mem_t* fm, native_regs_t* r) {
     }
     if (count == 0) {
         r->a[1] = list;
-        r->a[2] = GM_SCENE_PAGE_FIRST_RECORD;
+        r->a[2] = GM_DISPLAY_RECORD_50;
         if (scene_page_build(fm, r, BUILD_RETURN) < 0) return -1;
         wr16(fm, GM_SCENE_PAGE_SELECT, (select + 4) & 7);
         const uint32_t p = rd32(fm, GM_SCENE_PAGE_SEQUENCE_PTR);

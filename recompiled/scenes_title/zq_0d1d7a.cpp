@@ -14,7 +14,7 @@ int32_t Zq_0D1D7A(native_mem_t* fm, native_regs_t* r) {
     const bool due = d >= 0 && static_cast<int16_t>(t) >= d;
     if (due) {
         // Decided before anything is written: a region the game does not know is left to it.
-        const uint32_t region = rd16(fm, SCN_REGION_WORD);
+        const uint32_t region = rd16(fm, GM_ROM_REGION_WORD);
         if (region > 3) return -1;
         sprites = region == 1 ? SCN_SPRITES_REGION1 : SCN_SPRITES;
         positions = region == 1 ? SCN_POSITIONS_REGION1 : SCN_POSITIONS;
@@ -24,13 +24,13 @@ int32_t Zq_0D1D7A(native_mem_t* fm, native_regs_t* r) {
     if (d < 0) {
         wr8(fm, SCN_SEQUENCE_END, 1);
     } else if (due) {
-        set(fm, SCN_SPRITE_A, SPR_SPRITE, rd16(fm, sprites + 4 * s));
-        set(fm, SCN_SPRITE_B, SPR_SPRITE, rd16(fm, sprites + 4 * s + 2));
+        set(fm, GM_DISPLAY_RECORD_48, SPR_SPRITE, rd16(fm, sprites + 4 * s));
+        set(fm, GM_DISPLAY_RECORD_49, SPR_SPRITE, rd16(fm, sprites + 4 * s + 2));
         const uint32_t p = positions + 8 * s;
-        set(fm, SCN_SPRITE_A, SPR_X_INT, rd16(fm, p));
-        set(fm, SCN_SPRITE_A, SPR_Y_INT, rd16(fm, p + 2));
-        set(fm, SCN_SPRITE_B, SPR_X_INT, rd16(fm, p + 4));
-        set(fm, SCN_SPRITE_B, SPR_Y_INT, rd16(fm, p + 6));
+        set(fm, GM_DISPLAY_RECORD_48, SPR_X_INT, rd16(fm, p));
+        set(fm, GM_DISPLAY_RECORD_48, SPR_Y_INT, rd16(fm, p + 2));
+        set(fm, GM_DISPLAY_RECORD_49, SPR_X_INT, rd16(fm, p + 4));
+        set(fm, GM_DISPLAY_RECORD_49, SPR_Y_INT, rd16(fm, p + 6));
         wr16(fm, SCN_SEQUENCE_TIMER, 0);
         wr8(fm, SCN_SEQUENCE_STEP, s + 1);
     }

@@ -5,7 +5,7 @@
 
 int32_t Zq_0D1E90(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, ZQ_DN(0, 1) | ZQ_A0);
-    for (uint32_t rec : {SCN_SPRITE_A, SCN_SPRITE_B}) {
+    for (uint32_t rec : {GM_DISPLAY_RECORD_48, GM_DISPLAY_RECORD_49}) {
         set(fm, rec, SPR_FLAGS, 0x8C);
         set(fm, rec, SPR_DEPTH, 0xF900);
         set(fm, rec, SPR_SPRITE, 0);

@@ -16,7 +16,6 @@ constexpr uint32_t MUSIC_END_PARAM = 0x40A0D0;       // word: low byte the end c
 constexpr uint32_t MUSIC_GAP = 0x40A1DC;             // byte: frames to wait after a start, stop or end
 constexpr uint32_t MUSIC_CHANGE_PENDING = 0x40A1DD;  // byte
 constexpr uint32_t MUSIC_END_PENDING = 0x40A1DE;     // byte
-constexpr uint32_t MUSIC_KO_TIMER = 0x40A1D6;        // word: knock-out tick countdown
 constexpr uint32_t MUSIC_ROM_END_TABLE = 0x045BBE;   // word per music code
 constexpr uint32_t MUSIC_GAP_FRAMES = 3;
 constexpr uint32_t MUSIC_NONE = GM_MUSIC_NONE;

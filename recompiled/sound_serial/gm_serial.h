@@ -9,8 +9,6 @@
 
 constexpr uint32_t SER_RING_SIZE = 128;
 constexpr uint32_t SER_PORT_SHADOW = 0x400DD4; // byte: bit 0 data, bit 1 clock
-constexpr uint32_t SER_WRITE_INDEX = 0x400DD6; // word 0-127
-constexpr uint32_t SER_READ_INDEX = 0x400DD8;  // word 0-127; equal to the write index when empty
 constexpr uint32_t SER_PORT = GM_PORT_BASE + 0x13;
 constexpr uint32_t SER_DATA_BIT = 0x01;
 constexpr uint32_t SER_CLOCK_BIT = 0x02;
@@ -30,7 +28,6 @@ constexpr uint32_t SER_MSG_RESET = 0xE0;
 constexpr uint32_t SER_MSG_END = 0xFF;
 
 // The region word at the end of the game ROM.
-constexpr uint32_t SER_REGION_WORD = 0x0FFFFE;
 constexpr uint32_t SER_FILL_ZERO = '0';
 
 // Stack words of the number-to-digits routine, from its entry A7.

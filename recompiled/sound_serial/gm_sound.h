@@ -18,8 +18,6 @@ constexpr uint32_t SND_RING_INDEX = GM_SHARED_RAM + 0x480;
 constexpr uint32_t SND_SETTINGS_BYTES = GM_SHARED_RAM + 0x7F8;
 constexpr int SND_SETTINGS_COUNT = 4;
 
-// The highest valid sound code, a signed word in the game ROM.
-constexpr uint32_t SND_CODE_LIMIT = 0x0E8340;
 // The one code that passes the mute gate.
 constexpr uint32_t SND_CODE_ALWAYS = 139;
 constexpr uint32_t SND_CODE_REFUSED_BIT = 0x8000;

@@ -37,7 +37,7 @@ int32_t Zq_0F42E6(native_mem_t* fm, native_regs_t* r) {
     const ZqArgs a(fm, r);
     const uint32_t code = a.w(4);
     zq_save(fm, r, KEPT);
-    const bool sent = passes_gates(fm, code) && zq_signed<16>(code) <= rd16s(fm, SND_CODE_LIMIT);
+    const bool sent = passes_gates(fm, code) && zq_signed<16>(code) <= rd16s(fm, GM_ROM_SOUND_LIMIT);
     if (sent) {
         const uint32_t entry = snd_entry(fm, code);
         const uint32_t type = get(fm, entry, SND_ENTRY_TYPE);

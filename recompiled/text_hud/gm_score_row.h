@@ -8,23 +8,18 @@
 #include <cstdint>
 
 // Display records of the row.
-constexpr uint32_t SCORE_SIGN_RECORD = 0x400E48;      // record 0: the blinking sign
-constexpr uint32_t SCORE_MARK_RECORDS = 0x400E68;     // records 1 and 2: the player marks
-constexpr uint32_t SCORE_STAGE_RECORD = 0x400EA8;     // record 3
-constexpr uint32_t SCORE_P1_RECORD = 0x400F28;        // record 7
-constexpr uint32_t SCORE_P2_RECORD = 0x400F48;        // record 8
-constexpr uint32_t SCORE_TOP_RECORD = 0x400F68;       // record 9
-constexpr uint32_t SCORE_COUNTDOWN_RECORD = 0x400F88; // record 10
+constexpr uint32_t SCORE_SIGN_RECORD = gm_display_record(0); // the blinking sign
+constexpr uint32_t SCORE_MARK_RECORDS = 0x400E68;            // records 1 and 2: the player marks
+constexpr uint32_t SCORE_STAGE_RECORD = 0x400EA8;            // record 3
+constexpr uint32_t SCORE_P1_RECORD = 0x400F28;               // record 7
+constexpr uint32_t SCORE_P2_RECORD = 0x400F48;               // record 8
+constexpr uint32_t SCORE_TOP_RECORD = 0x400F68;              // record 9
+constexpr uint32_t SCORE_COUNTDOWN_RECORD = 0x400F88;        // record 10
 constexpr uint16_t SCORE_DEPTH = 0xF800;
 constexpr uint8_t SCORE_FLAGS_SHOWN = SPR_FLAG_LIVE | SPR_FLAG_VISIBLE;
 
 // Game RAM read by the row.
-constexpr uint32_t SCORE_FRAME_LOW = 0x400003;        // low byte of the frame counter word
-constexpr uint32_t SCORE_SETTINGS_LOW = 0x4001AB;     // game_settings low byte
 constexpr uint8_t SCORE_SETTINGS_ONE_PLAYER = 0x1C;   // bits 2-4: no player 2 part
-constexpr uint32_t SCORE_ROW_ON = 0x4081FA;           // byte
-constexpr uint32_t SCORE_PLAYER_STAGE = 0x408242;     // 2 words
-constexpr uint32_t SCORE_LEVELS = 0x40824E;           // four rows of bytes by player, 8 apart
 constexpr uint32_t SCORE_SPECIAL_TIMER_P1 = 0x403D80; // special_pool record 4's timer word
 constexpr uint32_t SCORE_SPECIAL_TIMER_P2 = 0x403F80; // record 12's
 constexpr uint16_t SCORE_PANEL_COUNTING = 0x501;
@@ -61,7 +56,6 @@ constexpr uint32_t SCORE_MAP_JOIN = 0x084C0E;
 constexpr uint32_t SCORE_MAP_INSERT_COIN = 0x084BE8;
 constexpr uint32_t SCORE_MAP_COUNTDOWN = 0x084BF4;
 constexpr uint32_t SCORE_PICTURE_MARK = 0x054B3E;
-constexpr uint32_t SCORE_PICTURE_BLANK = 0x065860;
 constexpr uint16_t SCORE_COIN_TWO_PRICES = 2;
 constexpr uint32_t SCORE_ROM_COUNTDOWN_TABLE = 0x0458C4;
 

@@ -19,14 +19,12 @@ constexpr uint32_t gm_text_cell(uint32_t x, uint32_t y) {
 }
 
 // Text printer: glyph patterns by character code, and its list bytes.
-constexpr uint32_t GM_ROM_GLYPHS = 0x0F5480;
 constexpr uint8_t GM_TEXT_LIST_END = 255;
 constexpr uint8_t GM_TEXT_STRING_END = 0;
 constexpr uint8_t GM_TEXT_NEW_LINE = 10;
 constexpr uint32_t GM_TEXT_ATTRIBUTE_SHIFT = 9;
 
 // Tile blocks: tile patterns by tile number; the start column of the block being drawn.
-constexpr uint32_t GM_ROM_TILE_PATTERNS = 0x021254;
 constexpr uint32_t GM_TILE_BLOCK_COLUMN = 0x4074FC;
 constexpr Field<uint32_t> TILE_ENTRY_BLOCK{0};
 constexpr Field<uint16_t> TILE_ENTRY_ATTRIBUTE{4};
@@ -37,7 +35,6 @@ constexpr uint32_t TILE_ENTRY_SIZE = 10;
 // Digit cells: the powers of ten, descending to 1 at GM_ROM_POWERS_ONE, then a 0 long; the blank
 // digit's image; the four digit sets (ten image longs each).
 constexpr uint32_t GM_ROM_POWERS_ONE = 0x006362;
-constexpr uint32_t GM_BLANK_DIGIT_IMAGE = 0x065860;
 constexpr uint32_t GM_DIGITS_HUD = 0x00620C;
 constexpr uint32_t GM_DIGITS_SMALL = 0x006234;
 constexpr uint32_t GM_DIGITS_PANEL = 0x00625C;
@@ -52,7 +49,6 @@ constexpr uint32_t GM_HUD_CASE_LAST = 10;
 constexpr uint32_t GM_LINE_FILL_BASE = 0x6201C0;
 constexpr uint32_t GM_LINE_FILL_UNFLIPPED_BACK = 0x182;
 constexpr uint32_t GM_LINE_SECTION_STRIDE = 512;
-constexpr uint32_t GM_ROM_LINE_SECTION_BITS = 0x0EE170;
 constexpr uint32_t GM_LINE_ADDRESS_AREA = 0x624000;
 constexpr uint32_t GM_ROM_LINE_BASE_UNFLIPPED = 0x0EE1D0;
 constexpr uint32_t GM_ROM_LINE_BASE_FLIPPED = 0x0EE1D2;

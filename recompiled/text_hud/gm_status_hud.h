@@ -15,12 +15,10 @@ constexpr Field<int16_t> HUD_PLAYER_BASE{110};   // word of a player record: the
 constexpr uint32_t HUD_LIVES_SHOWN = 0x405894;   // word per player, 102 bytes apart
 constexpr uint32_t HUD_LIVES_SHOWN_STRIDE = 102;
 constexpr uint32_t HUD_LIVES_MAX_SHOWN = 9;
-constexpr uint32_t HUD_CELLS = 0x407428;        // ten cells
-constexpr uint32_t HUD_ITEM_HISTORY = 0x408160; // cells 0-2
-constexpr uint32_t HUD_FLAG_BITS = 0x40820A;    // bits 0-2: cells 3-5
-constexpr uint32_t HUD_FRAME_LOW = 0x400003;    // bit 0: blink phase
-constexpr uint32_t HUD_MARKS = 0x40EA4C;        // cells 6-9
-constexpr uint32_t HUD_PANEL_BITS = 0x40827E;   // a byte per player
+constexpr uint32_t HUD_CELLS = 0x407428;      // ten cells
+constexpr uint32_t HUD_FLAG_BITS = 0x40820A;  // bits 0-2: cells 3-5
+constexpr uint32_t HUD_MARKS = 0x40EA4C;      // cells 6-9
+constexpr uint32_t HUD_PANEL_BITS = 0x40827E; // a byte per player
 constexpr uint32_t HUD_PANEL_RECORDS_PER_PLAYER = 6;
 constexpr uint32_t HUD_PANEL_RECORDS_USED = 12;
 constexpr uint32_t HUD_ROUND_SHOWN_MAX = 99;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-constexpr uint32_t GM_TEXT_CURSOR = 0x400758;
 constexpr uint32_t GM_TEXT_ORIGIN_COL = 0x40075C;
 constexpr uint32_t GM_TEXT_ORIGIN_ROW = 0x40075E;
 constexpr uint32_t GM_TEXT_MAX_LEN = 0x400760;

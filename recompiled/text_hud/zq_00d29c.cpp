@@ -38,11 +38,11 @@ int32_t Zq_00D29C(native_mem_t* fm, native_regs_t* r) {
     r->a[6] = HUD_FRAME_RECORD;
 
     for (uint32_t i = 0; i < 3; i++) {
-        const uint32_t v = rd8(fm, HUD_ITEM_HISTORY + i);
+        const uint32_t v = rd8(fm, GM_ITEM_VALUE_HISTORY + i);
         set(fm, cell(i), CELL_ATTRIBUTE, rd8(fm, HUD_ROM_ITEM_ATTRIBUTES + v));
         set(fm, cell(i), CELL_IMAGE, rd32(fm, v != 0 ? HUD_ROM_LIT : HUD_ROM_UNLIT));
     }
-    const uint32_t phase = rd8(fm, HUD_FRAME_LOW) & 1, flags = rd8(fm, HUD_FLAG_BITS);
+    const uint32_t phase = rd8(fm, GM_GAME_TICK_LOW) & 1, flags = rd8(fm, HUD_FLAG_BITS);
     r->d[1] = 2 * phase;
     for (uint32_t i = 0; i < 3; i++) {
         const uint32_t bit = (flags >> i) & 1;

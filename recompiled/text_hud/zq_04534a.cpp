@@ -49,7 +49,7 @@ void stage_digit(native_mem_t* fm, native_regs_t* r, uint32_t cell, uint32_t sta
 void blink(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
     zq_push32(fm, r, return_pc);
     const uint32_t state = r->d[2] & 0xFF;
-    r->d[7] = (rd8(fm, SCORE_FRAME_LOW) >> 6) & 1;
+    r->d[7] = (rd8(fm, GM_GAME_TICK_LOW) >> 6) & 1;
     uint32_t message;
     if (r->d[7] != 0) {
         message = state == SCORE_PLAYER_MAY_JOIN ? SCORE_ROM_MSG_BLINK_JOIN : SCORE_ROM_MSG_BLINK;
@@ -100,8 +100,8 @@ int32_t player_part(native_mem_t* fm, native_regs_t* r, const part_t& p) {
         rd8(fm, GM_PLAYER_STATE + p.player) == GM_PLAYER_IN_PLAY) {
         const uint32_t score = rd32(fm, GM_PLAYER_SCORE + 4 * p.player);
         if (hud_number(fm, r, p.hud_return, p.hud_case, score) < 0) return -1;
-        stage_digit(fm, r, p.stage_cell, rd16(fm, SCORE_PLAYER_STAGE + 2 * p.player));
-        if (score == 0) set(fm, p.zero_cell, CELL_IMAGE, SCORE_PICTURE_BLANK);
+        stage_digit(fm, r, p.stage_cell, rd16(fm, GM_PLAYER_STAGE + 2 * p.player));
+        if (score == 0) set(fm, p.zero_cell, CELL_IMAGE, GM_BLANK_DIGIT_IMAGE);
         set(fm, p.record, SPR_FLAGS, SCORE_FLAGS_SHOWN);
         return pf_copy_map(fm, r, p.label_return, p.label, p.label_attribute, p.at);
     }
@@ -114,7 +114,7 @@ int32_t player_part(native_mem_t* fm, native_regs_t* r, const part_t& p) {
 } // namespace
 
 int32_t Zq_04534A(native_mem_t* fm, native_regs_t* r) {
-    if (rd8s(fm, GM_GAME_MODE) < GM_GAME_MODE_PLAYING || rd8(fm, SCORE_ROW_ON) == 0) {
+    if (rd8s(fm, GM_GAME_MODE) < GM_GAME_MODE_PLAYING || rd8(fm, GM_HUD_ENABLED) == 0) {
         for (uint32_t rec : {SCORE_P1_RECORD, SCORE_P2_RECORD, SCORE_TOP_RECORD})
             score_flag(fm, rec, SPR_FLAG_LIVE, false);
         score_clear_line(fm, r, SCORE_ROW_P1, SCORE_ROW_CLEAR_BYTES);
@@ -122,12 +122,12 @@ int32_t Zq_04534A(native_mem_t* fm, native_regs_t* r) {
         return 0;
     }
     if (player_part(fm, r, PARTS[0]) < 0) return -1;
-    if ((rd8(fm, SCORE_SETTINGS_LOW) & SCORE_SETTINGS_ONE_PLAYER) == 0 && player_part(fm, r, PARTS[1]) < 0)
+    if ((rd8(fm, GM_GAME_SETTINGS_LOW) & SCORE_SETTINGS_ONE_PLAYER) == 0 && player_part(fm, r, PARTS[1]) < 0)
         return -1;
     const uint32_t top = rd32(fm, GM_TOP_SCORE);
     if (hud_number(fm, r, TOP_HUD_RETURN, TOP_HUD_CASE, top) < 0) return -1;
     stage_digit(fm, r, SCORE_STAGE_CELL_TOP, rd16(fm, GM_TOP_SCORE_STAGE));
-    if (top == 0) set(fm, SCORE_ZERO_CELL_TOP, CELL_IMAGE, SCORE_PICTURE_BLANK);
+    if (top == 0) set(fm, SCORE_ZERO_CELL_TOP, CELL_IMAGE, GM_BLANK_DIGIT_IMAGE);
     score_flag(fm, SCORE_TOP_RECORD, SPR_FLAG_LIVE, true);
     if (pf_copy_map(fm, r, TOP_LABEL_RETURN, SCORE_MAP_TOP_LABEL, SCORE_ATTR_TOP, SCORE_ROW_TOP) < 0)
         return -1;

@@ -6,7 +6,8 @@ namespace {
 
 constexpr uint32_t ROW_RETURNS[] = {0x045782, 0x04578A, 0x045792, 0x04579A};
 // The level bytes of the four rows, top row first; each is a byte per player.
-constexpr uint32_t ROW_LEVELS[] = {SCORE_LEVELS + 24, SCORE_LEVELS + 16, SCORE_LEVELS + 8, SCORE_LEVELS};
+constexpr uint32_t ROW_LEVELS[] = {GM_PLAYER_ABILITY + 24, GM_PLAYER_ABILITY + 16, GM_PLAYER_ABILITY + 8,
+                                   GM_PLAYER_ABILITY};
 constexpr uint32_t MARK_DX = 0x120000; // +18.0
 constexpr uint32_t MARK_DY = 0x80000;  // -8.0
 
@@ -15,7 +16,7 @@ void row(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t cells,
     zq_push32(fm, r, return_pc);
     zq_set_low16(&r->d[5], SCORE_MARK_ROW_CELLS - 1);
     for (uint32_t i = 0;; i++) {
-        set(fm, cells + DISPLAY_CELL_SIZE * i, CELL_IMAGE, i < n ? SCORE_PICTURE_MARK : SCORE_PICTURE_BLANK);
+        set(fm, cells + DISPLAY_CELL_SIZE * i, CELL_IMAGE, i < n ? SCORE_PICTURE_MARK : GM_BLANK_DIGIT_IMAGE);
         if (!zq_dbf(&r->d[5])) break;
     }
     zq_rts(r);

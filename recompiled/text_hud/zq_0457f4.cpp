@@ -17,7 +17,7 @@ int32_t Zq_0457F4(native_mem_t* fm, native_regs_t* r) {
     const uint32_t price = rd16(fm, GM_CREDIT_PRICE);
     uint32_t map = 0;
     bool draw = false;
-    if (rd16(fm, GM_ROM_REGION_WORD) == SCORE_COIN_TWO_PRICES && rd8(fm, SCORE_ROW_ON) != 0 &&
+    if (rd16(fm, GM_ROM_REGION_WORD) == SCORE_COIN_TWO_PRICES && rd8(fm, GM_HUD_ENABLED) != 0 &&
         price != rd16(fm, GM_CREDIT_PRICE_B)) {
         zq_set_low16(&r->d[0], price);
         if (may_pay(fm, price)) map = SCORE_MAP_INSERT_COIN, draw = true;

@@ -45,8 +45,8 @@ void behaviour_roms(Machine& m, bool with_routines) {
     for (uint32_t n = 0; n < 16; n++) m.rom32(ANIM_TABLE + 4 * n, script(n));
     for (uint32_t n = 0; n < ACT_BEHAVIOUR_COUNT; n++)
         m.rom32(BEHAVIOURS + 4 * n, with_routines ? 0x0A3000 + 0x10 * n : 0);
-    m.rom_words(GM_BHV_ROM_BEHAVIOUR_ANIM, {10, 11, 12, 13, 14});
-    m.rom_words(GM_BHV_ROM_BEHAVIOUR_MOVE, {0xFFFF, 0x21, 0x22, 0xFFFF, 0x24});
+    m.rom_words(GM_ROM_BEHAVIOUR_ANIM, {10, 11, 12, 13, 14});
+    m.rom_words(GM_ROM_BEHAVIOUR_MOVE, {0xFFFF, 0x21, 0x22, 0xFFFF, 0x24});
     m.rom_longs(GM_BHV_ROM_TRANSITION, {GM_BHV_TRANS_NONE, GM_BHV_TRANS_FALL_UNLESS_LANDED,
                                         GM_BHV_TRANS_LAND_OR_CEILING, GM_BHV_TRANS_LAND, GM_BHV_TRANS_NONE});
     m.rom_longs(GM_BHV_ROM_MOTION,
@@ -55,7 +55,7 @@ void behaviour_roms(Machine& m, bool with_routines) {
     m.rom32(GM_BHV_ROM_WALK_Y + 8, 0x00018000);
     m.rom32(GM_BHV_ROM_WALK_Y - 4, 0x00007000);
     m.rom32(GM_BHV_ROM_GRAVITY + 8, 0x00004000);
-    m.rom32(GM_BHV_ROM_LAUNCH + 8, 0xFFFC0000);
+    m.rom32(GM_ROM_CLASS_JUMP_SPEED + 8, 0xFFFC0000);
     m.rom32(GM_BHV_ROM_JUMP_H + 8, 0x00012000);
     m.rom32(GM_BHV_ROM_JUMP_H_CURVE + 8, 0x00020000);
     m.rom32(GM_BHV_ROM_CURVE_LISTS + 8, CURVE_LIST);
@@ -68,7 +68,7 @@ void behaviour_roms(Machine& m, bool with_routines) {
     m.rom32(GM_BHV_ROM_STEERING + 4 * 12, GM_BHV_STEER_LEFT_HALF);
     m.rom32(GM_BHV_ROM_STEERING + 4 * 15, GM_BHV_STEER_LEFT);
     m.rom32(GM_BHV_ROM_STEERING + 4 * 7, 0);
-    m.rom32(GM_BHV_ROM_WALK_SCRIPTS, 0x0A1800);
+    m.rom32(GM_ROM_WALK_SCRIPTS, 0x0A1800);
 }
 
 void actor(Machine& m, uint32_t a) {
@@ -97,7 +97,7 @@ TEST(StartAnimation, ScriptFromTheTableOrTheWalkScript) {
         Machine m;
         behaviour_roms(m, false);
         m.rom32(ANIM_TABLE + 4 * c.n, c.table_script);
-        m.rom32(GM_BHV_ROM_WALK_SCRIPTS + 96 + 8, 0x0A1900);
+        m.rom32(GM_ROM_WALK_SCRIPTS + 96 + 8, 0x0A1900);
         actor(m, PLAYER);
         Record(m, PLAYER).w(GM_BHV_WALK_INDEX_A, 1).w(GM_BHV_WALK_INDEX_B, 2).w(ACT_PLAYER_INDEX, 1);
         Record(m, PLAYER).l(ACT_ANIM_CURSOR, 0x12345678).w(ACT_ANIM_DELAY, 7);

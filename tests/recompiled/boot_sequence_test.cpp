@@ -56,7 +56,7 @@ TEST(BootSound, ReleaseAndSoundTableChoice) {
         SCOPED_TRACE(c.name);
         Machine m;
         m.rom32(GB_SOUND_TABLE_SWITCH, c.rom_switch);
-        if (c.tag) m.ram_bytes(GB_SOUND_TABLE_TAG, {'K', 'O', 'R', 'V', static_cast<uint32_t>(c.letter)});
+        if (c.tag) m.ram_bytes(GM_SOUND_COPY_TAG, {'K', 'O', 'R', 'V', static_cast<uint32_t>(c.letter)});
         m.ram8(GM_SOUND_MUTE, 1);
         for (int i = 0; i < 8; i++) m.regs.d[i] = 0xD0 + i;
         for (int i = 0; i < 7; i++) m.regs.a[i] = 0xA0 + i;
@@ -145,7 +145,7 @@ TEST(BootFills, FillsThroughTheBlockCopy) {
     const Case cases[] = {
         {"line RAM cleared", Zq_0E907E, 0x0E907E, GB_FILL_WORD, GM_LINE_RAM, 0x800, 0},
         {"video registers", Zq_0E90B6, 0x0E90B6, GB_FILL_WORD, GM_VIDEO_CTRL, 16, 0},
-        {"character image", Zq_0E90E6, 0x0E90E6, GB_CHAR_IMAGE, GM_CHAR_RAM, 0x1000, 2},
+        {"character image", Zq_0E90E6, 0x0E90E6, GM_ROM_GLYPHS, GM_CHAR_RAM, 0x1000, 2},
         {"work RAM", Zq_0E9170, 0x0E9170, GB_FILL_WORD, GM_WRAM_BASE, 0xC000, 0},
         {"line RAM behind 0x621000", Zq_0E91EC, 0x0E91EC, GB_FILL_WORD, 0x621002, 0x1000, 0},
         {"re-initialisation starts with sprite RAM", Zq_0E9224, 0x0E9224, GB_FILL_WORD, GM_SPRITE_RAM, 0x8000,
@@ -241,7 +241,7 @@ TEST(BootLineRam, BlocksAndTheirFillsInBothForms) {
         SCOPED_TRACE(boot ? "boot form" : "scene form");
         Machine m;
         for (uint32_t k = 0; k < 8; k++) m.rom_words(GB_LINE_BLOCKS + 4 * k, {k, 0x1230 + k});
-        m.rom16(GB_LINE_SECTION_BITS + 14, 0x4000);
+        m.rom16(GM_ROM_LINE_SECTION_BITS + 14, 0x4000);
         m.regs.d[0] = 0x77770000;
         ASSERT_EQ(m.run(boot ? line_blocks_boot : line_blocks_scene, 0x0E907E), 0);
         // G | H of each block (the low bits there are the fills' own).
@@ -306,12 +306,12 @@ TEST(BootSprites, BanksPreparedByOrientation) {
             EXPECT_EQ(m.peek8(bank + 0x30 + 16 * 46), 0u);
             EXPECT_EQ(m.peek16(bank + 0x8000 - 2), 0u);
         }
-        EXPECT_TRUE(m.ram16_is(GB_SPRITE_CONTROL_WORD, ctl));
-        EXPECT_TRUE(m.ram32_is(GB_SPRITE_LIST_END_0, 0x603420));
-        EXPECT_TRUE(m.ram32_is(GB_SPRITE_LIST_END_1, 0x60B420));
+        EXPECT_TRUE(m.ram16_is(GM_SPRITE_CONTROL_WORD, ctl));
+        EXPECT_TRUE(m.ram32_is(GM_SPRITE_BANK_LOW, 0x603420));
+        EXPECT_TRUE(m.ram32_is(GM_SPRITE_BANK_LOW + 4, 0x60B420));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, GB_SPRITE_CONTROL_RETURN));
         EXPECT_TRUE(
-            m.changed_only({{GM_SPRITE_RAM, 0x10000}, {GB_SPRITE_LIST_END_0, 10}, {m.entry.a[7] - 4, 4}}));
+            m.changed_only({{GM_SPRITE_RAM, 0x10000}, {GM_SPRITE_BANK_LOW, 10}, {m.entry.a[7] - 4, 4}}));
     }
 }
 
@@ -359,7 +359,7 @@ TEST(BootReinit, ProgramListJudgedBeforeAnyWrite) {
         EXPECT_TRUE(m.changed_only({{GM_SPRITE_RAM, 0x40000},
                                     {GM_PALETTE_BASE, 0x8000},
                                     {GM_SCROLL_X, 40},
-                                    {GB_SPRITE_LIST_END_0, 10},
+                                    {GM_SPRITE_BANK_LOW, 10},
                                     {m.entry.a[7] - 70, 70}}));
     }
 }

@@ -16,9 +16,9 @@ void walker(Machine& m) {
     enemy_registers(m);
     enemy_tables(m);
     m.regs.d[5] = SPEED;
-    m.rom32(GM_ESTEPS_ROM_CLASS_SPEED + 4 * CLASS, SPEED);
-    m.rom32(GM_ESTEPS_ROM_HOP_SPEED + 4 * CLASS, HOP);
-    m.rom32(GM_ESTEPS_ROM_ARC_SPEED + 4 * CLASS, ARC);
+    m.rom32(GM_ROM_CLASS_SPEED_TABLE + 4 * CLASS, SPEED);
+    m.rom32(GM_ROM_CLASS_JUMP_SPEED + 4 * CLASS, HOP);
+    m.rom32(GM_ROM_CLASS_JUMP_SPEED_B + 4 * CLASS, ARC);
     m.rom_longs(GM_CWALK_ROM_MOTION_TABLE,
                 {GM_CWALK_WALL_TURN, GM_CWALK_CLIMB_CHECK, GM_CWALK_DROP_CHECK, GM_CWALK_CHARGE});
     m.rom_longs(GM_CWALK_ROM_PHASE_TABLE, {GM_CWALK_PHASE_0, GM_CWALK_PHASE_1, GM_CWALK_PHASE_2});

@@ -20,8 +20,8 @@ TEST(Chaser, WalkingSpeedsByClass) {
             SCOPED_TRACE(hex(rt.entry) + " class " + hex(cls));
             Machine m;
             enemy_registers(m);
-            m.rom32(GM_ESTEPS_ROM_CLASS_SPEED + 8, 0x00018000);
-            m.rom32(GM_ESTEPS_ROM_CLASS_SPEED - 4, 0xFFFF4000);
+            m.rom32(GM_ROM_CLASS_SPEED_TABLE + 8, 0x00018000);
+            m.rom32(GM_ROM_CLASS_SPEED_TABLE - 4, 0xFFFF4000);
             m.ram16(field_addr(ENEMY, ACT_CLASS), cls);
             ASSERT_EQ(m.call(rt.fn, rt.entry), 0);
             EXPECT_TRUE(m.returned());

@@ -320,18 +320,18 @@ TEST(ButtonHold, Counters) {
             m.ram8(GM_INPUT_PLAYER_1 + 20 * p + 1, p ? c.prev : 0);
             m.ram16(GM_DEMO_HOLD + 2 * p, p ? c.hold : 7);
         }
-        m.ram16(GM_DEMO_HOLD_LONG, 0x0101);
+        m.ram16(GM_BUTTON_HOLD_LONG, 0x0101);
         m.regs.d[0] = 0xABCD0000;
         ASSERT_EQ(m.call(Zq_045D60, 0x045D60), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(GM_DEMO_HOLD + 2, c.hold_after));
-        EXPECT_TRUE(m.ram8_is(GM_DEMO_HOLD_LONG + 1, c.long_after));
+        EXPECT_TRUE(m.ram8_is(GM_BUTTON_HOLD_LONG + 1, c.long_after));
         EXPECT_TRUE(m.ram16_is(GM_DEMO_HOLD, 7));
-        EXPECT_TRUE(m.ram8_is(GM_DEMO_HOLD_LONG, 0));
+        EXPECT_TRUE(m.ram8_is(GM_BUTTON_HOLD_LONG, 0));
         if (c.now) {
             EXPECT_TRUE(m.reg(D0, 0xABCD0000 | ((c.hold + 1) & 0xFFFF)));
         }
-        EXPECT_TRUE(m.changed_only({{GM_DEMO_HOLD + 2, 2}, {GM_DEMO_HOLD_LONG, 2}}));
+        EXPECT_TRUE(m.changed_only({{GM_DEMO_HOLD + 2, 2}, {GM_BUTTON_HOLD_LONG, 2}}));
     }
 }
 

@@ -164,13 +164,13 @@ TEST(SetPieces, AreaOnePostsSignAndBase) {
     distinct_registers(m);
     set_piece_tables(m);
     m.ram16(GM_STAGE_AREA, 1);
-    m.ram8(ITEMS_OFF_FLAG, 1);
+    m.ram8(GM_ITEMS_OFF_FLAG, 1);
     ASSERT_EQ(m.call(Zq_0AFED8, 0x0AFED8), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, A1, A2}));
     EXPECT_TRUE(kept_except(m, {A3}));
     EXPECT_TRUE(m.reg(A3, record(4)));
-    EXPECT_TRUE(m.ram8_is(ITEMS_OFF_FLAG, 0));
+    EXPECT_TRUE(m.ram8_is(GM_ITEMS_OFF_FLAG, 0));
     for (uint32_t k = 0; k < 3; k++) {
         SCOPED_TRACE(k);
         EXPECT_TRUE(m.ram16_is(field_addr(record(k), OBJ_EFFECT_CODE), 250));
@@ -186,7 +186,7 @@ TEST(SetPieces, AreaOnePostsSignAndBase) {
     EXPECT_TRUE(m.ram16_is(field_addr(record(4), OBJ_EFFECT_CODE), 284));
     EXPECT_TRUE(m.ram16_is(field_addr(record(4), SPR_Y_INT), 72));
     EXPECT_TRUE(m.changed_only(
-        {stack(m), {record(0), 5 * OBJECT_SIZE}, {GM_EFFECT_COUNTER, 2}, {ITEMS_OFF_FLAG, 1}}));
+        {stack(m), {record(0), 5 * OBJECT_SIZE}, {GM_EFFECT_COUNTER, 2}, {GM_ITEMS_OFF_FLAG, 1}}));
 }
 
 TEST(SetPieces, AreaOneWithOneFreeRecord) {

@@ -22,7 +22,7 @@ uint32_t enemy(uint32_t k) {
 }
 
 void players(Machine& m) {
-    m.rom_longs(GM_EMGR_ROM_PLAYER_ACTORS, {P[0], P[1], P[2], P[3]});
+    m.rom_longs(GM_ROM_TARGET_PLAYERS, {P[0], P[1], P[2], P[3]});
 }
 
 void live(Machine& m, std::initializer_list<uint32_t> records) {

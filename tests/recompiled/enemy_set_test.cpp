@@ -51,8 +51,8 @@ void enemy_roms(Machine& m,
         m.rom_words(SCRIPTS + 0x10 * n, {0x100 + n, 5});
     }
     for (uint32_t n = 0; n < ACT_BEHAVIOUR_COUNT; n++) {
-        m.rom16(GM_BHV_ROM_BEHAVIOUR_ANIM + 2 * n, 10 + n);
-        m.rom16(GM_BHV_ROM_BEHAVIOUR_MOVE + 2 * n, 0xFFFF);
+        m.rom16(GM_ROM_BEHAVIOUR_ANIM + 2 * n, 10 + n);
+        m.rom16(GM_ROM_BEHAVIOUR_MOVE + 2 * n, 0xFFFF);
         m.rom32(GM_BHV_ROM_TRANSITION + 4 * n, GM_BHV_TRANS_NONE);
         m.rom32(GM_BHV_ROM_MOTION + 4 * n, GM_BHV_MOTION_HOOK);
     }
@@ -191,8 +191,8 @@ TEST(EnemyDriver, ClassStepAndColour) {
             .b(SPR_FACING, c.facing)
             .w(ACT_BEHAVIOUR_NUMBER, c.bnum)
             .w(ACT_HIT_KIND.off, c.hit);
-        m.ram8(GM_ESET_HOLD_FLAG, c.hold);
-        m.ram8(GM_ESET_STALL_FLAG, c.stall);
+        m.ram8(GM_ENEMY_HOLD_FLAG, c.hold);
+        m.ram8(GM_ENEMY_STALL_FLAG, c.stall);
         m.ram16(GM_SPEED_CLASS, 3);
         m.ram32(GM_ESET_FLASH + 16, 0x01000000);
         distinct_registers(m);
@@ -264,7 +264,7 @@ TEST(WaitingEnemies, StartOnceAllHaveArrived) {
         m.ram16(field_addr(enemy(2), SPR_Y_INT), c.y2);
         Record(m, enemy(5)).b(SPR_TABLE_BYTE, 0x01).w(SPR_Y_INT, 0x10); // not waited for, but started
         Record(m, enemy(7)).w(ACT_HIT_KIND.off, 2).w(SPR_Y_INT, 0x10);  // knocked out: neither
-        m.ram16(GM_ESET_ROUND_FRAMES, c.frames);
+        m.ram16(GM_ROUND_FRAMES, c.frames);
         distinct_registers(m);
         ASSERT_EQ(m.call(Zq_01B7D2, 0x01B7D2), 0);
         for (uint32_t i : {0u, 2u, 5u})
@@ -348,14 +348,12 @@ TEST(KnockOutAll, EveryLiveEnemyWithTheBonus) {
         EXPECT_TRUE(m.ram16_is(field_addr(enemy(i), ACT_BEHAVIOUR_NUMBER), 0));
         EXPECT_TRUE(m.ram16_is(field_addr(enemy(i), ACT_ANIM_NUMBER), 10));
     }
-    EXPECT_TRUE(m.ram16_is(GM_ESET_KO_SOUND_TIMER, 32));
+    EXPECT_TRUE(m.ram16_is(GM_KO_SOUND_TIMER, 32));
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.kept({D0, D1, D2, A0, A6}));
     EXPECT_TRUE(m.saved_below({D1, D2, A6}));
-    EXPECT_TRUE(m.changed_only({{enemy(1), ACTOR_SIZE},
-                                {enemy(9), ACTOR_SIZE},
-                                {GM_ESET_KO_SOUND_TIMER, 2},
-                                {m.entry.a[7] - 60, 60}}));
+    EXPECT_TRUE(m.changed_only(
+        {{enemy(1), ACTOR_SIZE}, {enemy(9), ACTOR_SIZE}, {GM_KO_SOUND_TIMER, 2}, {m.entry.a[7] - 60, 60}}));
 }
 
 TEST(EnemyAnimationPass, StepsEveryAnimatingEnemy) {
@@ -365,7 +363,7 @@ TEST(EnemyAnimationPass, StepsEveryAnimatingEnemy) {
     Record(m, enemy(2)).w(ACT_BEHAVIOUR_NUMBER, 1); // held while it has a behaviour
     Record(m, enemy(3)).w(ACT_HIT_KIND.off, 2);     // knocked out: animates while held
     Record(m, enemy(5)).w(ACT_ANIM_DELAY, 3);       // not live
-    m.ram8(GM_ESET_HOLD_FLAG, 1);
+    m.ram8(GM_ENEMY_HOLD_FLAG, 1);
     distinct_registers(m);
     ASSERT_EQ(m.call(Zq_01BA24, 0x01BA24), 0);
     for (uint32_t i : {0u, 3u}) EXPECT_TRUE(m.ram16_is(field_addr(enemy(i), ACT_ANIM_DELAY), 2));
@@ -464,7 +462,7 @@ TEST(EnemyStates, CaughtFallingAndUnknownCases) {
             .w(ACT_BEHAVIOUR_NUMBER, 9)
             .w(ACT_HIT_KIND.off, c.hit)
             .w(ACT_START_BEHAVIOUR.off, 2);
-        m.ram16(GM_ESET_FREEZE_TIMER, c.freeze);
+        m.ram16(GM_FREEZE_TIMER, c.freeze);
         // The walker's kind slot empty with fewer than eight variants: its initialiser bails.
         if (c.init == 0x0BD5A8) m.ram8(GM_ENEMY_VARIANT, 0);
         distinct_registers(m);
@@ -601,7 +599,7 @@ TEST(CaughtStateEnd, HeldFrozenOrRestarted) {
             .w(ACT_BEHAVIOUR_NUMBER, 9)
             .w(ACT_HIT_KIND.off, 1)
             .w(ACT_START_BEHAVIOUR.off, 2);
-        m.ram16(GM_ESET_FREEZE_TIMER, c.freeze);
+        m.ram16(GM_FREEZE_TIMER, c.freeze);
         if (c.init == 0x0BD5A8) m.ram8(GM_ENEMY_VARIANT, 0); // the walker's initialiser bails
         distinct_registers(m);
         m.regs.a[6] = enemy(0);
@@ -673,7 +671,7 @@ TEST(PlorbCapture, TheFirstFreeEnemyTouched) {
             const uint32_t e = enemy(static_cast<uint32_t>(c.caught));
             EXPECT_TRUE(m.ram32_is(field_addr(PLORB, GM_ESET_PLORB_HELD_ENEMY), e));
             EXPECT_TRUE(m.ram8_is(field_addr(PLORB, SPR_MISC), 0x01));
-            EXPECT_TRUE(m.ram32_is(GM_ESET_HELD_PLORB + 4 * static_cast<uint32_t>(c.caught), PLORB));
+            EXPECT_TRUE(m.ram32_is(GM_ENEMY_HELD_PLORB + 4 * static_cast<uint32_t>(c.caught), PLORB));
             EXPECT_TRUE(m.ram8_is(field_addr(e, SPR_MISC), 0x40));
             EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_DEPTH), 0x11E));
             EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_HIT_KIND), 1));
@@ -682,7 +680,7 @@ TEST(PlorbCapture, TheFirstFreeEnemyTouched) {
             EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_SPRITE), 0x107)); // the animation's first frame is shown
             allowed.push_back({PLORB, 2});
             allowed.push_back({field_addr(PLORB, GM_ESET_PLORB_HELD_ENEMY), 4});
-            allowed.push_back({GM_ESET_HELD_PLORB + 4 * static_cast<uint32_t>(c.caught), 4});
+            allowed.push_back({GM_ENEMY_HELD_PLORB + 4 * static_cast<uint32_t>(c.caught), 4});
             allowed.push_back({e, ACTOR_SIZE});
         }
         EXPECT_TRUE(m.returned());
@@ -736,7 +734,7 @@ TEST(EnemyRoutines, TableRowsReturnToTheirCaller) {
         enemy_roms(m);
         state_cases(m);
         m.rom_bytes(LIST, {0x10, 0x30, 0, 0, 0xFF, 0xFF});
-        m.ram16(GM_ESET_ROUND_FRAMES, 200);
+        m.ram16(GM_ROUND_FRAMES, 200);
         m.ram16(GM_STAGE_NUMBER, 2);
         live_enemy(m, 0);
         live_enemy(m, 1);

@@ -237,15 +237,15 @@ TEST(EnemyShots, SingleShotMethodsSetUpRecord42) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ShotMachine m(c.left, c.colour);
-        m.ram8(GM_SHOTS_BAR_SWEEP_DONE, 7);
+        m.ram8(GM_BAR_SWEEP_DONE, 7);
         ASSERT_EQ(m.fire(c.fn, c.entry), 0);
         expect_method_end(m, c.saved);
         EXPECT_TRUE(record_is(m, rec(42), c.fields));
         EXPECT_TRUE(m.port_writes().empty());
         std::vector<ram_range_t> changed = {{rec(42), 64}, {m.entry.a[7] - STACK, STACK}};
         if (c.fn == Zq_0C8DEA) {
-            EXPECT_TRUE(m.ram8_is(GM_SHOTS_BAR_SWEEP_DONE, 0));
-            changed.push_back({GM_SHOTS_BAR_SWEEP_DONE, 1});
+            EXPECT_TRUE(m.ram8_is(GM_BAR_SWEEP_DONE, 0));
+            changed.push_back({GM_BAR_SWEEP_DONE, 1});
         }
         EXPECT_TRUE(m.changed_only(changed));
     }
@@ -283,8 +283,8 @@ TEST(EnemyShots, PoolSearchOrderAndAFullPool) {
         EXPECT_TRUE(m.ram8_is(GM_SHOTS_FAN_COUNTER, 9));
         std::vector<ram_range_t> changed = {{field_addr(E, SPR_STATUS), 1}, {m.entry.a[7] - STACK, STACK}};
         if (c.fn == Zq_0C8DEA) {
-            EXPECT_TRUE(m.ram8_is(GM_SHOTS_BAR_SWEEP_DONE, 1));
-            changed.push_back({GM_SHOTS_BAR_SWEEP_DONE, 1});
+            EXPECT_TRUE(m.ram8_is(GM_BAR_SWEEP_DONE, 1));
+            changed.push_back({GM_BAR_SWEEP_DONE, 1});
         }
         EXPECT_TRUE(m.changed_only(changed));
     }
@@ -528,7 +528,7 @@ TEST(EnemyShots, AimedFan) {
         ShotMachine m(c.left);
         for (uint32_t k = 0; k < 8; k++) m.rom16(0x0BDCDC + 4 * k, 0x20);
         for (uint32_t n = 1; n <= 32; n++) m.rom16(0x0BDC9A + 2 * n, 0x7FFF);
-        m.ram8(GM_SHOTS_SPREAD_LEVEL, 1);
+        m.ram8(GM_SHOT_SPREAD_LEVEL, 1);
         m.rom_bytes(0x0C40AC, {9, 3});
         m.rom_bytes(0x0C40EC, {0, 0, 0x10, 0x08});
         m.rom_bytes(0x0C40CC, {9, 2});
@@ -636,7 +636,7 @@ TEST(BarSweepStep, OneCellAFrameUntilTheBarsEnd) {
         Machine m;
         const uint32_t o = rec(30);
         Record(m, o).b(0, 0x8C).w(SPR_X_INT, 40).b(37, c.step).b(38, c.delay);
-        m.ram8(GM_SHOTS_HP_BAR_COUNT, c.count);
+        m.ram8(GM_HP_BAR_COUNT, c.count);
         m.regs.a[6] = o;
         ASSERT_EQ(m.call(Zq_0C8EDC, 0x0C8EDC), 0);
         EXPECT_TRUE(m.returned());
@@ -645,11 +645,11 @@ TEST(BarSweepStep, OneCellAFrameUntilTheBarsEnd) {
         EXPECT_TRUE(m.ram8_is(o + 37, c.step_after));
         EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_X_INT), c.x_after));
         EXPECT_TRUE(m.ram8_is(o, c.done ? 0 : 0x8C));
-        EXPECT_TRUE(m.ram8_is(GM_SHOTS_BAR_SWEEP_DONE, c.done ? 1 : 0));
+        EXPECT_TRUE(m.ram8_is(GM_BAR_SWEEP_DONE, c.done ? 1 : 0));
         EXPECT_TRUE(m.changed_only({{o, 4},
                                     {field_addr(o, SPR_X_INT), 2},
                                     {o + 37, 2},
-                                    {GM_SHOTS_BAR_SWEEP_DONE, 1},
+                                    {GM_BAR_SWEEP_DONE, 1},
                                     {m.entry.a[7] - 28, 28}}));
     }
 }

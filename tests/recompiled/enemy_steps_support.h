@@ -43,8 +43,8 @@ inline void enemy_registers(Machine& m) {
 inline void enemy_tables(Machine& m) {
     for (uint32_t n = 0; n < 16; n++) m.rom32(ANIM_TABLE + 4 * n, anim_script(n));
     for (uint32_t n = 0; n < ACT_BEHAVIOUR_COUNT; n++) m.rom32(BEHAVIOURS + 4 * n, behaviour_routine(n));
-    m.rom_words(GM_BHV_ROM_BEHAVIOUR_ANIM, {10, 11, 12, 13, 14});
-    m.rom_words(GM_BHV_ROM_BEHAVIOUR_MOVE, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF});
+    m.rom_words(GM_ROM_BEHAVIOUR_ANIM, {10, 11, 12, 13, 14});
+    m.rom_words(GM_ROM_BEHAVIOUR_MOVE, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF});
     Record(m, ENEMY)
         .l(ACT_ANIM_TABLE, ANIM_TABLE)
         .l(ACT_BEHAVIOUR_TABLE, BEHAVIOURS)

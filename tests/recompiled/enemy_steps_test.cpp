@@ -259,7 +259,7 @@ TEST(EnemySteps, GroupAAimingFiresMethod30) {
         SCOPED_TRACE(c.name);
         Machine m;
         aim_machine(m, c, 98);
-        m.rom32(GM_ESTEPS_ROM_METHOD_TABLE + 8 * 30 + 4, 0x0C4000); // not the routine it knows
+        m.rom32(GM_ROM_CLASS_METHOD_TABLE + 8 * 30 + 4, 0x0C4000); // not the routine it knows
         const int32_t rc = m.call(Zq_0C269E, 0x0C269E);
         if (c.aims) {
             // The call of an unknown method routine is left to the interpreter.
@@ -296,8 +296,8 @@ struct ShotField {
 // The fire's own setting: the method's table entry, the class walking speed, the enemy's facing
 // and colour, and a shot record of known bytes.
 void shot_machine(Machine& m, uint32_t method, uint32_t routine, bool left, uint32_t colour) {
-    m.rom32(GM_ESTEPS_ROM_METHOD_TABLE + 8 * method, SHOT_PARAM);
-    m.rom32(GM_ESTEPS_ROM_METHOD_TABLE + 8 * method + 4, routine);
+    m.rom32(GM_ROM_CLASS_METHOD_TABLE + 8 * method, SHOT_PARAM);
+    m.rom32(GM_ROM_CLASS_METHOD_TABLE + 8 * method + 4, routine);
     m.rom32(GM_ROM_CLASS_SPEED_TABLE + 4 * CLASS, CLASS_SPEED);
     Record(m, ENEMY).w(ACT_CLASS, CLASS).b(SPR_FACING, left ? 1 : 0).b(SPR_COLOUR, colour);
     for (uint32_t b = 0; b < 64; b++) m.ram8(SHOT + b, SHOT_FILL);
@@ -336,7 +336,7 @@ void expect_method_block(const Machine& m, uint32_t return_pc, uint32_t method) 
     EXPECT_TRUE(m.ram32_is(s - 20, return_pc));
     EXPECT_TRUE(m.ram16_is(s - 16, method));
     EXPECT_TRUE(m.ram32_is(s - 14, ENEMY));
-    EXPECT_TRUE(m.ram32_is(s - 78, GM_ESTEPS_METHOD_RETURN));
+    EXPECT_TRUE(m.ram32_is(s - 78, GM_CLASS_METHOD_RETURN));
 }
 
 TEST(EnemySteps, GroupAAimFiresShotMethod30) {
@@ -422,7 +422,7 @@ TEST(EnemySteps, GroupBFiring) {
         Machine m;
         enemy_registers(m);
         Record(m, ENEMY).b(SPR_STATUS, c.status).b(107, c.aim).b(115, c.count);
-        m.rom32(GM_ESTEPS_ROM_METHOD_TABLE + 8 * 21 + 4, 0x0C7000);
+        m.rom32(GM_ROM_CLASS_METHOD_TABLE + 8 * 21 + 4, 0x0C7000);
         const int32_t rc = m.call(Zq_0CA256, 0x0CA256);
         if (c.fires) {
             EXPECT_EQ(rc, -1); // an unknown method routine
@@ -568,7 +568,7 @@ TEST(EnemySteps, ShooterShot) {
         SCOPED_TRACE(c.name);
         Machine m;
         enemy_registers(m);
-        m.rom_longs(GM_ESTEPS_ROM_METHOD_TABLE + 8 * 31, {PARAM, c.routine});
+        m.rom_longs(GM_ROM_CLASS_METHOD_TABLE + 8 * 31, {PARAM, c.routine});
         m.rom_words(SCRIPT, {0x0123, 5, 0});
         m.ram8(GM_SOUND_MODE, 2); // the request itself refuses, so no ring write
         m.ram8(GM_DEMO_SOUND_OFF, c.gate_open ? 0 : 0xFF);
@@ -650,7 +650,7 @@ TEST(EnemySteps, RequestedJumps) {
         Machine m;
         enemy_registers(m);
         enemy_tables(m);
-        m.rom32(GM_ESTEPS_ROM_ARC_SPEED + 4 * CLASS, ARC);
+        m.rom32(GM_ROM_CLASS_JUMP_SPEED_B + 4 * CLASS, ARC);
         Record(m, ENEMY)
             .b(SPR_MISC, 0x01)
             .w(SPR_Y_INT, 0x0077)

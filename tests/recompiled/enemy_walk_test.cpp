@@ -50,14 +50,14 @@ void distinct_registers(Machine& m) {
 
 // ROM: the class's speeds, the handler table, behaviours whose animations are plain scripts.
 void walk_roms(Machine& m) {
-    m.rom32(WALK_ROM_SPEED + 4 * CLASS, SPEED);
-    m.rom32(WALK_ROM_JUMP_SPEED + 4 * CLASS, JUMP_SPEED);
-    m.rom32(WALK_ROM_HOP_SPEED + 4 * CLASS, HOP_SPEED);
+    m.rom32(GM_ROM_CLASS_SPEED_TABLE + 4 * CLASS, SPEED);
+    m.rom32(GM_ROM_CLASS_JUMP_SPEED + 4 * CLASS, JUMP_SPEED);
+    m.rom32(GM_ROM_CLASS_JUMP_SPEED_B + 4 * CLASS, HOP_SPEED);
     m.rom_longs(WALK_ROM_HANDLERS, {WALK_HANDLER_GAP, WALK_HANDLER_CELL, WALK_HANDLER_WALLS});
     for (uint32_t n = 0; n < ACT_BEHAVIOUR_COUNT; n++) {
         m.rom32(BEHAVIOURS + 4 * n, behaviour_routine(n));
-        m.rom16(GM_BHV_ROM_BEHAVIOUR_ANIM + 2 * n, n);
-        m.rom16(GM_BHV_ROM_BEHAVIOUR_MOVE + 2 * n, 0xFFFF);
+        m.rom16(GM_ROM_BEHAVIOUR_ANIM + 2 * n, n);
+        m.rom16(GM_ROM_BEHAVIOUR_MOVE + 2 * n, 0xFFFF);
         m.rom32(ANIM_TABLE + 4 * n, 0x0A4000 + 0x10 * n);
     }
 }

@@ -48,7 +48,7 @@ TEST(HiscoreDefaults, RegionPicksNamesAndLimitOnly) {
     for (uint32_t region = 0; region < 4; region++) {
         SCOPED_TRACE("region " + std::to_string(region));
         Machine m;
-        m.rom16(GM_HISCORE_REGION_WORD, 0xFFF0 | region); // only the low 2 bits count
+        m.rom16(GM_ROM_REGION_WORD, 0xFFF0 | region); // only the low 2 bits count
         for (uint32_t g = 0; g < 4; g++) {
             m.rom32(GM_HISCORE_DEFAULT_NAMES + 4 * g, 0x0C0000 + 0x100 * g);
             m.rom16(GM_HISCORE_DEFAULT_LIMIT + 2 * g, 5 + g);
@@ -172,8 +172,8 @@ TEST(HiscoreRanking, OnePlayerPlacement) {
         m.ram32(GM_PLAYER_SCORE + 4, c.score);
         m.ram16(0x408246, c.tie);
         m.ram16(0x408244, 0x0999);
-        m.ram16(GM_HISCORE_GAME_OVER_AREA + 2, 7);
-        m.ram16(GM_HISCORE_GAME_OVER_STAGE + 2, 3);
+        m.ram16(GM_GAMEOVER_AREA + 2, 7);
+        m.ram16(GM_GAMEOVER_STAGE + 2, 3);
         m.ram16(GM_PLAYER_TABLE + 128 + 102, 0x0A);
         m.ram16(GM_PLAYER_TABLE + 128 + 110, 0x37);
         m.ram16(GM_GAME_VARIANT, 0x0003);
@@ -218,15 +218,15 @@ TEST(HiscoreRanking, LateAreaAndBothPlayers) {
     // (0x408242) is 0x0500, the stage word stored for player 1 is 0x0500 too, so he lands below.
     m.ram32(GM_PLAYER_SCORE, 4500);
     m.ram32(GM_PLAYER_SCORE + 4, 4500);
-    m.ram16(0x408242, 0x0500);              // player 0's tie word and stage word
-    m.ram16(0x408244, 0x0500);              // player 1's stage word
-    m.ram16(0x408246, 0x0001);              // player 1's tie word
-    m.ram16(GM_HISCORE_GAME_OVER_AREA, 21); // above 20: the late words are stored
-    m.ram16(GM_HISCORE_GAME_OVER_STAGE, 9);
+    m.ram16(0x408242, 0x0500);     // player 0's tie word and stage word
+    m.ram16(0x408244, 0x0500);     // player 1's stage word
+    m.ram16(0x408246, 0x0001);     // player 1's tie word
+    m.ram16(GM_GAMEOVER_AREA, 21); // above 20: the late words are stored
+    m.ram16(GM_GAMEOVER_STAGE, 9);
     m.ram16(GM_HISCORE_LATE_AREA, 0x0013);
     m.ram16(GM_HISCORE_LATE_STAGE, 0x0000);
-    m.ram16(GM_HISCORE_GAME_OVER_AREA + 2, 20);
-    m.ram16(GM_HISCORE_GAME_OVER_STAGE + 2, 4);
+    m.ram16(GM_GAMEOVER_AREA + 2, 20);
+    m.ram16(GM_GAMEOVER_STAGE + 2, 4);
     ASSERT_EQ(m.call(Zq_0B5E58, 0x0B5E58), 0);
     EXPECT_TRUE(m.returned());
     expect_entry_from(m, 0, 0, false);
@@ -309,7 +309,7 @@ TEST(HiscoreCheck, RanksAndHandsOutSlots) {
         m.ram8(GM_HISCORE_RANKING_PLAYERS, c.players);
         m.ram32(GM_PLAYER_SCORE, c.score);
         m.ram32(GM_PLAYER_SCORE + 4, c.score);
-        for (uint32_t a = GM_HISCORE_ZOOM_ORIGIN_X; a <= GM_ZOOM_PARAM; a += 2) m.ram16(a, 0x1234);
+        for (uint32_t a = GM_ZOOM_ORIGIN_X; a <= GM_ZOOM_PARAM; a += 2) m.ram16(a, 0x1234);
         m.ram16(GM_RANK_COUNTER, 9);
         m.ram16(GM_HISCORE_ENTRY_SLOT, 0x0606);
         ASSERT_EQ(m.call(Zq_0B5C3C, 0x0B5C3C), c.result);
@@ -319,11 +319,11 @@ TEST(HiscoreCheck, RanksAndHandsOutSlots) {
         EXPECT_EQ(m.regs.a[7], m.entry.a[7]);
         EXPECT_TRUE(m.ram16_is(GM_HISCORE_ENTRY_SLOT, c.slots));
         EXPECT_TRUE(m.ram16_is(GM_RANK_COUNTER, 0));
-        for (uint32_t a = GM_HISCORE_ZOOM_ORIGIN_X; a <= GM_ZOOM_PARAM; a += 2) EXPECT_TRUE(m.ram16_is(a, 0));
+        for (uint32_t a = GM_ZOOM_ORIGIN_X; a <= GM_ZOOM_PARAM; a += 2) EXPECT_TRUE(m.ram16_is(a, 0));
         EXPECT_TRUE(m.ram32_is(GM_HISCORE_SCORE + 4 * ((c.slots | c.slots >> 8) & 0xFF) - 4, c.score));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0B5C5E));
         std::vector<ram_range_t> allowed = ranking_ranges(m);
-        allowed.push_back({GM_HISCORE_ZOOM_ORIGIN_X, 10});
+        allowed.push_back({GM_ZOOM_ORIGIN_X, 10});
         allowed.push_back({GM_RANK_COUNTER, 2});
         allowed.push_back({GM_HISCORE_ENTRY_SLOT, 2});
         allowed.push_back({m.entry.a[7] - 16, 16});

@@ -227,7 +227,7 @@ TEST(HpBar, Sweep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        m.ram8(GM_HP_BAR_SWEEP_DONE, c.done);
+        m.ram8(GM_BAR_SWEEP_DONE, c.done);
         m.ram8(GM_HP_BAR_SWEEP_BUSY, c.busy);
         m.ram8(GM_HP_BAR_SWEEP_TIMER, c.timer);
         for (int i = 0; i < 15; i++) m.regs.d[i % 8] = 0x11110000u * uint32_t(i + 1);
@@ -261,7 +261,7 @@ void sweep_method(Machine& m) {
     m.rom32(GM_ROM_CLASS_METHOD_TABLE + 8 * HP_BAR_SWEEP_METHOD, SWEEP_TABLE_LONG);
     m.rom32(GM_ROM_CLASS_METHOD_TABLE + 8 * HP_BAR_SWEEP_METHOD + 4, 0x0C8DEA);
     m.ram8(GM_HP_BAR_SWEEP_TIMER, 0);
-    m.ram8(GM_HP_BAR_SWEEP_DONE, 7);
+    m.ram8(GM_BAR_SWEEP_DONE, 7);
     for (int i = -1; i < 44; i++)
         for (uint32_t b = 0; b < 64; b++) m.ram8(GM_SHOT_POOL + static_cast<uint32_t>(64 * i) + b, FREE_FILL);
     for (int i = 0; i < 15; i++) m.regs.d[i % 8] = 0x11110000u * uint32_t(i + 1);
@@ -292,12 +292,12 @@ TEST(HpBar, SweepMethodPlacesTheSweepObject) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(GM_HP_BAR_SWEEP_TIMER, HP_BAR_SWEEP_RELOAD));
         EXPECT_TRUE(m.ram8_is(GM_HP_BAR_SWEEP_BUSY, 1));
-        EXPECT_TRUE(m.ram8_is(GM_HP_BAR_SWEEP_DONE, c.done_after));
+        EXPECT_TRUE(m.ram8_is(GM_BAR_SWEEP_DONE, c.done_after));
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
         // The method's frame as the method read it: +4 m, +6 y, +10 x, +14 the table long, +18
         // the actor; above it the call's saves, then the caller's block.
         const uint32_t f = m.entry.a[7] - 78;
-        EXPECT_TRUE(m.ram32_is(f, HP_BAR_METHOD_CALL_RETURN));
+        EXPECT_TRUE(m.ram32_is(f, GM_CLASS_METHOD_RETURN));
         EXPECT_TRUE(m.ram16_is(f + 4, HP_BAR_SWEEP_METHOD));
         EXPECT_TRUE(m.ram32_is(f + 6, 0));
         EXPECT_TRUE(m.ram32_is(f + 10, 0));
@@ -307,7 +307,7 @@ TEST(HpBar, SweepMethodPlacesTheSweepObject) {
         EXPECT_TRUE(m.ram16_is(m.entry.a[7] - 16, HP_BAR_SWEEP_METHOD));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 14, ACTOR));
         std::vector<ram_range_t> changed = {{GM_HP_BAR_SWEEP_BUSY, 1},
-                                            {GM_HP_BAR_SWEEP_DONE, 1},
+                                            {GM_BAR_SWEEP_DONE, 1},
                                             {GM_HP_BAR_SWEEP_TIMER, 1},
                                             {m.entry.a[7] - 256, 256}};
         if (c.pool_full) {

@@ -29,8 +29,8 @@ void score_tables(Machine& m) {
     m.ram16(P1 + 110, 2); // player 1's character 3
     m.ram16(P2 + 102, 4);
     m.ram16(P2 + 110, 1); // player 2's character 5
-    m.ram16(ITEMS_PLAYER_STAGE, 7);
-    m.ram16(ITEMS_PLAYER_STAGE + 2, 9);
+    m.ram16(GM_PLAYER_STAGE, 7);
+    m.ram16(GM_PLAYER_STAGE + 2, 9);
 }
 
 // ---- Score step -------------------------------------------------------------------------------------
@@ -409,7 +409,7 @@ TEST(ItemRewards, RowZeroTarget) {
             EXPECT_TRUE(m.returned());
             EXPECT_TRUE(m.ram8_is(ITEMS_STAT_ROW_0, mode == 2 && v < 255 ? v + 1 : v));
             EXPECT_TRUE(m.reg(A0, ITEMS_STAT_ROW_0));
-            EXPECT_TRUE(m.reg(A3, ITEMS_ROW_0));
+            EXPECT_TRUE(m.reg(A3, GM_PLAYER_ITEM_BITS));
             EXPECT_TRUE(m.reg(D5, 0xD0D00001));
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x0AE822)); // the counter step's return
             EXPECT_TRUE(kept_except(m, {A0, A3, D5}));
@@ -477,7 +477,7 @@ TEST(ItemPickUp, BeforeTheItemSettles) {
     {
         Machine m;
         collected_item(m, CODE, 0, 0, TYPE_FREE);
-        m.ram8(ITEMS_OFF_FLAG, 1);
+        m.ram8(GM_ITEMS_OFF_FLAG, 1);
         m.regs.a[4] = ITEM;
         ASSERT_EQ(m.call(Zq_0AC752, 0x0AC752), 0);
         EXPECT_TRUE(m.returned());
@@ -704,8 +704,8 @@ TEST(ItemPickUp, TimedItem) {
             .l(OBJ_SCRIPT, ANIM_SCRIPT)
             .w(OBJ_FRAME_INDEX, 0xFFFF);
         item_animation(m, 0);
-        m.ram16(ITEMS_ROUND_TIMER, c.round_timer);
-        m.ram8(ITEMS_ROUND_END_BITS, c.round_bits);
+        m.ram16(GM_ROUND_TIMER, c.round_timer);
+        m.ram8(GM_ROUND_END_BITS, c.round_bits);
         ASSERT_EQ(m.call(Zq_0AC7DA, 0x0AC7DA), c.result);
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
@@ -729,7 +729,7 @@ TEST(ItemPickUp, TimedItem) {
         }
         if (c.kind_after == 14) {
             EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_MISC), 0x80));
-            EXPECT_TRUE(m.reg(A2, ITEMS_TABLE));
+            EXPECT_TRUE(m.reg(A2, GM_ROM_ITEM_TABLE));
             EXPECT_TRUE(m.reg(D3, 0xD0D00000 | code));
             EXPECT_TRUE(m.reg(D2, c.type == 4 ? 0xD0D00004 : 0xD0D00000));
             EXPECT_TRUE(kept_except(m, {D0, D2, D3, A2}));
@@ -759,9 +759,9 @@ TEST(ItemRewards, AbilityLevels) {
         {"row 2 from 0", Zq_0AE7D8, 0x0AE7D8, 0, 0, 0x00, 0, ITEMS_ROW_2, ITEMS_STAT_ROW_2, 3, 3},
         {"row 2 from -5", Zq_0AE7D8, 0x0AE7D8, 0, 0, 0xFB, 0, ITEMS_ROW_2, ITEMS_STAT_ROW_2, 2, 3},
         {"row 1", Zq_0AE7D8, 0x0AE7D8, 1, 0, 0xF8, 0, ITEMS_ROW_1, ITEMS_STAT_ROW_1, 0xFF, 3},
-        {"row 0 at level 1", Zq_0AE7D8, 0x0AE7D8, 2, 0, 0x05, 0, ITEMS_ROW_0, ITEMS_STAT_ROW_0, 1, 1},
-        {"the bonus item's reward 2", Zq_0AEFBC, 0x0AEFBC, 0, 0, 0x00, 0, ITEMS_ROW_0, ITEMS_STAT_ROW_0, 1,
-         1},
+        {"row 0 at level 1", Zq_0AE7D8, 0x0AE7D8, 2, 0, 0x05, 0, GM_PLAYER_ITEM_BITS, ITEMS_STAT_ROW_0, 1, 1},
+        {"the bonus item's reward 2", Zq_0AEFBC, 0x0AEFBC, 0, 0, 0x00, 0, GM_PLAYER_ITEM_BITS,
+         ITEMS_STAT_ROW_0, 1, 1},
         {"a reward it does not know", Zq_0AE7D8, 0x0AE7D8, 3, 0, 0, -1, 0, 0, 0, 0},
         {"row 3 by D5 + 1", Zq_0AE84C, 0x0AE84C, 0, 1, 0x00, 0, ITEMS_ROW_3, 0, 2, 2},
         {"row 3 at most 3", Zq_0AE84C, 0x0AE84C, 0, 2, 0x02, 0, ITEMS_ROW_3, 0, 3, 3},
@@ -823,7 +823,7 @@ TEST(ItemRewards, ValueItemsThreeOfAKind) {
         m.rom16(0x0AED20, 0x80);
         const uint32_t v = (c.code + 4) & 15;
         m.ram8(ITEMS_VALUE_SEEN + v, c.seen);
-        m.ram_bytes(ITEMS_VALUE_HISTORY, {0x99, c.h1, c.h2, c.h3});
+        m.ram_bytes(GM_ITEM_VALUE_HISTORY, {0x99, c.h1, c.h2, c.h3});
         m.ram8(GM_BONUS_SPAWN_COUNT, 4);
         item(m, c.code).w(SPR_X_INT, 90).w(SPR_Y_INT, 70);
         ASSERT_EQ(m.call(Zq_0AEC76, 0x0AEC76), 0);
@@ -832,13 +832,13 @@ TEST(ItemRewards, ValueItemsThreeOfAKind) {
         EXPECT_TRUE(m.ram8_is(GM_BONUS_SPAWN_COUNT, 5));
         EXPECT_TRUE(m.reg(D5, 0xD0D00000 | c.d5));
         if (!c.reward) {
-            EXPECT_TRUE(m.ram32_is(ITEMS_VALUE_HISTORY, (c.h1 << 24) | (c.h2 << 16) | (v << 8) | c.h3));
+            EXPECT_TRUE(m.ram32_is(GM_ITEM_VALUE_HISTORY, (c.h1 << 24) | (c.h2 << 16) | (v << 8) | c.h3));
             EXPECT_TRUE(m.reg(D3, 0xD0D00000 | v));
             EXPECT_TRUE(kept_except(m, {D3, D5}));
-            EXPECT_TRUE(m.changed_only({{ITEM, 4}, {ITEMS_VALUE_HISTORY, 4}, {GM_BONUS_SPAWN_COUNT, 1}}));
+            EXPECT_TRUE(m.changed_only({{ITEM, 4}, {GM_ITEM_VALUE_HISTORY, 4}, {GM_BONUS_SPAWN_COUNT, 1}}));
             continue;
         }
-        EXPECT_TRUE(m.ram32_is(ITEMS_VALUE_HISTORY, 0));
+        EXPECT_TRUE(m.ram32_is(GM_ITEM_VALUE_HISTORY, 0));
         EXPECT_TRUE(m.reg(D3, 0xD0D00000 | c.reward_code));
         EXPECT_TRUE(m.reg(A3, POPUP));
         EXPECT_TRUE(m.ram16_is(field_addr(POPUP, OBJ_EFFECT_CODE), c.reward_code));
@@ -849,7 +849,7 @@ TEST(ItemRewards, ValueItemsThreeOfAKind) {
         EXPECT_TRUE(kept_except(m, {D3, D5, A3}));
         EXPECT_TRUE(m.changed_only({stack(m),
                                     {ITEM, 4},
-                                    {ITEMS_VALUE_HISTORY, 4},
+                                    {GM_ITEM_VALUE_HISTORY, 4},
                                     {GM_BONUS_SPAWN_COUNT, 1},
                                     {POPUP, OBJECT_SIZE},
                                     {GM_EFFECT_COUNTER, 2}}));
@@ -881,14 +881,14 @@ TEST(ItemRewards, BonusItemTaken) {
         m.rom32(0x0AF1C4 + 4 * 2, c.reward); // step byte 1 -> row byte 0x32 -> step 2
         m.rom_longs(0x0AE82C, {0x0AE7F0, 0x0AE804, 0x0AE818});
         m.ram16(GM_STAGE_NUMBER, 1);
-        m.ram8(ITEMS_ROUND_END_BITS, 0x30);
+        m.ram8(GM_ROUND_END_BITS, 0x30);
         m.regs.d[1] = 0xFFFF0001;
         m.ram8(ITEMS_ROW_3 + 1, 1);
         item(m, CODE).w(SPR_X_INT, c.x).b(ITEMS_TIMER_HI, 0x05);
         ASSERT_EQ(m.call(Zq_0AEF70, 0x0AEF70), c.result);
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ITEMS_ROUND_END_BITS, c.round_bits_after));
+        EXPECT_TRUE(m.ram8_is(GM_ROUND_END_BITS, c.round_bits_after));
         EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_FACING), 0x40));
         EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), 80));
         EXPECT_TRUE(m.ram32_is(field_addr(ITEM, ITEMS_HSPEED), c.hspeed));
@@ -901,7 +901,7 @@ TEST(ItemRewards, BonusItemTaken) {
             EXPECT_TRUE(m.reg(D4, 0xD0D04402));
             EXPECT_TRUE(kept_except(m, {A1, D4, D5}));
             EXPECT_TRUE(m.changed_only(
-                {stack(m), {ITEM, OBJECT_SIZE}, {ITEMS_ROUND_END_BITS, 1}, {ITEMS_ROW_3 + 1, 1}}));
+                {stack(m), {ITEM, OBJECT_SIZE}, {GM_ROUND_END_BITS, 1}, {ITEMS_ROW_3 + 1, 1}}));
         } else {
             EXPECT_TRUE(m.ram8_is(ITEMS_ROW_1 + 1, 3)); // reward 1: row 1, level 3
             EXPECT_TRUE(m.reg(D3, 0xD0D00001));
@@ -934,12 +934,12 @@ TEST(ItemRewards, BonusItemBlink) {
         m.rom32(0x0AF104, 0x0AF300); // the same stage: second set of rows
         m.rom_bytes(0x0AF300, {0x10, 0x31, 0x22, 0x73});
         m.rom_words(0x0AF184, {0x7700, 0x7701, 0x7702, 0x7703});
-        m.ram8(ITEMS_ROUND_END_BITS, c.round_bits);
+        m.ram8(GM_ROUND_END_BITS, c.round_bits);
         item(m, CODE, 0, c.eflags).w(SPR_X_INT, c.x).b(ITEMS_TIMER_LO, c.delay).b(ITEMS_TIMER_HI, 1);
         ASSERT_EQ(m.call(Zq_0AC7C8, 0x0AC7C8), c.result);
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(ITEMS_ROUND_END_BITS, c.round_bits_after));
+        EXPECT_TRUE(m.ram8_is(GM_ROUND_END_BITS, c.round_bits_after));
         EXPECT_TRUE(m.ram32_is(ITEM, c.freed ? 0 : 0x88000000));
         EXPECT_TRUE(m.ram16_is(field_addr(ITEM, SPR_SPRITE), c.sprite_after));
         EXPECT_TRUE(m.ram8_is(field_addr(ITEM, ITEMS_TIMER_LO), c.delay_after));
@@ -951,7 +951,7 @@ TEST(ItemRewards, BonusItemBlink) {
         } else {
             EXPECT_TRUE(kept_except(m, {}));
         }
-        EXPECT_TRUE(m.changed_only({stack(m), {ITEM, OBJECT_SIZE}, {ITEMS_ROUND_END_BITS, 1}}));
+        EXPECT_TRUE(m.changed_only({stack(m), {ITEM, OBJECT_SIZE}, {GM_ROUND_END_BITS, 1}}));
     }
 }
 

@@ -45,7 +45,7 @@ TEST(ItemSetUp, DispatchesByType) {
         ASSERT_EQ(m.call(Zq_0ABA22, 0x0ABA22), c.result);
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.reg(A3, ITEMS_TABLE));
+        EXPECT_TRUE(m.reg(A3, GM_ROM_ITEM_TABLE));
         EXPECT_TRUE(m.reg(D0, 0xD0D00000 | CODE));
         EXPECT_TRUE(m.reg(D1, 0xD0D00006));
         EXPECT_TRUE(m.ram8_is(field_addr(ITEM, SPR_FLAGS), 0x8C));
@@ -102,11 +102,11 @@ TEST(ItemSetUpCases, StaticLooks) {
         SCOPED_TRACE(c.name);
         Machine m;
         distinct_registers(m);
-        m.regs.a[3] = ITEMS_TABLE;
+        m.regs.a[3] = GM_ROM_ITEM_TABLE;
         m.regs.d[0] = CODE;
         m.regs.d[2] = 0xFFFF0000u | LOOK;
         entry(m, CODE, 0, 0, LOOK, 6);
-        m.ram8(ITEMS_BONUS_FLASH_TIMER, c.flash);
+        m.ram8(GM_BONUS_FLASH_TIMER, c.flash);
         item(m, CODE, 99, 0, 0x7777)
             .b(SPR_FLAGS, 0x8C)
             .b(SPR_STATUS, 0x40)
@@ -134,7 +134,7 @@ TEST(ItemSetUpCases, StaticLooks) {
 
 TEST(ItemSetUpCases, KickedItemCountdown) {
     Machine m;
-    m.regs.a[3] = ITEMS_TABLE;
+    m.regs.a[3] = GM_ROM_ITEM_TABLE;
     m.regs.a[4] = ITEM;
     entry(m, 0, 0, 0, 0, 6);
     item(m, 0);
@@ -194,7 +194,7 @@ TEST(ItemSetUpCases, AnimatedLooksStartTheirAnimation) {
         SCOPED_TRACE(c.name);
         Machine m;
         distinct_registers(m);
-        m.regs.a[3] = ITEMS_TABLE;
+        m.regs.a[3] = GM_ROM_ITEM_TABLE;
         m.regs.d[0] = 0xFFFF0000u | CODE;
         m.regs.d[2] = 0xFFFF0002u;
         entry(m, CODE, 1, 0, 2, 6);
@@ -382,7 +382,7 @@ TEST(ItemKinds, KickedItem) {
         const uint32_t other = (c.eflags & 2) ? GM_PLAYER_TABLE : GM_PLAYER_TABLE + ACTOR_SIZE;
         m.ram8(kicker, c.player_flags);
         m.ram8(other, c.player_flags ^ 2);
-        m.ram8(ITEMS_ROUND_END_BITS, c.round_bits);
+        m.ram8(GM_ROUND_END_BITS, c.round_bits);
         item(m, CODE, 21, c.eflags)
             .b(SPR_FLAGS, 0x88)
             .b(SPR_COLOUR, 5)
@@ -540,21 +540,21 @@ TEST(ItemKinds, RoundTimerItem) {
         SCOPED_TRACE(c.name);
         Machine m;
         distinct_registers(m);
-        m.ram8(ITEMS_OFF_FLAG, c.off);
-        m.ram8(ITEMS_ROUND_END_BITS, 0x40);
+        m.ram8(GM_ITEMS_OFF_FLAG, c.off);
+        m.ram8(GM_ROUND_END_BITS, 0x40);
         item(m, CODE, 0, 0, c.timer);
         ASSERT_TRUE(run(m, Zq_0ADBB4, 0x0ADBB4));
         EXPECT_TRUE(kept_except(m, {}));
         EXPECT_TRUE(m.ram32_is(ITEM, c.freed ? 0 : 0x88000000));
         EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), c.timer_after));
         EXPECT_TRUE(m.ram16_is(ITEMS_ROUND_END_CODE, c.ends_round ? 18 : 0));
-        EXPECT_TRUE(m.ram8_is(ITEMS_ROUND_OVER_FLAG, c.ends_round ? 1 : 0));
-        EXPECT_TRUE(m.ram8_is(ITEMS_ROUND_END_BITS, c.ends_round ? 0x41 : 0x40));
+        EXPECT_TRUE(m.ram8_is(GM_ROUND_OVER_FLAG, c.ends_round ? 1 : 0));
+        EXPECT_TRUE(m.ram8_is(GM_ROUND_END_BITS, c.ends_round ? 0x41 : 0x40));
         EXPECT_TRUE(m.changed_only({{ITEM, 4},
                                     {field_addr(ITEM, OBJ_EFFECT_TIMER), 2},
                                     {ITEMS_ROUND_END_CODE, 2},
-                                    {ITEMS_ROUND_OVER_FLAG, 1},
-                                    {ITEMS_ROUND_END_BITS, 1}}));
+                                    {GM_ROUND_OVER_FLAG, 1},
+                                    {GM_ROUND_END_BITS, 1}}));
     }
 }
 
@@ -722,16 +722,16 @@ TEST(ItemKinds, SparklesAndBonusObjects) {
         const uint32_t a = GM_SPECIAL_POOL, b = GM_SPECIAL_POOL + OBJECT_SIZE;
         m.ram32(a, 0x84000000);
         m.ram32(b, 0x84000000);
-        m.ram32(ITEMS_BONUS_OBJECT_A, a);
-        m.ram32(ITEMS_BONUS_OBJECT_B, 0);
-        m.ram8(ITEMS_BONUS_OBJECT_FLAG, 1);
+        m.ram32(GM_BONUS_OBJECT_A, a);
+        m.ram32(GM_BONUS_OBJECT_B, 0);
+        m.ram8(GM_BONUS_OBJECT_FLAG, 1);
         ASSERT_EQ(m.call(Zq_0AD67E, 0x0AD67E), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(kept_except(m, {}));
         EXPECT_TRUE(m.ram32_is(a, 0));
         EXPECT_TRUE(m.ram32_is(b, 0x84000000));
-        EXPECT_TRUE(m.ram8_is(ITEMS_BONUS_OBJECT_FLAG, 0));
-        EXPECT_TRUE(m.changed_only({stack(m, 4), {a, 4}, {ITEMS_BONUS_OBJECT_FLAG, 1}}));
+        EXPECT_TRUE(m.ram8_is(GM_BONUS_OBJECT_FLAG, 0));
+        EXPECT_TRUE(m.changed_only({stack(m, 4), {a, 4}, {GM_BONUS_OBJECT_FLAG, 1}}));
     }
 }
 

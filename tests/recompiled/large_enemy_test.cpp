@@ -126,10 +126,10 @@ TEST(LargeEnemyWatch, SteeringBitsAndAggression) {
             m.ram8(GM_PLAYER_LIVES + p, (c.lives >> (8 * p)) & 0xFF);
             m.ram8(GM_LARGE_LIVES_COPY + p, (c.copy >> (8 * p)) & 0xFF);
         }
-        if (c.item_at != NO_ITEM) m.ram8(GM_LARGE_ITEM_BYTES + c.item_at, 1);
-        m.ram8(GM_LARGE_ITEM_BYTES + 1, 2); // not 1: no item
+        if (c.item_at != NO_ITEM) m.ram8(GM_PLAYER_ITEM_BITS + c.item_at, 1);
+        m.ram8(GM_PLAYER_ITEM_BITS + 1, 2); // not 1: no item
         m.ram16(GM_LARGE_CALM_COUNTER, c.calm);
-        m.ram8(GM_LARGE_SPREAD_LEVEL, 0x77);
+        m.ram8(GM_SHOT_SPREAD_LEVEL, 0x77);
         m.ram8(field_addr(ENEMY, ACT_FLAGS2), c.flags2);
         m.regs.a[6] = ENEMY;
         m.regs.d[1] = 0xD1D1D1D1;
@@ -137,7 +137,7 @@ TEST(LargeEnemyWatch, SteeringBitsAndAggression) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_FLAGS2), c.flags2_after));
         EXPECT_TRUE(m.ram16_is(GM_LARGE_CALM_COUNTER, c.calm_after));
-        EXPECT_TRUE(m.ram8_is(GM_LARGE_SPREAD_LEVEL, c.spread));
+        EXPECT_TRUE(m.ram8_is(GM_SHOT_SPREAD_LEVEL, c.spread));
         EXPECT_TRUE(m.reg(D0, 0xFFFF));
         const bool watch = (c.flags2 & 0x10) != 0;
         EXPECT_TRUE(m.reg(A0, watch ? 0x404D84 : 0x404D80));
@@ -154,7 +154,7 @@ TEST(LargeEnemyWatch, SteeringBitsAndAggression) {
         EXPECT_TRUE(m.reg(D1, c.d1));
         EXPECT_TRUE(m.changed_only({{field_addr(ENEMY, ACT_FLAGS2), 1},
                                     {GM_LARGE_CALM_COUNTER, 2},
-                                    {GM_LARGE_SPREAD_LEVEL, 1},
+                                    {GM_SHOT_SPREAD_LEVEL, 1},
                                     {GM_LARGE_LIVES_COPY, 4}}));
     }
 }
@@ -166,7 +166,7 @@ TEST(LargeEnemyStart, BodyAndTheFadeFrame) {
     for (bool mirrored : {false, true}) {
         SCOPED_TRACE(mirrored ? "mirrored: faces left" : "faces right");
         Machine m;
-        m.rom16(SND_CODE_LIMIT, 200);
+        m.rom16(GM_ROM_SOUND_LIMIT, 200);
         m.ram32(GM_SOUND_TABLE_PTR, SOUND_TABLE);
         m.rom32(SOUND_TABLE + 4 * 89, 0x0E9000);
         m.rom_bytes(0x0E9000, {0, 5, 9});
@@ -180,7 +180,7 @@ TEST(LargeEnemyStart, BodyAndTheFadeFrame) {
             .b(SPR_FLAGS, mirrored ? 0x82 : 0x80)
             .b(SPR_MISC, 0xFF)
             .l(ACT_BEHAVIOUR_TABLE, BEHAVIOURS);
-        m.ram32(GM_LARGE_BAR_CELL, 0x12345678);
+        m.ram32(GM_HP_BAR_CELL, 0x12345678);
         m.regs.a[6] = ENEMY;
         m.regs.d[0] = 0xD0D0D0D0;
         m.regs.d[1] = 0xD1D1D1D1;
@@ -202,8 +202,8 @@ TEST(LargeEnemyStart, BodyAndTheFadeFrame) {
         EXPECT_TRUE(m.ram16_is(GM_LARGE_HP_QUARTER, 10));
         EXPECT_TRUE(m.ram16_is(GM_BOSS_HIT_POINTS, 41));
         EXPECT_TRUE(m.ram16_is(GM_LARGE_BURST_THRESHOLD, 38));
-        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_SCALE, 0));
-        EXPECT_TRUE(m.ram32_is(GM_LARGE_BAR_CELL, GM_LARGE_BAR_FIRST_CELL));
+        EXPECT_TRUE(m.ram8_is(GM_HP_BAR_SCALE, 0));
+        EXPECT_TRUE(m.ram32_is(GM_HP_BAR_CELL, GM_LARGE_BAR_FIRST_CELL));
         EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, LARGE_HIT_POINTS), 41));
         EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_DIRECTION), mirrored ? 0x80 : 0));
         EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_TURN), mirrored ? 0 : 1));
@@ -285,7 +285,7 @@ TEST(LargeEnemyStates, CircleSubState) {
             .b(ACT_FLAGS2, c.flags2)
             .b(SPR_FACING, 0x80);
         m.ram16(GM_LARGE_BURST_THRESHOLD, c.threshold);
-        m.ram8(GM_LARGE_SPREAD_LEVEL, c.spread);
+        m.ram8(GM_SHOT_SPREAD_LEVEL, c.spread);
         m.ram16(GM_LARGE_SHOT_TIMER, c.shot_timer);
         ASSERT_EQ(m.call(Zq_0CC8C6, 0x0CC8C6), c.result);
         if (c.result < 0) continue;
@@ -505,7 +505,7 @@ TEST(LargeEnemyStates, HalfLifeTestOfState0) {
         m.ram16(GM_LARGE_STATE_TIMER, 7);
         if (c.pause_known) m.rom32(METHOD_ROWS + 8 * 49 + 4, 0x0C5994);
         m.rom_words(0x0C5A84, {5, 0xFFFD, 0xFFF9, 9});
-        m.rom16(SND_CODE_LIMIT, 200);
+        m.rom16(GM_ROM_SOUND_LIMIT, 200);
         m.ram32(GM_SOUND_TABLE_PTR, SOUND_TABLE);
         m.rom32(SOUND_TABLE + 4 * 90, 0x0E9000);
         m.rom_bytes(0x0E9000, {0, 5, 9});
@@ -773,8 +773,8 @@ TEST(LargeEnemyFrame, OneFrame) {
         m.ram16(GM_RANK_LEVEL, 4);
         m.ram16(GM_SPEED_CLASS, 1);
         m.rom32(GM_ROM_CLASS_SPEED_TABLE + 4, 0x00024000);
-        m.ram8(GM_LARGE_BAR_STATE, c.bar_state);
-        m.ram8(GM_LARGE_BAR_HALF, 1);
+        m.ram8(GM_HP_BAR_STATE, c.bar_state);
+        m.ram8(GM_HP_BAR_HALF, 1);
         m.ram8(GM_PLAYER_STATE, 2);
         Record(m, ENEMY)
             .b(SPR_STATUS, 0xFF)
@@ -798,7 +798,7 @@ TEST(LargeEnemyFrame, OneFrame) {
         EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_HITBOX), 0x3033));
         EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_PERIOD), 333));
         EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_FLAGS2), 0x05)); // one player in play
-        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_HALF, 0));
+        EXPECT_TRUE(m.ram8_is(GM_HP_BAR_HALF, 0));
         EXPECT_TRUE(m.ram32_is(SLOT, c.hit ? GM_LARGE_AFTER_DEATH : GM_LARGE_FRAME_ROUTINE));
         EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, LARGE_HIT_POINTS), c.hit ? 0 : 30));
         // The bar step keeps D0-D5 and A0-A4 as the frame's steps left them.
@@ -826,19 +826,19 @@ TEST(LargeEnemyFrame, BarGrowthStep) {
         m.rom16(GM_LARGE_PERIOD_WORDS, 333);
         m.rom_bytes(0x084C22, {0, 0, 0x11, 0x11}); // the half cell's one-tile map
         m.ram16(GM_BOSS_HIT_POINTS, 40);
-        m.ram8(GM_LARGE_BAR_STATE, 0);
-        m.ram8(GM_LARGE_BAR_TIMER, c.timer);
-        m.ram32(GM_LARGE_BAR_CELL, GM_LARGE_BAR_FIRST_CELL);
+        m.ram8(GM_HP_BAR_STATE, 0);
+        m.ram8(GM_HP_BAR_TIMER, c.timer);
+        m.ram32(GM_HP_BAR_CELL, GM_LARGE_BAR_FIRST_CELL);
         Record(m, ENEMY).b(LARGE_STATE, 2).b(LARGE_SUB_2, 2).b(ACT_FLAGS2, 0x01);
         m.ram8(field_addr(TARGET, SPR_MISC), 0x80); // the target is down: no fan from the aim step
         m.ram32(SLOT, 0);
         ASSERT_EQ(m.call(Zq_0CC732, 0x0CC732), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_TIMER, c.timer_after));
-        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_COUNT, c.count_after));
-        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_HALF, c.half_after));
-        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_STATE, 0));
-        EXPECT_TRUE(m.ram32_is(GM_LARGE_BAR_CELL, GM_LARGE_BAR_FIRST_CELL));
+        EXPECT_TRUE(m.ram8_is(GM_HP_BAR_TIMER, c.timer_after));
+        EXPECT_TRUE(m.ram8_is(GM_HP_BAR_COUNT, c.count_after));
+        EXPECT_TRUE(m.ram8_is(GM_HP_BAR_HALF, c.half_after));
+        EXPECT_TRUE(m.ram8_is(GM_HP_BAR_STATE, 0));
+        EXPECT_TRUE(m.ram32_is(GM_HP_BAR_CELL, GM_LARGE_BAR_FIRST_CELL));
         EXPECT_TRUE(m.ram32_is(GM_LARGE_BAR_FIRST_CELL, c.drawn));
         EXPECT_TRUE(m.ram32_is(SLOT, GM_LARGE_FRAME_ROUTINE));
         // The bar step's saves undo the draw's A0 and A1 and the scale's D4 and D5.
@@ -846,9 +846,9 @@ TEST(LargeEnemyFrame, BarGrowthStep) {
         EXPECT_TRUE(m.reg(A0, TARGET));
         EXPECT_TRUE(m.changed_only({{ENEMY, 128},
                                     {GM_LARGE_CALM_COUNTER, 2},
-                                    {GM_LARGE_BAR_TIMER, 1},
-                                    {GM_LARGE_BAR_HALF, 1},
-                                    {GM_LARGE_BAR_COUNT, 1},
+                                    {GM_HP_BAR_TIMER, 1},
+                                    {GM_HP_BAR_HALF, 1},
+                                    {GM_HP_BAR_COUNT, 1},
                                     {GM_LARGE_BAR_FIRST_CELL, 4},
                                     {m.entry.a[7] - 0x80, 0x80}}));
     }
@@ -886,11 +886,11 @@ TEST(LargeEnemyFrame, BarDamageStep) {
         m.rom_bytes(0x084C22, {0, 0, 0x11, 0x11}); // the half cell's one-tile map
         m.rom32(METHOD_ROWS + 8 * 45 + 4, c.sweep_row);
         m.ram16(GM_BOSS_HIT_POINTS, c.hp);
-        m.ram8(GM_LARGE_BAR_STATE, 1);
-        m.ram8(GM_LARGE_BAR_COUNT, c.count);
-        m.ram8(GM_LARGE_BAR_HALF, c.half);
-        m.ram32(GM_LARGE_BAR_CELL, c.cell);
-        m.ram8(GM_LARGE_BAR_SCALE, c.scale);
+        m.ram8(GM_HP_BAR_STATE, 1);
+        m.ram8(GM_HP_BAR_COUNT, c.count);
+        m.ram8(GM_HP_BAR_HALF, c.half);
+        m.ram32(GM_HP_BAR_CELL, c.cell);
+        m.ram8(GM_HP_BAR_SCALE, c.scale);
         m.ram8(SWEEP_STATE, c.sweep);
         m.ram8(SWEEP_TIMER, c.sweep_timer);
         m.ram32(c.cell, 0x04562222); // a full cell
@@ -910,10 +910,10 @@ TEST(LargeEnemyFrame, BarDamageStep) {
         }
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(GM_BOSS_HIT_POINTS, c.hit ? c.hp - 1 : c.hp));
-        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_COUNT, c.count_after));
-        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_HALF, c.half_after));
-        EXPECT_TRUE(m.ram32_is(GM_LARGE_BAR_CELL, c.cell_after));
-        EXPECT_TRUE(m.ram8_is(GM_LARGE_BAR_STATE, c.bar_state_after));
+        EXPECT_TRUE(m.ram8_is(GM_HP_BAR_COUNT, c.count_after));
+        EXPECT_TRUE(m.ram8_is(GM_HP_BAR_HALF, c.half_after));
+        EXPECT_TRUE(m.ram32_is(GM_HP_BAR_CELL, c.cell_after));
+        EXPECT_TRUE(m.ram8_is(GM_HP_BAR_STATE, c.bar_state_after));
         EXPECT_TRUE(m.ram8_is(SWEEP_STATE, c.sweep_after));
         EXPECT_TRUE(m.ram8_is(SWEEP_TIMER, c.sweep_timer_after));
         EXPECT_TRUE(m.ram8_is(SWEEP_BUSY, c.sweep_object ? 1 : 0));
@@ -928,16 +928,10 @@ TEST(LargeEnemyFrame, BarDamageStep) {
         // The bar step's saves undo the damage routine's D0, A0 and A1.
         EXPECT_TRUE(m.reg(D0, 10));
         EXPECT_TRUE(m.reg(A0, TARGET));
-        std::vector<ram_range_t> changed = {{ENEMY, 128},
-                                            {GM_LARGE_CALM_COUNTER, 2},
-                                            {GM_BOSS_HIT_POINTS, 2},
-                                            {GM_LARGE_BAR_STATE, 1},
-                                            {GM_LARGE_BAR_CELL, 4},
-                                            {GM_LARGE_BAR_HALF, 2},
-                                            {GM_LARGE_BAR_COUNT, 1},
-                                            {SWEEP_STATE, 2},
-                                            {c.cell, 4},
-                                            {m.entry.a[7] - 0x100, 0x100}};
+        std::vector<ram_range_t> changed = {
+            {ENEMY, 128},        {GM_LARGE_CALM_COUNTER, 2},   {GM_BOSS_HIT_POINTS, 2}, {GM_HP_BAR_STATE, 1},
+            {GM_HP_BAR_CELL, 4}, {GM_HP_BAR_HALF, 2},          {GM_HP_BAR_COUNT, 1},    {SWEEP_STATE, 2},
+            {c.cell, 4},         {m.entry.a[7] - 0x100, 0x100}};
         if (c.sweep_object) changed.push_back({sweep, 64});
         EXPECT_TRUE(m.changed_only(changed));
     }

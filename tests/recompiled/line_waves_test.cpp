@@ -23,8 +23,8 @@ uint32_t value(uint32_t phase, uint32_t amplitude) {
     return ((static_cast<uint32_t>(p) >> 16) << 6) & 0xFFFF;
 }
 void wave_world(Machine& m, bool flipped) {
-    for (uint32_t k = 0; k < 256; k++) m.rom16(GM_WAVE_ROM_SINE + 2 * k, static_cast<uint32_t>(sine(k)));
-    m.rom_words(GM_WAVE_ROM_X_WORD - 2, {0x20, 0x10});
+    for (uint32_t k = 0; k < 256; k++) m.rom16(GM_ROM_SINE + 2 * k, static_cast<uint32_t>(sine(k)));
+    m.rom_words(GM_ROM_FLIP_ROW_WORD - 2, {0x20, 0x10});
     m.rom16(GM_ROM_LINE_BASE_UNFLIPPED, 0);
     m.rom16(GM_ROM_LINE_BASE_FLIPPED, 0);
     m.ram16(GM_SCREEN_FLIP, flipped ? 0xFFFF : 0);

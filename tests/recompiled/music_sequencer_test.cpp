@@ -26,7 +26,7 @@ struct MusicMachine : Machine {
             rom32(TABLE + 4 * code, ENTRIES + 4 * code);
             rom_bytes(ENTRIES + 4 * code, {code == BAD_CODE ? 9u : 0u, code & 0x3F, 0x44});
         }
-        rom16(SND_CODE_LIMIT, 199);
+        rom16(GM_ROM_SOUND_LIMIT, 199);
         ram16(MUSIC_CURRENT, 0xFFFF);
         ram16(MUSIC_REQUEST, 0xFFFF);
         ram8(GM_GAME_MODE, 2);
@@ -296,14 +296,14 @@ TEST(GatedSounds, KnockOutTicks) {
         SCOPED_TRACE(c.name);
         MusicMachine m;
         if (c.silent) m.attract_silent();
-        m.ram16(MUSIC_KO_TIMER, c.timer);
+        m.ram16(GM_KO_SOUND_TIMER, c.timer);
         ASSERT_EQ(m.call(Zq_046798, 0x046798), 0);
-        EXPECT_TRUE(m.ram16_is(MUSIC_KO_TIMER, c.after));
+        EXPECT_TRUE(m.ram16_is(GM_KO_SOUND_TIMER, c.after));
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, c.tick ? 3 : 0));
         EXPECT_EQ(m.played(3), c.tick);
         EXPECT_TRUE(m.returned());
         std::vector<ram_range_t> changed = music_ram(m);
-        changed.push_back({MUSIC_KO_TIMER, 2});
+        changed.push_back({GM_KO_SOUND_TIMER, 2});
         EXPECT_TRUE(m.changed_only(changed));
     }
 }
@@ -339,7 +339,7 @@ TEST(GatedSounds, DelayedJingle) {
     for (auto [fn, entry] : routines) {
         MusicMachine bad;
         bad.ram16(GM_JINGLE_DELAY, 1), bad.ram16(GM_JINGLE_CODE, BAD_CODE);
-        bad.ram16(MUSIC_KO_TIMER, 1);
+        bad.ram16(GM_KO_SOUND_TIMER, 1);
         bad.rom32(TABLE + 4 * 3, ENTRIES + 4 * BAD_CODE); // the tick's entry made bad too
         EXPECT_EQ(bad.call(fn, entry), -1) << hex(entry);
     }

@@ -35,7 +35,7 @@ void check_roms(Machine& m) {
         m.rom_longs(GM_NAME_CHECK_FIXED_NAMES + 8 * j, {0xF1000000 + j, 0xF2000000 + j});
     for (uint32_t j = 0; j < 64; j++)
         m.rom_longs(GM_NAME_CHECK_RANDOM_NAMES + 8 * j, {0xA1000000 + j, 0xA2000000 + j});
-    m.rom16(SND_CODE_LIMIT, 200);
+    m.rom16(GM_ROM_SOUND_LIMIT, 200);
     m.ram32(GM_SOUND_TABLE_PTR, SOUND_TABLE);
     m.rom32(SOUND_TABLE + 4 * 120, 0x0E9000);
     m.rom_bytes(0x0E9000, {0, 5, 9});

@@ -27,7 +27,7 @@ uint32_t record(uint32_t n) {
 // The sounds of the entry as one-channel entries (a request shows as ring writes), except the one
 // whose entry type the sound request refuses.
 void sounds(Machine& m) {
-    m.rom16(SND_CODE_LIMIT, 200);
+    m.rom16(GM_ROM_SOUND_LIMIT, 200);
     m.ram32(GM_SOUND_TABLE_PTR, SOUND_TABLE);
     for (uint32_t c : {27u, 59u, 40u, 41u, 42u, 43u, 120u}) m.rom32(SOUND_TABLE + 4 * c, SOUND_ENTRY);
     m.rom_bytes(SOUND_ENTRY, {0, 5, 9});
@@ -393,9 +393,9 @@ TEST(NameEntryScreen, ObjectsOfTheTitleAndThePlayers) {
 
 // A scene with no line program, no colours and one null tile map, so its set-up writes little.
 void scene(Machine& m) {
-    m.rom_longs(GM_NAME_ENTRY_SCENE, {0, 0x04A600, 0x04A610, 0});
-    m.rom_words(GM_NAME_ENTRY_SCENE + 16, {0, 0, 0, 0});
-    m.rom32(GM_NAME_ENTRY_SCENE + 24, 0x610000);
+    m.rom_longs(GM_RANKING_SCENE, {0, 0x04A600, 0x04A610, 0});
+    m.rom_words(GM_RANKING_SCENE + 16, {0, 0, 0, 0});
+    m.rom32(GM_RANKING_SCENE + 24, 0x610000);
     m.rom16(0x04A600, 0x8000);
 }
 
@@ -408,7 +408,7 @@ TEST(NameEntryScreen, SetUpPushesAWord) {
         scene(m);
         if (quiet) m.ram8(GM_GAME_MODE, 0), m.ram8(GM_DEMO_SOUND_OFF, 0xFF);
         m.ram16(0x40A0CC, 1); // a tune is playing: the change waits for the music update
-        m.ram8(GM_HISCORE_DONE_FLAG, 1);
+        m.ram8(GM_HISCORE_PLAYER_SLOT, 1);
         m.ram8(GM_HISCORE_RANKING_PLAYERS, 1);
         m.ram8(GM_HISCORE_ENTRY_SLOT, 2);
         m.regs.d[0] = 0xAAAA0001;
@@ -421,7 +421,7 @@ TEST(NameEntryScreen, SetUpPushesAWord) {
         EXPECT_TRUE(m.ram16_is(m.regs.a[7], 2));
         EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, quiet ? 0 : 157));
         EXPECT_TRUE(m.ram16_is(GM_NAME_ENTRY_COUNTDOWN, 0x1E00));
-        EXPECT_TRUE(m.ram8_is(GM_HISCORE_DONE_FLAG, 0));
+        EXPECT_TRUE(m.ram8_is(GM_HISCORE_PLAYER_SLOT, 0));
         EXPECT_TRUE(m.ram32_is(GM_NAME_ENTRY_RECORD_PTR, record(0) + 0x200));
         EXPECT_TRUE(m.ram16_is(field_addr(effect(4), SPR_SPRITE), 0x722));
         EXPECT_TRUE(m.reg(D1, 0xBBBB0002)); // the slot, in the word of D1 from before the HUD number
@@ -458,7 +458,7 @@ TEST(NameEntryEnd, CompletesOnlyWhenNobodyNames) {
             continue;
         }
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(GM_HISCORE_DONE_FLAG, 1));
+        EXPECT_TRUE(m.ram8_is(GM_HISCORE_PLAYER_SLOT, 1));
         EXPECT_EQ(m.regs.d[5] & 0xFFFF, 0u);
         EXPECT_TRUE(m.reg(D6, 0));
         EXPECT_EQ(m.regs.d[7] & 0xFFFF, 0xFFFFu);

@@ -224,20 +224,20 @@ TEST(CrossFade, StepsTheLevelAndEndsPastFull) {
         Machine m;
         m.rom32(0x0A5918, 0x00112233);
         m.rom32(0x0A5998, 0x00445566);
-        m.ram8(GM_PALBLOCK_FADE_ACTIVE, c.active);
-        m.ram16(GM_PALBLOCK_FADE_LEVEL, c.level);
-        m.ram8(GM_PALBLOCK_TITLE_FLAGS, 0x01);
+        m.ram8(GM_FADE_ACTIVE, c.active);
+        m.ram16(GM_FADE_LEVEL, c.level);
+        m.ram8(GM_TITLE_FLAGS, 0x01);
         m.regs.sr = 0x0004;
         ASSERT_EQ(m.call(Zq_0A4F64, 0x0A4F64), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
         EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
-        EXPECT_TRUE(m.ram16_is(GM_PALBLOCK_FADE_LEVEL, c.level_after));
-        EXPECT_TRUE(m.ram8_is(GM_PALBLOCK_FADE_ACTIVE, c.active_after));
-        EXPECT_TRUE(m.ram8_is(GM_PALBLOCK_TITLE_FLAGS, c.flags_after));
+        EXPECT_TRUE(m.ram16_is(GM_FADE_LEVEL, c.level_after));
+        EXPECT_TRUE(m.ram8_is(GM_FADE_ACTIVE, c.active_after));
+        EXPECT_TRUE(m.ram8_is(GM_TITLE_FLAGS, c.flags_after));
         const uint32_t e = m.entry.a[7];
         if (!c.blended) {
-            EXPECT_TRUE(m.changed_only({{e - 60, 60}, {GM_PALBLOCK_FADE_ACTIVE, 3}}));
+            EXPECT_TRUE(m.changed_only({{e - 60, 60}, {GM_FADE_ACTIVE, 3}}));
             continue;
         }
         EXPECT_TRUE(m.ram32_is(GM_PALBLOCK_FADE_BUFFER, c.level ? 0x00112233 : 0x00445566));
@@ -247,7 +247,7 @@ TEST(CrossFade, StepsTheLevelAndEndsPastFull) {
         EXPECT_TRUE(m.ram32_is(field_addr(slot(0), DCOPY_SOURCE), GM_PALBLOCK_FADE_BUFFER));
         EXPECT_TRUE(m.changed_only({{e - 120, 120},
                                     {GM_PALBLOCK_FADE_BUFFER, 128},
-                                    {GM_PALBLOCK_FADE_LEVEL, 2},
+                                    {GM_FADE_LEVEL, 2},
                                     {slot(0), DEFERRED_COPY_SIZE}}));
     }
 }

@@ -50,7 +50,7 @@ TEST(SmallDisplays, EmptyAndOneLineRoutines) {
     for (uint32_t tick : {0x1234u, 0x1235u}) {
         Machine m;
         m.rom_bytes(GM_ROM_TICK_BYTES, {0x11, 0x22});
-        m.ram16(GM_CYCLE_GAME_TICK, tick);
+        m.ram16(GM_GAME_TICK, tick);
         m.regs.d[0] = 0xFFFFFFFF;
         ASSERT_EQ(m.call(Zq_0469E6, 0x0469E6), 0);
         EXPECT_TRUE(m.returned());
@@ -218,7 +218,7 @@ void marker_world(Machine& m, const MarkerSetup& s) {
     m.rom16(GM_ROM_MARKER_X_MIRRORED, 0xFFF4); // -12
     m.rom16(GM_ROM_MARKER_X_NORMAL, 12);
     for (uint32_t k = 0; k < 256; k++) m.rom16(GM_ROM_SINE + 2 * k, (k * 0x101) & 0xFFFF);
-    m.ram16(GM_CYCLE_GAME_TICK, s.tick);
+    m.ram16(GM_GAME_TICK, s.tick);
     for (uint32_t p = 0; p < 2; p++) {
         m.ram8(GM_PLAYER_STATE + p, s.state[p]);
         m.ram32(GM_MARKER_BITS + 4 * p, s.bits[p]);
@@ -427,13 +427,13 @@ TEST(BlinkingSign, Cases) {
         SCOPED_TRACE(c.name);
         Machine m;
         m.ram8(GM_GAME_MODE, c.mode);
-        m.ram8(GM_MARKER_HUD_ON, c.hud);
+        m.ram8(GM_HUD_ENABLED, c.hud);
         m.ram8(GM_MARKER_SIGN_OFF, c.off);
-        m.rom32(GM_ROM_SIGN_SWITCH, c.switch_long);
+        m.rom32(GM_ROM_REGION_3_SWITCH, c.switch_long);
         m.rom16(GM_ROM_REGION_WORD, c.region);
         m.rom_words(GM_ROM_SIGN_SPRITES, {0x0AA0, 0x0AA1});
         for (uint32_t i = 0; i < 32; i++) m.rom16(GM_ROM_SIGN_ATTRS + 2 * i, 0x0100 + i);
-        m.ram16(GM_CYCLE_GAME_TICK, c.tick);
+        m.ram16(GM_GAME_TICK, c.tick);
         m.ram8(GM_MARKER_SIGN_RECORD, 0x87);
         m.regs.a[4] = A4_RECORD;
         m.regs.d[0] = 0xFFFFFFFF;

@@ -53,8 +53,8 @@ TEST(PlayerEnemyContact, TakesHitsAndKnockOuts) {
         m.ram16(GM_ROUND_COUNTER, 42);
         m.ram8(GM_DEMO_SOUND_OFF, c.demo_off);
         m.ram8(GM_GAME_MODE, c.mode);
-        m.ram16(PLAYER_FREEZE_TIMER, c.freeze);
-        m.ram_words(PLAYER_TIMERS, {1, 2, 3, 4});
+        m.ram16(GM_FREEZE_TIMER, c.freeze);
+        m.ram_words(GM_PLAYER_TIMER, {1, 2, 3, 4});
         const uint32_t pl = m.play(0);
         place(m, pl, 100, 100);
         m.ram16(field_addr(pl, ACT_HITBOX_WORD), PLAYER_HITBOX);
@@ -97,14 +97,14 @@ TEST(PlayerEnemyContact, TakesHitsAndKnockOuts) {
             // The timers reloaded (a take then sets all four) and the special-object marking.
             EXPECT_TRUE(m.ram8_is(field_addr(GM_SPECIAL_POOL, SPR_MISC), 0x80));
             EXPECT_TRUE(m.ram8_is(field_addr(GM_SPECIAL_POOL, PLAYER_SPECIAL_DONE), 1));
-            allowed.insert(allowed.end(), {{PLAYER_TIMERS, 8},
+            allowed.insert(allowed.end(), {{GM_PLAYER_TIMER, 8},
                                            {field_addr(GM_SPECIAL_POOL, SPR_MISC), 1},
                                            {field_addr(GM_SPECIAL_POOL, PLAYER_SPECIAL_DONE), 1}});
         }
         if (c.taker) {
             EXPECT_TRUE(m.ram16_is(PLAYER_TAKER, c.taker));
             EXPECT_TRUE(m.ram16_is(PLAYER_TAKE_PAUSE, 90));
-            for (uint32_t i = 0; i < 4; i++) EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS + 2 * i, 777));
+            for (uint32_t i = 0; i < 4; i++) EXPECT_TRUE(m.ram16_is(GM_PLAYER_TIMER + 2 * i, 777));
             allowed.insert(allowed.end(), {{PLAYER_TAKER, 2}, {PLAYER_TAKE_PAUSE, 2}});
         }
         if (c.music) {
@@ -117,8 +117,8 @@ TEST(PlayerEnemyContact, TakesHitsAndKnockOuts) {
             EXPECT_TRUE(m.ram16_is(GM_MUSIC_REQUEST, 0));
         }
         if (c.hit) {
-            EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS, 2));
-            EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS + 4, 4));
+            EXPECT_TRUE(m.ram16_is(GM_PLAYER_TIMER, 2));
+            EXPECT_TRUE(m.ram16_is(GM_PLAYER_TIMER + 4, 4));
             allowed.insert(allowed.end(), {{field_addr(pl, ACT_HIT_KIND), 2},
                                            {field_addr(pl, ACT_BEHAVIOUR_NUMBER), 2},
                                            {PLAYER_HITS, 1},
@@ -249,11 +249,11 @@ TEST(PlayerKnockOutSound, ByTheChainLength) {
         SCOPED_TRACE(c.name);
         PlayerMachine m;
         m.ram16(GM_PLAYER_STATE, c.state);
-        m.ram8(PLAYER_KO_TALLY, 10);
+        m.ram8(GM_BONUS_SPAWNS_LEFT, 10);
         // Player 1's chain ended with one knock-out; player 2's row is the case.
         m.ram_bytes(PLAYER_BURST_PREV, {1, c.prev});
-        m.ram_bytes(PLAYER_BURST_COUNT, {0, c.burst});
-        m.ram_bytes(PLAYER_KO_COUNT, {1, c.ko});
+        m.ram_bytes(GM_PLAYER_BURST_COUNT, {0, c.burst});
+        m.ram_bytes(GM_PLAYER_KO_COUNT, {1, c.ko});
         ASSERT_EQ(m.call(Zq_01D332, 0x01D332), c.result);
         if (c.result < 0) {
             // The bail is decided before player 1's sound: nothing reached the sound ring.
@@ -265,16 +265,18 @@ TEST(PlayerKnockOutSound, ByTheChainLength) {
         if (c.sound) {
             EXPECT_TRUE(m.sounded(c.sound + 32));
         }
-        EXPECT_TRUE(m.ram8_is(PLAYER_KO_TALLY, c.tally));
+        EXPECT_TRUE(m.ram8_is(GM_BONUS_SPAWNS_LEFT, c.tally));
         EXPECT_TRUE(m.ram8_is(PLAYER_BURST_PREV + 1, c.burst));
-        EXPECT_TRUE(m.ram8_is(PLAYER_KO_COUNT + 1, c.burst == 0 ? 0 : c.ko));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_KO_COUNT + 1, c.burst == 0 ? 0 : c.ko));
         EXPECT_TRUE(m.reg(D1, m.entry.d[1] | 0xFFFF));
         EXPECT_TRUE(m.reg(A0, 0x408226));
         EXPECT_TRUE(m.reg(A1, 0x40822A));
         EXPECT_TRUE(m.reg(A2, 0x40822E));
         EXPECT_TRUE(m.reg(A6, 0x404A48));
-        EXPECT_TRUE(m.changed_only(with_sound(
-            {{PLAYER_BURST_PREV, 2}, {PLAYER_KO_COUNT, 2}, {PLAYER_KO_TALLY, 1}, {m.entry.a[7] - 64, 64}})));
+        EXPECT_TRUE(m.changed_only(with_sound({{PLAYER_BURST_PREV, 2},
+                                               {GM_PLAYER_KO_COUNT, 2},
+                                               {GM_BONUS_SPAWNS_LEFT, 1},
+                                               {m.entry.a[7] - 64, 64}})));
     }
 }
 
@@ -323,7 +325,7 @@ TEST(PlayerPlorbContact, LandBurstAndPush) {
         if (!c.push_box) box_off(m, 0x2A);
         m.ram8(GM_GAME_MODE, 2);
         m.ram8(PLAYER_FROZEN, c.frozen);
-        m.ram32(PLAYER_PUSH_LIMIT, 3);
+        m.ram32(GM_PLORB_PUSH_LIMIT, 3);
         m.ram_bytes(PLAYER_IDLE, {9, 9});
         m.rom32(PLAYER_ROM_PUSH_SCRIPT, 0x1D0000);
         const uint32_t pl = m.play(c.p);
@@ -358,13 +360,13 @@ TEST(PlayerPlorbContact, LandBurstAndPush) {
         EXPECT_TRUE(m.ram16_is(field_addr(pl, ACT_HITBOX_WORD), PLAYER_HITBOX));
         const bool tested = !c.frozen && (c.behaviour != 0 || c.hit_kind == 3) && c.plorb_x != 144;
         EXPECT_TRUE(m.ram8_is(PLAYER_STAT_BURSTS, c.state ? 1 : 0));
-        EXPECT_TRUE(m.ram8_is(PLAYER_PLORB_LO_TIMER + 5, tested && !c.state && c.push_box ? 10 : 0));
+        EXPECT_TRUE(m.ram8_is(GM_PLORB_ATTR_LO_TIMER + 5, tested && !c.state && c.push_box ? 10 : 0));
         if (c.idle0 == 0 || c.idle1 == 0) {
             EXPECT_TRUE(m.ram32_is(field_addr(pl, ACT_ANIM_CURSOR), 0x1D0000));
         }
         std::vector<ram_range_t> allowed = {
             {m.entry.a[7] - 128, 128},         {PLAYER_IDLE, 2},
-            {PLAYER_STAT_BURSTS, 1},           {PLAYER_PLORB_LO_TIMER + 5, 1},
+            {PLAYER_STAT_BURSTS, 1},           {GM_PLORB_ATTR_LO_TIMER + 5, 1},
             {field_addr(pl, SPR_X), 4},        {field_addr(pl, ACT_ANIM_CURSOR), 6},
             {field_addr(plorb, OBJ_OWNER), 1}, {field_addr(plorb, PLORB_PUSH), 2}};
         for (uint32_t i = 0; i < GM_PLORB_COUNT; i++)
@@ -376,7 +378,7 @@ TEST(PlayerPlorbContact, LandBurstAndPush) {
             EXPECT_TRUE(m.ram8_is(field_addr(pl, SPR_MISC), 0x20));
             EXPECT_TRUE(m.ram16_is(field_addr(pl, ACT_JUMP_HEIGHT), 100));
             EXPECT_TRUE(m.ram8_is(PLAYER_STAT_JUMPS, 1));
-            EXPECT_TRUE(m.ram8_is(PLAYER_PLORB_HI_TIMER + 5, 10));
+            EXPECT_TRUE(m.ram8_is(GM_PLORB_ATTR_HI_TIMER + 5, 10));
             EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE, 1));
             EXPECT_TRUE(m.sounded(6));
             allowed = with_sound(allowed);
@@ -388,12 +390,12 @@ TEST(PlayerPlorbContact, LandBurstAndPush) {
                                            {field_addr(pl, ACT_JUMP_DIR), 2},
                                            {field_addr(pl, ACT_CURVE_INDEX), 2},
                                            {PLAYER_STAT_JUMPS, 1},
-                                           {PLAYER_PLORB_HI_TIMER + 5, 1},
+                                           {GM_PLORB_ATTR_HI_TIMER + 5, 1},
                                            {GM_PLAYER_SCORE, 4},
                                            {GM_TOP_SCORE, 4},
                                            {GM_TOP_SCORE_STAGE, 2}});
         } else {
-            EXPECT_TRUE(m.ram8_is(PLAYER_PLORB_HI_TIMER + 5, 0));
+            EXPECT_TRUE(m.ram8_is(GM_PLORB_ATTR_HI_TIMER + 5, 0));
         }
         EXPECT_TRUE(m.changed_only(allowed));
     }
@@ -431,14 +433,14 @@ TEST(PlayerPlorbContact, ScoreFromTheBounce) {
         m.ram32(GM_PLAYER_SCORE, c.score);
         m.ram32(GM_TOP_SCORE, c.top);
         m.ram16(GM_TOP_SCORE_STAGE, c.top_stage);
-        m.ram16(PLAYER_STAGE, 4);
+        m.ram16(GM_PLAYER_STAGE, 4);
         for (uint32_t k : {0u, 1u}) {
             const uint32_t plorb = gm_object(k);
             m.ram8(field_addr(plorb, SPR_FLAGS), 0x80);
             m.ram8(field_addr(plorb, SPR_MISC), 0x20);
             place(m, plorb, 100, 100);
         }
-        m.rom32(PLAYER_ROM_JUMP_SPEED, 0xFFFC0000);
+        m.rom32(GM_ROM_CLASS_JUMP_SPEED, 0xFFFC0000);
         ASSERT_EQ(m.call(Zq_017E48, 0x017E48), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, A0, A1, A2, A3}));
@@ -450,7 +452,7 @@ TEST(PlayerPlorbContact, ScoreFromTheBounce) {
         EXPECT_TRUE(m.ram8_is(field_addr(pl, ACT_JUMP_DIR), 1));
         EXPECT_TRUE(m.ram8_is(field_addr(pl, ACT_STEER), 1));
         EXPECT_TRUE(m.sounded(6));
-        EXPECT_TRUE(m.ram8_is(PLAYER_PLORB_HI_TIMER, 10));
+        EXPECT_TRUE(m.ram8_is(GM_PLORB_ATTR_HI_TIMER, 10));
         EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE, c.score_after));
         EXPECT_TRUE(m.ram32_is(GM_TOP_SCORE, c.top_after));
         EXPECT_TRUE(m.ram16_is(GM_TOP_SCORE_STAGE, c.top_stage_after));
@@ -464,7 +466,7 @@ TEST(PlayerPlorbContact, ScoreFromTheBounce) {
                                                        {field_addr(pl, ACT_JUMP_DIR), 2},
                                                        {field_addr(pl, ACT_CURVE_INDEX), 2},
                                                        {PLAYER_STAT_JUMPS, 1},
-                                                       {PLAYER_PLORB_HI_TIMER, 1},
+                                                       {GM_PLORB_ATTR_HI_TIMER, 1},
                                                        {GM_PLAYER_SCORE, 4},
                                                        {GM_TOP_SCORE, 4},
                                                        {GM_TOP_SCORE_STAGE, 2},

@@ -34,7 +34,7 @@ std::vector<ram_range_t> fire_ranges(const Machine& m, uint32_t rec, uint32_t p)
     return with_sound({{field_addr(rec, SPR_FLAGS), 1},
                        {field_addr(rec, PLAYER_FRAME_SEQ), 2},
                        {field_addr(rec, PLAYER_SHOT_KIND), 2},
-                       {PLAYER_SPECIAL_SHOTS + p, 1},
+                       {GM_PLAYER_SPECIAL_SHOTS + p, 1},
                        {PLAYER_STAT_SHOTS, 1},
                        {GM_PLAYER_SCORE + 4 * p, 4},
                        {GM_TOP_SCORE, 4},
@@ -67,9 +67,9 @@ TEST(PlayerFire, ShotPathsAndTheFirePose) {
         const uint32_t rec = shooter(m, 1);
         m.ram8(field_addr(rec, SPR_FLAGS), 0x84);
         m.ram_bytes(field_addr(rec, PLAYER_FRAME_SEQ), {7, 7});
-        m.ram8(PLAYER_ROUND_OVER, c.round_over);
+        m.ram8(GM_ROUND_OVER_FLAG, c.round_over);
         m.ram16(field_addr(rec, PLAYER_SHOT_KIND), c.kind);
-        m.ram8(PLAYER_SPECIAL_SHOTS + 1, c.specials);
+        m.ram8(GM_PLAYER_SPECIAL_SHOTS + 1, c.specials);
         m.ram8(PLAYER_SHOT_PATTERN + 1, c.pattern);
         m.ram8(GM_GAME_MODE, 2);
         m.regs.a[6] = rec;
@@ -79,7 +79,7 @@ TEST(PlayerFire, ShotPathsAndTheFirePose) {
         EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), 0xC4));
         EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_FRAME_SEQ), 0));
         EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_SHOT_KIND), c.want_kind));
-        EXPECT_TRUE(m.ram8_is(PLAYER_SPECIAL_SHOTS + 1, c.want_specials));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_SPECIAL_SHOTS + 1, c.want_specials));
         if (c.sound) {
             EXPECT_TRUE(m.sounded(c.sound + 32));
             EXPECT_TRUE(m.reg(D7, 0x77770000 | c.want_kind));
@@ -134,7 +134,7 @@ TEST(PlayerFire, PlainShotRecord) {
     const uint32_t rec = shooter(m, 1);
     m.ram8(field_addr(rec, SPR_FLAGS), 0x86); // drawn mirrored: the shot flies left
     m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 1);
-    m.ram8(PLAYER_SPECIAL_SHOTS + 1, 1);
+    m.ram8(GM_PLAYER_SPECIAL_SHOTS + 1, 1);
     m.regs.a[6] = rec;
     ASSERT_EQ(m.call(Zq_018158, 0x018158), 0);
     EXPECT_TRUE(m.returned());
@@ -154,7 +154,7 @@ TEST(PlayerFire, PlainShotRecord) {
     EXPECT_TRUE(m.ram16_is(field_addr(s, OBJ_FRAME_INDEX), 0));
     EXPECT_TRUE(m.ram16_is(field_addr(s, OBJ_FRAME_DELAY), 4));
     EXPECT_TRUE(m.ram8_is(field_addr(s, SPR_TABLE_BYTE), 0));
-    EXPECT_TRUE(m.ram8_is(PLAYER_SPECIAL_SHOTS + 1, 0));
+    EXPECT_TRUE(m.ram8_is(GM_PLAYER_SPECIAL_SHOTS + 1, 0));
     std::vector<ram_range_t> allowed = fire_ranges(m, rec, 1);
     allowed.push_back({s, OBJECT_SIZE});
     EXPECT_TRUE(m.changed_only(allowed));
@@ -235,7 +235,7 @@ TEST(PlayerAward, CapAndTopScore) {
         m.ram32(GM_PLAYER_SCORE + 4, c.score);
         m.ram32(GM_TOP_SCORE, c.top);
         m.ram16(GM_TOP_SCORE_STAGE, c.top_stage);
-        m.ram16(PLAYER_STAGE + 2, c.stage);
+        m.ram16(GM_PLAYER_STAGE + 2, c.stage);
         m.regs.a[6] = rec;
         ASSERT_EQ(m.call(Zq_018158, 0x018158), 0);
         EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4, c.want_score));
@@ -274,9 +274,9 @@ TEST(PlayerControl, WalkIdleAndJump) {
         m.ram16(field_addr(rec, ACT_ANIM_NUMBER), c.anim_number);
         m.ram16(field_addr(rec, PLAYER_WALK_A), 2);
         m.ram16(field_addr(rec, ACT_CLASS), 1);
-        m.ram8(PLAYER_ABILITY + 24 + 1, 3); // speed level 3
+        m.ram8(GM_PLAYER_ABILITY + 24 + 1, 3); // speed level 3
         m.rom32(PLAYER_ROM_WALK_STEP + 12, 0x18000);
-        m.rom32(PLAYER_ROM_WALK_SCRIPTS + 64 + 12, 0x1C0000);
+        m.rom32(GM_ROM_WALK_SCRIPTS + 64 + 12, 0x1C0000);
         // Animations 0, 2 and 9 of the record's table; the jump behaviour's frame routine.
         m.ram32(field_addr(rec, ACT_ANIM_TABLE), ANIMS);
         m.rom_longs(ANIMS, {0x1D2000, 0, 0x1D2200});
@@ -285,7 +285,7 @@ TEST(PlayerControl, WalkIdleAndJump) {
         m.rom32(BEHAVIOURS + 4 * 2, 0x018D64);
         m.rom16(0x01BE98 + 2 * 2, 2);      // the jump behaviour's animation
         m.rom16(0x01BEA2 + 2 * 2, 0xFFFF); // and movement kind: kept
-        m.rom32(PLAYER_ROM_JUMP_SPEED + 4, 0xFFFC0000);
+        m.rom32(GM_ROM_CLASS_JUMP_SPEED + 4, 0xFFFC0000);
         m.ram_bytes(INPUT, {c.now, 0, c.pressed, 0});
         m.ram8(PLAYER_IDLE + 1, c.idle);
         m.ram8(GM_PLAYER_ITEM_FLAGS + 1, 0x80);
@@ -303,7 +303,7 @@ TEST(PlayerControl, WalkIdleAndJump) {
         std::vector<ram_range_t> allowed = {{field_addr(rec, SPR_X), 4}, {field_addr(rec, SPR_FACING), 1},
                                             {PLAYER_IDLE + 1, 1},        {GM_PLAYER_SCORE + 4, 4},
                                             {GM_TOP_SCORE, 4},           {GM_TOP_SCORE_STAGE, 2},
-                                            {PLAYER_STAT_WALK, 2},       {m.entry.a[7] - 64, 64}};
+                                            {GM_PLAY_STATS_WALK, 2},     {m.entry.a[7] - 64, 64}};
         if (c.jump) {
             // The jump start: launch speed by class, misc bit 5, behaviour 2 with its frame
             // routine, the start height, the direction as start direction and steering.
@@ -332,7 +332,7 @@ TEST(PlayerControl, WalkIdleAndJump) {
             EXPECT_TRUE(m.port_writes().empty());
         }
         if (c.dx != 0) {
-            EXPECT_TRUE(m.ram16_is(PLAYER_STAT_WALK, 1));
+            EXPECT_TRUE(m.ram16_is(GM_PLAY_STATS_WALK, 1));
             if (!c.pose && c.anim_number != 1) {
                 // The walk script of character 2 at speed level 3.
                 EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_ANIM_SCRIPT), 0x1C0000));
@@ -396,7 +396,7 @@ TEST(PlayerDrift, SteerAndFallSpeed) {
         const uint32_t rec = shooter(m, 0);
         m.ram8(field_addr(rec, SPR_FLAGS), 0x84 | c.pose);
         m.ram8(field_addr(rec, SPR_FACING), 0x00);
-        m.ram8(PLAYER_ABILITY + 24, 2);
+        m.ram8(GM_PLAYER_ABILITY + 24, 2);
         m.rom32(PLAYER_ROM_FALL_STEP + 8, 0x30000);
         m.ram_bytes(INPUT, {c.now, 0, c.pressed, 0});
         m.ram8(PLAYER_IDLE, 5);
@@ -486,7 +486,7 @@ TEST(PlayerAnimationHeld, EndFireAndJump) {
         m.regs.a[6] = rec;
         ASSERT_EQ(m.call(Zq_01907E, 0x01907E), c.result);
         EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_MISC), c.misc));
-        EXPECT_TRUE(m.ram8_is(PLAYER_HIT_GUARD, c.guard));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_HIT_GUARD, c.guard));
         if (c.result < 0 || c.status) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(A0, INPUT));

@@ -17,7 +17,7 @@ constexpr uint32_t SOUND_CODES = 128;
 
 struct PlayerMachine : Machine {
     PlayerMachine() {
-        rom16(SND_CODE_LIMIT, SOUND_CODES - 1);
+        rom16(GM_ROM_SOUND_LIMIT, SOUND_CODES - 1);
         ram32(GM_SOUND_TABLE_PTR, SOUND_TABLE);
         for (uint32_t c = 0; c < SOUND_CODES; c++) {
             rom32(SOUND_TABLE + 4 * c, SOUND_ENTRIES + 4 * c);

@@ -16,7 +16,7 @@ TEST(PlayersStep, BlinkClassAndBehaviourStep) {
         PlayerMachine m;
         const uint32_t rec = m.play(1);
         m.ram8(field_addr(rec, SPR_FLAGS), 0x80);
-        m.ram8(PLAYER_BLINK + 1, 9);
+        m.ram8(GM_PLAYER_BLINK + 1, 9);
         m.ram8(field_addr(player_record(0), SPR_FLAGS), 0x80); // not in play: stays hidden
         m.ram8(PLAYER_FROZEN, 1);
         ASSERT_EQ(m.call(Zq_017A6E, 0x017A6E), 0);
@@ -45,14 +45,14 @@ TEST(PlayersStep, BlinkClassAndBehaviourStep) {
         SCOPED_TRACE(c.name);
         PlayerMachine m;
         const uint32_t rec = m.play(0);
-        m.ram8(PLAYER_BLINK, c.blink);
-        m.ram16(PLAYER_FREEZE_TIMER, c.freeze);
-        m.ram8(PLAYER_ABILITY + 24, 3);
+        m.ram8(GM_PLAYER_BLINK, c.blink);
+        m.ram16(GM_FREEZE_TIMER, c.freeze);
+        m.ram8(GM_PLAYER_ABILITY + 24, 3);
         const int32_t got = m.call(Zq_017A6E, 0x017A6E);
         EXPECT_EQ(got, step ? 0 : -1);
         EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), c.flags));
         EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_MISC), c.misc));
-        EXPECT_TRUE(m.ram8_is(PLAYER_BLINK, c.blink ? c.blink - 1 : 0));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_BLINK, c.blink ? c.blink - 1 : 0));
         EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_CLASS), c.cls));
     }
 }
@@ -134,7 +134,7 @@ TEST(PlayerBehaviourZeroCase, FallSetUp) {
         m.ram32(field_addr(rec, SPR_Y), 0x00500000);
         m.ram32(field_addr(rec, ACT_ANIM_TABLE), ANIMS);
         m.rom32(ANIMS + 4 * 6, 0x1D2600);
-        m.ram8(PLAYER_ABILITY + 24 + 1, 2); // speed level 2
+        m.ram8(GM_PLAYER_ABILITY + 24 + 1, 2); // speed level 2
         m.rom32(PLAYER_ROM_FALL_STEP + 8, 0x28000);
         m.rom32(0x018E0E + 8, 0x018F66);
         m.rom_longs(0x0C9B78, {0x400000, player_record(1), player_record(1), 0});
@@ -144,16 +144,16 @@ TEST(PlayerBehaviourZeroCase, FallSetUp) {
         m.ram8(GM_TARGET_STATE, c.target_state);
         m.ram_bytes(GM_TARGET_PLAYER_FLAGS, {7, 7, 7, 7});
         m.ram16(PLAYER_ROUND_TIMER_RELOAD, 300);
-        m.ram_words(PLAYER_TIMERS, {0, 11, 0, 22});
+        m.ram_words(GM_PLAYER_TIMER, {0, 11, 0, 22});
         m.ram8(PLAYER_IDLE + 1, 9);
         m.regs.a[6] = rec;
         m.regs.a[4] = SLOT;
         ASSERT_EQ(m.call(Zq_018DF6, 0x018DF6), c.result);
         EXPECT_TRUE(m.ram16_is(GM_RANK_LEVEL, c.want_rank));
-        EXPECT_TRUE(m.ram8_is(PLAYER_FALL_BYTE, 255));
-        EXPECT_TRUE(m.ram16_is(PLAYER_ROUND_TIMER, 300));
-        EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS, 11));
-        EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS + 4, 22));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_FELL_FLAG, 255));
+        EXPECT_TRUE(m.ram16_is(GM_ROUND_TIMER, 300));
+        EXPECT_TRUE(m.ram16_is(GM_PLAYER_TIMER, 11));
+        EXPECT_TRUE(m.ram16_is(GM_PLAYER_TIMER + 4, 22));
         // Slot 1 is the first that stands for player 2; slots 2 and 3 are players not in play.
         EXPECT_TRUE(m.ram32_is(GM_TARGET_PLAYER_FLAGS, 0x07010000));
         EXPECT_TRUE(m.ram8_is(GM_TARGET_REQUEST, c.want_request));
@@ -170,9 +170,9 @@ TEST(PlayerBehaviourZeroCase, FallSetUp) {
         EXPECT_TRUE(m.reg(D0, falling ? 0x28000 : (m.entry.d[0] & 0xFFFF0000) | 2));
         EXPECT_TRUE(m.reg(A0, 0x018F66));
         EXPECT_TRUE(m.changed_only({{GM_RANK_LEVEL, 2},
-                                    {PLAYER_FALL_BYTE, 1},
-                                    {PLAYER_ROUND_TIMER, 2},
-                                    {PLAYER_TIMERS, 8},
+                                    {GM_PLAYER_FELL_FLAG, 1},
+                                    {GM_ROUND_TIMER, 2},
+                                    {GM_PLAYER_TIMER, 8},
                                     {GM_TARGET_PLAYER_FLAGS, 4},
                                     {GM_TARGET_REQUEST, 1},
                                     {PLAYER_IDLE + 1, 1},
@@ -274,10 +274,10 @@ TEST(PlayerLifeLost, GameOverReportAndLives) {
             m.ram16(GM_STAGE_AREA, 3);
             m.ram16(GM_STAGE_NUMBER, 7);
             m.ram32(GM_PLAY_TIME + 4 * c.p, 999);
-            m.ram16(PLAYER_PANEL_STATE + 2 * c.p, 0x5555);
+            m.ram16(GM_PANEL_STATE + 2 * c.p, 0x5555);
             m.rom_words(0x019058, {0x0A0A, 0x0B0B});
             m.rom_bytes(0x01905C, {0x0C, 0x0D});
-            m.ram8(PLAYER_ABILITY + 24 + c.p, 1);
+            m.ram8(GM_PLAYER_ABILITY + 24 + c.p, 1);
             m.rom32(PLAYER_ROM_FALL_STEP + 4, 0x28000);
             m.rom_words(PLAYER_ROM_START_POS + 4 * c.p, {40, 50});
             m.ram16(field_addr(rec, ACT_BEHAVIOUR_NUMBER), 3);
@@ -293,18 +293,18 @@ TEST(PlayerLifeLost, GameOverReportAndLives) {
             EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_STATUS), 0x80));
             EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_X_INT), 40));
             EXPECT_TRUE(m.ram32_is(field_addr(rec, SPR_Y), falling ? 0x00328000 : 0x00320000));
-            EXPECT_TRUE(m.ram8_is(PLAYER_BLINK + c.p, 180));
+            EXPECT_TRUE(m.ram8_is(GM_PLAYER_BLINK + c.p, 180));
             EXPECT_EQ(m.regs.d[0] & 0xFFFF, 7u);
             if (falling) {
                 EXPECT_EQ(m.regs.d[0] >> 16, 2u); // the fall step's high word
             }
             EXPECT_TRUE(m.ram8_is(GM_PLAYER_LIVES + c.p, c.want_lives));
-            EXPECT_TRUE(m.ram16_is(PLAYER_PANEL_STATE + 2 * c.p, c.panel));
+            EXPECT_TRUE(m.ram16_is(GM_PANEL_STATE + 2 * c.p, c.panel));
             EXPECT_TRUE(m.ram8_is(GM_PLAYER_STATE + c.p, c.state));
             // The record, the lives, the blink, the entry clears and the stage-music flag; after
             // a game over the report and its bookkeeping.
             std::vector<ram_range_t> allowed = {
-                {rec, ACTOR_SIZE},   {GM_PLAYER_LIVES + c.p, 1}, {PLAYER_BLINK + c.p, 1},
+                {rec, ACTOR_SIZE},   {GM_PLAYER_LIVES + c.p, 1}, {GM_PLAYER_BLINK + c.p, 1},
                 {0x40824A + c.p, 1}, {0x408252 + c.p, 1},        {0x40825A + c.p, 1},
                 {0x408262 + c.p, 1}, {0x408276 + c.p, 1},        {0x40EA62, 1},
                 {0x40820C, 1},       {GM_JINGLE_DELAY, 2}, // a new stage: the jingle
@@ -312,12 +312,12 @@ TEST(PlayerLifeLost, GameOverReportAndLives) {
             if (c.game_over) {
                 for (ram_range_t r :
                      std::initializer_list<ram_range_t>{{GM_SERIAL_RING, 0x400DE4 - GM_SERIAL_RING},
-                                                        {PLAYER_GAMEOVER_AREA + 2 * c.p, 2},
-                                                        {PLAYER_GAMEOVER_STAGE + 2 * c.p, 2},
+                                                        {GM_GAMEOVER_AREA + 2 * c.p, 2},
+                                                        {GM_GAMEOVER_STAGE + 2 * c.p, 2},
                                                         {GM_PLAY_TIME + 4 * c.p, 4},
                                                         {PLAYER_GAME_OVER_FLAG, 1},
                                                         {0x40EA64, 1},
-                                                        {PLAYER_PANEL_STATE + 2 * c.p, 2},
+                                                        {GM_PANEL_STATE + 2 * c.p, 2},
                                                         {GM_PLAYER_STATE + c.p, 1}})
                     allowed.push_back(r);
             }
@@ -330,8 +330,8 @@ TEST(PlayerLifeLost, GameOverReportAndLives) {
             const uint32_t want[] = {0xB8 | c.p, 0x00, 0x01, 0x23, 0x45, 0x67, 0x00, 0x42, 0xFF};
             for (uint32_t i = 0; i < 9; i++) EXPECT_TRUE(m.ram8_is(GM_SERIAL_RING + i, want[i]));
             EXPECT_TRUE(m.ram16_is(GM_SERIAL_WRITE_INDEX, 9));
-            EXPECT_TRUE(m.ram16_is(PLAYER_GAMEOVER_AREA + 2 * c.p, 3));
-            EXPECT_TRUE(m.ram16_is(PLAYER_GAMEOVER_STAGE + 2 * c.p, 7));
+            EXPECT_TRUE(m.ram16_is(GM_GAMEOVER_AREA + 2 * c.p, 3));
+            EXPECT_TRUE(m.ram16_is(GM_GAMEOVER_STAGE + 2 * c.p, 7));
             EXPECT_TRUE(m.ram32_is(GM_PLAY_TIME + 4 * c.p, 0));
             EXPECT_TRUE(m.ram8_is(PLAYER_GAME_OVER_FLAG, 3));
             EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_SPRITE), 0));
@@ -386,7 +386,7 @@ TEST(PlayerRestCheck, MovingRestingAndParking) {
         place(m, r2, c.x2, 160);
         m.ram16(field_addr(r1, ACT_BEHAVIOUR_NUMBER), c.behaviour1);
         m.ram16(field_addr(r2, ACT_HIT_KIND), c.hit2);
-        m.ram16(PLAYER_ROUND_FRAMES, c.frames);
+        m.ram16(GM_ROUND_FRAMES, c.frames);
         m.ram8(PLAYER_FIRE_LOCK, 1);
         const int32_t got = m.call(Zq_019772, 0x019772);
         ASSERT_EQ(got, c.result);

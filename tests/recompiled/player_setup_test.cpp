@@ -63,7 +63,7 @@ TEST(PlayerBehaviourZero, PanelStatesAndTheSequenceBehaviour) {
         m.rom16(PLAYER_ROM_PANEL_IDLE, 0x1111);
         m.rom16(PLAYER_ROM_PANEL_CREDITS, 0x2222);
         m.ram16(GM_CREDITS, c.credits);
-        m.ram16(PLAYER_PANEL_STATE, 0x7777);
+        m.ram16(GM_PANEL_STATE, 0x7777);
         if (c.p1_in_play) {
             const uint32_t rec = m.play(0);
             m.ram8(field_addr(rec, SPR_FACING), 0x81);
@@ -74,17 +74,17 @@ TEST(PlayerBehaviourZero, PanelStatesAndTheSequenceBehaviour) {
             // Set behaviour is not native yet: the routine bails there, having set the facing.
             EXPECT_EQ(got, -1);
             EXPECT_TRUE(m.ram8_is(field_addr(player_record(0), SPR_FACING), 0x80));
-            EXPECT_TRUE(m.ram16_is(PLAYER_PANEL_STATE, 0));
+            EXPECT_TRUE(m.ram16_is(GM_PANEL_STATE, 0));
             continue;
         }
         ASSERT_EQ(got, 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, D2, A0}));
-        EXPECT_TRUE(m.ram16_is(PLAYER_PANEL_STATE, c.want_panel));
-        EXPECT_TRUE(m.ram16_is(PLAYER_PANEL_STATE + 2, c.credits ? 0x2222 : 0x1111));
+        EXPECT_TRUE(m.ram16_is(GM_PANEL_STATE, c.want_panel));
+        EXPECT_TRUE(m.ram16_is(GM_PANEL_STATE + 2, c.credits ? 0x2222 : 0x1111));
         EXPECT_TRUE(m.kept({D0, D1, D2, A0}));
         if (!c.p1_in_play) {
-            EXPECT_TRUE(m.changed_only({{PLAYER_PANEL_STATE, 4}, {m.entry.a[7] - 64, 64}}));
+            EXPECT_TRUE(m.changed_only({{GM_PANEL_STATE, 4}, {m.entry.a[7] - 64, 64}}));
         }
     }
 }
@@ -117,7 +117,7 @@ TEST(PlayerSetUp, RecordsOfTheRound) {
         m.rom32(PLAYER_ROM_SETUP_INPUT + 4, GM_INPUT_PLAYER_2);
         m.rom_bytes(PLAYER_ROM_SETUP_COLOUR, {0x11, 0x22});
         character_rows(m, 3, c.block_long);
-        m.ram8(PLAYER_SHOT_KEEP, c.keep);
+        m.ram8(GM_SHOT_KEEP_FLAG, c.keep);
         if (c.p2_in_play) {
             m.play(1);
             m.ram16(field_addr(rec, PLAYER_WALK_A), 1);
@@ -224,8 +224,8 @@ TEST(PlayerStageMusic, NewStageJingleAndTune) {
         PlayerMachine m;
         m.ram16(GM_STAGE_NUMBER, 5);
         m.ram16(GM_STAGE_NUMBER_PREV, c.prev);
-        m.ram16(PLAYER_FREEZE_TIMER, c.freeze);
-        m.ram8(PLAYER_ENEMY_HOLD, c.hold);
+        m.ram16(GM_FREEZE_TIMER, c.freeze);
+        m.ram8(GM_ENEMY_HOLD_FLAG, c.hold);
         m.ram8(PLAYER_STAGE_MUSIC_FLAG, c.flag);
         m.ram8(GM_DEMO_SOUND_OFF, c.demo_off);
         m.ram16(GM_STAGE_TUNE, 0x33);
@@ -306,9 +306,9 @@ TEST(PlayerAbility, LevelsPatternAndFlash) {
         for (uint32_t row = 0; row < 4; row++) m.ram8(GM_PLAYER_ITEM_BITS + 1 + 8 * row, row + 1);
         m.ram8(PLAYER_FIXED_ABILITY, c.fixed);
         m.ram8(GM_GAME_MODE, c.mode);
-        m.ram16(PLAYER_FREEZE_TIMER, c.freeze);
-        m.ram8(PLAYER_FLASH_BIT, c.flash);
-        m.ram8(PLAYER_BUTTON_HOLD_LONG + 1, c.hold);
+        m.ram16(GM_FREEZE_TIMER, c.freeze);
+        m.ram8(GM_GAME_TICK_LOW, c.flash);
+        m.ram8(GM_BUTTON_HOLD_LONG + 1, c.hold);
         m.ram16(GM_STAGE_NUMBER, 5);
         m.ram16(GM_STAGE_NUMBER_PREV, c.prev);
         m.ram16(field_addr(rec, PLAYER_SHOT_KIND), c.shot_kind);
@@ -318,7 +318,7 @@ TEST(PlayerAbility, LevelsPatternAndFlash) {
         EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, A0, A1, A2, A3, A4}));
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, A0, A1, A2, A3, A4}));
         for (uint32_t row = 0; row < 4; row++)
-            EXPECT_TRUE(m.ram8_is(PLAYER_ABILITY + 1 + 8 * row, c.rows[row]));
+            EXPECT_TRUE(m.ram8_is(GM_PLAYER_ABILITY + 1 + 8 * row, c.rows[row]));
         EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_COLOUR), c.colour));
         EXPECT_TRUE(m.ram8_is(PLAYER_SHOT_PATTERN + 1, c.pattern));
         EXPECT_TRUE(copy_queued(m, 0, 2, 0x443FF0, c.source));
@@ -326,7 +326,7 @@ TEST(PlayerAbility, LevelsPatternAndFlash) {
                                             {PLAYER_SHOT_PATTERN + 1, 1},
                                             {SLOT0, DEFERRED_COPY_SIZE},
                                             {m.entry.a[7] - 128, 128}};
-        for (uint32_t row = 0; row < 4; row++) allowed.push_back({PLAYER_ABILITY + 1 + 8 * row, 1});
+        for (uint32_t row = 0; row < 4; row++) allowed.push_back({GM_PLAYER_ABILITY + 1 + 8 * row, 1});
         EXPECT_TRUE(m.changed_only(allowed));
     }
 }
@@ -380,7 +380,7 @@ TEST(PlayerReEntry, StartPointEffectShotKindAndClears) {
         m.ram16(GM_STAGE_NUMBER_PREV, c.stage_prev);
         m.ram16(GM_STAGE_AREA, c.area);
         m.ram8(GM_STAGE_ALT_FLAG, c.alt);
-        m.ram8(PLAYER_SHOT_KEEP, c.keep);
+        m.ram8(GM_SHOT_KEEP_FLAG, c.keep);
         for (uint32_t row = 0; row < 4; row++) m.ram8(GM_PLAYER_ITEM_BITS + c.p + 8 * row, 7);
         m.ram8(GM_PLAYER_ITEM_FLAGS + c.p, 0xFF);
         m.ram8(GM_ROUND_PLAYER_BITS, 0x03);
@@ -404,7 +404,7 @@ TEST(PlayerReEntry, StartPointEffectShotKindAndClears) {
         EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_Y_INT), c.p ? 120 : 20));
         EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_TARGET_POS_X_INT), c.p ? 110 : 10));
         EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_TARGET_POS_Y_INT), c.p ? 120 : 20));
-        EXPECT_TRUE(m.ram8_is(PLAYER_BLINK + c.p, 180));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_BLINK + c.p, 180));
         EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_SHOT_KIND), c.keep ? 9 : 33));
         // The entry clears.
         for (uint32_t row = 0; row < 4; row++) EXPECT_TRUE(m.ram8_is(GM_PLAYER_ITEM_BITS + c.p + 8 * row, 0));
@@ -425,7 +425,7 @@ TEST(PlayerReEntry, StartPointEffectShotKindAndClears) {
         EXPECT_TRUE(m.reg(D0, 0x12340000 | c.p));
         EXPECT_TRUE(m.reg(D1, 0x56780000 | (c.keep ? 5 : 3)));
         std::vector<ram_range_t> allowed = {{rec, ACTOR_SIZE},
-                                            {PLAYER_BLINK + c.p, 1},
+                                            {GM_PLAYER_BLINK + c.p, 1},
                                             {GM_PLAYER_ITEM_FLAGS + c.p, 1},
                                             {GM_ROUND_PLAYER_BITS, 1},
                                             {m.entry.a[7] - 128, 128}};
@@ -475,9 +475,9 @@ TEST(PlayerJoin, StartValues) {
         m.rom_words(PLAYER_ROM_EFFECT_POS + 8 * 2, {30, 40, 130, 140});
         m.ram16(GM_STAGE_AREA, 3);
         m.ram16(PLAYER_EEPROM_WORD_10, c.eeprom);
-        m.ram8(PLAYER_SHOT_KEEP, c.keep);
+        m.ram8(GM_SHOT_KEEP_FLAG, c.keep);
         m.ram16(PLAYER_ROUND_TIMER_RELOAD, 600);
-        m.ram_words(PLAYER_TIMERS, {1, 2, 3, 4});
+        m.ram_words(GM_PLAYER_TIMER, {1, 2, 3, 4});
         m.ram8(GM_JOIN_REQUEST + 1, 1);
         m.ram16(GM_STAGE_NUMBER, 5);
         m.ram16(GM_STAGE_NUMBER_PREV, c.stage_prev);
@@ -489,8 +489,8 @@ TEST(PlayerJoin, StartValues) {
         ASSERT_EQ(m.call(Zq_017876, 0x017876, {L(rec)}), c.result);
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_LIVES + 1, c.lives));
         EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_SHOT_KIND), c.shot_kind));
-        EXPECT_TRUE(m.ram8_is(PLAYER_BLINK + 1, 120));
-        EXPECT_TRUE(m.ram16_is(PLAYER_ROUND_TIMER, 600));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_BLINK + 1, 120));
+        EXPECT_TRUE(m.ram16_is(GM_ROUND_TIMER, 600));
         EXPECT_TRUE(m.ram8_is(GM_JOIN_REQUEST + 1, 0));
         EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_X_INT), 110));
         EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_Y_INT), 120));
@@ -519,8 +519,8 @@ TEST(PlayerJoin, StartValues) {
         // The entry clears, the palette, both player timers, the special marking, the jingle.
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_ITEM_FLAGS + 1, 0));
         EXPECT_TRUE(copy_queued(m, 0, 32, 0x445100, 0x01988C + 3 * 128));
-        EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS, 2));
-        EXPECT_TRUE(m.ram16_is(PLAYER_TIMERS + 4, 4));
+        EXPECT_TRUE(m.ram16_is(GM_PLAYER_TIMER, 2));
+        EXPECT_TRUE(m.ram16_is(GM_PLAYER_TIMER + 4, 4));
         EXPECT_TRUE(m.ram8_is(field_addr(GM_SPECIAL_POOL, SPR_MISC), 0x80));
         EXPECT_TRUE(m.ram8_is(field_addr(GM_SPECIAL_POOL, PLAYER_SPECIAL_DONE), 1));
         EXPECT_TRUE(m.ram8_is(PLAYER_STAGE_MUSIC_FLAG, 0));
@@ -535,9 +535,9 @@ TEST(PlayerJoin, StartValues) {
         }
         std::vector<ram_range_t> allowed = {{rec, ACTOR_SIZE},
                                             {GM_PLAYER_LIVES + 1, 1},
-                                            {PLAYER_BLINK + 1, 1},
-                                            {PLAYER_ROUND_TIMER, 2},
-                                            {PLAYER_TIMERS, 8},
+                                            {GM_PLAYER_BLINK + 1, 1},
+                                            {GM_ROUND_TIMER, 2},
+                                            {GM_PLAYER_TIMER, 8},
                                             {GM_JOIN_REQUEST + 1, 1},
                                             {GM_PLAYER_ITEM_FLAGS + 1, 1},
                                             {GM_ROUND_PLAYER_BITS, 1},

@@ -29,8 +29,8 @@ void firer(Machine& m, uint32_t flags = 0x80) {
     m.ram8(plorb(1), 0x80);
     m.ram16(PLORB_DEPTH_NEXT, 1152);
     m.ram16(PLORB_FLOAT_TIME, 500);
-    m.ram16(PLORB_RING_INDEX, 6);
-    m.ram16(PLORB_LIVE_COUNT, 2);
+    m.ram16(GM_PLORB_RING_INDEX, 6);
+    m.ram16(GM_PLORB_LIVE_COUNT, 2);
 }
 
 std::vector<arg_t> shot_args(uint32_t kind, uint32_t firer_addr, uint32_t p1 = 2, uint32_t p2 = 0x55,
@@ -58,15 +58,15 @@ TEST(PlorbDepth, CountsDownAndStartsAgain) {
 
 TEST(PlorbPushLimit, SixteenTimesTheRoundByte) {
     Machine m;
-    m.ram32(PLORB_ROUND_DATA_PTR, 0x40F000);
+    m.ram32(GM_ROUND_DATA_PTR, 0x40F000);
     m.ram32(0x40F000 + 12, 0x40F100);
     m.ram8(0x40F100 + 15, 0x21);
     ASSERT_EQ(m.call(Zq_043378, 0x043378), 0);
     EXPECT_TRUE(m.returned());
-    EXPECT_TRUE(m.ram32_is(PLORB_PUSH_LIMIT, 0x210));
+    EXPECT_TRUE(m.ram32_is(GM_PLORB_PUSH_LIMIT, 0x210));
     EXPECT_TRUE(m.reg(D0, 0x210));
     EXPECT_TRUE(m.reg(A0, 0x40F100));
-    EXPECT_TRUE(m.changed_only({{PLORB_PUSH_LIMIT, 4}, STACK}));
+    EXPECT_TRUE(m.changed_only({{GM_PLORB_PUSH_LIMIT, 4}, STACK}));
 }
 
 TEST(PlorbCreation, PlainShot) {
@@ -120,11 +120,11 @@ TEST(PlorbCreation, PlainShot) {
         EXPECT_TRUE(m.ram32_is(field_addr(p, SPR_Y), 0x500000));
         EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_POS2_X), 0x600000));
         EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_POS2_Y), 0x500000));
-        EXPECT_TRUE(m.ram16_is(PLORB_LIVE_COUNT, 3));
+        EXPECT_TRUE(m.ram16_is(GM_PLORB_LIVE_COUNT, 3));
         EXPECT_TRUE(m.changed_only({{p, 64},
                                     {plorb_timer(2), 2},
                                     {plorb_rise(2), 4},
-                                    {PLORB_LIVE_COUNT, 2},
+                                    {GM_PLORB_LIVE_COUNT, 2},
                                     {PLORB_DEPTH_NEXT, 2},
                                     STACK}));
     }
@@ -144,8 +144,8 @@ TEST(PlorbCreation, FloatingFullAndBadDivisions) {
         EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_MISC), PLORB_MISC_FLOATING));
         EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_DRIFT), PLORB_DRIFT_NEW));
         EXPECT_TRUE(m.ram16_is(plorb_timer(2), 500));
-        EXPECT_TRUE(m.ram32_is(PLORB_RING + 8, p)); // slot 6 mod 4
-        EXPECT_TRUE(m.ram16_is(PLORB_RING_INDEX, 7));
+        EXPECT_TRUE(m.ram32_is(GM_PLORB_RING + 8, p)); // slot 6 mod 4
+        EXPECT_TRUE(m.ram16_is(GM_PLORB_RING_INDEX, 7));
         EXPECT_TRUE(m.ram32_is(field_addr(p, PLORB_FLIGHT_SPEED), 2)); // the slot number left in D0
         EXPECT_TRUE(m.ram32_is(plorb_rise(2), 0));
         EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_PARENT), 0));
@@ -199,7 +199,7 @@ TEST(SpecialPlorb, Creation) {
         ASSERT_EQ(m.call(Zq_043BFE, 0x043BFE, shot_args(kind, FIRER, 1, 0x0123, 2)), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, D2, D7, A0, A6}));
-        EXPECT_TRUE(m.ram16_is(PLORB_LIVE_COUNT, 3));
+        EXPECT_TRUE(m.ram16_is(GM_PLORB_LIVE_COUNT, 3));
         EXPECT_TRUE(m.ram8_is(PLORB_SPECIAL_LIVE, 2));
         EXPECT_TRUE(m.ram16_is(PLORB_SPECIAL_KIND + 4, 2));
         EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_KIND), kind));
@@ -257,7 +257,7 @@ TEST(SpecialPlorb, States) {
         m.rom32(PLORB_ROM_SPECIAL_BURST, 0x1D0000); // the owner's burst script: empty
         m.rom_words(PLORB_ROM_FLIGHT_SPRITES, {0x10, 0x11, 0x12, 0x13, 0x14, 0x15});
         m.rom32(PLORB_ROM_SPECIAL_EFFECT, 0);
-        m.rom_longs(PLORB_ROM_SHOT_ROWS, {0, 0x0B1300}); // no effect spawner there
+        m.rom_longs(GM_ROM_CLASS_METHOD_TABLE, {0, 0x0B1300}); // no effect spawner there
         firer(m);
         floating_plorb(m, 3, 300, 300, 1);
         Record(m, plorb(3))
@@ -270,7 +270,7 @@ TEST(SpecialPlorb, States) {
         m.ram16(plorb_timer(3), c.timer);
         m.ram16(PLORB_SPECIAL_KIND + 6, 2);
         m.ram8(PLORB_SPECIAL_LIVE, 5);
-        m.ram16(PLORB_LIVE_COUNT, 5);
+        m.ram16(GM_PLORB_LIVE_COUNT, 5);
         m.ram8(PLORB_PHASE, 1);
         m.regs.a[6] = plorb(3), m.regs.d[7] = 3;
         ASSERT_EQ(m.call(Zq_043DF4, 0x043DF4), c.rc);
@@ -279,7 +279,7 @@ TEST(SpecialPlorb, States) {
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), SPR_FLAGS), c.want_flags));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), PLORB_STATE), c.want_state));
         EXPECT_TRUE(m.ram8_is(PLORB_SPECIAL_LIVE, c.want_count));
-        EXPECT_TRUE(m.ram16_is(PLORB_LIVE_COUNT, c.want_count));
+        EXPECT_TRUE(m.ram16_is(GM_PLORB_LIVE_COUNT, c.want_count));
         if (c.target == 0x043E1C && c.timer == 0x0303) {
             EXPECT_TRUE(m.ram16_is(plorb_timer(3), 0x0203));
             EXPECT_TRUE(m.ram16_is(field_addr(plorb(3), SPR_SPRITE), 0x14)); // step 2 of 3: sprite 2 x 6 / 3

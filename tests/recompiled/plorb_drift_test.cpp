@@ -213,7 +213,7 @@ TEST(PlorbDrift, MovesWithinTheLimits) {
         vector(m, 2, 0x100, 0x200);
         vector(m, 1, 0x40, -0x80);
         // The drift speed is the push limit's low word, as the game keeps them.
-        m.ram32(PLORB_PUSH_LIMIT, 0x100);
+        m.ram32(GM_PLORB_PUSH_LIMIT, 0x100);
         m.rom32(PLORB_ROM_PUSHERS, player(0));
         Record(m, player(0))
             .l(SPR_X, 0x600000 + static_cast<uint32_t>(c.player_move))

@@ -561,7 +561,7 @@ TEST(HomingShot, LocksOntoTheFirstEnemyItsOwnerMayStillShootAt) {
         m.ram16(PFX_HOMING_SPRITE_COUNTER, 15);
         m.rom16(0x0B239A, 0x0777);
         m.rom_words(0x0B23BA, {120, 121});
-        const uint32_t counters = PFX_HOMING_COUNTERS + 16 * c.owner;
+        const uint32_t counters = GM_HOMING_COUNTER_TABLE + 16 * c.owner;
         target(m, 0, 0); // no behaviour yet
         target(m, 1, 3); // five shots already
         m.ram8(counters + 1, 5);
@@ -597,7 +597,7 @@ TEST(HomingShot, WithoutATargetTheShotIsDroppedAfterItsSound) {
     m.rom_words(0x0B23BA, {120, 121});
     target(m, 0, 0);
     target(m, 5, 2);
-    m.ram8(PFX_HOMING_COUNTERS + 5, 5);
+    m.ram8(GM_HOMING_COUNTER_TABLE + 5, 5);
     ASSERT_EQ(m.call(Zq_0B2276, 0x0B2276, method_args(0x000C, 0)), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.cc("c"));
@@ -606,7 +606,7 @@ TEST(HomingShot, WithoutATargetTheShotIsDroppedAfterItsSound) {
     EXPECT_TRUE(m.ram16_is(field_addr(shot(42), PFX_STATE_WORD), 0));
     EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 120));
     EXPECT_TRUE(m.ram16_is(PFX_HOMING_SPRITE_COUNTER, 1));
-    EXPECT_TRUE(m.ram8_is(PFX_HOMING_COUNTERS + 5, 5));
+    EXPECT_TRUE(m.ram8_is(GM_HOMING_COUNTER_TABLE + 5, 5));
 }
 
 TEST(HomingShot, TheSoundRequestBails) {

@@ -125,7 +125,7 @@ TEST(PlorbFlight, StepsThenFloats) {
         m.ram_bytes(plorb_timer(2), {c.steps, c.length});
         m.ram32(plorb_rise(2), 0xFFFF8000);
         m.ram16(PLORB_FLOAT_TIME, 400);
-        m.ram16(PLORB_RING_INDEX, 5);
+        m.ram16(GM_PLORB_RING_INDEX, 5);
         m.regs.a[6] = plorb(2), m.regs.d[7] = 2;
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), c.rc);
         if (c.rc < 0) {
@@ -157,8 +157,8 @@ TEST(PlorbFlight, StepsThenFloats) {
         EXPECT_TRUE(m.ram16_is(field_addr(plorb(2), OBJ_MOVE_KIND), PLORB_MOVE_KIND));
         EXPECT_TRUE(m.ram32_is(field_addr(plorb(2), OBJ_SCRIPT), PLORB_SCRIPT_FLOATING));
         EXPECT_TRUE(m.ram16_is(plorb_timer(2), 399));
-        EXPECT_TRUE(m.ram32_is(PLORB_RING + 4 * 1, plorb(2)));
-        EXPECT_TRUE(m.ram16_is(PLORB_RING_INDEX, 6));
+        EXPECT_TRUE(m.ram32_is(GM_PLORB_RING + 4 * 1, plorb(2)));
+        EXPECT_TRUE(m.ram16_is(GM_PLORB_RING_INDEX, 6));
         EXPECT_TRUE(m.ram32_is(field_addr(plorb(2), SPR_X), 100u << 16)); // no flight step
     }
 }
@@ -200,7 +200,7 @@ TEST(PlorbFloating, ColourTimerAndPop) {
         Record(m, ENEMY).b(SPR_FLAGS, 0x80).b(SPR_MISC, PLORB_MISC_FLYING).l(SPR_X, 5).l(SPR_Y, 6);
         m.ram16(plorb_timer(4), c.timer);
         m.ram8(PLORB_PHASE, 1); // no separation check this frame
-        m.ram16(PLORB_LIVE_COUNT, 7);
+        m.ram16(GM_PLORB_LIVE_COUNT, 7);
         m.regs.a[6] = plorb(4), m.regs.d[7] = 4;
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), 0);
         EXPECT_TRUE(m.returned());
@@ -240,13 +240,13 @@ TEST(PlorbFloating, WobbleAfterAPushOrBounce) {
             m.rom8(PLORB_ROM_WOBBLE_LO + k, 0xA0 + k), m.rom8(PLORB_ROM_WOBBLE_HI + k, 0xC0 + k);
         floating_plorb(m, 0, 100, 100);
         m.ram16(plorb_timer(0), 400);
-        m.ram8(PLORB_ATTR_LO_TIMER, c.lo);
-        m.ram8(PLORB_ATTR_HI_TIMER, c.hi);
+        m.ram8(GM_PLORB_ATTR_LO_TIMER, c.lo);
+        m.ram8(GM_PLORB_ATTR_HI_TIMER, c.hi);
         m.ram8(PLORB_PHASE, 1);
         m.regs.a[6] = plorb(0), m.regs.d[7] = 0;
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), 0);
-        EXPECT_TRUE(m.ram8_is(PLORB_ATTR_LO_TIMER, c.want_lo));
-        EXPECT_TRUE(m.ram8_is(PLORB_ATTR_HI_TIMER, c.want_hi));
+        EXPECT_TRUE(m.ram8_is(GM_PLORB_ATTR_LO_TIMER, c.want_lo));
+        EXPECT_TRUE(m.ram8_is(GM_PLORB_ATTR_HI_TIMER, c.want_hi));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(0), SPR_ATTR) + 1, c.byte17));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(0), SPR_ATTR), c.byte16));
     }
@@ -263,13 +263,13 @@ TEST(PlorbPop, EndsWithTheScript) {
             .l(OBJ_SCRIPT, PLORB_SCRIPT_BURST)
             .w(OBJ_FRAME_DELAY, 0)
             .w(OBJ_FRAME_INDEX, ends ? 0 : 0xFFFF);
-        m.ram16(PLORB_LIVE_COUNT, 7);
+        m.ram16(GM_PLORB_LIVE_COUNT, 7);
         m.regs.a[6] = plorb(1), m.regs.d[7] = 1;
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(1), SPR_FLAGS), ends ? 0x04 : 0x84));
-        EXPECT_TRUE(m.ram16_is(PLORB_LIVE_COUNT, ends ? 6 : 7));
-        EXPECT_TRUE(m.changed_only({{plorb(1), 64}, {PLORB_LIVE_COUNT, 2}, STACK}));
+        EXPECT_TRUE(m.ram16_is(GM_PLORB_LIVE_COUNT, ends ? 6 : 7));
+        EXPECT_TRUE(m.changed_only({{plorb(1), 64}, {GM_PLORB_LIVE_COUNT, 2}, STACK}));
     }
 }
 
@@ -288,7 +288,7 @@ TEST(PlorbBurst, QuietBurstRunsTheScriptTwice) {
         for (size_t k = 0; k < c.script.size(); k++) m.rom16(PLORB_SCRIPT_BURST + 2 * k, c.script[k]);
         floating_plorb(m, 1, 100, 100, PLORB_BURST_REQUESTED);
         m.ram8(field_addr(plorb(1), SPR_COLOUR), 9);
-        m.ram16(PLORB_LIVE_COUNT, 7);
+        m.ram16(GM_PLORB_LIVE_COUNT, 7);
         m.regs.a[6] = plorb(1), m.regs.d[7] = 1;
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), 0);
         EXPECT_TRUE(m.reg(D0, 0));
@@ -296,8 +296,8 @@ TEST(PlorbBurst, QuietBurstRunsTheScriptTwice) {
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(1), SPR_COLOUR), 0));
         EXPECT_TRUE(m.ram16_is(field_addr(plorb(1), OBJ_FRAME_DELAY), c.freed ? 0 : 4));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(1), SPR_FLAGS), c.freed ? 0x04 : 0x84));
-        EXPECT_TRUE(m.ram16_is(PLORB_LIVE_COUNT, c.freed ? 6 : 7));
-        EXPECT_TRUE(m.changed_only({{plorb(1), 64}, {PLORB_LIVE_COUNT, 2}, STACK}));
+        EXPECT_TRUE(m.ram16_is(GM_PLORB_LIVE_COUNT, c.freed ? 6 : 7));
+        EXPECT_TRUE(m.changed_only({{plorb(1), 64}, {GM_PLORB_LIVE_COUNT, 2}, STACK}));
     }
 }
 
@@ -331,14 +331,14 @@ TEST(PlorbBurst, ByAPlayerScoresAndSetsOffNeighbours) {
         const uint32_t p = (c.owner_word >> 8) & 1;
         m.ram32(GM_PLAYER_SCORE + 4 * p, c.score);
         m.ram32(GM_TOP_SCORE, c.top);
-        m.ram16(PLORB_PLAYER_STAGE + 2 * p, c.stage);
+        m.ram16(GM_PLAYER_STAGE + 2 * p, c.stage);
         m.ram16(GM_TOP_SCORE_STAGE, c.top_stage);
         floating_plorb(m, 5, 100, 100, PLORB_BURST_BY_NEIGHBOUR);
         m.ram16(field_addr(plorb(5), OBJ_OWNER), c.owner_word);
         floating_plorb(m, 6, 104, 100);    // touching, floating: goes off too
         floating_plorb(m, 7, 200, 100);    // far away
         floating_plorb(m, 8, 100, 100, 3); // touching but popping
-        m.ram16(PLORB_LIVE_COUNT, 9);
+        m.ram16(GM_PLORB_LIVE_COUNT, 9);
         m.regs.a[6] = plorb(5), m.regs.d[7] = 5;
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), c.rc);
         if (c.rc < 0) continue;
@@ -346,7 +346,7 @@ TEST(PlorbBurst, ByAPlayerScoresAndSetsOffNeighbours) {
         EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4 * p, c.want_score));
         EXPECT_TRUE(m.ram32_is(GM_TOP_SCORE, c.want_top));
         EXPECT_TRUE(m.ram16_is(GM_TOP_SCORE_STAGE, c.want_top_stage));
-        EXPECT_TRUE(m.ram8_is(PLORB_BURST_COUNT + p, 1));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_BURST_COUNT + p, 1));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(5), PLORB_STATE), PLORB_BURSTING));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(5), SPR_MISC), 0));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), PLORB_STATE), PLORB_BURST_BY_NEIGHBOUR));
@@ -361,7 +361,7 @@ TEST(PlorbBurst, ByAPlayerScoresAndSetsOffNeighbours) {
                                     {GM_PLAYER_SCORE + 4 * p, 4},
                                     {GM_TOP_SCORE, 4},
                                     {GM_TOP_SCORE_STAGE, 2},
-                                    {PLORB_BURST_COUNT + p, 1},
+                                    {GM_PLAYER_BURST_COUNT + p, 1},
                                     STACK}));
     }
 }
@@ -392,7 +392,7 @@ TEST(PlorbBurst, NoNeighboursWhenNotFloatingAndTheEnemyInsideIsKnockedOut) {
         m.ram8(field_addr(plorb(5), OBJ_OWNER), 1);
         m.ram32(field_addr(plorb(5), PLORB_HELD_ENEMY), enemy(2));
         m.ram8(GM_GAME_MODE, 2);
-        m.ram8(PLORB_KO_COUNT + 1, 3);
+        m.ram8(GM_PLAYER_KO_COUNT + 1, 3);
         m.rom16(PLORB_ROM_KO_BONUS + 2 * 3, 0x0555);
         Record(m, enemy(2)).b(SPR_FLAGS, 0x80).w(ACT_BEHAVIOUR_NUMBER, 7).w(ACT_ANIM_NUMBER, 1);
         Record(m, enemy(2)).w(ACT_HIT_KIND.off, 1); // caught: the knock-out replaces the whole word
@@ -400,8 +400,8 @@ TEST(PlorbBurst, NoNeighboursWhenNotFloatingAndTheEnemyInsideIsKnockedOut) {
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4, 100));
-        EXPECT_TRUE(m.ram8_is(PLORB_BURST_COUNT + 1, 1));
-        EXPECT_TRUE(m.ram8_is(PLORB_KO_COUNT + 1, 4));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_BURST_COUNT + 1, 1));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_KO_COUNT + 1, 4));
         EXPECT_TRUE(m.reg(D1, 3));
         EXPECT_TRUE(m.reg(A0, enemy(2)));
         EXPECT_TRUE(m.ram8_is(field_addr(enemy(2), PLORB_ENEMY_BURSTER), 1));
@@ -418,8 +418,8 @@ TEST(PlorbBurst, NoNeighboursWhenNotFloatingAndTheEnemyInsideIsKnockedOut) {
                                     {GM_PLAYER_SCORE + 4, 4},
                                     {GM_TOP_SCORE, 4},
                                     {GM_TOP_SCORE_STAGE, 2},
-                                    {PLORB_BURST_COUNT + 1, 1},
-                                    {PLORB_KO_COUNT + 1, 1},
+                                    {GM_PLAYER_BURST_COUNT + 1, 1},
+                                    {GM_PLAYER_KO_COUNT + 1, 1},
                                     STACK}));
     }
 }
@@ -432,8 +432,8 @@ TEST(PlorbCrowdGuard, BurstsTheRingFromTwenty) {
         floating_plorb(m, 1, 10, 10);
         m.ram32(field_addr(plorb(1), PLORB_HELD_ENEMY), enemy(0));
         floating_plorb(m, 2, 10, 10, PLORB_POPPING);
-        m.ram_longs(PLORB_RING, {plorb(0), plorb(1), plorb(2), 0});
-        m.ram16(PLORB_LIVE_COUNT, count);
+        m.ram_longs(GM_PLORB_RING, {plorb(0), plorb(1), plorb(2), 0});
+        m.ram16(GM_PLORB_LIVE_COUNT, count);
         m.regs.d[0] = 0x12340000;
         ASSERT_EQ(m.call(Zq_045D1E, 0x045D1E), 0);
         EXPECT_TRUE(m.returned());
@@ -443,10 +443,10 @@ TEST(PlorbCrowdGuard, BurstsTheRingFromTwenty) {
         }
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(0), PLORB_STATE), PLORB_BURST_REQUESTED));
         EXPECT_TRUE(m.reg(D0, 0x1234FFFF));
-        EXPECT_TRUE(m.reg(A0, PLORB_RING + 16));
+        EXPECT_TRUE(m.reg(A0, GM_PLORB_RING + 16));
         EXPECT_TRUE(m.reg(A1, 0));
-        EXPECT_TRUE(m.changed_only({{field_addr(plorb(0), PLORB_STATE), 1}, {PLORB_RING, 16}, STACK}));
-        for (uint32_t s = 0; s < 4; s++) EXPECT_TRUE(m.ram32_is(PLORB_RING + 4 * s, 0));
+        EXPECT_TRUE(m.changed_only({{field_addr(plorb(0), PLORB_STATE), 1}, {GM_PLORB_RING, 16}, STACK}));
+        for (uint32_t s = 0; s < 4; s++) EXPECT_TRUE(m.ram32_is(GM_PLORB_RING + 4 * s, 0));
     }
 }
 

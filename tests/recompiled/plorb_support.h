@@ -57,7 +57,7 @@ inline void floating_plorb(Machine& m, uint32_t i, uint32_t x, uint32_t y, uint8
 // position touch, records 100 pixels apart do not.
 inline void hit_boxes(Machine& m) {
     for (uint32_t box : {0x12u, 0x13u, 0x19u, 0x1Fu, 0x2Eu, 0x00u}) {
-        const uint32_t e = HITBOX_TABLE + HITBOX_ENTRY_SIZE * box;
+        const uint32_t e = GM_ROM_HITBOX_TABLE + HITBOX_ENTRY_SIZE * box;
         m.rom_words(e, {0xFFF8, 8, 0xFFF8, 8, 0xFFF8, 8, 0xFFF8, 8});
     }
 }
@@ -67,7 +67,7 @@ inline void hit_boxes(Machine& m) {
 inline void sound_probe(Machine& m, uint32_t code) {
     constexpr uint32_t TABLE = 0x1E0000, NOTHING = 0x1E8000, BAIL = 0x1E8002;
     m.ram8(GM_SOUND_MODE, SND_MODE_UNMUTED);
-    m.rom16(SND_CODE_LIMIT, 0x7FFF);
+    m.rom16(GM_ROM_SOUND_LIMIT, 0x7FFF);
     m.ram32(GM_SOUND_TABLE_PTR, TABLE);
     for (uint32_t c = 0; c < 128; c++) m.rom32(TABLE + 4 * c, c == code ? BAIL : NOTHING);
     m.rom8(NOTHING, SND_TYPE_NONE);

@@ -46,8 +46,10 @@ constexpr uint8_t BOX_A = 1, BOX_B = 2;
 
 // Two hit boxes whose four pairs all differ, so that each choice of pair shows in some row.
 void hitboxes(Machine& m) {
-    m.rom_words(HITBOX_TABLE + HITBOX_ENTRY_SIZE * BOX_A, {0xFFF8, 8, 0xFFFC, 12, 0xFFF0, 0, 0xFFF6, 6});
-    m.rom_words(HITBOX_TABLE + HITBOX_ENTRY_SIZE * BOX_B, {0xFFFE, 2, 0xFFFA, 0, 0xFFFC, 4, 0xFFFF, 9});
+    m.rom_words(GM_ROM_HITBOX_TABLE + HITBOX_ENTRY_SIZE * BOX_A,
+                {0xFFF8, 8, 0xFFFC, 12, 0xFFF0, 0, 0xFFF6, 6});
+    m.rom_words(GM_ROM_HITBOX_TABLE + HITBOX_ENTRY_SIZE * BOX_B,
+                {0xFFFE, 2, 0xFFFA, 0, 0xFFFC, 4, 0xFFFF, 9});
 }
 
 void sprite(Machine& m, uint32_t record, uint32_t flags, uint32_t x, uint32_t y, uint32_t box) {
@@ -122,8 +124,9 @@ TEST(CollisionTest, HitBoxIndexAndTableRow) {
     // large box 127 entries below the table would make the first pair overlap. Through the table row,
     // which pops the return address.
     Machine m;
-    m.rom_words(HITBOX_TABLE + HITBOX_ENTRY_SIZE * 0x81, {0, 0, 0, 0, 0, 0, 0, 0});
-    m.rom_words(HITBOX_TABLE - HITBOX_ENTRY_SIZE * 0x7F, {0xFFF0, 16, 0xFFF0, 16, 0xFFF0, 16, 0xFFF0, 16});
+    m.rom_words(GM_ROM_HITBOX_TABLE + HITBOX_ENTRY_SIZE * 0x81, {0, 0, 0, 0, 0, 0, 0, 0});
+    m.rom_words(GM_ROM_HITBOX_TABLE - HITBOX_ENTRY_SIZE * 0x7F,
+                {0xFFF0, 16, 0xFFF0, 16, 0xFFF0, 16, 0xFFF0, 16});
     sprite(m, REC_A, 0x84, 100, 100, 0x81);
     sprite(m, REC_B, 0x84, 105, 100, 0x81);
     ASSERT_EQ(m.call_wrapped(0x016ADE, {W(0), L(REC_B), L(REC_A)}), 0);

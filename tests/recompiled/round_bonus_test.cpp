@@ -24,19 +24,19 @@ TEST(RoundFrames, CountsWhileTaskSixIsFree) {
         SCOPED_TRACE(c.name);
         Machine m;
         m.ram32(GM_TASK_TABLE + 6 * TASK_SIZE, (c.flags << 24) | 0x030007);
-        m.ram16(GM_ROUNDS_ROUND_FRAMES, c.frames);
+        m.ram16(GM_ROUND_FRAMES, c.frames);
         m.regs.sr = 0x271F;
         m.regs.a[0] = 0x1234;
         ASSERT_EQ(m.call(Zq_00F008, 0x00F008), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_ROUND_FRAMES, c.after));
+        EXPECT_TRUE(m.ram16_is(GM_ROUND_FRAMES, c.after));
         EXPECT_TRUE(m.reg(D0, (c.flags << 24) | 0x030007));
         EXPECT_TRUE(m.reg(A0, 0x1234));
         EXPECT_EQ(m.regs.sr, 0x2710);
         // The service frame stays below the stack, the stacked PC at the call's return.
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x00F010));
         EXPECT_TRUE(m.ram16_is(m.entry.a[7] - 2, 6));
-        EXPECT_TRUE(m.changed_only({{GM_ROUNDS_ROUND_FRAMES, 2}, {m.entry.a[7] - 32, 32}}));
+        EXPECT_TRUE(m.changed_only({{GM_ROUND_FRAMES, 2}, {m.entry.a[7] - 32, 32}}));
     }
 }
 
@@ -95,7 +95,7 @@ void timed_stage(Machine& m, uint32_t clock) {
     m.ram_bytes(CELLS, {3, 4, 10, 12});
     m.ram16(GM_ROUNDS_BONUS_ITEM_CODE, 40);
     m.ram16(GM_ROUNDS_BONUS_CODE, 41);
-    m.ram16(GM_ROUNDS_ROUND_TIMER, 60);
+    m.ram16(GM_ROUND_TIMER, 60);
     m.ram8(GM_GAME_MODE, GM_GAME_MODE_PLAYING);
 }
 
@@ -126,9 +126,9 @@ TEST(TimedSpawns, Cases) {
         m.ram8(GM_ROUNDS_HURRY_TIMER, c.hurry);
         m.ram16(GM_STAGE_AREA, c.area);
         m.ram8(GM_ROUNDS_BONUS_RANDOM, c.random);
-        m.ram8(GM_ROUNDS_END_BITS, c.bits);
+        m.ram8(GM_ROUND_END_BITS, c.bits);
         m.ram8(GM_GAME_MODE, c.mode);
-        m.ram16(GM_ROUNDS_ROUND_TIMER, c.timer);
+        m.ram16(GM_ROUND_TIMER, c.timer);
         m.ram16(GM_ROUNDS_BONUS_ITEM_CODE, c.item_code);
         ASSERT_EQ(m.call(Zq_0A98E8, 0x0A98E8), 0);
         EXPECT_TRUE(m.returned());
@@ -171,15 +171,15 @@ TEST(BonusSignal, Cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        m.ram8(GM_ROUNDS_SIGNAL_ENABLE, c.enable);
-        m.ram8(GM_ROUNDS_END_BITS, c.bits);
+        m.ram8(GM_BONUS_SIGNAL_ENABLE, c.enable);
+        m.ram8(GM_ROUND_END_BITS, c.bits);
         m.ram8(GM_ROUNDS_HURRY_TIMER, c.hurry);
-        m.ram8(GM_ROUNDS_FLASH_TIMER, c.flash);
+        m.ram8(GM_BONUS_FLASH_TIMER, c.flash);
         ASSERT_EQ(m.call(Zq_0A9B02, 0x0A9B02), c.result);
         EXPECT_TRUE(m.port_writes().empty());
         EXPECT_TRUE(m.ram8_is(GM_ROUNDS_HURRY_TIMER, c.hurry_after));
-        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_FLASH_TIMER, c.flash_after));
-        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, c.bits));
+        EXPECT_TRUE(m.ram8_is(GM_BONUS_FLASH_TIMER, c.flash_after));
+        EXPECT_TRUE(m.ram8_is(GM_ROUND_END_BITS, c.bits));
         if (c.result < 0) {
             EXPECT_TRUE(m.changed_only({}));
             continue;
@@ -236,9 +236,9 @@ TEST(RoundClearCheck, Cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        m.ram8(GM_ROUNDS_ROUND_OVER, c.over);
+        m.ram8(GM_ROUND_OVER_FLAG, c.over);
         m.ram8(GM_ROUND_EVENT_FLAG, c.event);
-        m.ram8(GM_ROUNDS_ENEMIES_GONE, c.gone);
+        m.ram8(GM_ENEMIES_GONE_FLAG, c.gone);
         m.ram8(GM_ROUNDS_ROUND_CLEAR, c.clearing);
         m.ram16(GM_ROUNDS_CLEAR_COUNT, c.count);
         for (const Enemy& e : c.enemies) enemy(m, e.i, e.flags, e.behaviour, e.hit);
@@ -255,10 +255,10 @@ TEST(RoundClearCheck, Cases) {
         if (counted) {
             EXPECT_TRUE(m.reg(A6, 0x404948));
         }
-        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ENEMIES_GONE, c.gone_after));
+        EXPECT_TRUE(m.ram8_is(GM_ENEMIES_GONE_FLAG, c.gone_after));
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_CLEAR_COUNT, c.count_after));
-        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ROUND_OVER, c.over_after));
-        EXPECT_TRUE(m.changed_only({{GM_ROUNDS_CLEAR_COUNT, 2}, {GM_ROUNDS_ROUND_OVER, 2}}));
+        EXPECT_TRUE(m.ram8_is(GM_ROUND_OVER_FLAG, c.over_after));
+        EXPECT_TRUE(m.changed_only({{GM_ROUNDS_CLEAR_COUNT, 2}, {GM_ROUND_OVER_FLAG, 2}}));
     }
 }
 
@@ -297,11 +297,11 @@ void clear_stage(Machine& m) {
         m.ram8(plorb(p.i) + 43, p.state);
         m.ram32(plorb(p.i) + 34, p.held);
     }
-    m.ram16(GM_ROUNDS_PLORB_COUNT, 10);
+    m.ram16(GM_PLORB_LIVE_COUNT, 10);
     m.ram8(SPECIAL, 0x80);
     m.ram8(SPECIAL + 2 * OBJECT_SIZE, 0x00);
     m.ram8(SPECIAL + 4 * OBJECT_SIZE, 0x80);
-    m.ram8(GM_ROUNDS_END_BITS, 0x40);
+    m.ram8(GM_ROUND_END_BITS, 0x40);
     m.ram16(GM_ROUNDS_CLEAR_BONUS_CODE, 0x7777);
     m.ram16(GM_ROUNDS_CLEAR_BONUS_STATE, 0x5555);
     for (uint32_t i = 0; i < 8; i++) m.ram8(GM_ROUNDS_SCORE_DIGITS + i, 0xEE);
@@ -413,9 +413,9 @@ TEST(RoundClearStart, BonusPaths) {
         ASSERT_EQ(m.call(Zq_01D3EE, 0x01D3EE), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ROUND_CLEAR, 1));
-        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ENEMIES_GONE, 1));
-        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ROUND_OVER, 0));
-        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, 0x41));
+        EXPECT_TRUE(m.ram8_is(GM_ENEMIES_GONE_FLAG, 1));
+        EXPECT_TRUE(m.ram8_is(GM_ROUND_OVER_FLAG, 0));
+        EXPECT_TRUE(m.ram8_is(GM_ROUND_END_BITS, 0x41));
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_CLEAR_BONUS_STATE, c.state_after));
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_CLEAR_BONUS_CODE, c.code < 0 ? 0x7777 : c.code));
         EXPECT_TRUE(m.reg(D5, 0));
@@ -442,8 +442,8 @@ TEST(RoundClearStart, BonusPaths) {
         }
         EXPECT_TRUE(m.ram8_is(gm_object(GM_EFFECT_FIRST + static_cast<uint32_t>(want.size())), 0));
         std::vector<ram_range_t> allowed = {
-            {GM_ROUNDS_ENEMIES_GONE, 2},
-            {GM_ROUNDS_END_BITS, 1},
+            {GM_ENEMIES_GONE_FLAG, 2},
+            {GM_ROUND_END_BITS, 1},
             {GM_ROUNDS_CLEAR_BONUS_CODE, 4},
             {GM_ROUNDS_SCORE_DIGITS, 8},
             {GM_EFFECT_COUNTER, 2},
@@ -460,9 +460,9 @@ TEST(RoundClearStart, BonusPaths) {
             }
             EXPECT_TRUE(m.ram8_is(plorb(2), 0x80));
             EXPECT_TRUE(m.ram8_is(plorb(2) + 43, 2));
-            EXPECT_TRUE(m.ram16_is(GM_ROUNDS_PLORB_COUNT, 7));
+            EXPECT_TRUE(m.ram16_is(GM_PLORB_LIVE_COUNT, 7));
             EXPECT_TRUE(m.ram8_is(field_addr(HELD, SPR_MISC), 0x85));
-            allowed.push_back({GM_ROUNDS_PLORB_COUNT, 2});
+            allowed.push_back({GM_PLORB_LIVE_COUNT, 2});
             allowed.push_back({field_addr(HELD, SPR_MISC), 1});
         } else {
             for (uint32_t i : {0u, 1u, 2u, 5u}) {
@@ -531,11 +531,11 @@ TEST(FreezeTimer, Cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        m.ram16(GM_ROUNDS_FREEZE_TIMER, c.t);
+        m.ram16(GM_FREEZE_TIMER, c.t);
         m.ram16(GM_ROUNDS_FREEZE_PREV, c.f);
         m.ram8(GM_DEMO_SOUND_OFF, c.demo_off);
         m.ram8(GM_GAME_MODE, c.mode);
-        m.ram16(GM_ROUNDS_ROUND_TIMER, c.round_timer);
+        m.ram16(GM_ROUND_TIMER, c.round_timer);
         m.ram16(GM_STAGE_TUNE, c.tune);
         m.ram16(GM_MUSIC_CURRENT, c.current);
         for (uint32_t i = 0; i < c.enemies.size(); i++) enemy(m, i, 0x80, c.enemies[i], 0);
@@ -545,7 +545,7 @@ TEST(FreezeTimer, Cases) {
         ASSERT_EQ(m.call(Zq_01D484, 0x01D484), c.result);
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_FREEZE_TIMER, c.t_after));
+        EXPECT_TRUE(m.ram16_is(GM_FREEZE_TIMER, c.t_after));
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_FREEZE_PREV, c.f_after));
         EXPECT_TRUE(m.reg(D0, 0xAAAA0000 | c.d0));
         EXPECT_TRUE(m.reg(D1, 0xBBBB0000 | c.d1));
@@ -573,7 +573,7 @@ void sound_table(Machine& m, uint32_t bad = BAD_SOUND) {
         m.rom32(SOUND_TABLE + 4 * code, SOUND_ENTRIES + 4 * code);
         m.rom_bytes(SOUND_ENTRIES + 4 * code, {code == bad ? 9u : 0u, code & 0x3F, 0x44});
     }
-    m.rom16(SND_CODE_LIMIT, 199);
+    m.rom16(GM_ROM_SOUND_LIMIT, 199);
 }
 
 // A start (03 81 ch, 04 86 ch 44) or a stop (04 86 ch 00, 03 82 ch) in the ring from `at`, and the
@@ -619,10 +619,10 @@ TEST(FreezeTimer, MusicRequest) {
         SCOPED_TRACE(c.name);
         Machine m;
         sound_table(m);
-        m.ram16(GM_ROUNDS_FREEZE_TIMER, c.t);
+        m.ram16(GM_FREEZE_TIMER, c.t);
         m.ram16(GM_ROUNDS_FREEZE_PREV, c.f);
         m.ram8(GM_GAME_MODE, c.mode);
-        m.ram16(GM_ROUNDS_ROUND_TIMER, 100);
+        m.ram16(GM_ROUND_TIMER, 100);
         m.ram16(GM_STAGE_TUNE, 7);
         m.ram16(GM_MUSIC_CURRENT, c.current);
         m.ram16(GM_MUSIC_REQUEST, 0xFFFF);
@@ -644,7 +644,7 @@ TEST(FreezeTimer, MusicRequest) {
         EXPECT_TRUE(m.ram8_is(MUSIC_CHANGE_PENDING, c.pending_after));
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, c.last_sound));
         const uint32_t left = c.t ? c.t - 1 : 0;
-        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_FREEZE_TIMER, left));
+        EXPECT_TRUE(m.ram16_is(GM_FREEZE_TIMER, left));
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_FREEZE_PREV, left));
         EXPECT_TRUE(m.reg(D0, 0xAAAA0000 | c.d0));
         EXPECT_TRUE(m.reg(D1, 0xBBBB0000 | left));
@@ -681,10 +681,10 @@ TEST(FreezeTimer, MusicRequestBailsBeforeTheRing) {
         SCOPED_TRACE(c.name);
         Machine m;
         sound_table(m, c.bad);
-        m.ram16(GM_ROUNDS_FREEZE_TIMER, c.t);
+        m.ram16(GM_FREEZE_TIMER, c.t);
         m.ram16(GM_ROUNDS_FREEZE_PREV, c.f);
         m.ram8(GM_GAME_MODE, GM_GAME_MODE_PLAYING);
-        m.ram16(GM_ROUNDS_ROUND_TIMER, 100);
+        m.ram16(GM_ROUND_TIMER, 100);
         m.ram16(GM_STAGE_TUNE, 7);
         m.ram16(GM_MUSIC_CURRENT, c.current);
         EXPECT_EQ(m.call(Zq_01D484, 0x01D484), -1);
@@ -694,9 +694,9 @@ TEST(FreezeTimer, MusicRequestBailsBeforeTheRing) {
 
 TEST(FreezeTimer, ResumeSkipsEnemiesNotFrozenOrMarked) {
     Machine m;
-    m.ram16(GM_ROUNDS_FREEZE_TIMER, 0);
+    m.ram16(GM_FREEZE_TIMER, 0);
     m.ram16(GM_ROUNDS_FREEZE_PREV, 5);
-    m.ram16(GM_ROUNDS_ROUND_TIMER, 0);
+    m.ram16(GM_ROUND_TIMER, 0);
     enemy(m, 0, 0x80, 0, 2);       // knocked out, not frozen
     enemy(m, 1, 0x80, 0, 4, 0x80); // frozen but marked
     enemy(m, 2, 0x00, 0, 4);       // not live
@@ -723,16 +723,16 @@ TEST(TimedItemCode, ByThePreviousCount) {
         for (uint32_t i = 0; i < 31; i++) m.rom16(GM_ROUNDS_ROM_TIMED_CODES + 2 * i, 100 + i);
         m.ram16(GM_ROUNDS_PREV_CLOCK, c.count);
         m.ram32(GM_ROUNDS_BONUS_ITEM_CODE, 0x12345678);
-        m.ram8(GM_ROUNDS_END_BITS, 0xFF);
+        m.ram8(GM_ROUND_END_BITS, 0xFF);
         ASSERT_EQ(m.call(Zq_0AB8F4, 0x0AB8F4), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_ITEM_CODE, 100 + c.entry));
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_CLEAR_BONUS_INDEX, 0));
-        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, 0xFE));
+        EXPECT_TRUE(m.ram8_is(GM_ROUND_END_BITS, 0xFE));
         EXPECT_TRUE(m.reg(D0, c.entry));
         EXPECT_TRUE(m.reg(D1, c.d1));
         EXPECT_TRUE(m.reg(A1, GM_ROUNDS_ROM_TIMED_CODES));
-        EXPECT_TRUE(m.changed_only({{GM_ROUNDS_BONUS_ITEM_CODE, 4}, {GM_ROUNDS_END_BITS, 1}}));
+        EXPECT_TRUE(m.changed_only({{GM_ROUNDS_BONUS_ITEM_CODE, 4}, {GM_ROUND_END_BITS, 1}}));
     }
     for (uint32_t flag : {GM_BONUS_SELECT_FLAG, uint32_t(GM_ROUNDS_BONUS_RANDOM)}) {
         SCOPED_TRACE("random draw");
@@ -789,20 +789,20 @@ TEST(BonusCondition, Cases) {
         Machine m;
         condition(m, 3, 222, 0x10, c.size, c.flags, c.threshold);
         m.rom16(GM_ROUNDS_ROM_CONDITIONS + 16 * 3 + 8 + 2, 0xFFFF); // another column
-        m.ram16(GM_ROUNDS_COUNTERS + 0x10, c.counter);
+        m.ram16(GM_PLAY_STATS + 0x10, c.counter);
         m.regs.a[6] = GM_ROUNDS_ROM_CONDITIONS;
         m.regs.a[4] = GM_ROUNDS_ROM_CONDITIONS + 8;
         m.regs.d[5] = 0x55550030;
         ASSERT_EQ(m.call(Zq_0A9DA0, 0x0A9DA0), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.cc(c.met ? "C" : "c"));
-        EXPECT_TRUE(m.reg(A3, GM_ROUNDS_COUNTERS));
+        EXPECT_TRUE(m.reg(A3, GM_PLAY_STATS));
         EXPECT_TRUE(m.reg(D1, 0x10));
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_CODE, c.met ? 222 : 0));
         const bool byte = (c.size & 3) == 1;
         const uint32_t left = c.met ? (byte ? c.counter & 0xFF : 0) : c.counter;
-        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_COUNTERS + 0x10, left));
-        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, c.bits_after));
+        EXPECT_TRUE(m.ram16_is(GM_PLAY_STATS + 0x10, left));
+        EXPECT_TRUE(m.ram8_is(GM_ROUND_END_BITS, c.bits_after));
     }
 }
 
@@ -824,7 +824,7 @@ TEST(TwoStages, Cases) {
         Machine m;
         m.ram16(GM_STAGE_AREA, c.area);
         m.ram8(GM_ROUNDS_TWO_STAGE_A, c.a);
-        m.ram8(GM_ROUNDS_TWO_STAGE_B, c.b);
+        m.ram8(GM_PLAYER_FELL_FLAG, c.b);
         m.ram16(GM_STAGE_NUMBER, c.stage);
         m.ram16(GM_STAGE_NUMBER_PREV, c.prev);
         m.regs.d[0] = 0xFFFFFFFF;
@@ -850,25 +850,25 @@ void bonus_start(Machine& m) {
     // Every condition out of reach but number 7.
     for (uint32_t c = 0; c < 61; c++) condition(m, c, 300 + c, 0x20, 2, 0, 0xFFFF);
     condition(m, 7, 307, 0x20, 2, 0x80, 3);
-    m.ram16(GM_ROUNDS_COUNTERS + 0x20, 3);
+    m.ram16(GM_PLAY_STATS + 0x20, 3);
 }
 
 TEST(BonusRoundStart, ConditionMetAndTheStartItem) {
     Machine m;
     bonus_start(m);
-    m.ram8(GM_ROUNDS_END_BITS, 0xFF);
-    m.ram8(GM_ROUNDS_ITEMS_OFF, 1);
-    m.ram32(GM_ROUNDS_BONUS_OBJECT_B, 0x12345678);
+    m.ram8(GM_ROUND_END_BITS, 0xFF);
+    m.ram8(GM_ITEMS_OFF_FLAG, 1);
+    m.ram32(GM_BONUS_OBJECT_B, 0x12345678);
     m.ram16(GM_ROUNDS_BONUS_ITEM_CODE, 40); // the first part's work stays
     m.ram16(GM_ROUNDS_ROUND_STARTS_ANY, 0xFFFE);
     ASSERT_EQ(m.call(Zq_0A99E0, 0x0A99E0), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.ram16_is(GM_ROUNDS_ROUND_STARTS_ANY, 0xFFFF));
     EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_CODE, 307));
-    EXPECT_TRUE(m.ram16_is(GM_ROUNDS_COUNTERS + 0x20, 0));
-    EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, 0x0E)); // kept bits 2-3, the signal bit raised
-    EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ITEMS_OFF, 0));
-    EXPECT_TRUE(m.ram32_is(GM_ROUNDS_BONUS_OBJECT_B, 0));
+    EXPECT_TRUE(m.ram16_is(GM_PLAY_STATS + 0x20, 0));
+    EXPECT_TRUE(m.ram8_is(GM_ROUND_END_BITS, 0x0E)); // kept bits 2-3, the signal bit raised
+    EXPECT_TRUE(m.ram8_is(GM_ITEMS_OFF_FLAG, 0));
+    EXPECT_TRUE(m.ram32_is(GM_BONUS_OBJECT_B, 0));
     EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_ITEM_CODE, 40));
     EXPECT_TRUE(m.reg(D6, 7));
     EXPECT_TRUE(m.reg(D7, 53));
@@ -901,19 +901,19 @@ TEST(BonusRoundStart, Paths) {
         SCOPED_TRACE(c.name);
         Machine m;
         bonus_start(m);
-        m.ram16(GM_ROUNDS_COUNTERS + 0x20, 0); // condition 7 not met
+        m.ram16(GM_PLAY_STATS + 0x20, 0); // condition 7 not met
         m.ram16(GM_STAGE_AREA, c.area);
         m.ram16(GM_STAGE_NUMBER, c.stage);
         m.ram16(GM_STAGE_NUMBER_PREV, c.prev);
         m.rom32(GM_ROUNDS_ROM_START_ITEM_LISTS + 4 * (c.area & 31), 0x0F0000);
         m.ram8(GM_ROUNDS_START_EFFECT, 0xF8 | c.start_effect);
         m.rom16(GM_ROUNDS_ROM_START_EFFECTS + 4, 0x66);
-        m.ram32(GM_ROUNDS_ITEM_LISTS + 28, 0x11111111);
+        m.ram32(GM_HOMING_COUNTER_TABLE + 28, 0x11111111);
         ASSERT_EQ(m.call(Zq_0A99E0, 0x0A99E0), c.result);
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_BONUS_CODE, c.bonus_code));
-        EXPECT_TRUE(m.ram32_is(GM_ROUNDS_ITEM_LISTS + 28, c.lists_cleared ? 0 : 0x11111111));
+        EXPECT_TRUE(m.ram32_is(GM_HOMING_COUNTER_TABLE + 28, c.lists_cleared ? 0 : 0x11111111));
         EXPECT_TRUE(m.ram8_is(GM_ROUNDS_START_EFFECT, 0));
         const uint32_t first = gm_object(GM_EFFECT_FIRST), second = gm_object(GM_EFFECT_FIRST + 1);
         const uint32_t want_first = c.item ? 0x55 : (c.start_effect ? 0x66 : 0);
@@ -929,13 +929,13 @@ TEST(SideMarker, BothSides) {
     for (uint32_t n : {0u, 1u, 0xFFFEu}) {
         SCOPED_TRACE(n);
         Machine m;
-        m.ram8(GM_ROUNDS_END_BITS, 0x30);
+        m.ram8(GM_ROUND_END_BITS, 0x30);
         m.regs.d[0] = 0xD0;
         m.regs.d[1] = 0xD1;
         ASSERT_EQ(m.call(Zq_0AA290, 0x0AA290, {W(n)}), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1}));
-        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_END_BITS, (n & 1) ? 0x90 : 0x60));
+        EXPECT_TRUE(m.ram8_is(GM_ROUND_END_BITS, (n & 1) ? 0x90 : 0x60));
     }
 }
 
@@ -955,7 +955,7 @@ TEST(BonusCodeStep, Cases) {
         SCOPED_TRACE(c.name);
         Machine m;
         m.ram16(GM_ROUNDS_BONUS_CODE, c.code);
-        m.rom16(GM_ROUNDS_ITEM_TABLE + 8 * 5 + 6, c.type);
+        m.rom16(GM_ROM_ITEM_TABLE + 8 * 5 + 6, c.type);
         m.rom_longs(GM_ROUNDS_ROM_CODE_STEPS + 4, {0x0AF9AC, 0x0AFB3C, 0x0AFB0E, 0x0AF000});
         m.ram32(0x616000, 0x11111111);
         m.ram32(0x617FFC, 0x22222222);

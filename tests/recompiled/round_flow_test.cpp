@@ -94,23 +94,23 @@ TEST(SpecialShots, Cases) {
         Machine m;
         m.ram16(GM_STAGE_NUMBER, c.stage);
         m.ram16(GM_STAGE_NUMBER_PREV, c.prev);
-        m.ram8(GM_ROUNDS_SHOT_KEEP, c.keep);
+        m.ram8(GM_SHOT_KEEP_FLAG, c.keep);
         m.ram8(GM_PLAYER_STATE, c.s0);
         m.ram8(GM_PLAYER_STATE + 1, c.s1);
         m.ram_bytes(GM_ROUNDS_SHOT_STOCK, {c.stock0, c.stock1});
-        m.ram_bytes(GM_ROUNDS_SPECIAL_SHOTS, {0x77, 0x77});
+        m.ram_bytes(GM_PLAYER_SPECIAL_SHOTS, {0x77, 0x77});
         m.regs.d[0] = 0xABCD0000;
         ASSERT_EQ(m.call(Zq_00B5C8, 0x00B5C8), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_SPECIAL_SHOTS, c.shots0));
-        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_SPECIAL_SHOTS + 1, c.shots1));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_SPECIAL_SHOTS, c.shots0));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_SPECIAL_SHOTS + 1, c.shots1));
         EXPECT_TRUE(m.ram8_is(GM_ROUNDS_SHOT_STOCK, c.stock0_after));
         EXPECT_TRUE(m.ram8_is(GM_ROUNDS_SHOT_STOCK + 1, c.stock1_after));
         EXPECT_TRUE(m.reg(D0, 0xABCD0000 | c.prev));
         EXPECT_TRUE(m.reg(D6, 2));
         EXPECT_TRUE(m.reg(D7, 0xFFFF));
         EXPECT_TRUE(m.reg(A6, 0x404A48));
-        EXPECT_TRUE(m.changed_only({{GM_ROUNDS_SPECIAL_SHOTS, 2}, {GM_ROUNDS_SHOT_STOCK, 2}}));
+        EXPECT_TRUE(m.changed_only({{GM_PLAYER_SPECIAL_SHOTS, 2}, {GM_ROUNDS_SHOT_STOCK, 2}}));
     }
 }
 
@@ -134,12 +134,12 @@ TEST(StageSpecialCode, Cases) {
         m.ram16(GM_STAGE_AREA, c.area);
         m.ram16(GM_STAGE_NUMBER, c.stage);
         m.ram8(GM_ROUNDS_SPECIAL_CODE, 0x99);
-        m.ram8(GM_ROUNDS_SPECIAL_ARMED, 0x99);
+        m.ram8(GM_STAGE_SPECIAL_ARMED, 0x99);
         m.regs.d[2] = 0xEEEE1111;
         ASSERT_EQ(m.call(Zq_00B616, 0x00B616), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(GM_ROUNDS_SPECIAL_CODE, c.code));
-        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_SPECIAL_ARMED, 0));
+        EXPECT_TRUE(m.ram8_is(GM_STAGE_SPECIAL_ARMED, 0));
         EXPECT_TRUE(m.reg(D0, c.area));
         EXPECT_TRUE(m.reg(D1, c.stage));
         EXPECT_TRUE(m.reg(D2, 0xEEEE0000 | c.d2));
@@ -236,18 +236,18 @@ TEST(RoundStart, BodyRunsToTheWordItLeaves) {
         m.ram8(GM_GAME_MODE, 2);
         m.ram16(GM_ROUNDS_ROUND_START_COUNT, 0xFFFF);
         m.ram8(GM_ROUNDS_ROUND_CLEAR, 1);
-        m.ram16(GM_ROUNDS_PLORB_COUNT, 3);
-        m.ram32(GM_ROUNDS_PLORB_RING + 12, 0x12345678);
+        m.ram16(GM_PLORB_LIVE_COUNT, 3);
+        m.ram32(GM_PLORB_RING + 12, 0x12345678);
         m.ram32(GM_ROUNDS_BONUS_ITEM_CLOCK, 500);
-        m.ram32(GM_ROUNDS_PLAYER_BLINK, 0x01010101);
-        m.ram8(GM_ROUNDS_ENEMY_STALL, 1);
+        m.ram32(GM_PLAYER_BLINK, 0x01010101);
+        m.ram8(GM_ENEMY_STALL_FLAG, 1);
         m.ram16(GM_STAGE_AREA, 5);
         m.ram16(GM_STAGE_NUMBER, 3);
         m.rom32(GM_ROUNDS_ROM_NAME_IMAGES, 0x00ABCDE0);
         m.ram8(GM_ENEMY_VARIANT_COUNT, 4);
         m.ram8(GM_ENEMY_VARIANT + 3, 9);
         // The stage record names its enemy list.
-        m.ram32(GM_ROUNDS_ROUND_DATA, 0x40E000);
+        m.ram32(GM_ROUND_DATA_PTR, 0x40E000);
         m.ram32(0x40E000 + 4, 0x0F0000);
         if (c.endless_list) {
             for (uint32_t k = 0; k < ZQ_WALK_LIMIT; k++) m.rom16(0x0F0000 + 4 * k, 0x0010);
@@ -258,11 +258,11 @@ TEST(RoundStart, BodyRunsToTheWordItLeaves) {
         ASSERT_EQ(m.call(Zq_00B34A_body, 0x00B34A), c.rc);
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_ROUND_START_COUNT, 0xFFFF));
         EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ROUND_CLEAR, 0));
-        EXPECT_TRUE(m.ram16_is(GM_ROUNDS_PLORB_COUNT, 0));
-        EXPECT_TRUE(m.ram32_is(GM_ROUNDS_PLORB_RING + 12, 0));
+        EXPECT_TRUE(m.ram16_is(GM_PLORB_LIVE_COUNT, 0));
+        EXPECT_TRUE(m.ram32_is(GM_PLORB_RING + 12, 0));
         EXPECT_TRUE(m.ram32_is(GM_ROUNDS_BONUS_ITEM_CLOCK, 0));
-        EXPECT_TRUE(m.ram32_is(GM_ROUNDS_PLAYER_BLINK, 0));
-        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_ENEMY_STALL, 0));
+        EXPECT_TRUE(m.ram32_is(GM_PLAYER_BLINK, 0));
+        EXPECT_TRUE(m.ram8_is(GM_ENEMY_STALL_FLAG, 0));
         EXPECT_TRUE(m.ram32_is(GM_ROUNDS_TITLE_CELLS, 0x00ABCDE0)); // the stage title ran
         EXPECT_TRUE(m.ram16_is(GM_ROUNDS_ROUND_STARTS_ANY, 1));     // and the bonus round start
         EXPECT_TRUE(m.ram8_is(GM_ENEMY_VARIANT_COUNT, 0));          // and the variant clear
@@ -308,39 +308,39 @@ TEST(RoundTimers, Cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (uint32_t flag :
-             {GM_ROUNDS_BONUS_OBJECT, GM_ROUNDS_ITEMS_OFF, GM_ROUNDS_ENEMIES_GONE, GM_ROUNDS_ROUND_OVER}) {
-            if (flag != GM_ROUNDS_ROUND_OVER && c.block) continue; // one flag row is enough per case
+             {GM_BONUS_OBJECT_FLAG, GM_ITEMS_OFF_FLAG, GM_ENEMIES_GONE_FLAG, GM_ROUND_OVER_FLAG}) {
+            if (flag != GM_ROUND_OVER_FLAG && c.block) continue; // one flag row is enough per case
             Machine m;
             if (c.block) m.ram8(flag, 1);
-            m.ram8(GM_ROUNDS_ENEMY_HOLD, c.hold);
+            m.ram8(GM_ENEMY_HOLD_FLAG, c.hold);
             m.ram16(GM_STAGE_AREA, c.area);
             m.ram_bytes(GM_PLAYER_STATE, {c.s0, c.s1});
-            m.ram16(GM_ROUNDS_ROUND_TIMER, c.round_timer);
-            m.ram16(GM_ROUNDS_PLAYER_TIMER, c.t0);
-            m.ram16(GM_ROUNDS_PLAYER_TIMER + 4, c.t1);
+            m.ram16(GM_ROUND_TIMER, c.round_timer);
+            m.ram16(GM_PLAYER_TIMER, c.t0);
+            m.ram16(GM_PLAYER_TIMER + 4, c.t1);
             m.regs.d[6] = 0x66;
             m.regs.d[7] = 0x77777777;
             ASSERT_EQ(m.call(Zq_00E9EE, 0x00E9EE), c.result);
             if (c.result < 0) continue;
             EXPECT_TRUE(m.returned());
-            EXPECT_TRUE(m.ram16_is(GM_ROUNDS_ROUND_TIMER, c.round_after));
-            EXPECT_TRUE(m.ram16_is(GM_ROUNDS_PLAYER_TIMER, c.t0_after));
-            EXPECT_TRUE(m.ram16_is(GM_ROUNDS_PLAYER_TIMER + 4, c.t1_after));
+            EXPECT_TRUE(m.ram16_is(GM_ROUND_TIMER, c.round_after));
+            EXPECT_TRUE(m.ram16_is(GM_PLAYER_TIMER, c.t0_after));
+            EXPECT_TRUE(m.ram16_is(GM_PLAYER_TIMER + 4, c.t1_after));
             EXPECT_TRUE(m.reg(D6, c.player_path ? 2 : 0x66));
             EXPECT_TRUE(m.reg(D7, c.player_path ? 0xFFFF : 0x77777777));
-            EXPECT_TRUE(m.changed_only({{GM_ROUNDS_ROUND_TIMER, 10}}));
+            EXPECT_TRUE(m.changed_only({{GM_ROUND_TIMER, 10}}));
         }
     }
 }
 
 TEST(RoundTimers, EveryBlockingFlag) {
     for (uint32_t flag :
-         {GM_ROUNDS_BONUS_OBJECT, GM_ROUNDS_ITEMS_OFF, GM_ROUNDS_ENEMIES_GONE, GM_ROUNDS_ROUND_OVER}) {
+         {GM_BONUS_OBJECT_FLAG, GM_ITEMS_OFF_FLAG, GM_ENEMIES_GONE_FLAG, GM_ROUND_OVER_FLAG}) {
         SCOPED_TRACE(flag);
         Machine m;
         m.ram8(flag, 1);
         m.ram16(GM_STAGE_AREA, 5);
-        m.ram16(GM_ROUNDS_ROUND_TIMER, 1);
+        m.ram16(GM_ROUND_TIMER, 1);
         ASSERT_EQ(m.call(Zq_00E9EE, 0x00E9EE), 0);
         EXPECT_TRUE(m.changed_only({}));
     }
@@ -360,7 +360,7 @@ TEST(StageTitle, StageNumberDigits) {
     struct Case {
         uint32_t stage, tens_image, units_image, d0;
     };
-    const Case cases[] = {{5, 0x00D00009, GM_ROUNDS_BLANK_IMAGE, 0xAAAA0009},
+    const Case cases[] = {{5, 0x00D00009, GM_BLANK_DIGIT_IMAGE, 0xAAAA0009},
                           {6, 0x00D00001, 0x00D00000, 0x00010000},
                           {29, 0x00D00003, 0x00D00003, 0x00030003}};
     for (const Case& c : cases) {
@@ -388,18 +388,18 @@ TEST(StageTitle, TextLineAndItems) {
     title_rom(m, 1, 1);
     m.ram16(GM_STAGE_NUMBER, 1);
     constexpr uint32_t RECORD = 0x40F100;
-    m.ram32(GM_ROUNDS_ROUND_DATA, RECORD);
+    m.ram32(GM_ROUND_DATA_PTR, RECORD);
     m.ram16(field_addr(RECORD, GM_ROUNDS_RECORD_TITLE), 2);
     const uint32_t line = GM_ROUNDS_ROM_TITLE_TEXTS + 64;
     for (uint32_t j = 0; j < 32; j++) m.rom8(line + j, j == 1 ? 0x20 : 0x41 + j);
     for (uint32_t code = 0x41; code < 0x41 + 32; code++)
         m.rom32(GM_ROUNDS_ROM_CHAR_IMAGES + 4 * code, 0x00C00000 + code);
-    m.ram_bytes(GM_ROUNDS_ITEM_HISTORY, {1, 2, 5});
+    m.ram_bytes(GM_ITEM_VALUE_HISTORY, {1, 2, 5});
     for (uint32_t v = 0; v < 6; v++) m.rom32(GM_ROUNDS_ROM_ITEM_IMAGES + 4 * v, 0x00E00000 + v);
     ASSERT_EQ(m.call(Zq_00EDB8, 0x00EDB8), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.ram32_is(GM_ROUNDS_TITLE_LINE, 0x00C00041));
-    EXPECT_TRUE(m.ram32_is(GM_ROUNDS_TITLE_LINE + 10, GM_ROUNDS_BLANK_IMAGE)); // a space
+    EXPECT_TRUE(m.ram32_is(GM_ROUNDS_TITLE_LINE + 10, GM_BLANK_DIGIT_IMAGE)); // a space
     EXPECT_TRUE(m.ram32_is(GM_ROUNDS_TITLE_LINE + 310, 0x00C00041 + 31));
     EXPECT_TRUE(m.ram32_is(GM_ROUNDS_TITLE_ITEMS, 0x00E00001));
     EXPECT_TRUE(m.ram32_is(GM_ROUNDS_TITLE_ITEMS + 20, 0x00E00005));

@@ -217,34 +217,33 @@ TEST(ScrollDown, StepsToTheEndWithTwoSounds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        m.ram16(GM_SCENE_SCROLL_Y1_INT, c.y);
+        m.ram16(GM_SCROLL_Y1_INT, c.y);
         m.ram16(GM_LAST_SOUND, 7);
         ASSERT_EQ(m.call(Zq_0A42A4, 0x0A42A4), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y1_INT, c.y_after));
+        EXPECT_TRUE(m.ram16_is(GM_SCROLL_Y1_INT, c.y_after));
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, c.code ? c.code : 7));
         if (c.code) {
             EXPECT_EQ(m.peek16(m.entry.a[7] - 2), c.code);
             EXPECT_EQ(m.peek32(m.entry.a[7] - 6), c.request_return);
         }
-        EXPECT_TRUE(
-            m.changed_only({{GM_SCENE_SCROLL_Y1_INT, 2}, {GM_LAST_SOUND, 2}, {m.entry.a[7] - 64, 64}}));
+        EXPECT_TRUE(m.changed_only({{GM_SCROLL_Y1_INT, 2}, {GM_LAST_SOUND, 2}, {m.entry.a[7] - 64, 64}}));
     }
 }
 
 TEST(ScrollDown, AClosedGateLeavesOnlyTheCodeWordAndABailIsPassedOn) {
     Machine m;
     demo_sounds_off(m);
-    m.ram16(GM_SCENE_SCROLL_Y1_INT, 110);
+    m.ram16(GM_SCROLL_Y1_INT, 110);
     m.ram16(GM_LAST_SOUND, 7);
     ASSERT_EQ(m.call(Zq_0A42A4, 0x0A42A4), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_EQ(m.peek16(m.entry.a[7] - 2), 155u);
-    EXPECT_TRUE(m.changed_only({{GM_SCENE_SCROLL_Y1_INT, 2}, {m.entry.a[7] - 2, 2}}));
+    EXPECT_TRUE(m.changed_only({{GM_SCROLL_Y1_INT, 2}, {m.entry.a[7] - 2, 2}}));
 
     Machine b;
     sound_request_bails(b, 182);
-    b.ram16(GM_SCENE_SCROLL_Y1_INT, 174);
+    b.ram16(GM_SCROLL_Y1_INT, 174);
     EXPECT_EQ(b.call(Zq_0A42A4, 0x0A42A4), -1);
 }
 
@@ -323,7 +322,7 @@ TEST(SparkleEmitter, SpawnsOnEveryThirdCall) {
         m.ram16(GM_SCENE_SPARKLE_ANGLE, 0x1900); // turns to 0x0100: angle byte 1
         m.ram16(GM_SCENE_SPARKLE_TIMER, c.timer);
         m.rom_words(GM_SCENE_SINE_A, {0, 0xFFF0});
-        m.rom_words(GM_SCENE_SINE_B, {0, 0x0123});
+        m.rom_words(GM_ROM_SINE, {0, 0x0123});
         const uint32_t live = c.pool_full ? 72 : 2; // the first two records are taken
         for (uint32_t i = 0; i < live; i++) m.ram8(GM_EFFECT_POOL + 64 * i, 0x80);
         const uint32_t rec = GM_EFFECT_POOL + 128;
@@ -382,9 +381,9 @@ TEST(OrbitStep, PlacesTheLiveFiguresAndStepsTheirLists) {
         m.rom_words(LIST, {0x111, 0x222, 0});
         m.ram16(GM_SCENE_ORBIT_ANGLE, 0x03F0); // 0x05F0: byte 5, record 49 at 123
         m.rom16(GM_SCENE_SINE_A + 2 * 5, 0x4000);
-        m.rom16(GM_SCENE_SINE_B + 2 * 5, 0xC000);
+        m.rom16(GM_ROM_SINE + 2 * 5, 0xC000);
         m.rom16(GM_SCENE_SINE_A + 2 * 123, 0x2000);
-        m.rom16(GM_SCENE_SINE_B + 2 * 123, 0);
+        m.rom16(GM_ROM_SINE + 2 * 123, 0);
         Record(m, R49)
             .b(SPR_FLAGS, c.flags49)
             .l(SCENE_ORBIT_LIST, LIST)

@@ -95,18 +95,18 @@ TEST(ScenePages, AListWithoutItsEndWordBailsBeforeAnyWrite) {
 TEST(ScenePages, TextPageOfRegion1BuildsOnlyItsSprites) {
     Machine m;
     colours(m);
-    m.rom16(GM_SCENE_REGION_WORD, 1);
+    m.rom16(GM_ROM_REGION_WORD, 1);
     m.rom_words(0x0A663A, {0x0E10, 1, 2, 2, 0xFFFF});
     ASSERT_EQ(m.call(Zq_0A5D38, 0x0A5D38), 0);
     EXPECT_TRUE(m.returned());
-    EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y1_INT, 256));
+    EXPECT_TRUE(m.ram16_is(GM_SCROLL_Y1_INT, 256));
     EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y2_INT, 256));
     EXPECT_TRUE(m.ram16_is(field_addr(R51, SPR_DEPTH), 0xFFFB));
     EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_DEPTH), 0xFFFB));
     EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_SPRITE), 0x0E10));
     EXPECT_TRUE(m.ram8_is(field_addr(R50, SPR_COLOUR), 0x12));
     EXPECT_EQ(m.peek32(m.entry.a[7] - 4), 0x0A5D72u);
-    EXPECT_TRUE(m.changed_only({{GM_SCENE_SCROLL_Y1_INT, 8}, {R50, 64}, {m.entry.a[7] - 4, 4}}));
+    EXPECT_TRUE(m.changed_only({{GM_SCROLL_Y1_INT, 8}, {R50, 64}, {m.entry.a[7] - 4, 4}}));
 }
 
 TEST(ScenePages, TextPagePrintsThenBuildsAndPassesAPrinterBailOn) {
@@ -200,16 +200,16 @@ TEST(ScenePages, EveryTextPageBuildsItsListInBothForms) {
             SCOPED_TRACE(std::string(c.name) + (region == 1 ? " region 1" : " other regions"));
             Machine m;
             colours(m);
-            m.rom16(GM_SCENE_REGION_WORD, region);
+            m.rom16(GM_ROM_REGION_WORD, region);
             const uint32_t list = region == 1 ? c.r_list : c.l_list;
             m.rom_words(list, {0x0E20, 10, 20, 1, 0x0E21, 30, 40, 3, 0xFFFF});
             m.rom8(c.t_list, GM_TEXT_LIST_END);
-            m.ram16(GM_SCENE_SCROLL_Y1_INT, 0x7777);
+            m.ram16(GM_SCROLL_Y1_INT, 0x7777);
             m.ram16(GM_SCENE_SCROLL_Y2_INT, 0x7777);
             m.regs.d[0] = 0xDDDD0000;
             ASSERT_EQ(m.call(c.fn, c.entry), 0);
             EXPECT_TRUE(m.returned());
-            EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y1_INT, c.y1));
+            EXPECT_TRUE(m.ram16_is(GM_SCROLL_Y1_INT, c.y1));
             EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y2_INT, c.y2));
             EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_SPRITE), 0x0E20));
             EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_X_INT), 10));

@@ -60,7 +60,7 @@ TEST(SceneSetUps, DescriptorThenTheScenesOwnState) {
         m.ram_words(GM_TITLE_RECORD_INDEX, {5, 6});
         m.ram8(GM_TITLE_STATE, 2);
         m.ram8(GM_TITLE_FLAGS, 0x0F);
-        m.ram16(GM_TITLE_FADE_LEVEL, 257);
+        m.ram16(GM_FADE_LEVEL, 257);
         m.ram16(GM_TITLE_WAVE_INDEX, 3);
         ASSERT_EQ(m.call(c.fn, c.entry), 0);
         EXPECT_TRUE(m.returned());
@@ -74,16 +74,16 @@ TEST(SceneSetUps, DescriptorThenTheScenesOwnState) {
             changed.push_back({GM_TILE_SCRIPT_DELAY, 8});
         } else if (c.entry == 0x0A4F2C) {
             EXPECT_TRUE(m.ram32_is(GM_TITLE_RECORD_INDEX, 0));
-            EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y3_INT, 0xFF90));
-            EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y1_INT, 0xFFE0));
-            EXPECT_TRUE(m.ram16_is(GM_TITLE_FADE_LEVEL, 0));
+            EXPECT_TRUE(m.ram16_is(GM_SCROLL_Y3_INT, 0xFF90));
+            EXPECT_TRUE(m.ram16_is(GM_SCROLL_Y1_INT, 0xFFE0));
+            EXPECT_TRUE(m.ram16_is(GM_FADE_LEVEL, 0));
             EXPECT_TRUE(m.ram16_is(GM_TITLE_WAVE_INDEX, 0));
             EXPECT_TRUE(m.ram16_is(GM_TITLE_STATE, 0));
             EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_X2_INT, 64));
             changed.insert(changed.end(), {{GM_TITLE_RECORD_INDEX, 4},
-                                           {GM_SCENE_SCROLL_Y3_INT, 2},
-                                           {GM_SCENE_SCROLL_Y1_INT, 2},
-                                           {GM_TITLE_FADE_LEVEL, 2},
+                                           {GM_SCROLL_Y3_INT, 2},
+                                           {GM_SCROLL_Y1_INT, 2},
+                                           {GM_FADE_LEVEL, 2},
                                            {GM_TITLE_WAVE_INDEX, 2},
                                            {GM_TITLE_STATE, 2},
                                            {GM_SCENE_SCROLL_X2_INT, 2}});

@@ -59,26 +59,26 @@ TEST(SceneSequence, StepsWhenTheirTimeIsUp) {
         Machine m;
         distinct_registers(m);
         sequence_tables(m);
-        m.rom16(SCN_REGION_WORD, c.region);
+        m.rom16(GM_ROM_REGION_WORD, c.region);
         m.ram8(SCN_SEQUENCE_STEP, c.step);
         m.ram16(SCN_SEQUENCE_TIMER, c.timer);
-        Record(m, SCN_SPRITE_A).w(SPR_X_FRAC, 0x5555);
+        Record(m, GM_DISPLAY_RECORD_48).w(SPR_X_FRAC, 0x5555);
         ASSERT_EQ(m.call(Zq_0D1D7A, 0x0D1D7A), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, A0}));
         EXPECT_TRUE(kept_all(m));
         EXPECT_TRUE(m.ram16_is(SCN_SEQUENCE_TIMER, c.advances ? 0 : c.timer + 1));
         EXPECT_TRUE(m.ram8_is(SCN_SEQUENCE_STEP, c.advances ? c.step + 1 : c.step));
-        EXPECT_TRUE(m.ram16_is(field_addr(SCN_SPRITE_A, SPR_SPRITE), c.a_sprite));
-        EXPECT_TRUE(m.ram16_is(field_addr(SCN_SPRITE_B, SPR_SPRITE), c.b_sprite));
-        EXPECT_TRUE(m.ram16_is(field_addr(SCN_SPRITE_A, SPR_X_INT), c.ax));
-        EXPECT_TRUE(m.ram16_is(field_addr(SCN_SPRITE_A, SPR_Y_INT), c.ay));
-        EXPECT_TRUE(m.ram16_is(field_addr(SCN_SPRITE_B, SPR_X_INT), c.bx));
-        EXPECT_TRUE(m.ram16_is(field_addr(SCN_SPRITE_B, SPR_Y_INT), c.by));
-        EXPECT_TRUE(m.ram16_is(field_addr(SCN_SPRITE_A, SPR_X) + 2, 0x5555)); // fractions untouched
+        EXPECT_TRUE(m.ram16_is(field_addr(GM_DISPLAY_RECORD_48, SPR_SPRITE), c.a_sprite));
+        EXPECT_TRUE(m.ram16_is(field_addr(GM_DISPLAY_RECORD_49, SPR_SPRITE), c.b_sprite));
+        EXPECT_TRUE(m.ram16_is(field_addr(GM_DISPLAY_RECORD_48, SPR_X_INT), c.ax));
+        EXPECT_TRUE(m.ram16_is(field_addr(GM_DISPLAY_RECORD_48, SPR_Y_INT), c.ay));
+        EXPECT_TRUE(m.ram16_is(field_addr(GM_DISPLAY_RECORD_49, SPR_X_INT), c.bx));
+        EXPECT_TRUE(m.ram16_is(field_addr(GM_DISPLAY_RECORD_49, SPR_Y_INT), c.by));
+        EXPECT_TRUE(m.ram16_is(field_addr(GM_DISPLAY_RECORD_48, SPR_X) + 2, 0x5555)); // fractions untouched
         EXPECT_TRUE(m.changed_only({{SCN_SEQUENCE_TIMER, 3},
-                                    {field_addr(SCN_SPRITE_A, SPR_SPRITE), 8},
-                                    {field_addr(SCN_SPRITE_B, SPR_SPRITE), 8},
+                                    {field_addr(GM_DISPLAY_RECORD_48, SPR_SPRITE), 8},
+                                    {field_addr(GM_DISPLAY_RECORD_49, SPR_SPRITE), 8},
                                     {m.entry.a[7] - 20, 20}}));
     }
 }
@@ -86,7 +86,7 @@ TEST(SceneSequence, StepsWhenTheirTimeIsUp) {
 TEST(SceneSequence, ANegativeDurationEndsItAndTheTimerRunsOn) {
     Machine m;
     sequence_tables(m);
-    m.rom16(SCN_REGION_WORD, 4); // not read: nothing is due
+    m.rom16(GM_ROM_REGION_WORD, 4); // not read: nothing is due
     m.ram8(SCN_SEQUENCE_STEP, 2);
     m.ram16(SCN_SEQUENCE_TIMER, 0xFFFF);
     ASSERT_EQ(m.call(Zq_0D1D7A, 0x0D1D7A), 0);
@@ -99,13 +99,13 @@ TEST(SceneSequence, ANegativeDurationEndsItAndTheTimerRunsOn) {
 TEST(SceneSequence, AnUnknownRegionBailsOnlyWhenAStepIsDue) {
     Machine due;
     sequence_tables(due);
-    due.rom16(SCN_REGION_WORD, 4);
+    due.rom16(GM_ROM_REGION_WORD, 4);
     EXPECT_EQ(due.call(Zq_0D1D7A, 0x0D1D7A), -1);
     EXPECT_TRUE(due.changed_only({}));
 
     Machine waiting;
     sequence_tables(waiting);
-    waiting.rom16(SCN_REGION_WORD, 4);
+    waiting.rom16(GM_ROM_REGION_WORD, 4);
     waiting.ram8(SCN_SEQUENCE_STEP, 1);
     EXPECT_EQ(waiting.call(Zq_0D1D7A, 0x0D1D7A), 0);
 }
@@ -115,7 +115,7 @@ TEST(SceneSettings, SpritesStageRecordAndPlayers) {
         SCOPED_TRACE("the two sprites");
         Machine m;
         distinct_registers(m);
-        for (uint32_t rec : {SCN_SPRITE_A, SCN_SPRITE_B})
+        for (uint32_t rec : {GM_DISPLAY_RECORD_48, GM_DISPLAY_RECORD_49})
             Record(m, rec)
                 .b(SPR_FLAGS, 0x03)
                 .w(SPR_SPRITE, 9)
@@ -127,7 +127,7 @@ TEST(SceneSettings, SpritesStageRecordAndPlayers) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, A0}));
         EXPECT_TRUE(kept_all(m));
-        for (uint32_t rec : {SCN_SPRITE_A, SCN_SPRITE_B}) {
+        for (uint32_t rec : {GM_DISPLAY_RECORD_48, GM_DISPLAY_RECORD_49}) {
             EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), 0x8C));
             EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_MISC), 7));
             EXPECT_TRUE(m.ram16_is(field_addr(rec, SPR_DEPTH), 0xF900));

@@ -96,7 +96,7 @@ TEST(ScoreSigns, ModeThreeSignBlinks) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " frame " << c.frame);
         Machine m;
         m.ram8(GM_GAME_MODE, c.mode);
-        m.ram8(SCORE_FRAME_LOW, c.frame);
+        m.ram8(GM_GAME_TICK_LOW, c.frame);
         m.ram8(field_addr(SCORE_SIGN_RECORD, SPR_FLAGS), 0x07);
         ASSERT_EQ(m.call(Zq_045A14, 0x045A14), 0);
         EXPECT_TRUE(m.ram8_is(SCORE_SIGN_RECORD, c.shown ? 0x84 : 0x80));
@@ -133,18 +133,18 @@ struct RowSetUp {
 void set_row(Machine& m, const RowSetUp& s) {
     score_roms(m);
     m.ram8(GM_GAME_MODE, s.mode);
-    m.ram8(SCORE_ROW_ON, s.row_on);
+    m.ram8(GM_HUD_ENABLED, s.row_on);
     m.ram8(GM_JOIN_ENABLE, s.join_enable);
     for (uint32_t p = 0; p < 2; p++) {
         m.ram8(GM_JOIN_REQUEST + p, s.join[p]);
         m.ram8(GM_PLAYER_STATE + p, s.state[p]);
         m.ram32(GM_PLAYER_SCORE + 4 * p, s.score[p]);
-        m.ram16(SCORE_PLAYER_STAGE + 2 * p, s.stage[p]);
+        m.ram16(GM_PLAYER_STAGE + 2 * p, s.stage[p]);
     }
     m.ram32(GM_TOP_SCORE, s.top);
     m.ram16(GM_TOP_SCORE_STAGE, s.top_stage);
-    m.ram8(SCORE_SETTINGS_LOW, s.settings);
-    m.ram8(SCORE_FRAME_LOW, s.frame);
+    m.ram8(GM_GAME_SETTINGS_LOW, s.settings);
+    m.ram8(GM_GAME_TICK_LOW, s.frame);
     for (uint32_t rec : {SCORE_P1_RECORD, SCORE_P2_RECORD, SCORE_TOP_RECORD}) m.ram8(rec, 0x85);
 }
 
@@ -353,8 +353,8 @@ TEST(LevelMarks, RowsUpToEachLevel) {
     const uint32_t player = gm_actor(GM_PLAYER_FIRST);
     m.ram32(field_addr(player, SPR_X), 0x00500000), m.ram32(field_addr(player, SPR_Y), 0x00300000);
     // Levels of the four rows, top first: 0, 3, 7, 9 (more than a row holds).
-    m.ram8(SCORE_LEVELS + 24, 0), m.ram8(SCORE_LEVELS + 16, 3), m.ram8(SCORE_LEVELS + 8, 7);
-    m.ram8(SCORE_LEVELS, 9);
+    m.ram8(GM_PLAYER_ABILITY + 24, 0), m.ram8(GM_PLAYER_ABILITY + 16, 3), m.ram8(GM_PLAYER_ABILITY + 8, 7);
+    m.ram8(GM_PLAYER_ABILITY, 9);
     m.ram8(SCORE_MARK_RECORDS, 0x80), m.ram8(SCORE_MARK_RECORDS + 32, 0x84);
     m.regs.d[5] = 0x12340000;
     ASSERT_EQ(m.call(Zq_045754, 0x045754), 0);
@@ -366,7 +366,7 @@ TEST(LevelMarks, RowsUpToEachLevel) {
     for (uint32_t k = 0; k < 4; k++)
         for (uint32_t i = 0; i < 7; i++)
             EXPECT_TRUE(m.ram32_is(SCORE_MARK_CELLS + 70 * k + 10 * i,
-                                   i < levels[k] ? SCORE_PICTURE_MARK : SCORE_PICTURE_BLANK))
+                                   i < levels[k] ? SCORE_PICTURE_MARK : GM_BLANK_DIGIT_IMAGE))
                 << "row " << k << " cell " << i;
     EXPECT_TRUE(m.reg(D5, 0x1234FFFF));
     EXPECT_TRUE(m.reg(D7, 2));
@@ -405,7 +405,7 @@ TEST(CreditLine, InsertCoinAndCreditCount) {
         score_roms(m);
         for (uint32_t i = 0; i < 4; i++) m.rom32(SCORE_ROM_CREDIT_MAPS + 4 * i, MESSAGE_MAPS + 0x10 * i);
         m.rom16(GM_ROM_REGION_WORD, c.region);
-        m.ram8(SCORE_ROW_ON, c.row_on);
+        m.ram8(GM_HUD_ENABLED, c.row_on);
         m.ram16(GM_CREDIT_PRICE, c.price), m.ram16(GM_CREDIT_PRICE_B, c.price_b);
         m.ram16(GM_CREDITS, c.credits), m.ram16(GM_COIN_UNITS, c.units);
         m.ram8(GM_PLAYER_STATE + 1, c.state);
@@ -431,7 +431,7 @@ TEST(CreditLine, InsertCoinAndCreditCount) {
 constexpr uint32_t SOUND_TABLE = 0x0E8000;
 // Sound 135 as a one-channel entry, so a request shows as ring writes.
 void tick_sound(Machine& m) {
-    m.rom16(SND_CODE_LIMIT, 200);
+    m.rom16(GM_ROM_SOUND_LIMIT, 200);
     m.ram32(GM_SOUND_TABLE_PTR, SOUND_TABLE);
     m.rom32(SOUND_TABLE + 4 * 135, 0x0E9000);
     m.rom_bytes(0x0E9000, {0, 5, 9});

@@ -291,7 +291,7 @@ TEST(ColourCycling, Cases) {
         Machine m;
         for (uint32_t i = 0; i < 16; i++) m.rom8(0x00BCEA + i, 0x80 + i);
         for (uint32_t i = 0; i < 8; i++) m.rom16(0x00BD78 + 2 * i, 0x700 + i);
-        m.ram16(GM_ROUNDS_GAME_TICK, c.tick);
+        m.ram16(GM_GAME_TICK, c.tick);
         ASSERT_EQ(m.call(Zq_00BC8E, 0x00BC8E), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(field_addr(record(48), SPR_COLOUR), 0x80 + c.step));
@@ -365,7 +365,7 @@ TEST(ScreenReset, TearsTheScreenDown) {
         m.ram8(GM_TASK_TABLE + 8 * TASK_SIZE, TASK_FLAG_USED);
         m.ram8(GM_TASK_TABLE + field_addr(8 * TASK_SIZE, TASK_OWNER), 6);
         m.ram8(GM_TASK_TABLE + 9 * TASK_SIZE, TASK_FLAG_USED); // another owner's: left alone
-        m.ram8(GM_ROUNDS_HUD_ENABLED, 1);
+        m.ram8(GM_HUD_ENABLED, 1);
         m.ram8(gm_panel_record(3), 0x84);
         m.ram32(record(60), 0x84000000);
         m.ram32(record(61) + 12, 0x12345678); // byte 15 of the second record
@@ -391,11 +391,11 @@ TEST(ScreenReset, TearsTheScreenDown) {
         EXPECT_TRUE(m.ram32_is(GM_SCROLL_Y + 16, 0));
         EXPECT_TRUE(m.port_writes().empty());
         if (c.rc < 0) {
-            EXPECT_TRUE(m.ram8_is(GM_ROUNDS_HUD_ENABLED, 0)); // still down
+            EXPECT_TRUE(m.ram8_is(GM_HUD_ENABLED, 0)); // still down
             continue;
         }
         EXPECT_TRUE(m.returned()); // pc back at the entry, not at the task service's epilogue
-        EXPECT_TRUE(m.ram8_is(GM_ROUNDS_HUD_ENABLED, 1));
+        EXPECT_TRUE(m.ram8_is(GM_HUD_ENABLED, 1));
         EXPECT_TRUE(m.ram32_is(record(60), 0));
         EXPECT_TRUE(m.ram8_is(record(61) + 15, 0));
         EXPECT_TRUE(m.ram8_is(record(61) + 14, 0x56));
@@ -404,7 +404,7 @@ TEST(ScreenReset, TearsTheScreenDown) {
         EXPECT_TRUE(m.changed_only({{section(0x201, 0), 448},
                                     {section(0x202, 0), 448},
                                     {GM_SCREEN_RESET_FLAG, 1},
-                                    {GM_ROUNDS_HUD_ENABLED, 1},
+                                    {GM_HUD_ENABLED, 1},
                                     {GM_TASK_TABLE + 5 * TASK_SIZE, 2 * TASK_SIZE},
                                     {GM_TASK_TABLE + 8 * TASK_SIZE, TASK_SIZE},
                                     {gm_panel_record(3), 1},
@@ -605,7 +605,7 @@ TEST(StageMapLoad, BufferPairAndPalettes) {
         Machine m;
         m.rom_longs(0x00D1EC, {0x40F000, 0, 0x440100, 0, 0x40F800, 0, 0x440200, 0});
         constexpr uint32_t RECORD = 0x40E000, PACKED = 0x0F0000;
-        m.ram32(GM_ROUNDS_ROUND_DATA, RECORD);
+        m.ram32(GM_ROUND_DATA_PTR, RECORD);
         m.ram32(RECORD, PACKED);
         m.ram16(GM_ROUNDS_MAP_SELECT, select);
         m.ram16(GM_MAP_DRAW_ROW, 2);

@@ -20,8 +20,8 @@ void distinct_registers(Machine& m) {
 }
 
 void indexes(Machine& m, uint32_t write, uint32_t read) {
-    m.ram16(SER_WRITE_INDEX, write);
-    m.ram16(SER_READ_INDEX, read);
+    m.ram16(GM_SERIAL_WRITE_INDEX, write);
+    m.ram16(GM_SERIAL_READ_INDEX, read);
 }
 
 // The 30 port writes of one 10-bit value shifted out from a shadow byte; the shadow it leaves.
@@ -67,10 +67,10 @@ TEST(SerialQueue, StoresUntilTheRingIsFull) {
         EXPECT_TRUE(m.reg(D0, c.stored ? 1 : 0));
         EXPECT_TRUE(m.reg(A0, GM_SERIAL_RING));
         EXPECT_TRUE(m.kept({D1, D2, A1, A2}));
-        EXPECT_TRUE(m.ram16_is(SER_WRITE_INDEX, c.next));
+        EXPECT_TRUE(m.ram16_is(GM_SERIAL_WRITE_INDEX, c.next));
         // The byte is written at the write index even when it is not counted.
         EXPECT_TRUE(m.ram8_is(GM_SERIAL_RING + c.write, 0x5A));
-        EXPECT_TRUE(m.changed_only({{GM_SERIAL_RING + c.write, 1}, {SER_WRITE_INDEX, 2}}));
+        EXPECT_TRUE(m.changed_only({{GM_SERIAL_RING + c.write, 1}, {GM_SERIAL_WRITE_INDEX, 2}}));
         EXPECT_TRUE(m.port_writes().empty());
     }
 }
@@ -86,7 +86,7 @@ TEST(SerialQueue, HoldsAtMost127Bytes) {
         EXPECT_EQ(m.regs.d[0], i < 127 ? 1u : 0u) << i;
     }
     EXPECT_EQ(stored, 127);
-    EXPECT_EQ(m.peek16(SER_WRITE_INDEX), 39u);
+    EXPECT_EQ(m.peek16(GM_SERIAL_WRITE_INDEX), 39u);
 }
 
 TEST(SerialShifter, TenBitsFromBitZeroClockedOnTheRisingEdge) {
@@ -140,11 +140,12 @@ TEST(SerialSend, TheOldestByteAsOneFrame) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(D0, c.sent ? 1 : 0));
         EXPECT_TRUE(m.kept({D1, D2, A0, A1, A2}));
-        EXPECT_TRUE(m.ram16_is(SER_READ_INDEX, c.next_read));
+        EXPECT_TRUE(m.ram16_is(GM_SERIAL_READ_INDEX, c.next_read));
         uint32_t shadow = 0;
         EXPECT_EQ(m.port_writes(), c.sent ? frame(0x282, &shadow) : std::vector<port_write_t>{});
         if (c.sent)
-            EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 16, 16}, {SER_PORT_SHADOW, 1}, {SER_READ_INDEX, 2}}));
+            EXPECT_TRUE(
+                m.changed_only({{m.entry.a[7] - 16, 16}, {SER_PORT_SHADOW, 1}, {GM_SERIAL_READ_INDEX, 2}}));
         else
             EXPECT_TRUE(m.changed_only({}));
     }
@@ -224,11 +225,11 @@ TEST(SerialMessage, HeaderPackedNumberAndEnd) {
         EXPECT_TRUE(m.kept({D0, D1, D2, A0, A1, A2}));
         EXPECT_EQ(ring_bytes(m, 126, 2), std::vector<uint32_t>(c.bytes.begin(), c.bytes.begin() + 2));
         EXPECT_EQ(ring_bytes(m, 0, 2), std::vector<uint32_t>(c.bytes.begin() + 2, c.bytes.end()));
-        EXPECT_TRUE(m.ram16_is(SER_WRITE_INDEX, 2));
+        EXPECT_TRUE(m.ram16_is(GM_SERIAL_WRITE_INDEX, 2));
         EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 32, 32},
                                     {GM_SERIAL_RING, 2},
                                     {GM_SERIAL_RING + 126, 2},
-                                    {SER_WRITE_INDEX, 2},
+                                    {GM_SERIAL_WRITE_INDEX, 2},
                                     {GM_SERIAL_DIGITS, 9}}));
         EXPECT_TRUE(m.port_writes().empty());
     }
@@ -239,7 +240,7 @@ TEST(SerialMessage, FullRingDropsBytesAndGoesOn) {
     indexes(m, 20, 22); // room for one byte
     ASSERT_EQ(m.call(Zq_0F4C50, 0x0F4C50, {W(1 << 8), W(5678)}), 0);
     EXPECT_TRUE(m.returned());
-    EXPECT_TRUE(m.ram16_is(SER_WRITE_INDEX, 21));
+    EXPECT_TRUE(m.ram16_is(GM_SERIAL_WRITE_INDEX, 21));
     EXPECT_TRUE(m.ram8_is(GM_SERIAL_RING + 20, 0xA1));
     // Each refused byte overwrote the slot at the write index; the end byte was last.
     EXPECT_TRUE(m.ram8_is(GM_SERIAL_RING + 21, 0xFF));
@@ -264,14 +265,14 @@ TEST(SerialFlush, QueuesTheMarkerAndSendsOneByte) {
         ASSERT_EQ(m.call(Zq_0F4E30, 0x0F4E30), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, D2, A0, A1, A2}));
-        EXPECT_TRUE(m.ram16_is(SER_WRITE_INDEX, c.write + 2));
-        EXPECT_TRUE(m.ram16_is(SER_READ_INDEX, c.read + 1));
+        EXPECT_TRUE(m.ram16_is(GM_SERIAL_WRITE_INDEX, c.write + 2));
+        EXPECT_TRUE(m.ram16_is(GM_SERIAL_READ_INDEX, c.read + 1));
         EXPECT_EQ(ring_bytes(m, c.write, 2), (std::vector<uint32_t>{SER_MSG_FLUSH, SER_MSG_END}));
         uint32_t shadow = 0;
         EXPECT_EQ(m.port_writes(), frame(SER_STOP_BIT | c.sent_byte << 1, &shadow));
         EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 32, 32},
                                     {GM_SERIAL_RING + c.write, 2},
-                                    {SER_WRITE_INDEX, 4},
+                                    {GM_SERIAL_WRITE_INDEX, 4},
                                     {SER_PORT_SHADOW, 1}}));
     }
 }
@@ -285,7 +286,7 @@ TEST(SerialLineReset, EmptiesTheRingAndAnnouncesTheRegion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        m.rom16(SER_REGION_WORD, c.region);
+        m.rom16(GM_ROM_REGION_WORD, c.region);
         indexes(m, 77, 33);
         m.ram8(SER_PORT_SHADOW, 0x40);
         distinct_registers(m);
@@ -297,13 +298,13 @@ TEST(SerialLineReset, EmptiesTheRingAndAnnouncesTheRegion) {
         for (const port_write_t& w : frame(SER_RESET_BREAK, &shadow)) want.push_back(w);
         EXPECT_EQ(m.port_writes(), want);
         EXPECT_TRUE(m.ram8_is(SER_PORT_SHADOW, shadow));
-        EXPECT_TRUE(m.ram16_is(SER_READ_INDEX, 0));
-        EXPECT_TRUE(m.ram16_is(SER_WRITE_INDEX, 3));
+        EXPECT_TRUE(m.ram16_is(GM_SERIAL_READ_INDEX, 0));
+        EXPECT_TRUE(m.ram16_is(GM_SERIAL_WRITE_INDEX, 3));
         EXPECT_EQ(ring_bytes(m, 0, 3), (std::vector<uint32_t>{SER_MSG_RESET, c.packed, SER_MSG_END}));
         EXPECT_TRUE(m.changed_only({{m.entry.a[7] - 32, 32},
                                     {GM_SERIAL_RING, 3},
                                     {SER_PORT_SHADOW, 1},
-                                    {SER_WRITE_INDEX, 4},
+                                    {GM_SERIAL_WRITE_INDEX, 4},
                                     {GM_SERIAL_DIGITS, 3}}));
     }
 }

@@ -39,7 +39,7 @@ void cases(Machine& m) {
 void sound_channels(Machine& m) {
     constexpr uint32_t TABLE = 0x1E0000, ENTRIES = 0x1E1000;
     m.ram8(GM_SOUND_MODE, SND_MODE_UNMUTED);
-    m.rom16(SND_CODE_LIMIT, 127);
+    m.rom16(GM_ROM_SOUND_LIMIT, 127);
     m.ram32(GM_SOUND_TABLE_PTR, TABLE);
     for (uint32_t c = 0; c < 128; c++) {
         m.rom32(TABLE + 4 * c, ENTRIES + 4 * c);
@@ -122,24 +122,25 @@ TEST(ShotContact, PlayerPart) {
         m.ram8(field_addr(shot(0), SPR_FACING), 0);
         live_actor(m, player(0), c.x, 100);
         Record(m, player(0)).b(SPR_MISC, c.misc).w(ACT_HIT_KIND.off, 9).w(ACT_BEHAVIOUR_NUMBER, 5);
-        m.ram8(SHOT_HIT_GUARD, c.guard);
-        m.ram8(SHOT_HIT_GUARD + 1, 7); // player 2 is not live: his guard stays
-        m.ram16(SHOT_FREEZE_TIMER, c.freeze);
+        m.ram8(GM_PLAYER_HIT_GUARD, c.guard);
+        m.ram8(GM_PLAYER_HIT_GUARD + 1, 7); // player 2 is not live: his guard stays
+        m.ram16(GM_FREEZE_TIMER, c.freeze);
         m.regs.a[6] = shot(0), m.regs.d[0] = c.case_no;
         ASSERT_EQ(m.call(Zq_0446E4, 0x0446E4), c.rc);
-        EXPECT_TRUE(m.ram8_is(SHOT_HIT_GUARD, c.want_guard));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_HIT_GUARD, c.want_guard));
         EXPECT_TRUE(m.ram8_is(field_addr(shot(0), SPR_FACING), c.want_facing));
         if (c.case_no != 7) {
             EXPECT_TRUE(m.ram16_is(field_addr(player(0), ACT_HIT_KIND), c.want_hit_kind));
         }
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(SHOT_HIT_GUARD + 1, 7));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_HIT_GUARD + 1, 7));
         EXPECT_TRUE(m.ram16_is(field_addr(player(0), ACT_HITBOX), 0x191F));
         EXPECT_TRUE(m.reg(A4, player(2)));
         EXPECT_TRUE(m.reg(D3, 2));
         EXPECT_TRUE(m.reg(D4, 0xFFFF));
-        std::vector<ram_range_t> allowed = {{SHOT_HIT_GUARD, 1}, {field_addr(shot(0), SPR_FACING), 1}, STACK};
+        std::vector<ram_range_t> allowed = {
+            {GM_PLAYER_HIT_GUARD, 1}, {field_addr(shot(0), SPR_FACING), 1}, STACK};
         if (c.want_hit_kind != 9) {
             EXPECT_TRUE(m.ram16_is(field_addr(player(0), ACT_BEHAVIOUR_NUMBER), 0));
             allowed.push_back({player(0), ACTOR_SIZE});
@@ -188,7 +189,7 @@ TEST(ShotContact, EnemyPart) {
             .w(ACT_HIT_KIND.off, c.hit_kind);
         floating_plorb(m, 3, 100, 100);
         m.ram32(field_addr(plorb(3), PLORB_HELD_ENEMY), enemy(5));
-        m.ram32(SHOT_ENEMY_HELD_PLORB + 4 * 5, plorb(3));
+        m.ram32(GM_ENEMY_HELD_PLORB + 4 * 5, plorb(3));
         live_actor(m, enemy(9), 300, 100); // apart
         m.regs.a[6] = shot(0), m.regs.d[0] = c.case_no;
         ASSERT_EQ(m.call(Zq_0448D0, 0x0448D0), c.rc);
@@ -308,7 +309,7 @@ TEST(ShotContact, PlayerCaseWritesTheHitKindWord) {
         EXPECT_TRUE(m.ram16_is(field_addr(player(c.p), ACT_ANIM_DELAY), 0));
         EXPECT_TRUE(m.ram16_is(field_addr(player(c.p), ACT_ANIM_NUMBER), 5));
         EXPECT_TRUE(m.ram16_is(field_addr(player(c.p), ACT_MOVE_KIND), 1));
-        EXPECT_TRUE(m.ram8_is(SHOT_HIT_GUARD + c.p, SHOT_HIT_GUARD_FRAMES));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_HIT_GUARD + c.p, SHOT_HIT_GUARD_FRAMES));
         EXPECT_TRUE(m.ram8_is(field_addr(shot(0), SPR_FACING), SHOT_FACING_PLAYER));
         EXPECT_TRUE(m.ram16_is(field_addr(other, ACT_HIT_KIND), c.old_word));
         EXPECT_TRUE(m.reg(A4, player(2)));
@@ -318,7 +319,7 @@ TEST(ShotContact, PlayerCaseWritesTheHitKindWord) {
         EXPECT_TRUE(m.reg(D1, (m.entry.d[1] & 0xFFFF0000) | (c.p == 1 ? 1 : 0)));
         std::vector<ram_range_t> allowed = {
             {field_addr(player(c.p), ACT_HIT_KIND), 2},   {field_addr(player(c.p), ACT_ANIM_SCRIPT), 12},
-            {field_addr(player(c.p), ACT_BEHAVIOUR), 10}, {SHOT_HIT_GUARD + c.p, 1},
+            {field_addr(player(c.p), ACT_BEHAVIOUR), 10}, {GM_PLAYER_HIT_GUARD + c.p, 1},
             {field_addr(shot(0), SPR_FACING), 1},         STACK};
         if (c.case_no == 2) {
             EXPECT_TRUE(m.ram32_is(field_addr(player(c.p), SHOT_PLAYER_SHOT), shot(0)));

@@ -21,7 +21,7 @@ constexpr uint32_t REQUEST_STACK = 24; // D0-D2 and A0-A2
 // A machine with the ROM table, the code limit and the ring index word.
 struct SoundMachine : Machine {
     SoundMachine(uint32_t ring_index = 0) {
-        rom16(SND_CODE_LIMIT, LIMIT);
+        rom16(GM_ROM_SOUND_LIMIT, LIMIT);
         ram32(GM_SOUND_TABLE_PTR, TABLE);
         set_index(ring_index);
     }
@@ -126,7 +126,7 @@ TEST(SoundRequest, GatesAndLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SoundMachine m(0x0023); // an odd word: the position is 0x11
-        m.rom16(SND_CODE_LIMIT, static_cast<uint32_t>(c.limit));
+        m.rom16(GM_ROM_SOUND_LIMIT, static_cast<uint32_t>(c.limit));
         m.put_entry(c.code & 0x7FFF, {SND_TYPE_NONE});
         m.ram8(GM_SOUND_MODE, c.mode);
         m.ram8(GM_SOUND_MUTE, c.mute);

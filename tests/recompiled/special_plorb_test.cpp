@@ -88,7 +88,7 @@ TEST(PlorbFloatingSetUp, ColourDriftTimeAndRing) {
         distinct_registers(m);
         m.rom_bytes(PLORB_ROM_COLOUR, {0x70, 0x71, 0x72});
         m.ram16(PLORB_FLOAT_TIME, 500);
-        m.ram16(PLORB_RING_INDEX, index);
+        m.ram16(GM_PLORB_RING_INDEX, index);
         Record(m, plorb(P)).b(SPR_STATUS, 0x01).b(SPR_MISC, 0x02);
         // The creation routine's parameter words lie 66 bytes above this routine's entry A7.
         std::vector<arg_t> args(31, W(0));
@@ -107,13 +107,13 @@ TEST(PlorbFloatingSetUp, ColourDriftTimeAndRing) {
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_COLOUR), 0x72));
         EXPECT_TRUE(m.ram16_is(plorb_timer(P), 500));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_DRIFT), 0x37));
-        EXPECT_TRUE(m.ram32_is(PLORB_RING + 4 * slot, plorb(P)));
-        EXPECT_TRUE(m.ram16_is(PLORB_RING_INDEX, (index + 1) & 0xFFFF));
+        EXPECT_TRUE(m.ram32_is(GM_PLORB_RING + 4 * slot, plorb(P)));
+        EXPECT_TRUE(m.ram16_is(GM_PLORB_RING_INDEX, (index + 1) & 0xFFFF));
         EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_PARENT), 0)); // no parent
         EXPECT_TRUE(m.changed_only({{plorb(P), OBJECT_SIZE},
                                     {plorb_timer(P), 2},
-                                    {PLORB_RING + 4 * slot, 4},
-                                    {PLORB_RING_INDEX, 2}}));
+                                    {GM_PLORB_RING + 4 * slot, 4},
+                                    {GM_PLORB_RING_INDEX, 2}}));
     }
 }
 
@@ -197,7 +197,7 @@ void special(Machine& m) {
     Record(m, plorb(P)).l(OBJ_PARENT, FIRER).l(PLORB_FLIGHT_SPEED, 0x18000);
     m.ram16(PLORB_SPECIAL_KIND + 2 * P, 2);
     m.ram8(PLORB_SPECIAL_LIVE, 5);
-    m.ram16(PLORB_LIVE_COUNT, 5);
+    m.ram16(GM_PLORB_LIVE_COUNT, 5);
     m.rom32(PLORB_ROM_SPECIAL_FLOAT + 4 * (1 + 4 * 2), PLORB_SCRIPT_FLOATING);
     m.rom_words(PLORB_SCRIPT_FLOATING, {0x0202, 6, 0});
     for (uint32_t k = 0; k < 7; k++) m.rom16(PLORB_ROM_FLIGHT_SPRITES + 2 * k, 0x0500 + k);
@@ -291,14 +291,14 @@ TEST(SpecialPlorbBurst, ByTheOwner) {
         EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_SCRIPT), 0x0C5200));
         EXPECT_TRUE(m.ram16_is(field_addr(plorb(P), OBJ_FRAME_INDEX), 0));
         EXPECT_TRUE(m.ram16_is(field_addr(plorb(P), OBJ_FRAME_DELAY), 8)); // two steps
-        EXPECT_TRUE(m.ram8_is(PLORB_BURST_COUNT + 1, 1));
+        EXPECT_TRUE(m.ram8_is(GM_PLAYER_BURST_COUNT + 1, 1));
         EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4, 1));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), PLORB_STATE), PLORB_BURST_BY_NEIGHBOUR));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), OBJ_OWNER), 1));
         EXPECT_TRUE(m.changed_only({{plorb(P), OBJECT_SIZE},
                                     {field_addr(plorb(6), OBJ_OWNER), 1},
                                     {field_addr(plorb(6), PLORB_STATE), 1},
-                                    {PLORB_BURST_COUNT + 1, 1},
+                                    {GM_PLAYER_BURST_COUNT + 1, 1},
                                     {GM_PLAYER_SCORE + 4, 4},
                                     {GM_TOP_SCORE, 4},
                                     {GM_TOP_SCORE_STAGE, 2},
@@ -350,7 +350,7 @@ void burst_over(Machine& m, uint32_t routine) {
     Record(m, plorb(P)).l(OBJ_SCRIPT, PLORB_SCRIPT_BURST).w(OBJ_FRAME_INDEX, 0).w(OBJ_FRAME_DELAY, 0);
     m.rom_words(PLORB_SCRIPT_BURST, {0x0103, 9, 0});
     m.rom16(PLORB_ROM_SPECIAL_EFFECT + 2 * 2, 9);
-    m.rom_longs(PLORB_ROM_SHOT_ROWS + 8 * 9, {DATA, routine});
+    m.rom_longs(GM_ROM_CLASS_METHOD_TABLE + 8 * 9, {DATA, routine});
     for (uint32_t s : {0x0B299Au, 0x0B2A04u, 0x0B2A38u, 0x0B2A70u}) m.rom_words(s, {0x0601, 5, 0});
     m.ram8(GM_DEMO_SOUND_OFF, 0xFF); // no sound outside a game
 }
@@ -373,7 +373,7 @@ TEST(SpecialPlorbEffect, TheBurstEndRunsTheSpawnerOfItsKind) {
         // The plorb is freed and no longer counted.
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_FLAGS), 0x04));
         EXPECT_TRUE(m.ram8_is(PLORB_SPECIAL_LIVE, 4));
-        EXPECT_TRUE(m.ram16_is(PLORB_LIVE_COUNT, 4));
+        EXPECT_TRUE(m.ram16_is(GM_PLORB_LIVE_COUNT, 4));
         // The block the effect start hands the spawner: owner, count 1, x, y, the plorb, the kind.
         const uint32_t top = m.entry.a[7];
         EXPECT_TRUE(m.ram16_is(top - 2, 1));
@@ -392,7 +392,7 @@ TEST(SpecialPlorbEffect, TheBurstEndRunsTheSpawnerOfItsKind) {
         EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_DEPTH), 0xFE00));
         EXPECT_TRUE(m.changed_only({{plorb(P), OBJECT_SIZE},
                                     {PLORB_SPECIAL_LIVE, 1},
-                                    {PLORB_LIVE_COUNT, 2},
+                                    {GM_PLORB_LIVE_COUNT, 2},
                                     {o, OBJECT_SIZE},
                                     STACK}));
     }

@@ -41,19 +41,19 @@ TEST(SpecialSpawn, Cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        m.ram8(SPAWN_ROUND_OVER, c.stop == 1);
-        m.ram8(SPAWN_ENEMIES_GONE, c.stop == 2);
+        m.ram8(GM_ROUND_OVER_FLAG, c.stop == 1);
+        m.ram8(GM_ENEMIES_GONE_FLAG, c.stop == 2);
         m.ram8(GM_GAME_MODE, c.mode);
-        m.ram8(SPAWN_FORCED, c.forced), m.ram8(SPAWN_FORCED + 1, c.forced);
+        m.ram8(GM_STAGE_SPECIAL_ARMED, c.forced), m.ram8(GM_STAGE_SPECIAL_ARMED + 1, c.forced);
         m.ram32(GM_RANDOM_STATE, c.seed);
         m.ram16(GM_STAGE_MAP_HEADER, 0x0123);
         m.rom_words(SPAWN_ROM_MASK, {0x00FF, 0x0023, 0, 1, 0, 1, 0, 1}); // only candidate 0 matches
         m.ram_longs(SPAWN_ACCUMULATOR, {c.acc, 0x5000, 0, 0});
         m.ram_longs(SPAWN_FRAME_COUNTER, {1000, 1000, 1000, 1000, 1000});
-        m.ram32(PLORB_PUSH_LIMIT, 0x10);
+        m.ram32(GM_PLORB_PUSH_LIMIT, 0x10);
         m.ram8(PLORB_SPECIAL_LIVE, c.special);
-        m.ram16(PLORB_LIVE_COUNT, c.count);
-        m.ram32(PLORB_ROUND_DATA_PTR, ROUND_DATA);
+        m.ram16(GM_PLORB_LIVE_COUNT, c.count);
+        m.ram32(GM_ROUND_DATA_PTR, ROUND_DATA);
         m.ram32(ROUND_DATA + 12, ROUND_RECORD);
         m.ram8(ROUND_RECORD + 6 + 2, c.weight); // slot 2, the first tried
         m.ram16(SPAWN_SLOT_START, 7);

@@ -169,13 +169,13 @@ void draw_rom(Machine& m) {
     for (uint32_t v = 0; v < 16; v++) m.rom16(GS_TILE_WORDS + 2 * v, 0x100 + v);
     for (uint32_t b = 0; b < 32; b++) {
         m.rom8(GS_WALL_PATTERNS + 32 * 9 + b, 0x90 + b);
-        m.rom8(GS_PIVOT_PATTERNS + 32 * 5 + b, 0x50 + b);
-        m.rom8(GS_PIVOT_PATTERNS + 32 * 7 + b, 0x70 + b);
+        m.rom8(GM_ROM_TILE_PATTERNS + 32 * 5 + b, 0x50 + b);
+        m.rom8(GM_ROM_TILE_PATTERNS + 32 * 7 + b, 0x70 + b);
     }
     m.rom16(GS_PATTERN_OFFSET + 2 * 4, 4);
     m.rom16(GS_PATTERN_OFFSET + 0, 0);
-    m.rom32(GS_PATTERN_POINTERS + 24 + 4, 0x030000);
-    m.rom32(GS_PATTERN_POINTERS + 24 + 0, 0x030100);
+    m.rom32(GM_ROM_PATTERN_POINTERS + 24 + 4, 0x030000);
+    m.rom32(GM_ROM_PATTERN_POINTERS + 24 + 0, 0x030100);
     m.rom16(0x030000 + 4, 5);      // byte 4: the word at P + 2v - 4
     m.rom_bytes(0x030100, {3, 2}); // W 3, H 2
     m.rom_words(0x030102, {7, 1, 1, 1, 1, 1});

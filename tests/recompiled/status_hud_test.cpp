@@ -52,8 +52,8 @@ TEST(PlayHud, IconsLivesFrameAndCells) {
                     static_cast<uint32_t>(c.base[p]));
             m.ram8(HUD_ICON_RECORDS + 32 * p, 0x87);
         }
-        m.ram_bytes(HUD_ITEM_HISTORY, {0, 4, 9});
-        m.ram8(HUD_FRAME_LOW, c.frame);
+        m.ram_bytes(GM_ITEM_VALUE_HISTORY, {0, 4, 9});
+        m.ram8(GM_GAME_TICK_LOW, c.frame);
         m.ram8(HUD_FLAG_BITS, c.flag_bits);
         m.ram_bytes(HUD_MARKS, {1, 0, 2, c.mark3});
         for (int i = 0; i < 8; i++) m.regs.d[i] = 0x1000 * i, m.regs.a[i < 7 ? i : 0] = 0xA000 + i;

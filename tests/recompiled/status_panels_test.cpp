@@ -537,7 +537,7 @@ TEST(JoinPanel, BothPlayers) {
             m.ram8(GM_PANEL_JOIN_1 + 64 * k, 0x8C);
             m.ram8(GM_PANEL_JOIN_2 + 64 * k, 0x8C);
         }
-        m.ram8(GM_PANEL_GAME_SETTINGS_LOW, c.settings);
+        m.ram8(GM_GAME_SETTINGS_LOW, c.settings);
         m.ram16(GM_PANEL_STATE, c.state0);
         m.ram16(GM_PANEL_STATE + 2, c.state1);
         for (int i = 0; i < 8; i++) m.regs.d[i] = 0x100 + i;

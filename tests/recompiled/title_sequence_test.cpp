@@ -44,16 +44,16 @@ TEST(TitleScrollIn, Playfield2StepsInWhileTheFadeRuns) {
         Machine m;
         m.rom_words(GM_TITLE_WAVE, {1, 2, 0x0123, 4});
         m.ram16(GM_TITLE_WAVE_INDEX, 2);
-        m.ram8(GM_TITLE_FADE_ACTIVE, c.fade);
-        m.ram16(GM_SCENE_SCROLL_Y1_INT, c.y);
+        m.ram8(GM_FADE_ACTIVE, c.fade);
+        m.ram16(GM_SCROLL_Y1_INT, c.y);
         m.ram16(GM_SCENE_SCROLL_X1_INT, 0x7777);
         ASSERT_EQ(m.call(Zq_0A5594, 0x0A5594), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y1_INT, c.y_after));
+        EXPECT_TRUE(m.ram16_is(GM_SCROLL_Y1_INT, c.y_after));
         EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_X1_INT, c.x_after));
         EXPECT_TRUE(m.kept({D0, D1, A2, A3}));
-        EXPECT_TRUE(m.changed_only(
-            {{GM_SCENE_SCROLL_X1_INT, 2}, {GM_SCENE_SCROLL_Y1_INT, 2}, {m.entry.a[7] - 16, 16}}));
+        EXPECT_TRUE(
+            m.changed_only({{GM_SCENE_SCROLL_X1_INT, 2}, {GM_SCROLL_Y1_INT, 2}, {m.entry.a[7] - 16, 16}}));
     }
 }
 
@@ -75,7 +75,7 @@ TEST(TitleDrop, CountsDownThenDropsTheTitleSprite) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        m.rom16(GM_SCENE_REGION_WORD, c.region);
+        m.rom16(GM_ROM_REGION_WORD, c.region);
         m.rom32(0x00033C, c.region_long);
         m.ram8(GM_TITLE_STATE, c.state);
         m.ram8(GM_TITLE_FLAGS, TITLE_FLAG_FADE_DONE | 0x01);
@@ -118,9 +118,9 @@ TEST(TitlePath, FollowsThePathAndWrapsAfterItsLastPair) {
         m.ram16(GM_TITLE_PATH_INDEX, i);
         ASSERT_EQ(m.call(Zq_0A5676, 0x0A5676), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_X3_INT, 0xFFF8));
+        EXPECT_TRUE(m.ram16_is(GM_SCROLL_X3_INT, 0xFFF8));
         EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_X_INT), 56));
-        EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y3_INT, 20));
+        EXPECT_TRUE(m.ram16_is(GM_SCROLL_Y3_INT, 20));
         EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_Y_INT), 164));
         EXPECT_TRUE(m.ram16_is(GM_TITLE_PATH_INDEX, i == 60 ? 0 : 4));
         EXPECT_TRUE(m.reg(A2, R50));
@@ -151,7 +151,7 @@ TEST(TitleSlides, RecordsSlideLeftAndStopPastTheLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        m.rom16(GM_SCENE_REGION_WORD, c.region);
+        m.rom16(GM_ROM_REGION_WORD, c.region);
         const uint32_t last = c.after - DISPLAY_RECORD_SIZE;
         Record(m, last).b(SPR_FLAGS, 0x84).b(SPR_MISC, 0x33).l(SPR_X, c.x);
         Record(m, c.first).l(SPR_X, 0x00500000);                    // off: not moved
@@ -193,26 +193,26 @@ TEST(TitleScrollIn, Playfield4WeavesInThenTheSideSpritesArePlaced) {
         SCOPED_TRACE(c.name);
         Machine m;
         m.rom_words(GM_TITLE_WAVE, {0xFFF0, 2, 3, 4});
-        m.ram8(GM_TITLE_FADE_ACTIVE, c.fade);
+        m.ram8(GM_FADE_ACTIVE, c.fade);
         m.ram8(GM_TITLE_FLAGS, c.flags);
-        m.ram16(GM_SCENE_SCROLL_Y3_INT, c.y);
+        m.ram16(GM_SCROLL_Y3_INT, c.y);
         m.ram16(GM_TITLE_WAVE_INDEX, c.wave);
         Record(m, R50).w(SPR_X_INT, 7).w(SPR_Y_INT, 100);
         ASSERT_EQ(m.call(Zq_0A54A4, 0x0A54A4), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, A2, A3}));
-        EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_Y3_INT, c.y_after));
+        EXPECT_TRUE(m.ram16_is(GM_SCROLL_Y3_INT, c.y_after));
         EXPECT_TRUE(m.ram16_is(GM_TITLE_WAVE_INDEX, c.wave_after));
         const uint32_t wave_x = c.wave == 0 ? 0xFFF0 : c.wave + 1;
-        EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_X3_INT, c.moved ? wave_x : 0));
+        EXPECT_TRUE(m.ram16_is(GM_SCROLL_X3_INT, c.moved ? wave_x : 0));
         EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_X_INT), c.moved ? (wave_x + 64) & 0xFFFF : 7));
         EXPECT_TRUE(m.ram16_is(field_addr(R50, SPR_Y_INT), c.moved ? 99 : 100));
         EXPECT_TRUE(m.ram8_is(GM_TITLE_FLAGS, c.sides ? c.flags | 1 : c.flags));
         EXPECT_TRUE(m.ram16_is(0x4014C8 + field_addr(3 * 32, SPR_SPRITE), c.sides ? 3634 : 0));
         EXPECT_TRUE(m.ram16_is(0x4014C8 + field_addr(3 * 32, SPR_X_INT), c.sides ? 944 : 0));
         EXPECT_TRUE(m.ram16_is(field_addr(0x4014C8, SPR_DEPTH), c.sides ? 0xFFFD : 0));
-        std::vector<ram_range_t> allowed = {{GM_SCENE_SCROLL_X3_INT, 2},
-                                            {GM_SCENE_SCROLL_Y3_INT, 2},
+        std::vector<ram_range_t> allowed = {{GM_SCROLL_X3_INT, 2},
+                                            {GM_SCROLL_Y3_INT, 2},
                                             {GM_TITLE_WAVE_INDEX, 2},
                                             {R50, 32},
                                             {m.entry.a[7] - 16, 16}};
@@ -291,7 +291,7 @@ TEST(TitleSequence, EntriesAppearOneByOneAndTheMarkerBlinks) {
         SCOPED_TRACE(c.name);
         Machine m;
         marker_maps(m);
-        m.rom16(GM_SCENE_REGION_WORD, c.region);
+        m.rom16(GM_ROM_REGION_WORD, c.region);
         const uint32_t list = c.region == 1 ? 0x0A517C : 0x0A522A;
         m.rom_words(list + 4 * c.list_index, {c.sprite, c.entry_delay});
         m.ram16(GM_TITLE_DELAY, c.delay);
@@ -365,7 +365,7 @@ TEST(TitleSequence, ZeroStartsTheFadeAndTheEndWordTheDrop) {
         if (c.result < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(GM_TITLE_STATE, c.state_after));
-        EXPECT_TRUE(m.ram8_is(GM_TITLE_FADE_ACTIVE, c.fade_after));
+        EXPECT_TRUE(m.ram8_is(GM_FADE_ACTIVE, c.fade_after));
         EXPECT_TRUE(m.ram16_is(field_addr(0x401548, SPR_FLAGS), c.shown ? 0x8400 : 0));
         EXPECT_TRUE(m.ram16_is(GM_TITLE_DELAY, c.shown ? 30 : 0));
         if (c.sprite == 0xFFFF) {
@@ -419,8 +419,8 @@ TEST(TitleBounce, FallsTouchesAndRises) {
             .b(TITLE_BOUNCE_COUNT, c.count)
             .w(TITLE_FLOOR, c.floor);
         m.ram8(GM_TITLE_FLAGS, c.flags);
-        m.ram32(GM_SCENE_SCROLL_Y1, c.y1);
-        m.ram32(GM_SCENE_SCROLL_Y3, c.y1 + 0x10000);
+        m.ram32(GM_SCROLL_Y1, c.y1);
+        m.ram32(GM_SCROLL_Y3, c.y1 + 0x10000);
         ASSERT_EQ(m.call(Zq_0A56CC, 0x0A56CC), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(A2, R50b));
@@ -430,13 +430,11 @@ TEST(TitleBounce, FallsTouchesAndRises) {
         EXPECT_TRUE(m.ram32_is(R50b + TITLE_SPEED, c.speed_after));
         EXPECT_TRUE(m.ram16_is(field_addr(R50b, TITLE_FLOOR), c.floor_after));
         EXPECT_TRUE(m.ram8_is(GM_TITLE_FLAGS, c.flags_after));
-        EXPECT_TRUE(m.ram32_is(GM_SCENE_SCROLL_Y1, c.y1_after));
-        EXPECT_TRUE(m.ram32_is(GM_SCENE_SCROLL_Y3, c.y1_after + 0x10000));
+        EXPECT_TRUE(m.ram32_is(GM_SCROLL_Y1, c.y1_after));
+        EXPECT_TRUE(m.ram32_is(GM_SCROLL_Y3, c.y1_after + 0x10000));
         EXPECT_TRUE(m.ram32_is(0x612114, c.map_cell));
-        std::vector<ram_range_t> changed = {{field_addr(R50b, SPR_Y), 4},
-                                            {R50b + TITLE_SPEED, 10},
-                                            {GM_TITLE_FLAGS, 1},
-                                            {GM_SCENE_SCROLL_Y1, 12}};
+        std::vector<ram_range_t> changed = {
+            {field_addr(R50b, SPR_Y), 4}, {R50b + TITLE_SPEED, 10}, {GM_TITLE_FLAGS, 1}, {GM_SCROLL_Y1, 12}};
         if (c.map_cell) {
             changed.push_back({0x612114, 4});
             changed.push_back({m.entry.a[7] - 64, 64});
