@@ -37,14 +37,14 @@ int32_t Zq_0B66D8(native_mem_t* fm, native_regs_t* r) {
     if (stage >= STAGE_WORD_LIMIT) stage = STAGE_WORD_LIMIT - 1;
     zq_set_low16(&r->d[5], stage);
     set(fm, rec, GM_HISCORE_CELL_STAGE_WORD, rd32(fm, GM_HISCORE_STAGE_WORD_SPRITES + 4 * stage));
-    wr8(fm, field_addr(field_addr(rec, GM_HISCORE_CELL_STAGE_WORD), CELL_ATTRIBUTE), r->d[2] & 0xFF);
+    set(fm, field_addr(rec, GM_HISCORE_CELL_STAGE_WORD), CELL_ATTRIBUTE, r->d[2] & 0xFF);
 
     wr32(fm, r->a[7], COLOUR_SUB_RETURN);
     r->a[1] = field_addr(rec, GM_HISCORE_CELL_COLOUR);
     r->d[0] = rd32(fm, GM_HISCORE_COLOUR_SPRITES + 4 * colour);
     zq_set_low16(&r->d[2], rd16(fm, GM_HISCORE_SPRITE_COLOURS + 2 * colour));
     set(fm, rec, GM_HISCORE_CELL_COLOUR, r->d[0]);
-    wr8(fm, field_addr(field_addr(rec, GM_HISCORE_CELL_COLOUR), CELL_ATTRIBUTE), r->d[2] & 0xFF);
+    set(fm, field_addr(rec, GM_HISCORE_CELL_COLOUR), CELL_ATTRIBUTE, r->d[2] & 0xFF);
 
     // The slot of the compiled-in subroutines is the return address of the calls that follow.
     r->a[7] += 4;

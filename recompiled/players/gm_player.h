@@ -12,15 +12,16 @@
 
 // ---- Player record fields beyond the shared actor layout ---------------------------------------------
 constexpr uint16_t PLAYER_HITBOX = 0x191F;
-constexpr Field<uint8_t> PLAYER_FRAME_SEQ{94};    // byte, and the byte after it
-constexpr Field<uint32_t> PLAYER_REST_DIST{96};   // long: squared distance of the walk to the rest point
-constexpr Field<uint16_t> PLAYER_DIST_CLASS{100}; // word 0-3
-constexpr Field<uint16_t> PLAYER_WALK_A{102};     // word: first walk index
-constexpr Field<uint16_t> PLAYER_SHOT_KIND{108};  // signed word; -1 cannot fire
-constexpr Field<uint16_t> PLAYER_WALK_B{110};     // word: second walk index
-constexpr Field<int16_t> PLAYER_KO_WORD{78};      // word of the record in A6 that picks a knock-out's bonus
-constexpr Field<int16_t> ENEMY_TAKE_WAIT{96};     // signed word: a marked enemy can be taken at 0 or less
-constexpr uint8_t PLAYER_FLAGS_START = 0x84;      // live, visible
+constexpr Field<uint8_t> PLAYER_FRAME_SEQ{94};      // byte
+constexpr Field<uint8_t> PLAYER_FRAME_SEQ_NEXT{95}; // byte cleared with it by every fire
+constexpr Field<uint32_t> PLAYER_REST_DIST{96};     // long: squared distance of the walk to the rest point
+constexpr Field<uint16_t> PLAYER_DIST_CLASS{100};   // word 0-3
+constexpr Field<uint16_t> PLAYER_WALK_A{102};       // word: first walk index
+constexpr Field<uint16_t> PLAYER_SHOT_KIND{108};    // signed word; -1 cannot fire
+constexpr Field<uint16_t> PLAYER_WALK_B{110};       // word: second walk index
+constexpr Field<int16_t> PLAYER_KO_WORD{78};        // word of the record in A6 that picks a knock-out's bonus
+constexpr Field<int16_t> ENEMY_TAKE_WAIT{96};       // signed word: a marked enemy can be taken at 0 or less
+constexpr uint8_t PLAYER_FLAGS_START = 0x84;        // live, visible
 constexpr uint8_t PLAYER_FLAG_FIRE_POSE = 0x40;
 constexpr uint8_t PLAYER_MISC_UNHITTABLE = 0x80;
 constexpr uint8_t PLAYER_MISC_RUN_AGAIN = 0x20;

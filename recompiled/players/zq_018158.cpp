@@ -66,7 +66,7 @@ int32_t Zq_018158(native_mem_t* fm, native_regs_t* r) {
     }
     set(fm, rec, SPR_FLAGS, get(fm, rec, SPR_FLAGS) | PLAYER_FLAG_FIRE_POSE);
     set(fm, rec, PLAYER_FRAME_SEQ, 0);
-    set(fm, rec + 1, PLAYER_FRAME_SEQ, 0);
+    set(fm, rec, PLAYER_FRAME_SEQ_NEXT, 0);
     zq_rts(r);
     return 0;
 }

@@ -12,7 +12,8 @@ constexpr uint32_t EFFECT_STEP_RETURN = 0x0A9AF8;
 constexpr uint32_t EFFECT_RETURN = 0x0AF98E;
 constexpr uint32_t THRESHOLDS = 8;
 constexpr uint32_t LAST_CONDITION = GM_ROUNDS_CONDITION_COUNT - 1;
-constexpr Field<uint8_t> CELL_START_ITEM{4};
+constexpr Field<uint8_t> CELL_START_ITEM_X{4};
+constexpr Field<uint8_t> CELL_START_ITEM_Y{5};
 constexpr int32_t AREA_FIRST_STAGE_ONLY = 17; // areas above it skip their first stage
 
 void clear_bonus_state(native_mem_t* fm) {
@@ -52,8 +53,8 @@ int32_t start_item(native_mem_t* fm, native_regs_t* r) {
     const uint32_t f = rd16(fm, GM_ROUNDS_ROM_START_ITEM_CODES + 2 * (rd16(fm, list + stage_slot) & 0x0F));
     zq_set_low16(&r->d[5], f);
     r->a[1] = list;
-    r->d[0] = 8 * get(fm, b, CELL_START_ITEM);
-    r->d[1] = 8 * get(fm, b + 1, CELL_START_ITEM);
+    r->d[0] = 8 * get(fm, b, CELL_START_ITEM_X);
+    r->d[1] = 8 * get(fm, b, CELL_START_ITEM_Y);
     return rounds_spawn(fm, r, ITEM_RETURN, f, r->d[0], r->d[1]);
 }
 
