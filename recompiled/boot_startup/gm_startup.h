@@ -44,6 +44,13 @@ inline uint32_t gs_row_word(native_mem_t* fm) {
     return rd16(fm, GM_ROM_FLIP_ROW_WORD + static_cast<uint32_t>(2 * rd16s(fm, GM_SCREEN_FLIP)));
 }
 
+// The game's video initialisation, called with `setup_return`: the two line-RAM sections, the eight
+// line-RAM blocks, the line-RAM program, section 0x200, the pivot clear, the scroll clear, the
+// playfield clears and last `palette_copy`, whose result is returned (a bail of any step is passed
+// on). With `loop_registers` D1-D3 are left as the block loop's last pass has them.
+int32_t gs_video_setup(native_mem_t* fm, native_regs_t* r, uint32_t setup_return, bool loop_registers,
+                       native_routine_fn palette_copy);
+
 // Map cell classes of the edge rules.
 inline bool gs_wall(uint32_t c) {
     return c == 2 || static_cast<int8_t>(c - 9) >= 0;

@@ -69,32 +69,20 @@ inline void gm_clear_bytes(native_mem_t* fm, uint32_t from, uint32_t to_inclusiv
     for (uint32_t a = from; a <= to_inclusive; a++) wr8(fm, a, 0);
 }
 
+// The kind lookup of kind slot `slot` (`long_l` and the slot word pushed, the lookup's return
+// address `lookup_return` with D0-D2 and A0 saved below it) and, for a kind, the start values every
+// kind gets: the kind, the start sprite, attr and colour 0, the next depth and `hitbox`. A slot
+// without a kind is freed. Returns the kind (0: the slot was freed), or -1 where the lookup bails.
+int32_t gm_enemy_start(native_mem_t* fm, native_regs_t* r, uint32_t a6, uint32_t slot, uint32_t long_l,
+                       uint32_t lookup_return, uint32_t hitbox);
+
 inline int32_t gm_enemy_init(native_mem_t* fm, native_regs_t* r, const enemy_init_t& k) {
     const uint32_t a6 = r->a[6];
     const uint16_t kept = k.saves_d1 ? uint16_t(ZQ_D0 | ZQ_D1) : uint16_t(ZQ_D0);
     zq_save(fm, r, kept);
-    zq_push32(fm, r, k.long_l);
-    zq_push16(fm, r, k.slot);
-    // The kind lookup, with its return address and its saves of D0, D1, D2 and A0.
-    zq_push32(fm, r, k.lookup_return);
-    zq_save(fm, r, ZQ_DN(0, 2) | ZQ_A0);
-    zq_restore(fm, r, ZQ_DN(0, 2) | ZQ_A0);
-    r->a[7] += 4;
-    uint32_t kind = rd8(fm, GM_ENEMY_VARIANT + k.slot);
-    if (kind == 0 && static_cast<int8_t>((rd8(fm, GM_ENEMY_VARIANT_COUNT) - 8) & 0xFF) < 0) return -1;
-    wr16(fm, r->a[7], kind);
-    r->a[7] += 6;
-    if (kind == 0) {
-        wr32(fm, a6, 0); // the slot is freed
-    } else {
-        set(fm, a6, ACT_KIND, kind);
-        set(fm, a6, SPR_SPRITE, GM_ENEMY_START_SPRITE);
-        set(fm, a6, SPR_ATTR, 0);
-        set(fm, a6, SPR_COLOUR, 0);
-        const uint32_t counter = rd16(fm, GM_ENEMY_DEPTH_COUNTER);
-        set(fm, a6, SPR_DEPTH, (counter & 0x3F) | 0x100);
-        wr16(fm, GM_ENEMY_DEPTH_COUNTER, counter + 2);
-        set(fm, a6, ACT_HITBOX_WORD, k.hitbox);
+    const int32_t kind = gm_enemy_start(fm, r, a6, k.slot, k.long_l, k.lookup_return, k.hitbox);
+    if (kind < 0) return -1;
+    if (kind != 0) {
         uint32_t p120 = 0, p122 = 0;
         if (!k.periods_after) gm_period_step(fm, r, a6, k.period_return, &p120, &p122);
         const uint32_t b = (get(fm, a6, SPR_FLAGS) >> 1) & 1;

@@ -54,27 +54,9 @@ int32_t Zq_0D9848(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
     constexpr uint16_t kept = ZQ_D0 | ZQ_D1;
     zq_save(fm, r, kept);
-    zq_push32(fm, r, LONG_L);
-    zq_push16(fm, r, SLOT);
-    zq_push32(fm, r, LOOKUP_RETURN);
-    zq_save(fm, r, ZQ_DN(0, 2) | ZQ_A0);
-    zq_restore(fm, r, ZQ_DN(0, 2) | ZQ_A0);
-    r->a[7] += 4;
-    const uint32_t kind = rd8(fm, GM_ENEMY_VARIANT + SLOT);
-    if (kind == 0 && static_cast<int8_t>((rd8(fm, GM_ENEMY_VARIANT_COUNT) - 8) & 0xFF) < 0) return -1;
-    wr16(fm, r->a[7], kind);
-    r->a[7] += 6;
-    if (kind == 0) {
-        wr32(fm, a6, 0); // the slot is freed
-    } else {
-        set(fm, a6, ACT_KIND, kind);
-        set(fm, a6, SPR_SPRITE, GM_ENEMY_START_SPRITE);
-        set(fm, a6, SPR_ATTR, 0);
-        set(fm, a6, SPR_COLOUR, 0);
-        const uint32_t counter = rd16(fm, GM_ENEMY_DEPTH_COUNTER);
-        set(fm, a6, SPR_DEPTH, (counter & 0x3F) | 0x100);
-        wr16(fm, GM_ENEMY_DEPTH_COUNTER, counter + 2);
-        set(fm, a6, ACT_HITBOX_WORD, HITBOX);
+    const int32_t kind = gm_enemy_start(fm, r, a6, SLOT, LONG_L, LOOKUP_RETURN, HITBOX);
+    if (kind < 0) return -1;
+    if (kind != 0) {
         uint32_t p122 = 0;
         period_step(fm, r, a6, &p122);
         set(fm, a6, CWALK_CLEARED_WORD, 0);

@@ -70,3 +70,29 @@ int32_t mover_landing_test(native_mem_t* fm, native_regs_t* r) {
     zq_rts(r);
     return 0;
 }
+
+bool mover_column_inside(native_mem_t* fm, const mover_view_t& v, int32_t column) {
+    if (column >= GM_MOVER_LAST_COLUMN + 1) {
+        mover_stop_right(fm, v.rec, GM_MOVER_RIGHT_LIMIT - v.right);
+        return false;
+    }
+    if (column < GM_MOVER_FIRST_COLUMN) {
+        mover_stop_left(fm, v.rec, GM_MOVER_LEFT_LIMIT - v.left);
+        return false;
+    }
+    return true;
+}
+
+int32_t mover_rate_column(native_mem_t* fm, native_regs_t* r, const mover_view_t& v, bool left,
+                          int32_t column, int32_t top, int32_t bottom, uint32_t return_pc) {
+    zq_set_low16(&r->d[5], static_cast<uint32_t>(bottom - top));
+    zq_set_low16(&r->d[6], left ? 0xFFFF : 0);
+    r->d[7] = (static_cast<uint32_t>(v.x) << 16) | (static_cast<uint32_t>(column) & 0xFFFF);
+    r->a[0] = mover_cell(top, column);
+    zq_push32(fm, r, r->a[0]);
+    zq_push16(fm, r, r->d[5]);
+    if (zq_call(fm, r, return_pc, Zq_016510) < 0) return -1;
+    const uint32_t rating = rd16(fm, r->a[7]);
+    r->a[7] += 6;
+    return static_cast<int32_t>(rating);
+}

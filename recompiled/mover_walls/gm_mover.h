@@ -133,6 +133,17 @@ inline void mover_stop_right(native_mem_t* fm, uint32_t rec, int32_t xi) {
     mover_or_misc(fm, rec, SPR_MISC_STOPPED_RIGHT | SPR_MISC_STOPPED_H);
 }
 
+// The border stops of a horizontal move whose leading edge entered `column`: at the right or the
+// left border the record is stopped there. True when the column lies between the borders.
+bool mover_column_inside(native_mem_t* fm, const mover_view_t& v, int32_t column);
+
+// The column test (0x016510, with `return_pc`) of the rows `top` to `bottom` of `column`, with the
+// registers as it saves them: D5.w the row count, D6.w the direction word (0xFFFF moving left),
+// D7 the x long swapped over the column, A0 the top cell. Returns the rating the test leaves on the
+// stack, or -1 when it bails.
+int32_t mover_rate_column(native_mem_t* fm, native_regs_t* r, const mover_view_t& v, bool left,
+                          int32_t column, int32_t top, int32_t bottom, uint32_t return_pc);
+
 // Row and column clamps of the box.
 inline int32_t mover_top_row(const mover_view_t& v) {
     const int32_t t = mover_w(v.yi + v.top);

@@ -19,28 +19,17 @@ int32_t horizontal(native_mem_t* fm, native_regs_t* r) {
         const bool left = v.x < v.px;
         const int32_t offset = left ? v.left : v.right;
         const int32_t column = mover_cell8(v.xi + offset);
-        if (column >= GM_MOVER_LAST_COLUMN + 1) {
-            mover_stop_right(fm, v.rec, GM_MOVER_RIGHT_LIMIT - v.right);
-        } else if (column < GM_MOVER_FIRST_COLUMN) {
-            mover_stop_left(fm, v.rec, GM_MOVER_LEFT_LIMIT - v.left);
-        } else {
+        if (mover_column_inside(fm, v, column)) {
             int32_t top = mover_cell8(v.yi + v.top);
             int32_t bottom = mover_cell8(v.yi + v.bottom);
             if (top >= HORIZONTAL_FIRST_ROW && bottom >= HORIZONTAL_FIRST_ROW) {
                 if (top > GM_MOVER_LAST_ROW) top = GM_MOVER_LAST_ROW;
                 if (bottom > GM_MOVER_LAST_ROW) bottom = GM_MOVER_LAST_ROW;
-                // The registers as the column test saves them; they come back with this test's
-                // own restore.
-                zq_set_low16(&r->d[5], static_cast<uint32_t>(bottom - top));
-                zq_set_low16(&r->d[6], left ? 0xFFFF : 0);
-                r->d[7] = (static_cast<uint32_t>(v.x) << 16) | (static_cast<uint32_t>(column) & 0xFFFF);
-                r->a[0] = mover_cell(top, column);
-                zq_push32(fm, r, r->a[0]);
-                zq_push16(fm, r, r->d[5]);
-                if (zq_call(fm, r, COLUMN_TEST_RETURN, Zq_016510) < 0) return -1;
-                const uint32_t rating = rd16(fm, r->a[7]);
-                r->a[7] += 6;
-                if (rating != GM_MOVER_COLUMN_OPEN) {
+                // The registers the column test is given come back with this test's own restore.
+                const int32_t rating =
+                    mover_rate_column(fm, r, v, left, column, top, bottom, COLUMN_TEST_RETURN);
+                if (rating < 0) return -1;
+                if (static_cast<uint32_t>(rating) != GM_MOVER_COLUMN_OPEN) {
                     if (column != mover_cell8(v.pxi + offset)) {
                         if (left) {
                             mover_stop_left(fm, v.rec, 8 * column + 8 - v.left);

@@ -201,6 +201,22 @@ constexpr uint32_t PLORB_ROM_SPECIAL_BURST = 0x043DE4;  // script long by the ow
 constexpr uint32_t PLORB_ROM_SPECIAL_EFFECT = 0x043FD0; // effect kind word by special kind
 constexpr uint16_t PLORB_SPECIAL_FLOAT_TIME = 600;
 
+// The start of both creation routines: `saved` saved, A0 = the firer (stack argument) and the
+// forward search for a free record with `search_return`. Returns the record, also in A6; 0 when the
+// pool was full, after the firer (when there is one) was marked, the registers restored and the
+// routine returned.
+uint32_t plorb_claim(native_mem_t* fm, native_regs_t* r, const ZqArgs& a, uint16_t saved,
+                     uint32_t search_return);
+
+// What both creation routines give the new record `p` after its set-up: sprite and attr 0, a depth
+// (`Zq_044D7C` with `depth_return`), the plorb hit box and move kind, the frame counters at their
+// start and the routine of the stack argument.
+void plorb_new_record(native_mem_t* fm, native_regs_t* r, const ZqArgs& a, uint32_t p, uint32_t depth_return);
+
+// The firer's speed for the record `p`: D0 as the set-up left it, negated (also in D0) for a firer
+// drawn mirrored, is the flight speed.
+void plorb_firer_speed(native_mem_t* fm, native_regs_t* r, uint32_t firer, uint32_t p);
+
 // The flight length in steps, range x 256 over the step (the speed's 8.8 pixels); false when the
 // step is 0 or the quotient does not fit a word, which the 68000 division cannot give.
 inline bool plorb_flight_steps(native_regs_t* r, uint32_t range, uint32_t speed, uint32_t* quotient) {

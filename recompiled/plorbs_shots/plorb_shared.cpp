@@ -1,5 +1,6 @@
 // The helpers several plorb and shot routines share: the points award, the neighbour burst, the
-// forward search for a free plorb record and the gated sound request.
+// forward search for a free plorb record, the steps both creation routines take, and the gated
+// sound request.
 #include "recompiled/plorbs_shots/gm_plorb.h"
 #include "recompiled/sound_serial/gm_sound_gate.h"
 
@@ -91,6 +92,40 @@ void plorb_find_free(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
     r->a[6] = rd32(fm, frame);
     zq_set_low16(&r->d[7], rd16(fm, frame + 4));
     r->a[7] += 12;
+}
+
+uint32_t plorb_claim(native_mem_t* fm, native_regs_t* r, const ZqArgs& a, uint16_t saved,
+                     uint32_t search_return) {
+    zq_save(fm, r, saved);
+    const uint32_t firer = a.l(PLORB_ARG_FIRER);
+    r->a[0] = firer;
+    plorb_find_free(fm, r, search_return);
+    const uint32_t p = r->a[6];
+    if (p == 0) {
+        if (firer != 0) set(fm, firer, SPR_STATUS, get(fm, firer, SPR_STATUS) | PLORB_STATUS_FIRER_FULL);
+        zq_restore(fm, r, saved);
+        zq_rts(r);
+    }
+    return p;
+}
+
+void plorb_new_record(native_mem_t* fm, native_regs_t* r, const ZqArgs& a, uint32_t p,
+                      uint32_t depth_return) {
+    set(fm, p, SPR_SPRITE, 0);
+    set(fm, p, SPR_ATTR, 0);
+    (void)zq_call(fm, r, depth_return, Zq_044D7C);
+    set(fm, p, OBJ_HITBOX_WORD, PLORB_HITBOX);
+    set(fm, p, OBJ_MOVE_KIND, PLORB_MOVE_KIND);
+    set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
+    set(fm, p, OBJ_FRAME_DELAY, 0);
+    set(fm, p, PLORB_ROUTINE, a.l(PLORB_ARG_ROUTINE));
+}
+
+void plorb_firer_speed(native_mem_t* fm, native_regs_t* r, uint32_t firer, uint32_t p) {
+    uint32_t speed = r->d[0];
+    if (get(fm, firer, SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) speed = 0u - speed;
+    r->d[0] = speed;
+    set(fm, p, PLORB_FLIGHT_SPEED, speed);
 }
 
 int32_t plorb_sound(native_mem_t* fm, native_regs_t* r, uint32_t code, uint32_t return_pc) {

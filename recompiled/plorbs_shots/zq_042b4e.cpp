@@ -15,17 +15,9 @@ constexpr uint32_t STEP_RETURN = 0x042C0A;
 
 int32_t Zq_042B4E(native_mem_t* fm, native_regs_t* r) {
     const ZqArgs a(fm, r);
-    zq_save(fm, r, SAVED);
     const uint32_t firer = a.l(PLORB_ARG_FIRER);
-    r->a[0] = firer;
-    plorb_find_free(fm, r, SEARCH_RETURN);
-    const uint32_t p = r->a[6];
-    if (p == 0) {
-        if (firer != 0) set(fm, firer, SPR_STATUS, get(fm, firer, SPR_STATUS) | PLORB_STATUS_FIRER_FULL);
-        zq_restore(fm, r, SAVED);
-        zq_rts(r);
-        return 0;
-    }
+    const uint32_t p = plorb_claim(fm, r, a, SAVED, SEARCH_RETURN);
+    if (p == 0) return 0;
     const uint32_t i = plorb_index(r);
     wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) + 1);
     wr32(fm, p, 0);
@@ -40,20 +32,10 @@ int32_t Zq_042B4E(native_mem_t* fm, native_regs_t* r) {
     wr8(fm, GM_PLORB_ATTR_HI_TIMER + i, 0);
     set(fm, p, PLORB_DRIFT, PLORB_DRIFT_NEW);
     set(fm, p, PLORB_HELD_ENEMY, 0);
-    set(fm, p, SPR_SPRITE, 0);
-    set(fm, p, SPR_ATTR, 0);
-    (void)zq_call(fm, r, DEPTH_RETURN, Zq_044D7C);
-    set(fm, p, OBJ_HITBOX_WORD, PLORB_HITBOX);
-    set(fm, p, OBJ_MOVE_KIND, PLORB_MOVE_KIND);
-    set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
-    set(fm, p, OBJ_FRAME_DELAY, 0);
-    set(fm, p, PLORB_ROUTINE, a.l(PLORB_ARG_ROUTINE));
+    plorb_new_record(fm, r, a, p, DEPTH_RETURN);
     plorb_anim_step(fm, r, p, STEP_RETURN);
     if (firer != 0) {
-        uint32_t speed = r->d[0];
-        if (get(fm, firer, SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) speed = 0u - speed;
-        r->d[0] = speed;
-        set(fm, p, PLORB_FLIGHT_SPEED, speed);
+        plorb_firer_speed(fm, r, firer, p);
         wr32(fm, plorb_rise(i), r->d[2]);
     }
     const uint32_t x = a.l(PLORB_ARG_X), y = a.l(PLORB_ARG_Y);

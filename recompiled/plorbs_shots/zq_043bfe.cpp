@@ -15,17 +15,9 @@ constexpr uint32_t STEP_RETURN = 0x043CA6;
 
 int32_t Zq_043BFE(native_mem_t* fm, native_regs_t* r) {
     const ZqArgs a(fm, r);
-    zq_save(fm, r, SAVED);
     const uint32_t firer = a.l(PLORB_ARG_FIRER);
-    r->a[0] = firer;
-    plorb_find_free(fm, r, SEARCH_RETURN);
-    const uint32_t p = r->a[6];
-    if (p == 0) {
-        if (firer != 0) set(fm, firer, SPR_STATUS, get(fm, firer, SPR_STATUS) | PLORB_STATUS_FIRER_FULL);
-        zq_restore(fm, r, SAVED);
-        zq_rts(r);
-        return 0;
-    }
+    const uint32_t p = plorb_claim(fm, r, a, SAVED, SEARCH_RETURN);
+    if (p == 0) return 0;
     const uint32_t i = plorb_index(r);
     wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) + 1);
     wr8(fm, PLORB_SPECIAL_LIVE, rd8(fm, PLORB_SPECIAL_LIVE) + 1);
@@ -35,22 +27,10 @@ int32_t Zq_043BFE(native_mem_t* fm, native_regs_t* r) {
     const bool floating = (r->d[0] & 0xFFFF) == PLORB_KIND_SPECIAL_FLOATING;
     zq_set_low16(&r->d[0], floating ? 0 : 0xFFFF);
     if (zq_call(fm, r, SETUP_RETURN, floating ? Zq_043D3A : Zq_043CD8) < 0) return -1;
-    set(fm, p, SPR_SPRITE, 0);
-    set(fm, p, SPR_ATTR, 0);
-    (void)zq_call(fm, r, DEPTH_RETURN, Zq_044D7C);
-    set(fm, p, OBJ_HITBOX_WORD, PLORB_HITBOX);
-    set(fm, p, OBJ_MOVE_KIND, PLORB_MOVE_KIND);
-    set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
-    set(fm, p, OBJ_FRAME_DELAY, 0);
-    set(fm, p, PLORB_ROUTINE, a.l(PLORB_ARG_ROUTINE));
+    plorb_new_record(fm, r, a, p, DEPTH_RETURN);
     set(fm, p, PLORB_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
     plorb_anim_step(fm, r, p, STEP_RETURN);
-    if (firer != 0) {
-        uint32_t speed = r->d[0];
-        if (get(fm, firer, SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) speed = 0u - speed;
-        r->d[0] = speed;
-        set(fm, p, PLORB_FLIGHT_SPEED, speed);
-    }
+    if (firer != 0) plorb_firer_speed(fm, r, firer, p);
     set(fm, p, SPR_X, a.l(PLORB_ARG_X));
     set(fm, p, SPR_Y, a.l(PLORB_ARG_Y));
     zq_restore(fm, r, SAVED);

@@ -1,6 +1,7 @@
 // Special plorb routine: runs the branch the special state table names for the plorb's state
 // (flight, drifting, burst, pop, and the burst's end, which starts the plorb's effect through the
 // shot dispatcher's row for it). Any other table entry or effect routine is left to the interpreter.
+#include "recompiled/plorbs_shots/gm_class_method.h"
 #include "recompiled/plorbs_shots/gm_plorb.h"
 
 namespace {
@@ -9,11 +10,6 @@ constexpr uint32_t DRIFT_RETURN = 0x043EC0;
 constexpr uint32_t DRIFT_STEP_RETURN = 0x043EC6;
 constexpr uint32_t END_STEP_RETURN = 0x043F8E;
 constexpr uint32_t EFFECT_RETURN = 0x043FBE;
-constexpr uint32_t SPAWNER_RETURN = 0x0426D6;
-constexpr uint16_t DISPATCH_SAVED = ZQ_DN(0, 4) | ZQ_AN(0, 2) | ZQ_A6;
-constexpr uint32_t SHOT_ROW_SIZE = 8;
-constexpr Field<uint32_t> SHOT_ROW_ROUTINE{4};
-constexpr uint32_t DISPATCH_D4 = 20;
 
 // The effect spawners a special plorb's effect can start; any other row leaves the frame to the
 // interpreter.
@@ -37,44 +33,17 @@ int32_t burst_end(native_mem_t* fm, native_regs_t* r) {
     }
     const uint32_t kind = rd16(fm, PLORB_SPECIAL_KIND + 2 * i);
     const uint32_t k = rd16(fm, PLORB_ROM_SPECIAL_EFFECT + 2 * kind);
-    const uint32_t row = GM_ROM_CLASS_METHOD_TABLE + SHOT_ROW_SIZE * k;
-    const uint32_t spawner = get(fm, row, SHOT_ROW_ROUTINE);
-    if (!zq_find_target(spawner, SPAWNERS)) return -1;
-    const uint32_t top = r->a[7];
+    if (!class_method_known(fm, k, SPAWNERS)) return -1;
     const uint32_t owner = get(fm, p, OBJ_OWNER);
+    // D0 holds the owner, then the special kind and the effect kind while the block is pushed; the
+    // call saves it so.
     r->d[0] = owner;
-    zq_push16(fm, r, owner);
-    const uint32_t param = r->a[7];
-    zq_push16(fm, r, 1);
-    const uint32_t x = get(fm, p, SPR_X), y = get(fm, p, SPR_Y);
-    zq_push32(fm, r, x);
-    zq_push32(fm, r, y);
-    zq_push32(fm, r, p);
     zq_set_low16(&r->d[0], kind);
     zq_set_low16(&r->d[0], k);
-    zq_push16(fm, r, k);
-    zq_push32(fm, r, EFFECT_RETURN);
-    zq_save(fm, r, DISPATCH_SAVED);
-    const uint32_t saves = r->a[7];
-    r->a[1] = rd32(fm, row);
-    r->a[0] = field_addr(row, SHOT_ROW_ROUTINE);
-    r->d[1] = x;
-    r->d[2] = y;
-    r->a[2] = param;
-    zq_push16(fm, r, rd16(fm, param));
-    r->d[4] = DISPATCH_D4;
-    zq_set_low16(&r->d[3], 0xFFFF);
-    zq_push32(fm, r, p);
-    zq_push32(fm, r, r->a[1]);
-    zq_push32(fm, r, x);
-    zq_push32(fm, r, y);
-    zq_push16(fm, r, k);
-    if (zq_call_indirect(fm, r, SPAWNER_RETURN, spawner, SPAWNERS) < 0) return -1;
-    // The spawner's arguments and the parameter word go first; the registers come back from the save
-    // area above them, then the effect start's 22 bytes are dropped.
-    r->a[7] = saves;
-    zq_restore(fm, r, DISPATCH_SAVED);
-    r->a[7] = top;
+    const uint16_t words[] = {static_cast<uint16_t>(owner)};
+    if (class_method_call(fm, r, EFFECT_RETURN, k, p, get(fm, p, SPR_X), get(fm, p, SPR_Y), SPAWNERS, words) <
+        0)
+        return -1;
     set(fm, p, SPR_FLAGS, get(fm, p, SPR_FLAGS) & ~SPR_FLAG_LIVE);
     wr8(fm, PLORB_SPECIAL_LIVE, rd8(fm, PLORB_SPECIAL_LIVE) - 1);
     wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) - 1);

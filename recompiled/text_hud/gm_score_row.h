@@ -3,6 +3,7 @@
 #pragma once
 
 #include "recompiled/rounds_screens/gm_playfield_fill.h"
+#include "recompiled/text_hud/gm_status_hud.h"
 #include "recompiled/zq.h"
 
 #include <cstdint>
@@ -79,17 +80,6 @@ constexpr uint32_t SCORE_COUNTDOWN_HUD_CASE = 10;
 constexpr uint32_t SCORE_COUNTDOWN_SECONDS_MASK = 0x7FF;
 constexpr uint32_t SCORE_COUNTDOWN_TICK = 135;
 
-// A sign record set up whole: flags, position words, sprite, colour byte, attribute and depth.
-inline void score_sign(native_mem_t* fm, uint32_t rec, uint8_t flags, uint32_t x, uint32_t y, uint32_t sprite,
-                       uint32_t colour, uint32_t depth) {
-    set(fm, rec, SPR_FLAGS, flags);
-    set(fm, rec, SPR_X_INT, x);
-    set(fm, rec, SPR_Y_INT, y);
-    set(fm, rec, SPR_SPRITE, sprite);
-    set(fm, rec, SPR_COLOUR, colour);
-    set(fm, rec, SPR_ATTR, 0);
-    set(fm, rec, SPR_DEPTH, depth);
-}
 inline void score_flag(native_mem_t* fm, uint32_t rec, uint8_t bit, bool on) {
     const uint8_t f = static_cast<uint8_t>(get(fm, rec, SPR_FLAGS));
     set(fm, rec, SPR_FLAGS, on ? (f | bit) : (f & ~bit));

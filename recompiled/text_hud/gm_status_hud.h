@@ -52,14 +52,6 @@ inline void hud_set_visible(native_mem_t* fm, uint32_t rec, bool on) {
     const uint32_t f = get(fm, rec, SPR_FLAGS);
     set(fm, rec, SPR_FLAGS, on ? (f | SPR_FLAG_VISIBLE) : (f & ~uint32_t(SPR_FLAG_VISIBLE)));
 }
-// A record filled whole: flags, x, y, sprite, colour byte, attribute 0 and depth.
-inline void hud_record(native_mem_t* fm, uint32_t rec, uint32_t flags, uint32_t x, uint32_t y,
-                       uint32_t sprite, uint32_t colour, uint32_t depth) {
-    set(fm, rec, SPR_FLAGS, flags);
-    set(fm, rec, SPR_X_INT, x);
-    set(fm, rec, SPR_Y_INT, y);
-    set(fm, rec, SPR_SPRITE, sprite);
-    set(fm, rec, SPR_COLOUR, colour);
-    set(fm, rec, SPR_ATTR, 0);
-    set(fm, rec, SPR_DEPTH, depth);
-}
+// A display record filled whole: flags, x, y, sprite, colour byte, attribute 0 and depth.
+void hud_record(native_mem_t* fm, uint32_t rec, uint32_t flags, uint32_t x, uint32_t y, uint32_t sprite,
+                uint32_t colour, uint32_t depth);

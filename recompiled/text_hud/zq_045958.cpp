@@ -15,7 +15,7 @@ int32_t Zq_045958(native_mem_t* fm, native_regs_t* r) {
         return -1;
     const uint32_t rec = r->a[6];
     if ((get(fm, rec, SPR_FLAGS) & SPR_FLAG_LIVE) == 0)
-        score_sign(fm, rec, SCORE_FLAGS_SHOWN, 0, 0, 0x1140, 0, SCORE_DEPTH);
+        hud_record(fm, rec, SCORE_FLAGS_SHOWN, 0, 0, 0x1140, 0, SCORE_DEPTH);
     if (rd16(fm, GM_PANEL_STATE) == SCORE_PANEL_COUNTING)
         zq_set_low16(&r->d[0], rd16(fm, SCORE_SPECIAL_TIMER_P1));
     else if (rd16(fm, GM_PANEL_STATE + 2) == SCORE_PANEL_COUNTING)

@@ -414,8 +414,15 @@ TEST(SpecialPlorbEffect, HomingShotAndChain) {
         Machine m;
         burst_over(m, 0x0B168C);
         m.rom_longs(0x0426DE + 8 * 15, {0x0C3100, 0x0B1A44, 0x0C3200, 0x0B1AF2});
+        m.regs.d[4] = 0xD0D04444;
         ASSERT_EQ(m.call(Zq_043DF4, 0x043DF4), 0);
         EXPECT_TRUE(m.returned());
+        // The method call sets only D4's low word, to 2n + 18 for its one argument word; the chain
+        // spawner saves D4 as it was given, 12 bytes into its save area below its entry A7 (the
+        // 22-byte block, the call's 36 bytes of saves, the argument word and the 22-byte frame).
+        const uint32_t spawner_a7 = m.entry.a[7] - 22 - 36 - 2 - 22;
+        EXPECT_TRUE(m.ram32_is(spawner_a7 - 24 + 12, 0xD0D00014));
+        EXPECT_TRUE(m.reg(D4, 0xD0D04444));
         EXPECT_TRUE(m.ram8_is(GM_ROUND_PLAYER_BITS, 0x02));
         EXPECT_TRUE(m.ram16_is(field_addr(shot(42), SPR_SPRITE), 0x449));
         EXPECT_TRUE(m.ram32_is(field_addr(shot(41), PFX_FOLLOWS), shot(42)));
