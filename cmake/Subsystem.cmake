@@ -35,19 +35,46 @@ function(qv_link target)
 endfunction()
 
 # qv_test(<name> <sources...> LIBS <libs...> [THREADED]): a GoogleTest executable registered
-# with CTest. THREADED tests also run in the small ThreadSanitizer build (label "threaded").
+# with CTest, one entry per source file of its tests, <name>/<file>, which runs that file's tests in
+# one process: under the sanitizers a test program's start and exit cost more than most of its
+# tests, so a process per test spent more time starting than testing. A failing entry's output
+# names the failing test; one test runs alone through the program's --gtest_filter. THREADED tests
+# also run in the small ThreadSanitizer build (label "threaded").
 function(qv_test name)
   cmake_parse_arguments(T "THREADED" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
-  target_compile_options(${name} PRIVATE ${QV_WARNINGS})
+  # Test code builds without optimisation: under the sanitizers the optimiser spent most of the
+  # suite's build time on long test bodies that run in moments either way. The code under test, its
+  # libraries and the shared fixtures keep the build's own level.
+  target_compile_options(${name} PRIVATE ${QV_WARNINGS} -O0)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  set(labels "")
   if(T_THREADED)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 LABELS threaded)
+    set(labels threaded)
     add_dependencies(tsan_tests ${name})
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
   endif()
+  qv_test_by_file(${name} "${labels}")
+endfunction()
+
+# The CTest entries of a test program, written after each link by GTestFileGroups.cmake.
+function(qv_test_by_file name labels)
+  set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_by_file_tests.cmake")
+  add_custom_command(
+    TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${name}> -DNAME=${name} -DOUT=${tests_file}
+            -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR} -DTIMEOUT=600 "-DLABELS=${labels}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/GTestFileGroups.cmake
+    BYPRODUCTS ${tests_file}
+    VERBATIM)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_by_file_include.cmake")
+  file(WRITE ${include_file}
+       "if(EXISTS [==[${tests_file}]==])\n"
+       "  include([==[${tests_file}]==])\n"
+       "else()\n"
+       "  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # qv_bench(<name> <sources...> LIBS <libs...>): a Google Benchmark executable under bench/.

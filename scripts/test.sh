@@ -7,12 +7,21 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TSAN=ON -DQV_WERROR=ON \
-      -DQV_BENCH=OFF >/dev/null
+# Both builds use Ninja, which schedules the objects of every target as soon as their inputs exist.
+# A build folder made earlier by another generator is made again.
+configure() {
+  local dir=$1
+  shift
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
+  cmake -G Ninja -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON -DQV_BENCH=OFF "$@" >/dev/null
+}
+
+configure build/tsan -DQV_TSAN=ON
 cmake --build build/tsan -j"$jobs" --target tsan_tests
 (cd build/tsan && ctest -j"$jobs" -L threaded --output-on-failure --timeout 900 --no-tests=ignore)
 
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_WERROR=ON \
-      -DQV_BENCH=OFF >/dev/null
+configure build/test -DQV_SANITIZE=ON
 cmake --build build/test -j"$jobs"
 (cd build/test && ctest -j"$jobs" --output-on-failure --timeout 900)
