@@ -419,8 +419,8 @@ void boss_record_head(native_mem_t* fm, uint32_t rec, const ZqArgs& frame) {
     set(fm, rec, SPR_STATUS, get(fm, rec, SPR_STATUS) | BOSS_SHOT_BIT6);
     set(fm, rec, OBJ_HITBOX_WORD, BOSS_SHOT_HITBOX);
     set(fm, rec, OBJ_MOVE_KIND, 0);
-    set(fm, rec, BOSS_SHOT_ROUTINE, frame.l(14));
-    set(fm, rec, BOSS_SHOT_METHOD_BYTE, frame.w(4));
+    set(fm, rec, OBJ_ROUTINE, frame.l(14));
+    set(fm, rec, OBJ_KIND, frame.w(4));
     set(fm, rec, SPR_ATTR, 0);
     set(fm, rec, SPR_DEPTH, BOSS_SHOT_DEPTH);
     set(fm, rec, BOSS_SHOT_BOUNCES, 0);
@@ -443,7 +443,7 @@ void boss_shot_move(native_mem_t* fm, native_regs_t* r) {
     const int16_t x = static_cast<int16_t>(get(fm, s, SPR_X_INT));
     if (x < BOSS_SHOT_LEFT || x > BOSS_SHOT_RIGHT ||
         static_cast<int16_t>(get(fm, s, SPR_Y_INT)) > BOSS_SHOT_BOTTOM) {
-        set(fm, s, BOSS_SHOT_KIND, 0);
+        set(fm, s, OBJ_CONTACT_BITS, 0);
         wr32(fm, s, 0);
     }
 }

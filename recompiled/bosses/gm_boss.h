@@ -252,13 +252,10 @@ constexpr uint32_t BOSS_RECORD_COUNT = 43;
 uint32_t boss_shot_record(native_mem_t* fm, native_regs_t* r, uint32_t return_pc);
 
 // Fields of the volley's shots and the falling pieces (object_t records of the shot pool).
-constexpr Field<uint8_t> BOSS_SHOT_METHOD_BYTE{20};
-constexpr Field<uint8_t> BOSS_SHOT_KIND{34};     // byte
-constexpr Field<uint8_t> BOSS_SHOT_BOUNCES{38};  // signed byte: bounces left
-constexpr Field<uint8_t> BOSS_SHOT_DELAY{39};    // byte
-constexpr Field<uint32_t> BOSS_SHOT_VY{40};      // long 16.16
-constexpr Field<uint32_t> BOSS_SHOT_VX{44};      // long 16.16
-constexpr Field<uint32_t> BOSS_SHOT_ROUTINE{52}; // long
+constexpr Field<uint8_t> BOSS_SHOT_BOUNCES{38}; // signed byte: bounces left
+constexpr Field<uint8_t> BOSS_SHOT_DELAY{39};   // byte
+constexpr Field<uint32_t> BOSS_SHOT_VY{40};     // long 16.16
+constexpr Field<uint32_t> BOSS_SHOT_VX{44};     // long 16.16
 constexpr uint32_t BOSS_SHOT_HEAD = 0x8C000000;
 constexpr uint8_t BOSS_SHOT_BIT6 = 0x40;
 constexpr uint32_t BOSS_SHOT_HITBOX = 0x6C6C;

@@ -43,9 +43,6 @@ constexpr uint32_t GM_ESET_KO_SOUND_FRAMES = 32;
 constexpr uint32_t GM_ESET_FLASH = 0x4082E8;        // long per enemy
 constexpr uint32_t GM_ESET_VARIANT_LAST = 0x408343; // the last byte of enemy_variant
 
-// Plorb fields.
-constexpr Field<uint32_t> GM_ESET_PLORB_HELD_ENEMY{34}; // long
-
 // ROM tables.
 constexpr uint32_t GM_ESET_ROM_ROTATION_VARIANT = 0x01B646; // word
 constexpr uint32_t GM_ESET_ROM_ROTATION = 0x01B648;         // word

@@ -18,15 +18,12 @@ constexpr int32_t SHOTS_FRAME_ENEMY = 18; // long: the firing enemy's actor_t
 constexpr uint32_t GM_SHOTS_FAN_COUNTER = 0x40EE96; // byte 0-31: the turning fan's direction
 
 // Shot fields beyond the object header.
-constexpr Field<uint8_t> SHOTS_TAG{20};      // byte: the method number's low byte
 constexpr Field<uint8_t> SHOTS_SUB{35};      // byte
-constexpr Field<uint8_t> SHOTS_KIND{34};     // byte
 constexpr Field<uint16_t> SHOTS_LIFE{36};    // word (a byte at +37 for the bar sweep)
 constexpr Field<int8_t> SHOTS_STEP{37};      // byte: moves made by the bar sweep
 constexpr Field<int8_t> SHOTS_DELAY{38};     // byte
 constexpr Field<uint32_t> SHOTS_SPEED_Y{40}; // signed long, 16.16
 constexpr Field<uint32_t> SHOTS_SPEED_X{44}; // signed long, 16.16
-constexpr Field<uint32_t> SHOTS_ROUTINE{52}; // long
 constexpr Field<uint8_t> SHOTS_ENEMY_KIND{94};
 
 constexpr uint8_t SHOTS_FLAGS = 0x8C;
@@ -109,9 +106,9 @@ inline void shots_setup(native_mem_t* fm, uint32_t o, const shots_frame_t& f, co
     set(fm, o, OBJ_FRAME_INDEX, 0xFFFF);
     set(fm, o, OBJ_FRAME_DELAY, 0);
     set(fm, o, OBJ_PARENT, f.enemy);
-    set(fm, o, SHOTS_ROUTINE, f.table);
-    set(fm, o, SHOTS_TAG, f.number);
-    set(fm, o, SHOTS_KIND, look.kind);
+    set(fm, o, OBJ_ROUTINE, f.table);
+    set(fm, o, OBJ_KIND, f.number);
+    set(fm, o, OBJ_CONTACT_BITS, look.kind);
 }
 
 // One animation step of the record, given as a stack long.

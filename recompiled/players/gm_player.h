@@ -31,10 +31,7 @@ constexpr uint8_t ENEMY_FACING_TAKEN = 0x02;
 constexpr uint8_t ENEMY_MISC_UNTESTED = 0xC0;
 constexpr uint8_t ENEMY_MISC_CALM = 0x10;
 
-// Input record bytes and bits.
-constexpr Field<uint8_t> INPUT_NOW{0};
-constexpr Field<uint8_t> INPUT_PRESSED{2};
-constexpr Field<uint8_t> INPUT_RELEASED{3};
+// Input channel bits.
 constexpr uint8_t INPUT_UP = 0x01;
 constexpr uint8_t INPUT_DOWN = 0x02;
 constexpr uint8_t INPUT_LEFT = 0x04;
@@ -193,8 +190,6 @@ constexpr uint16_t PLAYER_BOX_ENEMY = 0x2E00;
 constexpr uint16_t PLAYER_BOX_LAND = 0x1A00;
 constexpr uint16_t PLAYER_BOX_BURST = 0x2900;
 constexpr uint16_t PLAYER_BOX_PUSH = 0x2A00;
-constexpr Field<uint8_t> PLORB_PUSH{42}; // bits 6-7 direction (3 none), bits 4-5 the pushing player
-constexpr Field<uint8_t> PLORB_STATE_BYTE{43};
 constexpr uint8_t PLORB_PUSH_NONE = 0xC0;
 constexpr uint8_t PLORB_STATE_BURST = 4;
 
@@ -216,11 +211,8 @@ constexpr uint32_t SHOT_ROM_CREATE = 0x0426E2; // + 8k: creation routine
 constexpr uint32_t SHOT_CREATE_RETURN = 0x0426D6;
 constexpr uint32_t SHOT_PLAIN = 0x0B1314;
 constexpr uint32_t SHOT_SCRIPT = 0x0B2A8C;
-constexpr Field<uint8_t> SHOT_OBJ_KIND{20}; // byte
 constexpr Field<uint16_t> SHOT_OBJ_WORD_38{38};
 constexpr Field<uint32_t> SHOT_OBJ_LONG_40{40};
-constexpr Field<uint32_t> SHOT_OBJ_FLIGHT_SPEED{44};
-constexpr Field<uint32_t> SHOT_OBJ_ROUTINE{52};
 constexpr uint8_t SHOT_FLAGS = 0x8C;
 constexpr uint16_t SHOT_DEPTH = 0xFE00;
 constexpr uint16_t SHOT_HITBOX = 0x1212;

@@ -46,7 +46,7 @@ int32_t plorb_neighbour_burst(native_mem_t* fm, native_regs_t* r, uint32_t retur
         const uint32_t other = gm_object(GM_PLORB_FIRST + k);
         r->a[1] = other;
         if (other != plorb && (get(fm, other, SPR_FLAGS) & SPR_FLAG_LIVE) &&
-            get(fm, other, PLORB_STATE) == PLORB_FLOATING) {
+            get(fm, other, OBJ_PLORB_STATE) == PLORB_FLOATING) {
             set(fm, other, OBJ_HITBOX_WORD, PLORB_HITBOX_WIDE);
             zq_push32(fm, r, other);
             zq_push32(fm, r, plorb);
@@ -56,7 +56,7 @@ int32_t plorb_neighbour_burst(native_mem_t* fm, native_regs_t* r, uint32_t retur
             r->a[7] += 10;
             set(fm, other, OBJ_HITBOX_WORD, PLORB_HITBOX);
             if ((r->d[4] & 0xFFFF) != 0) {
-                set(fm, other, PLORB_STATE, PLORB_BURST_BY_NEIGHBOUR);
+                set(fm, other, OBJ_PLORB_STATE, PLORB_BURST_BY_NEIGHBOUR);
                 set(fm, other, OBJ_OWNER, get(fm, plorb, OBJ_OWNER));
             }
         }

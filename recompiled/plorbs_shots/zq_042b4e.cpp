@@ -30,7 +30,7 @@ int32_t Zq_042B4E(native_mem_t* fm, native_regs_t* r) {
     wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) + 1);
     wr32(fm, p, 0);
     set(fm, p, SPR_FLAGS, PLORB_NEW_FLAGS);
-    set(fm, p, PLORB_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
+    set(fm, p, OBJ_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
     if ((r->d[0] & 0xFFFF) == PLORB_KIND_FLOATING) {
         if (zq_call(fm, r, FLOATING_RETURN, Zq_042DB6) < 0) return -1;
     } else {
@@ -38,8 +38,8 @@ int32_t Zq_042B4E(native_mem_t* fm, native_regs_t* r) {
     }
     wr8(fm, GM_PLORB_ATTR_LO_TIMER + i, 0);
     wr8(fm, GM_PLORB_ATTR_HI_TIMER + i, 0);
-    set(fm, p, PLORB_DRIFT, PLORB_DRIFT_NEW);
-    set(fm, p, PLORB_HELD_ENEMY, 0);
+    set(fm, p, OBJ_DRIFT_BITS, PLORB_DRIFT_NEW);
+    set(fm, p, OBJ_HELD_ENEMY, 0);
     set(fm, p, SPR_SPRITE, 0);
     set(fm, p, SPR_ATTR, 0);
     (void)zq_call(fm, r, DEPTH_RETURN, Zq_044D7C);
@@ -47,13 +47,13 @@ int32_t Zq_042B4E(native_mem_t* fm, native_regs_t* r) {
     set(fm, p, OBJ_MOVE_KIND, PLORB_MOVE_KIND);
     set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
     set(fm, p, OBJ_FRAME_DELAY, 0);
-    set(fm, p, PLORB_ROUTINE, a.l(PLORB_ARG_ROUTINE));
+    set(fm, p, OBJ_ROUTINE, a.l(PLORB_ARG_ROUTINE));
     plorb_anim_step(fm, r, p, STEP_RETURN);
     if (firer != 0) {
         uint32_t speed = r->d[0];
         if (get(fm, firer, SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) speed = 0u - speed;
         r->d[0] = speed;
-        set(fm, p, PLORB_FLIGHT_SPEED, speed);
+        set(fm, p, OBJ_FLIGHT_SPEED, speed);
         wr32(fm, plorb_rise(i), r->d[2]);
     }
     const uint32_t x = a.l(PLORB_ARG_X), y = a.l(PLORB_ARG_Y);

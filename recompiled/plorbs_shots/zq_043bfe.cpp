@@ -42,14 +42,14 @@ int32_t Zq_043BFE(native_mem_t* fm, native_regs_t* r) {
     set(fm, p, OBJ_MOVE_KIND, PLORB_MOVE_KIND);
     set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
     set(fm, p, OBJ_FRAME_DELAY, 0);
-    set(fm, p, PLORB_ROUTINE, a.l(PLORB_ARG_ROUTINE));
-    set(fm, p, PLORB_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
+    set(fm, p, OBJ_ROUTINE, a.l(PLORB_ARG_ROUTINE));
+    set(fm, p, OBJ_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
     plorb_anim_step(fm, r, p, STEP_RETURN);
     if (firer != 0) {
         uint32_t speed = r->d[0];
         if (get(fm, firer, SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) speed = 0u - speed;
         r->d[0] = speed;
-        set(fm, p, PLORB_FLIGHT_SPEED, speed);
+        set(fm, p, OBJ_FLIGHT_SPEED, speed);
     }
     set(fm, p, SPR_X, a.l(PLORB_ARG_X));
     set(fm, p, SPR_Y, a.l(PLORB_ARG_Y));

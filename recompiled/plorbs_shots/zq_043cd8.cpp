@@ -11,7 +11,7 @@ int32_t Zq_043CD8(native_mem_t* fm, native_regs_t* r) {
     uint32_t steps = 0;
     if (!plorb_flight_steps(r, range, speed, &steps)) return -1;
     set(fm, p, OBJ_PARENT, firer);
-    set(fm, p, PLORB_STATE, PLORB_FLYING);
+    set(fm, p, OBJ_PLORB_STATE, PLORB_FLYING);
     set(fm, p, SPR_COLOUR, rd8(fm, PLORB_ROM_COLOUR + row));
     set(fm, p, OBJ_SCRIPT, rd32(fm, PLORB_ROM_SPECIAL_FLIGHT + 4 * row));
     r->d[0] = speed;
@@ -19,7 +19,7 @@ int32_t Zq_043CD8(native_mem_t* fm, native_regs_t* r) {
     r->d[1] = steps;
     wr8(fm, plorb_timer(i), steps);
     wr8(fm, plorb_timer(i) + 1, steps);
-    set(fm, p, PLORB_DRIFT, PLORB_DRIFT_FLYING);
+    set(fm, p, OBJ_DRIFT_BITS, PLORB_DRIFT_FLYING);
     zq_rts(r);
     return 0;
 }

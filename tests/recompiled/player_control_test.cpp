@@ -141,12 +141,12 @@ TEST(PlayerFire, PlainShotRecord) {
     EXPECT_TRUE(m.ram32_is(field_addr(s, SPR_FLAGS), 0x8E004001));
     EXPECT_TRUE(m.ram16_is(field_addr(s, SPR_DEPTH), 0xFE00));
     EXPECT_TRUE(m.ram16_is(field_addr(s, OBJ_HITBOX), 0x1212));
-    EXPECT_TRUE(m.ram32_is(field_addr(s, SHOT_OBJ_ROUTINE), 0x0B0000 + 53));
-    EXPECT_TRUE(m.ram8_is(field_addr(s, SHOT_OBJ_KIND), 53));
+    EXPECT_TRUE(m.ram32_is(field_addr(s, OBJ_ROUTINE), 0x0B0000 + 53));
+    EXPECT_TRUE(m.ram8_is(field_addr(s, OBJ_KIND), 53));
     EXPECT_TRUE(m.ram8_is(field_addr(s, OBJ_OWNER), 1));        // the special shot's word: the player
     EXPECT_TRUE(m.ram8_is(field_addr(s, OBJ_CONTACT_BITS), 8)); // enemy case 1, no player case
     EXPECT_TRUE(m.ram8_is(field_addr(s, OBJ_CONTACT_BITS) + 1, 0x66));
-    EXPECT_TRUE(m.ram32_is(field_addr(s, SHOT_OBJ_FLIGHT_SPEED), 0xFFFC0000));
+    EXPECT_TRUE(m.ram32_is(field_addr(s, OBJ_FLIGHT_SPEED), 0xFFFC0000));
     EXPECT_TRUE(m.ram32_is(field_addr(s, SPR_X), 0x00640000));
     EXPECT_TRUE(m.ram32_is(field_addr(s, SPR_Y), 0x00C80000 - 0xB0000));
     EXPECT_TRUE(m.ram32_is(field_addr(s, OBJ_SCRIPT), 0x0B2A8C));
