@@ -68,6 +68,11 @@ inline void gm_period_step(native_mem_t* fm, native_regs_t* r, uint32_t a6, uint
 inline void gm_clear_bytes(native_mem_t* fm, uint32_t from, uint32_t to_inclusive) {
     for (uint32_t a = from; a <= to_inclusive; a++) wr8(fm, a, 0);
 }
+// The bytes of a record from the first field's first byte to the last field's last byte.
+template <class T, class U>
+void gm_clear_bytes(native_mem_t* fm, uint32_t record, Field<T> first, Field<U> last) {
+    gm_clear_bytes(fm, field_addr(record, first), field_addr(record, last) + field_width(last) - 1);
+}
 
 inline int32_t gm_enemy_init(native_mem_t* fm, native_regs_t* r, const enemy_init_t& k) {
     const uint32_t a6 = r->a[6];

@@ -64,8 +64,8 @@ inline bool shots_alt_colour(native_mem_t* fm, const shots_frame_t& f) {
     return get(fm, f.enemy, SPR_COLOUR) == SHOTS_ALT_COLOUR;
 }
 
-inline void shots_or8(native_mem_t* fm, uint32_t address, uint32_t bits) {
-    wr8(fm, address, rd8(fm, address) | bits);
+inline void shots_or8(native_mem_t* fm, uint32_t record, Field<uint8_t> f, uint32_t bits) {
+    set(fm, record, f, get(fm, record, f) | bits);
 }
 
 // The pool search of the shot pool: 0 in *record when every record is taken, in which case the
@@ -79,7 +79,7 @@ inline int32_t shots_take(native_mem_t* fm, native_regs_t* r, uint32_t return_pc
     if (zq_call(fm, r, return_pc, Zq_0174FE) < 0) return -1;
     *record = zq_pop32(fm, r);
     r->a[7] += 8;
-    if (*record == 0) shots_or8(fm, field_addr(f.enemy, SPR_STATUS), SHOTS_STATUS_NO_RECORD);
+    if (*record == 0) shots_or8(fm, f.enemy, SPR_STATUS, SHOTS_STATUS_NO_RECORD);
     return 0;
 }
 
@@ -134,8 +134,8 @@ inline int32_t shots_velocity(native_mem_t* fm, native_regs_t* r, uint32_t retur
 }
 
 // The integer word of a 16.16 long field moved by a signed pixel count.
-inline void shots_add_word(native_mem_t* fm, uint32_t address, int32_t pixels) {
-    wr16(fm, address, rd16(fm, address) + static_cast<uint32_t>(pixels));
+inline void shots_add_word(native_mem_t* fm, uint32_t record, Field<uint16_t> f, int32_t pixels) {
+    set(fm, record, f, get(fm, record, f) + static_cast<uint32_t>(pixels));
 }
 
 // The speed away from the enemy: s + base, taken toward smaller x when the enemy faces that way.

@@ -27,9 +27,9 @@ int32_t Zq_0C66C0(native_mem_t* fm, native_regs_t* r) {
         const uint32_t speed = f.speed + SPEED_EXTRA;
         set(fm, o, SHOTS_SPEED_X, i == 0 ? speed : 0u - speed);
         set(fm, o, SPR_X, f.x);
-        shots_add_word(fm, field_addr(o, SPR_X_INT), i == 0 ? OFFSET_X : -OFFSET_X);
+        shots_add_word(fm, o, SPR_X_INT, i == 0 ? OFFSET_X : -OFFSET_X);
         set(fm, o, SPR_Y, f.y);
-        shots_add_word(fm, field_addr(o, SPR_Y_INT), RAISE_Y);
+        shots_add_word(fm, o, SPR_Y_INT, RAISE_Y);
     }
     zq_restore(fm, r, SAVED);
     zq_rts(r);

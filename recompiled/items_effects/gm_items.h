@@ -81,11 +81,18 @@ inline uint32_t items_type_of(native_mem_t* fm, uint32_t code) {
 inline void items_free(native_mem_t* fm, uint32_t record) {
     wr32(fm, record, 0);
 }
-inline void items_set_bits8(native_mem_t* fm, uint32_t address, uint8_t bits) {
-    wr8(fm, address, rd8(fm, address) | bits);
+inline void items_set_bits8(native_mem_t* fm, uint32_t record, Field<uint8_t> f, uint8_t bits) {
+    set(fm, record, f, get(fm, record, f) | bits);
 }
-inline void items_clear_bits8(native_mem_t* fm, uint32_t address, uint8_t bits) {
-    wr8(fm, address, rd8(fm, address) & static_cast<uint8_t>(~bits));
+inline void items_clear_bits8(native_mem_t* fm, uint32_t record, Field<uint8_t> f, uint8_t bits) {
+    set(fm, record, f, get(fm, record, f) & static_cast<uint8_t>(~bits));
+}
+// The same on a byte variable of game RAM.
+inline void items_set_bits8(native_mem_t* fm, uint32_t variable, uint8_t bits) {
+    wr8(fm, variable, rd8(fm, variable) | bits);
+}
+inline void items_clear_bits8(native_mem_t* fm, uint32_t variable, uint8_t bits) {
+    wr8(fm, variable, rd8(fm, variable) & static_cast<uint8_t>(~bits));
 }
 inline uint32_t items_player_actor(native_mem_t* fm, uint32_t player) {
     return rd32(fm, ITEMS_ROM_PLAYER_ACTORS + 4 * (player & 0xFFFF));

@@ -223,7 +223,7 @@ int32_t items_collect_body(native_mem_t* fm, native_regs_t* r, items_types_t typ
     const type_routine_t which = pick_type_routine(fm, type, code, types);
     if (which == TR_BAIL) return -1;
 
-    items_set_bits8(fm, field_addr(a4, SPR_MISC), ITEMS_MISC_SET);
+    items_set_bits8(fm, a4, SPR_MISC, ITEMS_MISC_SET);
     r->a[3] = GM_ROM_ITEM_TABLE;
     r->d[1] = ((r->d[1] & 0xFFFFFF00u) | get(fm, a4, OBJ_EFFECT_FLAGS)) >> 1;
     r->d[1] &= 0xFFFF0003u;
