@@ -191,9 +191,16 @@ constexpr Field<uint32_t> ACT_FRAME_ROUTINE{58};         // long, 0 = none
 constexpr Field<uint16_t> ACT_BEHAVIOUR_NUMBER{62};      // word
 constexpr Field<uint16_t> ACT_CLASS{76};                 // word
 constexpr uint32_t ACT_STATE = 96;                       // bytes +96 to +117
-constexpr Field<uint8_t> ACT_FLAGS2{118};                // byte
-constexpr Field<uint16_t> ACT_FLAGS2_WORD{118};  // word: flags2 and the byte after it, cleared at set-up
-constexpr Field<uint16_t> ACT_PERIOD{120};       // 2 words
+// Players: the two walk indexes of the state, whose sum is the player's character; the second is
+// its character base (the icon colour, the plorbs' colour and script row).
+constexpr Field<uint16_t> ACT_CHARACTER_OFFSET{102};
+constexpr Field<uint16_t> ACT_CHARACTER_BASE{110};
+constexpr Field<uint8_t> ACT_FLAGS2{118};       // byte
+constexpr Field<uint16_t> ACT_FLAGS2_WORD{118}; // word: flags2 and the byte after it, cleared at set-up
+// Enemies: the two timing periods, reloaded from the ROM period tables B and A; players keep their
+// index in the second word.
+constexpr Field<uint16_t> ACT_PERIOD_B{120};
+constexpr Field<uint16_t> ACT_PERIOD_A{122};
 constexpr Field<uint16_t> ACT_PLAYER_INDEX{122}; // word (players)
 constexpr Field<uint32_t> ACT_TARGET{124};       // long
 constexpr uint32_t ACTOR_SIZE = 128;
@@ -211,6 +218,8 @@ constexpr Field<uint16_t> ACT_CURVE_INDEX{86};     // next entry of the jump spe
 // 0 none, 1 caught in a plorb, 2 and 3 knocked out, 4 stopped by a freeze; the driver treats 5 as 0.
 constexpr Field<uint16_t> ACT_HIT_KIND{88};
 constexpr Field<uint16_t> ACT_BONUS_CODE{92};
+// Enemies: the kind byte from the kind lookup (or the variant), the colour the driver gives back.
+constexpr Field<uint8_t> ACT_KIND_BYTE{94};
 
 // display_cell_t (10 bytes).
 constexpr Field<uint32_t> CELL_IMAGE{0};

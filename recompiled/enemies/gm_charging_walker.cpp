@@ -78,7 +78,7 @@ void cwalk_tracking(native_mem_t* fm, native_regs_t* r) {
         }
     }
     if (esteps_count_down16(fm, a6, CWALK_PERIOD_COUNT)) {
-        const uint32_t reload = get(fm, a6, ESTEPS_PERIOD_A);
+        const uint32_t reload = get(fm, a6, ACT_PERIOD_A);
         zq_set_low16(&r->d[1], reload);
         set(fm, a6, CWALK_PERIOD_COUNT, reload);
         set(fm, a6, CWALK_HOP_REQUEST, 0);

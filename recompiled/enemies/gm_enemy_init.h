@@ -12,9 +12,6 @@ constexpr uint32_t GM_PERIOD_CURSOR_B = 0x40EEC9;
 constexpr uint32_t GM_ROM_PERIOD_TABLE_A = 0x0C94F4; // into +122
 constexpr uint32_t GM_ROM_PERIOD_TABLE_B = 0x0C951E; // into +120
 constexpr uint32_t GM_ROM_PERIOD_CUTS = 0x0C956A;
-constexpr Field<uint8_t> ACT_KIND{94};
-constexpr Field<uint16_t> ACT_PERIOD_B{120};
-constexpr Field<uint16_t> ACT_PERIOD_A{122};
 constexpr int32_t GM_PERIOD_LAST_INDEX = 20;
 constexpr uint32_t GM_ENEMY_START_SPRITE = 20;
 
@@ -92,7 +89,7 @@ inline int32_t gm_enemy_init(native_mem_t* fm, native_regs_t* r, const enemy_ini
     if (kind == 0) {
         wr32(fm, a6, 0); // the slot is freed
     } else {
-        set(fm, a6, ACT_KIND, kind);
+        set(fm, a6, ACT_KIND_BYTE, kind);
         set(fm, a6, SPR_SPRITE, GM_ENEMY_START_SPRITE);
         set(fm, a6, SPR_ATTR, 0);
         set(fm, a6, SPR_COLOUR, 0);

@@ -11,9 +11,6 @@
 #include <cstdint>
 
 // Fields of actor_t these steps read besides the shared ones.
-constexpr Field<uint8_t> ESTEPS_KIND{94};          // byte: the enemy's kind
-constexpr Field<uint16_t> ESTEPS_PERIOD_B{120};    // word
-constexpr Field<uint16_t> ESTEPS_PERIOD_A{122};    // word
 constexpr Field<uint16_t> ESTEPS_PERIOD_COUNT{96}; // word: the period countdown, reloaded from +122
 constexpr uint8_t ESTEPS_MISC_WALL_RIGHT = 0x04;   // misc: touched a wall on the right
 constexpr uint8_t ESTEPS_MISC_WALL_LEFT = 0x08;    // misc: touched a wall on the left
@@ -191,7 +188,7 @@ inline void esteps_relation(native_mem_t* fm, native_regs_t* r, const esteps_gro
     }
     set(fm, a6, g.relation, relation);
     if (esteps_count_down16(fm, a6, ESTEPS_PERIOD_COUNT)) {
-        const uint32_t reload = get(fm, a6, ESTEPS_PERIOD_A);
+        const uint32_t reload = get(fm, a6, ACT_PERIOD_A);
         set(fm, a6, ESTEPS_PERIOD_COUNT, reload);
         zq_set_low16(&r->d[1], reload);
         set(fm, a6, g.jump_state, 0);

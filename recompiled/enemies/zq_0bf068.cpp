@@ -34,7 +34,7 @@ int32_t Zq_0BF068(native_mem_t* fm, native_regs_t* r) {
     if (esteps_count_down16(fm, a6, FIRE_COUNT)) {
         const uint32_t rank4 = (4 * rank) & 0xFFFF;
         zq_set_low16(&r->d[1], rank4);
-        set(fm, a6, FIRE_COUNT, rank4 + 4 * get(fm, a6, ESTEPS_PERIOD_B));
+        set(fm, a6, FIRE_COUNT, rank4 + 4 * get(fm, a6, ACT_PERIOD_B));
         set(fm, a6, ACT_ANIM_CURSOR, FIRE_SCRIPT);
         set(fm, a6, ACT_ANIM_DELAY, 0);
         set(fm, a6, FIRE_REQUEST, 1);

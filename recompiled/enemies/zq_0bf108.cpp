@@ -73,7 +73,7 @@ int32_t shot_method(native_mem_t* fm, native_regs_t* r) {
         set(fm, shot, SPR_DEPTH, 0);
         set(fm, shot, OBJ_HITBOX_WORD, SHOT_HITBOX);
         set(fm, shot, OBJ_MOVE_KIND, 0);
-        set(fm, shot, SPR_COLOUR, get(fm, enemy, ESTEPS_KIND));
+        set(fm, shot, SPR_COLOUR, get(fm, enemy, ACT_KIND_BYTE));
         set(fm, shot, OBJ_SCRIPT, SHOT_SCRIPT);
         set(fm, shot, OBJ_FRAME_INDEX, 0xFFFF);
         set(fm, shot, OBJ_FRAME_DELAY, 0);

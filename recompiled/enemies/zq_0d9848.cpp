@@ -67,7 +67,7 @@ int32_t Zq_0D9848(native_mem_t* fm, native_regs_t* r) {
     if (kind == 0) {
         wr32(fm, a6, 0); // the slot is freed
     } else {
-        set(fm, a6, ACT_KIND, kind);
+        set(fm, a6, ACT_KIND_BYTE, kind);
         set(fm, a6, SPR_SPRITE, GM_ENEMY_START_SPRITE);
         set(fm, a6, SPR_ATTR, 0);
         set(fm, a6, SPR_COLOUR, 0);

@@ -24,7 +24,6 @@ constexpr Field<int8_t> SHOTS_STEP{37};      // byte: moves made by the bar swee
 constexpr Field<int8_t> SHOTS_DELAY{38};     // byte
 constexpr Field<uint32_t> SHOTS_SPEED_Y{40}; // signed long, 16.16
 constexpr Field<uint32_t> SHOTS_SPEED_X{44}; // signed long, 16.16
-constexpr Field<uint8_t> SHOTS_ENEMY_KIND{94};
 
 constexpr uint8_t SHOTS_FLAGS = 0x8C;
 constexpr uint8_t SHOTS_STATUS_NO_RECORD = 0x20; // set on the enemy when the pool is full

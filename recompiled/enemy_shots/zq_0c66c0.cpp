@@ -17,7 +17,7 @@ int32_t Zq_0C66C0(native_mem_t* fm, native_regs_t* r) {
     const shots_frame_t f = shots_frame(fm, r);
     zq_save(fm, r, SAVED);
     const bool alt = shots_alt_colour(fm, f);
-    const uint8_t colour = static_cast<uint8_t>(get(fm, f.enemy, SHOTS_ENEMY_KIND));
+    const uint8_t colour = static_cast<uint8_t>(get(fm, f.enemy, ACT_KIND_BYTE));
     for (int i = 0; i < 2; i++) {
         uint32_t o = 0;
         if (shots_take(fm, r, TAKE_RETURN, f, &o) < 0) return -1;

@@ -54,8 +54,6 @@ constexpr uint32_t ITEMS_STAT_ROW_1 = 0x40EA78;
 constexpr uint32_t ITEMS_STAT_ROW_0 = 0x40EA79;
 
 // actor_t fields of players the items touch.
-constexpr Field<uint16_t> ITEMS_ACT_CHARACTER_A{102}; // word: with +110 the player's character
-constexpr Field<uint16_t> ITEMS_ACT_CHARACTER_B{110};
 constexpr Field<uint16_t> ITEMS_ACT_SHOT_KIND{108}; // word
 
 // ---- ROM tables ------------------------------------------------------------------------------------

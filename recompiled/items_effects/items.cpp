@@ -98,7 +98,7 @@ type_routine_t pick_type_routine(native_mem_t* fm, uint32_t type, uint32_t code,
 uint32_t tally_word(native_mem_t* fm, native_regs_t* r, uint32_t actor) {
     r->a[1] = actor;
     const uint32_t character =
-        (get(fm, actor, ITEMS_ACT_CHARACTER_B) + get(fm, actor, ITEMS_ACT_CHARACTER_A)) & 0xFFFF;
+        (get(fm, actor, ACT_CHARACTER_BASE) + get(fm, actor, ACT_CHARACTER_OFFSET)) & 0xFFFF;
     const uint32_t word = (character & 0xFF00) | rd8(fm, ROM_TALLY_COLOURS + character);
     zq_set_low16(&r->d[0], word);
     return word;

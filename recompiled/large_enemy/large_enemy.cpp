@@ -422,7 +422,7 @@ int32_t large_state_2(native_mem_t* fm, native_regs_t* r, large_methods_t known)
         const uint32_t left = (get(fm, e, LARGE_COUNTDOWN) - step) & 0xFFFF;
         set(fm, e, LARGE_COUNTDOWN, left);
         if (left & 0x8000) {
-            set(fm, e, LARGE_COUNTDOWN, get(fm, e, ACT_PERIOD));
+            set(fm, e, LARGE_COUNTDOWN, get(fm, e, ACT_PERIOD_B));
             wr8(fm, GM_LARGE_BURST_TIMER, STATE_2_BURST_FRAMES);
             byte_add(fm, e, LARGE_SUB_2, 1);
         }

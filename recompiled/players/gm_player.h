@@ -16,9 +16,7 @@ constexpr Field<uint8_t> PLAYER_FRAME_SEQ{94};      // byte
 constexpr Field<uint8_t> PLAYER_FRAME_SEQ_NEXT{95}; // byte cleared with it by every fire
 constexpr Field<uint32_t> PLAYER_REST_DIST{96};     // long: squared distance of the walk to the rest point
 constexpr Field<uint16_t> PLAYER_DIST_CLASS{100};   // word 0-3
-constexpr Field<uint16_t> PLAYER_WALK_A{102};       // word: first walk index
 constexpr Field<uint16_t> PLAYER_SHOT_KIND{108};    // signed word; -1 cannot fire
-constexpr Field<uint16_t> PLAYER_WALK_B{110};       // word: second walk index
 constexpr Field<int16_t> PLAYER_KO_WORD{78};        // word of the record in A6 that picks a knock-out's bonus
 constexpr Field<int16_t> ENEMY_TAKE_WAIT{96};       // signed word: a marked enemy can be taken at 0 or less
 constexpr uint8_t PLAYER_FLAGS_START = 0x84;        // live, visible
@@ -111,7 +109,7 @@ inline uint32_t player_number(native_mem_t* fm, uint32_t rec) {
 }
 // The character index: the two walk indexes added as signed words.
 inline int32_t player_character(native_mem_t* fm, uint32_t rec) {
-    return static_cast<int16_t>(get(fm, rec, PLAYER_WALK_B) + get(fm, rec, PLAYER_WALK_A));
+    return static_cast<int16_t>(get(fm, rec, ACT_CHARACTER_BASE) + get(fm, rec, ACT_CHARACTER_OFFSET));
 }
 // An address base + k * index with the index a signed 16-bit value.
 inline uint32_t player_index(uint32_t base, int32_t index, int32_t k) {

@@ -90,7 +90,6 @@ constexpr uint32_t PLORB_SCRIPT_FLOATING = 0x044DF6;
 constexpr uint32_t PLORB_SCRIPT_LAST_SECOND = 0x044DFC;
 constexpr uint32_t PLORB_SCRIPT_BURST = 0x045064;
 
-constexpr Field<uint16_t> ACT_FIRER_WORD{110};    // the firer's word +110: colour and script row
 constexpr Field<uint8_t> PLORB_ENEMY_BURSTER{81}; // enemy byte: the player who burst its plorb
 
 // The plorb routine run by the object driver.

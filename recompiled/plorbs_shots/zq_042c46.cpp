@@ -4,7 +4,7 @@
 
 int32_t Zq_042C46(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6], firer = r->a[0], i = plorb_index(r);
-    const uint32_t row_base = get(fm, firer, ACT_FIRER_WORD);
+    const uint32_t row_base = get(fm, firer, ACT_CHARACTER_BASE);
     const uint32_t n = get(fm, firer, ACT_PLAYER_INDEX);
     const uint32_t range = rd16(fm, PLORB_ROM_RANGE + 2 * rd8(fm, PLORB_RANGE_LEVEL + n));
     const uint32_t speed = rd32(fm, PLORB_ROM_SPEED + 4 * rd8(fm, PLORB_SPEED_LEVEL + n));

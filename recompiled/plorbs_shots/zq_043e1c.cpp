@@ -38,7 +38,7 @@ int32_t Zq_043E1C(native_mem_t* fm, native_regs_t* r) {
     set(fm, p, OBJ_MOVE_KIND, PLORB_MOVE_KIND);
     r->a[0] = get(fm, p, OBJ_PARENT);
     const uint32_t row =
-        (get(fm, r->a[0], ACT_FIRER_WORD) + 4 * rd16(fm, PLORB_SPECIAL_KIND + 2 * i)) & 0xFFFF;
+        (get(fm, r->a[0], ACT_CHARACTER_BASE) + 4 * rd16(fm, PLORB_SPECIAL_KIND + 2 * i)) & 0xFFFF;
     zq_set_low16(&r->d[0], row);
     set(fm, p, OBJ_SCRIPT, rd32(fm, PLORB_ROM_SPECIAL_FLOAT + 4 * row));
     set(fm, p, SPR_COLOUR, 0);

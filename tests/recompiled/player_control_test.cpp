@@ -272,7 +272,7 @@ TEST(PlayerControl, WalkIdleAndJump) {
         m.ram8(field_addr(rec, SPR_FACING), 0x80);
         m.ram8(field_addr(rec, SPR_MISC), c.misc);
         m.ram16(field_addr(rec, ACT_ANIM_NUMBER), c.anim_number);
-        m.ram16(field_addr(rec, PLAYER_WALK_A), 2);
+        m.ram16(field_addr(rec, ACT_CHARACTER_OFFSET), 2);
         m.ram16(field_addr(rec, ACT_CLASS), 1);
         m.ram8(GM_PLAYER_ABILITY + 24 + 1, 3); // speed level 3
         m.rom32(PLAYER_ROM_WALK_STEP + 12, 0x18000);

@@ -120,8 +120,8 @@ TEST(PlayerSetUp, RecordsOfTheRound) {
         m.ram8(GM_SHOT_KEEP_FLAG, c.keep);
         if (c.p2_in_play) {
             m.play(1);
-            m.ram16(field_addr(rec, PLAYER_WALK_A), 1);
-            m.ram16(field_addr(rec, PLAYER_WALK_B), 2);
+            m.ram16(field_addr(rec, ACT_CHARACTER_OFFSET), 1);
+            m.ram16(field_addr(rec, ACT_CHARACTER_BASE), 2);
             m.ram32(field_addr(rec, SPR_FLAGS), 0xFFFFFFFF);
             m.ram8(field_addr(rec, SPR_TABLE_BYTE), 0x99);
             m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 0x5555);
@@ -297,7 +297,7 @@ TEST(PlayerAbility, LevelsPatternAndFlash) {
         SCOPED_TRACE(c.name);
         PlayerMachine m;
         const uint32_t rec = m.play(1);
-        m.ram16(field_addr(rec, PLAYER_WALK_A), 1);
+        m.ram16(field_addr(rec, ACT_CHARACTER_OFFSET), 1);
         m.rom_bytes(PLAYER_ROM_SETUP_COLOUR, {0x11, 0x22});
         m.rom_bytes(PLAYER_ROM_BONUS + 4, {10, 20, 30});
         m.rom8(PLAYER_ROM_HOLD_PATTERN + 1, 0x77);
@@ -365,8 +365,8 @@ TEST(PlayerReEntry, StartPointEffectShotKindAndClears) {
         PlayerMachine m;
         const uint32_t rec = m.play(c.p);
         walk_behaviour(m, rec);
-        m.ram16(field_addr(rec, PLAYER_WALK_A), 1);
-        m.ram16(field_addr(rec, PLAYER_WALK_B), 2); // character 3
+        m.ram16(field_addr(rec, ACT_CHARACTER_OFFSET), 1);
+        m.ram16(field_addr(rec, ACT_CHARACTER_BASE), 2); // character 3
         m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 9);
         m.ram8(field_addr(rec, SPR_MISC), 0x01);
         m.ram8(field_addr(rec, SPR_STATUS), 0x41);
@@ -460,7 +460,7 @@ TEST(PlayerJoin, StartValues) {
         SCOPED_TRACE(c.name);
         PlayerMachine m;
         const uint32_t rec = m.play(1);
-        m.ram16(field_addr(rec, PLAYER_WALK_A), 3);
+        m.ram16(field_addr(rec, ACT_CHARACTER_OFFSET), 3);
         character_rows(m, 3, 0x1234); // the start does not test the block's first long
         m.rom32(PLAYER_ROM_ANIM_TABLE + 8 * 3, 0x1E0200);
         m.rom32(0x1E0034 + 4, 0x1F0000); // behaviour 1's frame routine

@@ -17,7 +17,7 @@ constexpr uint32_t ROUTINE = 0x0B1400;
 // Player 1 as the firer: colour row 1, player number 0, speed 3 pixels a step, range 96 pixels
 // (32 steps); plorb records 0 and 1 taken, so record 2 is the free one.
 void firer(Machine& m, uint32_t flags = 0x80) {
-    Record(m, FIRER).b(SPR_FLAGS, flags).w(ACT_FIRER_WORD, 1).w(ACT_PLAYER_INDEX, 0);
+    Record(m, FIRER).b(SPR_FLAGS, flags).w(ACT_CHARACTER_BASE, 1).w(ACT_PLAYER_INDEX, 0);
     m.ram8(PLORB_SPEED_LEVEL, 2);
     m.ram8(PLORB_RANGE_LEVEL, 1);
     m.rom32(PLORB_ROM_SPEED + 8, 0x00030000);

@@ -29,7 +29,7 @@ void distinct_registers(Machine& m) {
 
 // Player 2 as the firer: colour row 1, speed level 2, range level 3.
 void firer(Machine& m, uint32_t speed, uint32_t range) {
-    Record(m, FIRER).b(SPR_FLAGS, 0x80).w(ACT_FIRER_WORD, 1).w(ACT_PLAYER_INDEX, 1);
+    Record(m, FIRER).b(SPR_FLAGS, 0x80).w(ACT_CHARACTER_BASE, 1).w(ACT_PLAYER_INDEX, 1);
     m.ram8(PLORB_SPEED_LEVEL + 1, 2);
     m.ram8(PLORB_RANGE_LEVEL + 1, 3);
     m.rom32(PLORB_ROM_SPEED + 8, speed);
@@ -192,7 +192,7 @@ TEST(SpecialPlorbFloatingSetUp, ScriptTimerAndDriftFromTheParameters) {
 
 // A special plorb of kind 2 from player 1 (colour row 1) at (100, 100), its burst script running.
 void special(Machine& m) {
-    Record(m, FIRER).b(SPR_FLAGS, 0x80).w(ACT_FIRER_WORD, 1);
+    Record(m, FIRER).b(SPR_FLAGS, 0x80).w(ACT_CHARACTER_BASE, 1);
     floating_plorb(m, P, 100, 100, PLORB_FLOATING);
     Record(m, plorb(P)).l(OBJ_PARENT, FIRER).l(OBJ_FLIGHT_SPEED, 0x18000);
     m.ram16(PLORB_SPECIAL_KIND + 2 * P, 2);
@@ -274,7 +274,7 @@ TEST(SpecialPlorbBurst, ByTheOwner) {
         m.ram8(field_addr(plorb(P), OBJ_OWNER), 1);
         m.ram8(field_addr(plorb(P), SPR_FACING), 0x80);
         const uint32_t owner = GM_PLAYER_TABLE + ACTOR_SIZE;
-        Record(m, owner).b(SPR_FLAGS, c.player_flags).w(ACT_FIRER_WORD, 2);
+        Record(m, owner).b(SPR_FLAGS, c.player_flags).w(ACT_CHARACTER_BASE, 2);
         m.rom32(PLORB_ROM_SPECIAL_BURST + 8, 0x0C5200);
         if (!c.ends_at_once) m.rom_words(0x0C5200, {0x0301, 9, 0});
         floating_plorb(m, 6, 100, 100); // a floating neighbour: it goes off too
