@@ -195,6 +195,7 @@ constexpr uint32_t ACT_STATE = 96;                       // bytes +96 to +117
 // its character base (the icon colour, the plorbs' colour and script row).
 constexpr Field<uint16_t> ACT_CHARACTER_OFFSET{102};
 constexpr Field<uint16_t> ACT_CHARACTER_BASE{110};
+constexpr Field<uint16_t> ACT_SHOT_KIND{108};   // players: signed word, -1 cannot fire
 constexpr Field<uint8_t> ACT_FLAGS2{118};       // byte
 constexpr Field<uint16_t> ACT_FLAGS2_WORD{118}; // word: flags2 and the byte after it, cleared at set-up
 // Enemies: the two timing periods, reloaded from the ROM period tables B and A; players keep their

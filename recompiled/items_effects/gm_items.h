@@ -53,9 +53,6 @@ constexpr uint32_t ITEMS_STAT_ROW_2 = 0x40EA7A;
 constexpr uint32_t ITEMS_STAT_ROW_1 = 0x40EA78;
 constexpr uint32_t ITEMS_STAT_ROW_0 = 0x40EA79;
 
-// actor_t fields of players the items touch.
-constexpr Field<uint16_t> ITEMS_ACT_SHOT_KIND{108}; // word
-
 // ---- ROM tables ------------------------------------------------------------------------------------
 
 constexpr uint32_t ITEMS_ENTRY_SIZE = 8;

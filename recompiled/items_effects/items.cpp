@@ -146,7 +146,7 @@ int32_t type_11(native_mem_t* fm, native_regs_t* r) {
         if (rd8(fm, GM_PLAYER_STATE + p) != GM_PLAYER_IN_PLAY) continue;
         r->d[1] = ((r->d[1] & 0xFFFF0000u) | p) << PLAYER_SHIFT;
         r->a[1] = GM_PLAYER_TABLE + ACTOR_SIZE * p;
-        set(fm, r->a[1], ITEMS_ACT_SHOT_KIND, SHOT_KIND_STOPPED);
+        set(fm, r->a[1], ACT_SHOT_KIND, SHOT_KIND_STOPPED);
     }
     zq_set_low16(&r->d[0], 0xFFFF);
     zq_rts(r);

@@ -16,7 +16,6 @@ constexpr Field<uint8_t> PLAYER_FRAME_SEQ{94};      // byte
 constexpr Field<uint8_t> PLAYER_FRAME_SEQ_NEXT{95}; // byte cleared with it by every fire
 constexpr Field<uint32_t> PLAYER_REST_DIST{96};     // long: squared distance of the walk to the rest point
 constexpr Field<uint16_t> PLAYER_DIST_CLASS{100};   // word 0-3
-constexpr Field<uint16_t> PLAYER_SHOT_KIND{108};    // signed word; -1 cannot fire
 constexpr Field<int16_t> PLAYER_KO_WORD{78};        // word of the record in A6 that picks a knock-out's bonus
 constexpr Field<int16_t> ENEMY_TAKE_WAIT{96};       // signed word: a marked enemy can be taken at 0 or less
 constexpr uint8_t PLAYER_FLAGS_START = 0x84;        // live, visible
