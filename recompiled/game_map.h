@@ -137,7 +137,8 @@ constexpr uint32_t OBJ_POS2_X_FRAC = 28;
 constexpr Field<int16_t> OBJ_POS2_Y_INT{30};
 constexpr uint32_t OBJ_POS2_Y_FRAC = 32;
 constexpr Field<uint16_t> OBJ_EFFECT_CODE{34}; // word
-// A shot's contact cases at +34 (bits 0-2 the player case, 3-5 the enemy case): a byte of its own.
+// The contact cases at +34 of every shot-pool record, shots and effects alike (bits 0-2 the player
+// case, 3-5 the enemy case): a byte of its own.
 constexpr Field<uint8_t> OBJ_CONTACT_BITS{34};
 constexpr Field<uint8_t> OBJ_EFFECT_KIND{36};   // byte
 constexpr Field<uint8_t> OBJ_EFFECT_FLAGS{37};  // byte
@@ -150,6 +151,18 @@ constexpr Field<uint32_t> OBJ_SCRIPT{56};      // long
 constexpr Field<uint16_t> OBJ_FRAME_DELAY{60}; // signed word
 constexpr Field<uint16_t> OBJ_FRAME_INDEX{62}; // signed word
 constexpr uint32_t OBJECT_SIZE = 64;
+// Plorbs, shots and the effects of the shot pool: the kind given at creation (plorbs 3, or 34 when
+// created floating; shots and effects the low byte of their method number) and the routine the
+// object driver runs for the record every frame.
+constexpr Field<uint8_t> OBJ_KIND{20};     // byte
+constexpr Field<uint32_t> OBJ_ROUTINE{52}; // long
+// A plorb's own fields, and the flight speed that plorbs and plain shots share.
+constexpr Field<uint32_t> OBJ_HELD_ENEMY{34};   // long: the enemy caught in the plorb, 0 none
+constexpr Field<uint8_t> OBJ_CONTACT_COUNT{40}; // byte
+constexpr Field<uint8_t> OBJ_DRIFT_BITS{41};    // byte: current fields (low nibble), separation (high)
+constexpr Field<uint8_t> OBJ_PUSH{42}; // byte: bits 6-7 direction (3 none), bits 4-5 the pushing player
+constexpr Field<uint8_t> OBJ_PLORB_STATE{43};   // byte: the branch of the plorb routine
+constexpr Field<uint32_t> OBJ_FLIGHT_SPEED{44}; // long, 16.16, signed: the horizontal flight step
 // Status-panel objects use these in place of the effect and script fields.
 constexpr Field<uint16_t> OBJ_PANEL_TIMER{28};  // word
 constexpr Field<uint32_t> OBJ_PANEL_SCRIPT{30}; // long
@@ -178,9 +191,17 @@ constexpr Field<uint32_t> ACT_FRAME_ROUTINE{58};         // long, 0 = none
 constexpr Field<uint16_t> ACT_BEHAVIOUR_NUMBER{62};      // word
 constexpr Field<uint16_t> ACT_CLASS{76};                 // word
 constexpr uint32_t ACT_STATE = 96;                       // bytes +96 to +117
-constexpr Field<uint8_t> ACT_FLAGS2{118};                // byte
-constexpr Field<uint16_t> ACT_FLAGS2_WORD{118};  // word: flags2 and the byte after it, cleared at set-up
-constexpr Field<uint16_t> ACT_PERIOD{120};       // 2 words
+// Players: the two walk indexes of the state, whose sum is the player's character; the second is
+// its character base (the icon colour, the plorbs' colour and script row).
+constexpr Field<uint16_t> ACT_CHARACTER_OFFSET{102};
+constexpr Field<uint16_t> ACT_CHARACTER_BASE{110};
+constexpr Field<uint16_t> ACT_SHOT_KIND{108};   // players: signed word, -1 cannot fire
+constexpr Field<uint8_t> ACT_FLAGS2{118};       // byte
+constexpr Field<uint16_t> ACT_FLAGS2_WORD{118}; // word: flags2 and the byte after it, cleared at set-up
+// Enemies: the two timing periods, reloaded from the ROM period tables B and A; players keep their
+// index in the second word.
+constexpr Field<uint16_t> ACT_PERIOD_B{120};
+constexpr Field<uint16_t> ACT_PERIOD_A{122};
 constexpr Field<uint16_t> ACT_PLAYER_INDEX{122}; // word (players)
 constexpr Field<uint32_t> ACT_TARGET{124};       // long
 constexpr uint32_t ACTOR_SIZE = 128;
@@ -198,6 +219,8 @@ constexpr Field<uint16_t> ACT_CURVE_INDEX{86};     // next entry of the jump spe
 // 0 none, 1 caught in a plorb, 2 and 3 knocked out, 4 stopped by a freeze; the driver treats 5 as 0.
 constexpr Field<uint16_t> ACT_HIT_KIND{88};
 constexpr Field<uint16_t> ACT_BONUS_CODE{92};
+// Enemies: the kind byte from the kind lookup (or the variant), the colour the driver gives back.
+constexpr Field<uint8_t> ACT_KIND_BYTE{94};
 
 // display_cell_t (10 bytes).
 constexpr Field<uint32_t> CELL_IMAGE{0};
@@ -552,6 +575,27 @@ constexpr Field<uint8_t> DEFERRED_COPY_OWNER{1};
 constexpr uint32_t TIMER_SLOT_SIZE = 8;
 constexpr uint32_t TIMER_SLOT_COUNT = 8;
 constexpr Field<uint8_t> TIMER_SLOT_OWNER{1};
+
+// ---- Input channels -----------------------------------------------------------------------------------
+
+// input_channel_t (20 bytes, record n at GM_INPUT_CHANNEL + 20n; records 0 and 1 are the players).
+// The control bytes: bits 0-3 directions, 4-6 buttons 1-3, bit 7 start (1 = held).
+constexpr Field<uint8_t> INCH_NOW{0};
+constexpr Field<uint8_t> INCH_PREVIOUS{1};   // now of the previous update
+constexpr Field<uint8_t> INCH_PRESSED{2};    // bits that became 1
+constexpr Field<uint8_t> INCH_RELEASED{3};   // bits that became 0
+constexpr Field<uint8_t> INCH_REPEAT{4};     // pressed bits, and the held bits of a group at its repeat ticks
+constexpr Field<uint8_t> INCH_DIR_ROTATE{5}; // the direction port is rotated right by this many bits
+constexpr Field<uint8_t> INCH_BUTTON_ROTATE{6}; // the same for the button port
+constexpr Field<uint8_t> INCH_FIRST_DELAY{7};   // frames from a change to the first repeat tick
+constexpr Field<uint8_t> INCH_INTERVAL{8};      // frames between later repeat ticks
+constexpr Field<uint8_t> INCH_DIR_COUNTER{9};
+constexpr Field<uint8_t> INCH_BUTTON_COUNTER{10};
+constexpr Field<uint8_t> INCH_START_ROTATE{11}; // the start port bit rotated into bit 0 is the start button
+constexpr Field<uint32_t> INCH_DIR_PORT{12};    // long: where the direction byte is read
+constexpr Field<uint32_t> INCH_BUTTON_PORT{16}; // long: where the button byte is read
+constexpr uint32_t INPUT_CHANNEL_SIZE = 20;
+constexpr uint32_t INPUT_CHANNEL_COUNT = 4;
 
 // ---- A-line service calls ----------------------------------------------------------------------------
 

@@ -6,10 +6,6 @@
 
 #include <cstdint>
 
-// actor_t fields only the behaviour code uses.
-constexpr Field<uint16_t> GM_BHV_WALK_INDEX_A{110};
-constexpr Field<uint16_t> GM_BHV_WALK_INDEX_B{102};
-
 constexpr uint8_t GM_BHV_MISC_AGAIN = 0x20;   // run the motion once more in this frame
 constexpr uint8_t GM_BHV_TABLE_SKIP_Y = 0x04; // byte +15: skip the next walk y step
 constexpr uint16_t GM_BHV_CLASS_FAST = 7;     // a class whose delays are halved

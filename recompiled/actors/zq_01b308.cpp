@@ -12,7 +12,7 @@ constexpr uint16_t SAVED = ZQ_D0 | ZQ_A0 | ZQ_A6;
 // return address of its own: it writes no stack and changes no register.
 int32_t Zq_018554_walk(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    const uint32_t character = (get(fm, a6, GM_BHV_WALK_INDEX_A) + get(fm, a6, GM_BHV_WALK_INDEX_B)) & 0xFFFF;
+    const uint32_t character = (get(fm, a6, ACT_CHARACTER_BASE) + get(fm, a6, ACT_CHARACTER_OFFSET)) & 0xFFFF;
     const uint32_t player = get(fm, a6, ACT_PLAYER_INDEX);
     const uint32_t level = rd8(fm, GM_BHV_PLAYER_SPEED_LEVEL + player);
     const uint32_t script = rd32(fm, GM_ROM_WALK_SCRIPTS + ((32 * character) & 0xFFFF) + 4 * level);

@@ -191,9 +191,10 @@ int32_t boss_attack_end(native_mem_t* fm, native_regs_t* r) {
     return 0;
 }
 
-void boss_gravity(native_mem_t* fm, uint32_t speed_long) {
-    wr32(fm, speed_long, rd32(fm, speed_long) + BOSS_GRAVITY);
-    if (static_cast<int16_t>(rd16(fm, speed_long)) > BOSS_FALL_CAP) wr16(fm, speed_long, BOSS_FALL_CAP);
+void boss_gravity(native_mem_t* fm, uint32_t record, Field<uint32_t> speed) {
+    set(fm, record, speed, get(fm, record, speed) + BOSS_GRAVITY);
+    const Field<int16_t> integer{speed.off}; // the speed's integer word, as the cap compares it
+    if (get(fm, record, integer) > BOSS_FALL_CAP) set(fm, record, integer, BOSS_FALL_CAP);
 }
 
 void boss_shake(native_mem_t* fm, uint32_t boss) {
@@ -201,9 +202,9 @@ void boss_shake(native_mem_t* fm, uint32_t boss) {
     wr16(fm, GM_BOSS_SHAKE_SCROLL, (get(fm, boss, BOSS_COUNTER_LO) & 1) ? v + 2 : v - 2);
 }
 
-bool boss_count_down(native_mem_t* fm, uint32_t at) {
-    const uint32_t v = rd16(fm, at);
-    wr16(fm, at, v - 1);
+bool boss_count_down(native_mem_t* fm, uint32_t boss, Field<uint16_t> counter) {
+    const uint32_t v = get(fm, boss, counter);
+    set(fm, boss, counter, v - 1);
     return v != 0;
 }
 
@@ -379,7 +380,7 @@ int32_t boss_walk_enter(native_mem_t* fm, native_regs_t* r, BossWalk how) {
 int32_t boss_fall_step(native_mem_t* fm, native_regs_t* r, BossFrame version) {
     const uint32_t boss = r->a[6];
     if (!(get(fm, boss, SPR_STATUS) & SPR_STATUS_LANDED)) {
-        boss_gravity(fm, field_addr(boss, BOSS_VY));
+        boss_gravity(fm, boss, BOSS_VY);
         set(fm, boss, SPR_Y, get(fm, boss, SPR_Y) + get(fm, boss, BOSS_VY));
         if (boss_frame(fm, r, BOSS_FALL_FRAME_RETURN, version) < 0) return -1;
         zq_rts(r);
@@ -393,7 +394,7 @@ int32_t boss_fall_step(native_mem_t* fm, native_regs_t* r, BossFrame version) {
     wr16(fm, GM_BOSS_SCROLL_SAVE, rd16(fm, GM_BOSS_SHAKE_SCROLL));
     wr32(fm, r->a[4], BOSS_STATE_SHAKE);
     if (boss_frame(fm, r, BOSS_SHAKE_FRAME_RETURN, version) < 0) return -1;
-    if (!boss_count_down(fm, field_addr(boss, BOSS_COUNTER))) return -1;
+    if (!boss_count_down(fm, boss, BOSS_COUNTER)) return -1;
     boss_shake(fm, boss);
     zq_rts(r);
     return 0;
@@ -419,8 +420,8 @@ void boss_record_head(native_mem_t* fm, uint32_t rec, const ZqArgs& frame) {
     set(fm, rec, SPR_STATUS, get(fm, rec, SPR_STATUS) | BOSS_SHOT_BIT6);
     set(fm, rec, OBJ_HITBOX_WORD, BOSS_SHOT_HITBOX);
     set(fm, rec, OBJ_MOVE_KIND, 0);
-    set(fm, rec, BOSS_SHOT_ROUTINE, frame.l(14));
-    set(fm, rec, BOSS_SHOT_METHOD_BYTE, frame.w(4));
+    set(fm, rec, OBJ_ROUTINE, frame.l(14));
+    set(fm, rec, OBJ_KIND, frame.w(4));
     set(fm, rec, SPR_ATTR, 0);
     set(fm, rec, SPR_DEPTH, BOSS_SHOT_DEPTH);
     set(fm, rec, BOSS_SHOT_BOUNCES, 0);
@@ -428,7 +429,7 @@ void boss_record_head(native_mem_t* fm, uint32_t rec, const ZqArgs& frame) {
 
 void boss_shot_move(native_mem_t* fm, native_regs_t* r) {
     const uint32_t s = r->a[6];
-    boss_gravity(fm, field_addr(s, BOSS_SHOT_VY));
+    boss_gravity(fm, s, BOSS_SHOT_VY);
     set(fm, s, SPR_X, get(fm, s, SPR_X) + get(fm, s, BOSS_SHOT_VX));
     r->d[0] = get(fm, s, BOSS_SHOT_VY);
     set(fm, s, SPR_Y, get(fm, s, SPR_Y) + r->d[0]);
@@ -443,7 +444,7 @@ void boss_shot_move(native_mem_t* fm, native_regs_t* r) {
     const int16_t x = static_cast<int16_t>(get(fm, s, SPR_X_INT));
     if (x < BOSS_SHOT_LEFT || x > BOSS_SHOT_RIGHT ||
         static_cast<int16_t>(get(fm, s, SPR_Y_INT)) > BOSS_SHOT_BOTTOM) {
-        set(fm, s, BOSS_SHOT_KIND, 0);
+        set(fm, s, OBJ_CONTACT_BITS, 0);
         wr32(fm, s, 0);
     }
 }

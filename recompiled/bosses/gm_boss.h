@@ -166,13 +166,13 @@ int32_t boss_burst_call(native_mem_t* fm, native_regs_t* r, uint32_t return_pc =
 int32_t boss_attack_end(native_mem_t* fm, native_regs_t* r);
 
 // Gravity on a 16.16 speed long: the integer word is capped at 4, its fraction left as it is.
-void boss_gravity(native_mem_t* fm, uint32_t speed_long);
+void boss_gravity(native_mem_t* fm, uint32_t record, Field<uint32_t> speed);
 
 // The landing shake: the fifth scroll_y entry 2 up on an odd count byte, 2 down on an even one.
 void boss_shake(native_mem_t* fm, uint32_t boss);
 
 // A counter word counted down: false when it was 0 already.
-bool boss_count_down(native_mem_t* fm, uint32_t at);
+bool boss_count_down(native_mem_t* fm, uint32_t boss, Field<uint16_t> counter);
 
 // The movement set-up: the pattern of the set and mode, the facing of the direction and the
 // velocity of the set's speed along it. D0 = the pattern with the direction in its low word, D1's
@@ -252,13 +252,10 @@ constexpr uint32_t BOSS_RECORD_COUNT = 43;
 uint32_t boss_shot_record(native_mem_t* fm, native_regs_t* r, uint32_t return_pc);
 
 // Fields of the volley's shots and the falling pieces (object_t records of the shot pool).
-constexpr Field<uint8_t> BOSS_SHOT_METHOD_BYTE{20};
-constexpr Field<uint8_t> BOSS_SHOT_KIND{34};     // byte
-constexpr Field<uint8_t> BOSS_SHOT_BOUNCES{38};  // signed byte: bounces left
-constexpr Field<uint8_t> BOSS_SHOT_DELAY{39};    // byte
-constexpr Field<uint32_t> BOSS_SHOT_VY{40};      // long 16.16
-constexpr Field<uint32_t> BOSS_SHOT_VX{44};      // long 16.16
-constexpr Field<uint32_t> BOSS_SHOT_ROUTINE{52}; // long
+constexpr Field<uint8_t> BOSS_SHOT_BOUNCES{38}; // signed byte: bounces left
+constexpr Field<uint8_t> BOSS_SHOT_DELAY{39};   // byte
+constexpr Field<uint32_t> BOSS_SHOT_VY{40};     // long 16.16
+constexpr Field<uint32_t> BOSS_SHOT_VX{44};     // long 16.16
 constexpr uint32_t BOSS_SHOT_HEAD = 0x8C000000;
 constexpr uint8_t BOSS_SHOT_BIT6 = 0x40;
 constexpr uint32_t BOSS_SHOT_HITBOX = 0x6C6C;

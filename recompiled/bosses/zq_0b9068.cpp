@@ -15,7 +15,7 @@ int32_t Zq_0B9068(native_mem_t* fm, native_regs_t* r) {
     set(fm, boss, BOSS_COUNTER, HOVER_FRAMES);
     wr32(fm, r->a[4], BOSS_STATE_HOVER);
     if (boss_frame(fm, r, FRAME_RETURN, BossFrame::copy) < 0) return -1;
-    if (!boss_count_down(fm, field_addr(boss, BOSS_COUNTER))) return -1;
+    if (!boss_count_down(fm, boss, BOSS_COUNTER)) return -1;
     zq_rts(r);
     return 0;
 }

@@ -24,7 +24,7 @@ int32_t Zq_0B927C(native_mem_t* fm, native_regs_t* r) {
     if (phase == 0 && class_method_call(fm, r, VOLLEY_METHOD_RETURN, VOLLEY_METHOD, boss,
                                         get(fm, boss, SPR_X), get(fm, boss, SPR_Y), VOLLEY_METHODS) < 0)
         return -1;
-    if (!boss_count_down(fm, field_addr(boss, BOSS_COUNTER))) {
+    if (!boss_count_down(fm, boss, BOSS_COUNTER)) {
         wr32(fm, r->a[4], rd32(fm, GM_BOSS_NEXT_STATE));
         zq_rts(r);
         return 0;

@@ -8,7 +8,7 @@ constexpr uint32_t FRAME_RETURN = 0x0B92FE;
 int32_t Zq_0B92FA(native_mem_t* fm, native_regs_t* r) {
     const uint32_t boss = r->a[6];
     if (zq_call(fm, r, FRAME_RETURN, Zq_0B9486) < 0) return -1;
-    if (boss_count_down(fm, field_addr(boss, BOSS_COUNTER))) {
+    if (boss_count_down(fm, boss, BOSS_COUNTER)) {
         zq_rts(r);
         return 0;
     }

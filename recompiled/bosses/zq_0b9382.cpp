@@ -23,7 +23,7 @@ int32_t resume(native_mem_t* fm, native_regs_t* r) {
 int32_t Zq_0B9382(native_mem_t* fm, native_regs_t* r) {
     const uint32_t boss = r->a[6];
     if (boss_frame(fm, r, FRAME_RETURN, BossFrame::copy) < 0) return -1;
-    if (boss_count_down(fm, field_addr(boss, BOSS_COUNTER))) {
+    if (boss_count_down(fm, boss, BOSS_COUNTER)) {
         boss_shake(fm, boss);
         zq_rts(r);
         return 0;

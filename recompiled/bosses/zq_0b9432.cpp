@@ -4,7 +4,7 @@
 int32_t Zq_0B9432(native_mem_t* fm, native_regs_t* r) {
     const uint32_t boss = r->a[6];
     if (boss_frame(fm, r, BOSS_JUMP_FRAME_RETURN, BossFrame::copy) < 0) return -1;
-    boss_gravity(fm, field_addr(boss, BOSS_VY));
+    boss_gravity(fm, boss, BOSS_VY);
     set(fm, boss, SPR_Y, get(fm, boss, SPR_Y) + get(fm, boss, BOSS_VY));
     const uint32_t y = get(fm, boss, SPR_Y_INT);
     zq_set_low16(&r->d[0], y);
@@ -20,7 +20,7 @@ int32_t Zq_0B9432(native_mem_t* fm, native_regs_t* r) {
             wr32(fm, r->a[4], rd32(fm, GM_BOSS_NEXT_STATE));
         } else {
             if ((get(fm, boss, BOSS_COUNTER) & BOSS_VOLLEY_PERIOD_MASK) == 0) return -1;
-            (void)boss_count_down(fm, field_addr(boss, BOSS_COUNTER));
+            (void)boss_count_down(fm, boss, BOSS_COUNTER);
             if (boss_frame(fm, r, BOSS_VOLLEY_FRAME_RETURN, BossFrame::copy) < 0) return -1;
         }
     }

@@ -14,7 +14,7 @@ int32_t Zq_0B946E(native_mem_t* fm, native_regs_t* r) {
     set(fm, boss, BOSS_VY, JUMP_SPEED);
     wr32(fm, r->a[4], BOSS_STATE_JUMP_FALL);
     if (boss_frame(fm, r, BOSS_JUMP_FRAME_RETURN, BossFrame::own_bookkeeping) < 0) return -1;
-    boss_gravity(fm, field_addr(boss, BOSS_VY));
+    boss_gravity(fm, boss, BOSS_VY);
     set(fm, boss, SPR_Y, get(fm, boss, SPR_Y) + get(fm, boss, BOSS_VY));
     const uint32_t y = get(fm, boss, SPR_Y_INT);
     zq_set_low16(&r->d[0], y);

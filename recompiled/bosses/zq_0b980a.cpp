@@ -34,7 +34,7 @@ int32_t Zq_0B980A(native_mem_t* fm, native_regs_t* r) {
             set(fm, p, SPR_X, rd16(fm, ROM_PIECE_X + 2 * c) << 16);
             set(fm, p, SPR_Y, rd16(fm, ROM_PIECE_Y + 2 * c) << 16);
             set(fm, p, SPR_COLOUR, PIECE_COLOUR);
-            set(fm, p, BOSS_SHOT_KIND, 0);
+            set(fm, p, OBJ_CONTACT_BITS, 0);
             set(fm, p, BOSS_SHOT_VY, rd32(fm, ROM_PIECE_VY + 4 * c));
             set(fm, p, BOSS_SHOT_VX, rd32(fm, ROM_PIECE_VX + 4 * c));
             set(fm, p, OBJ_SCRIPT, rd32(fm, ROM_PIECE_SCRIPTS + 4 * c));

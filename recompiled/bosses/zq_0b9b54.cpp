@@ -47,7 +47,7 @@ int32_t Zq_0B9B54(native_mem_t* fm, native_regs_t* r) {
             set(fm, s, SPR_FACING, get(fm, s, SPR_FACING) | BOSS_SHOT_BIT6);
             set(fm, s, SPR_SPRITE, rd16(fm, ROM_SHOT_SPRITES + 2 * k));
             set(fm, s, BOSS_SHOT_DELAY, rd8(fm, ROM_SHOT_DELAYS + k));
-            set(fm, s, BOSS_SHOT_KIND, SHOT_KIND);
+            set(fm, s, OBJ_CONTACT_BITS, SHOT_KIND);
             set(fm, s, SPR_COLOUR, 0);
             set(fm, s, SPR_X, a.l(10));
             set(fm, s, SPR_Y, a.l(6));

@@ -7,11 +7,7 @@
 
 #include <cstdint>
 
-// ---- Input channels (the fields read and redirected here) ---------------------------------------------
-constexpr Field<uint8_t> DEMO_CHANNEL_NOW{0};
-constexpr Field<uint8_t> DEMO_CHANNEL_PREV{1};
-constexpr Field<uint32_t> DEMO_CHANNEL_DIR_PORT{12};    // long: where the direction byte is read
-constexpr Field<uint32_t> DEMO_CHANNEL_BUTTON_PORT{16}; // long: where the button byte is read
+// ---- The ports the demo redirects the input channels to -------------------------------------------------
 constexpr uint32_t GM_DEMO_PORT_DIRECTION = 0x4A0007;
 constexpr uint32_t GM_DEMO_PORT_BUTTONS = 0x4A0003;
 
@@ -30,8 +26,8 @@ constexpr uint32_t GM_DEMO_BYTE_BUTTONS = 0x40A1DB;
 // Points both channels' ports at `direction` and `buttons`.
 inline void demo_route_channels(native_mem_t* fm, uint32_t direction, uint32_t buttons) {
     for (uint32_t ch = GM_INPUT_PLAYER_1; ch <= GM_INPUT_PLAYER_2; ch += GM_INPUT_CHANNEL_SIZE) {
-        set(fm, ch, DEMO_CHANNEL_DIR_PORT, direction);
-        set(fm, ch, DEMO_CHANNEL_BUTTON_PORT, buttons);
+        set(fm, ch, INCH_DIR_PORT, direction);
+        set(fm, ch, INCH_BUTTON_PORT, buttons);
     }
 }
 
@@ -85,7 +81,7 @@ inline void demo_code_load(native_mem_t* fm, uint32_t list) {
 // the index of the first slot whose sequence is complete, or -1 when none is; slots after it are not
 // looked at.
 inline int demo_code_step(native_mem_t* fm) {
-    const uint32_t h = get(fm, GM_INPUT_PLAYER_1, DEMO_CHANNEL_NOW) & GM_DEMO_CODE_BIT_MASK;
+    const uint32_t h = get(fm, GM_INPUT_PLAYER_1, INCH_NOW) & GM_DEMO_CODE_BIT_MASK;
     const bool single = h != 0 && (h & (h - 1)) == 0;
     uint32_t key = 0;
     while (single && (h >> key) != 1) key++;

@@ -8,11 +8,11 @@ int32_t Zq_045D60(native_mem_t* fm, native_regs_t* r) {
     for (uint32_t p = 0; p < 2; p++) {
         const uint32_t ch = GM_INPUT_PLAYER_1 + GM_INPUT_CHANNEL_SIZE * p;
         const uint32_t hold = GM_DEMO_HOLD + 2 * p;
-        if (get(fm, ch, DEMO_CHANNEL_NOW) & GM_DEMO_HOLD_BUTTON) {
+        if (get(fm, ch, INCH_NOW) & GM_DEMO_HOLD_BUTTON) {
             const uint32_t next = (rd16(fm, hold) + 1) & 0xFFFF;
             zq_set_low16(&r->d[0], next);
             if (next != 0) wr16(fm, hold, next);
-        } else if (get(fm, ch, DEMO_CHANNEL_PREV) & GM_DEMO_HOLD_BUTTON) {
+        } else if (get(fm, ch, INCH_PREVIOUS) & GM_DEMO_HOLD_BUTTON) {
             wr16(fm, hold, 0);
         }
         const int16_t left = static_cast<int16_t>((GM_DEMO_HOLD_LONG_AFTER - rd16(fm, hold)) & 0xFFFF);

@@ -70,15 +70,15 @@ void cwalk_tracking(native_mem_t* fm, native_regs_t* r) {
             if (!esteps_le16(dx, CWALK_CHARGE_MIN_X - 1)) {
                 set(fm, a6, CWALK_MOTION, CWALK_MOTION_CHARGE);
                 set(fm, a6, CWALK_PHASE, 0);
-                cwalk_bits(fm, field_addr(a6, CWALK_PHASE_FLAGS), 0, CWALK_PHASE_START_ANIM);
+                cwalk_bits(fm, a6, CWALK_PHASE_FLAGS, 0, CWALK_PHASE_START_ANIM);
                 esteps_start_anim(fm, a6, GM_CWALK_SCRIPT_CHARGE);
                 set(fm, a6, CWALK_PHASE_TIMER, rd16(fm, GM_CWALK_ROM_PHASE_SCRIPTS));
                 return;
             }
         }
     }
-    if (esteps_count_down16(fm, field_addr(a6, CWALK_PERIOD_COUNT))) {
-        const uint32_t reload = get(fm, a6, ESTEPS_PERIOD_A);
+    if (esteps_count_down16(fm, a6, CWALK_PERIOD_COUNT)) {
+        const uint32_t reload = get(fm, a6, ACT_PERIOD_A);
         zq_set_low16(&r->d[1], reload);
         set(fm, a6, CWALK_PERIOD_COUNT, reload);
         set(fm, a6, CWALK_HOP_REQUEST, 0);
@@ -173,7 +173,7 @@ void cwalk_walk_step(native_mem_t* fm, native_regs_t* r) {
     if (get(fm, a6, CWALK_MOTION) == CWALK_MOTION_CHARGE) return;
     set(fm, a6, CWALK_PHASE_TIMER, 0);
     set(fm, a6, CWALK_PHASE, 0);
-    cwalk_bits(fm, field_addr(a6, CWALK_PHASE_FLAGS), 0, CWALK_PHASE_START_ANIM);
+    cwalk_bits(fm, a6, CWALK_PHASE_FLAGS, 0, CWALK_PHASE_START_ANIM);
     esteps_walk(fm, r, a6, cwalk_left(fm, a6));
 }
 
@@ -188,8 +188,7 @@ void cwalk_charge_step(native_mem_t* fm, native_regs_t* r) {
     const bool left = cwalk_left(fm, a6);
     set(fm, a6, SPR_X, left ? x - r->d[5] : x + r->d[5]);
     if (get(fm, a6, SPR_MISC) & (left ? ESTEPS_MISC_WALL_LEFT : ESTEPS_MISC_WALL_RIGHT)) {
-        cwalk_bits(fm, field_addr(a6, SPR_FACING), left ? 0 : SPR_FACING_DIRECTION,
-                   left ? SPR_FACING_DIRECTION : 0);
+        cwalk_bits(fm, a6, SPR_FACING, left ? 0 : SPR_FACING_DIRECTION, left ? SPR_FACING_DIRECTION : 0);
         set(fm, a6, CWALK_DIRECTION, left ? 0 : 1);
         set(fm, a6, SPR_X, x);
     }
@@ -199,18 +198,17 @@ void cwalk_phase(native_mem_t* fm, native_regs_t* r, uint32_t phase) {
     const uint32_t a6 = r->a[6];
     if (phase == 0) {
         cwalk_charge_step(fm, r);
-        if (esteps_count_down16(fm, field_addr(a6, CWALK_PHASE_TIMER)))
-            cwalk_next_phase(fm, r, GM_CWALK_SCRIPT_PHASE_1);
+        if (esteps_count_down16(fm, a6, CWALK_PHASE_TIMER)) cwalk_next_phase(fm, r, GM_CWALK_SCRIPT_PHASE_1);
     } else if (phase == 1) {
-        if (esteps_count_down16(fm, field_addr(a6, CWALK_PHASE_TIMER)))
+        if (esteps_count_down16(fm, a6, CWALK_PHASE_TIMER))
             cwalk_next_phase(fm, r, GM_CWALK_SCRIPT_PHASE_2);
         else
             cwalk_charge_step(fm, r);
-    } else if (esteps_count_down16(fm, field_addr(a6, CWALK_PHASE_TIMER))) {
+    } else if (esteps_count_down16(fm, a6, CWALK_PHASE_TIMER)) {
         set(fm, a6, CWALK_MOTION, CWALK_MOTION_HIGHER);
         set(fm, a6, CWALK_PHASE_TIMER, 0);
         set(fm, a6, CWALK_PHASE, 0);
-        cwalk_bits(fm, field_addr(a6, CWALK_PHASE_FLAGS), 0, CWALK_PHASE_START_ANIM);
+        cwalk_bits(fm, a6, CWALK_PHASE_FLAGS, 0, CWALK_PHASE_START_ANIM);
         esteps_start_anim(fm, a6, GM_CWALK_SCRIPT_WALK);
     }
 }
@@ -220,7 +218,7 @@ void cwalk_phase_anim(native_mem_t* fm, native_regs_t* r) {
     if (!(get(fm, a6, CWALK_PHASE_FLAGS) & CWALK_PHASE_START_ANIM)) return;
     r->d[0] = get(fm, a6, CWALK_PHASE);
     esteps_start_anim(fm, a6, rd32(fm, GM_CWALK_ROM_PHASE_SCRIPTS + 4 * r->d[0]));
-    cwalk_bits(fm, field_addr(a6, CWALK_PHASE_FLAGS), 0, CWALK_PHASE_START_ANIM);
+    cwalk_bits(fm, a6, CWALK_PHASE_FLAGS, 0, CWALK_PHASE_START_ANIM);
 }
 
 int32_t cwalk_run_phase(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, bool by_table) {

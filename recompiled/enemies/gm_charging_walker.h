@@ -73,8 +73,9 @@ constexpr uint32_t GM_CWALK_CLIMB_PROBE_RETURN_LEFT = 0x0D9CC8;
 constexpr uint32_t GM_CWALK_DROP_PROBE_RETURN = 0x0D9B76;
 constexpr uint32_t GM_CWALK_DROP_PROBE_RETURN_LEFT = 0x0D9BD6;
 
-inline void cwalk_bits(native_mem_t* fm, uint32_t address, uint8_t set, uint8_t clear) {
-    esteps_bits8(fm, address, set, clear);
+inline void cwalk_bits(native_mem_t* fm, uint32_t record, Field<uint8_t> f, uint8_t bits_on,
+                       uint8_t bits_off) {
+    esteps_bits8(fm, record, f, bits_on, bits_off);
 }
 inline bool cwalk_left(native_mem_t* fm, uint32_t a6) {
     return get(fm, a6, CWALK_DIRECTION) != 0;

@@ -39,6 +39,7 @@ inline int32_t fly_start_animation(native_mem_t* fm, native_regs_t* r, uint32_t 
     return 0;
 }
 
-inline void fly_set_bits(native_mem_t* fm, uint32_t at, uint8_t set, uint8_t clear) {
-    wr8(fm, at, (rd8(fm, at) & ~clear) | set);
+inline void fly_set_bits(native_mem_t* fm, uint32_t record, Field<uint8_t> f, uint8_t bits_on,
+                         uint8_t bits_off) {
+    set(fm, record, f, (get(fm, record, f) & ~bits_off) | bits_on);
 }

@@ -18,7 +18,7 @@ int32_t gm_enemy_start(native_mem_t* fm, native_regs_t* r, uint32_t a6, uint32_t
         wr32(fm, a6, 0); // the slot is freed
         return 0;
     }
-    set(fm, a6, ACT_KIND, kind);
+    set(fm, a6, ACT_KIND_BYTE, kind);
     set(fm, a6, SPR_SPRITE, GM_ENEMY_START_SPRITE);
     set(fm, a6, SPR_ATTR, 0);
     set(fm, a6, SPR_COLOUR, 0);

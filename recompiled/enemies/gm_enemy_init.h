@@ -12,9 +12,6 @@ constexpr uint32_t GM_PERIOD_CURSOR_B = 0x40EEC9;
 constexpr uint32_t GM_ROM_PERIOD_TABLE_A = 0x0C94F4; // into +122
 constexpr uint32_t GM_ROM_PERIOD_TABLE_B = 0x0C951E; // into +120
 constexpr uint32_t GM_ROM_PERIOD_CUTS = 0x0C956A;
-constexpr Field<uint8_t> ACT_KIND{94};
-constexpr Field<uint16_t> ACT_PERIOD_B{120};
-constexpr Field<uint16_t> ACT_PERIOD_A{122};
 constexpr int32_t GM_PERIOD_LAST_INDEX = 20;
 constexpr uint32_t GM_ENEMY_START_SPRITE = 20;
 
@@ -67,6 +64,11 @@ inline void gm_period_step(native_mem_t* fm, native_regs_t* r, uint32_t a6, uint
 
 inline void gm_clear_bytes(native_mem_t* fm, uint32_t from, uint32_t to_inclusive) {
     for (uint32_t a = from; a <= to_inclusive; a++) wr8(fm, a, 0);
+}
+// The bytes of a record from the first field's first byte to the last field's last byte.
+template <class T, class U>
+void gm_clear_bytes(native_mem_t* fm, uint32_t record, Field<T> first, Field<U> last) {
+    gm_clear_bytes(fm, field_addr(record, first), field_addr(record, last) + field_width(last) - 1);
 }
 
 // The kind lookup of kind slot `slot` (`long_l` and the slot word pushed, the lookup's return

@@ -8,9 +8,8 @@
 #include <cstdint>
 
 // actor_t fields of an enemy.
-constexpr Field<uint16_t> GM_ESET_KIND{78};       // word: index of the kind table
-constexpr Field<uint16_t> GM_ESET_REST_Y{90};     // word
-constexpr Field<uint8_t> GM_ESET_KIND_COLOUR{94}; // byte
+constexpr Field<uint16_t> GM_ESET_KIND{78};   // word: index of the kind table
+constexpr Field<uint16_t> GM_ESET_REST_Y{90}; // word
 
 constexpr uint8_t GM_ESET_MISC_LAST = 0x10; // the last free enemy
 constexpr uint8_t GM_ESET_MISC_HELD = 0x40; // held in a plorb
@@ -42,9 +41,6 @@ constexpr uint32_t GM_ESET_KO_SOUND_FRAMES = 32;
 // Globals.
 constexpr uint32_t GM_ESET_FLASH = 0x4082E8;        // long per enemy
 constexpr uint32_t GM_ESET_VARIANT_LAST = 0x408343; // the last byte of enemy_variant
-
-// Plorb fields.
-constexpr Field<uint32_t> GM_ESET_PLORB_HELD_ENEMY{34}; // long
 
 // ROM tables.
 constexpr uint32_t GM_ESET_ROM_ROTATION_VARIANT = 0x01B646; // word

@@ -11,9 +11,6 @@
 #include <cstdint>
 
 // Fields of actor_t these steps read besides the shared ones.
-constexpr Field<uint8_t> ESTEPS_KIND{94};          // byte: the enemy's kind
-constexpr Field<uint16_t> ESTEPS_PERIOD_B{120};    // word
-constexpr Field<uint16_t> ESTEPS_PERIOD_A{122};    // word
 constexpr Field<uint16_t> ESTEPS_PERIOD_COUNT{96}; // word: the period countdown, reloaded from +122
 constexpr uint8_t ESTEPS_MISC_WALL_RIGHT = 0x04;   // misc: touched a wall on the right
 constexpr uint8_t ESTEPS_MISC_WALL_LEFT = 0x08;    // misc: touched a wall on the left
@@ -48,26 +45,26 @@ inline bool esteps_le16(uint32_t v, int32_t limit) {
 }
 
 // A word counted down by one: true when it went below 0.
-inline bool esteps_count_down16(native_mem_t* fm, uint32_t address) {
-    const uint32_t v = (rd16(fm, address) - 1) & 0xFFFF;
-    wr16(fm, address, v);
+inline bool esteps_count_down16(native_mem_t* fm, uint32_t record, Field<uint16_t> f) {
+    const uint32_t v = (get(fm, record, f) - 1) & 0xFFFF;
+    set(fm, record, f, v);
     return (v & 0x8000) != 0;
 }
-inline bool esteps_count_down8(native_mem_t* fm, uint32_t address) {
-    const uint32_t v = (rd8(fm, address) - 1) & 0xFF;
-    wr8(fm, address, v);
+inline bool esteps_count_down8(native_mem_t* fm, uint32_t record, Field<uint8_t> f) {
+    const uint32_t v = (get(fm, record, f) - 1) & 0xFF;
+    set(fm, record, f, v);
     return (v & 0x80) != 0;
 }
-inline void esteps_bits8(native_mem_t* fm, uint32_t address, uint8_t set, uint8_t clear) {
-    wr8(fm, address, (rd8(fm, address) & ~clear) | set);
+inline void esteps_bits8(native_mem_t* fm, uint32_t record, Field<uint8_t> f, uint8_t bits_on,
+                         uint8_t bits_off) {
+    set(fm, record, f, (get(fm, record, f) & ~bits_off) | bits_on);
 }
 
 // One step along x by the speed in D5: toward smaller x when `left`, with facing bit 0 following.
 inline void esteps_walk(native_mem_t* fm, native_regs_t* r, uint32_t a6, bool left) {
     const uint32_t x = get(fm, a6, SPR_X);
     set(fm, a6, SPR_X, left ? x - r->d[5] : x + r->d[5]);
-    esteps_bits8(fm, field_addr(a6, SPR_FACING), left ? SPR_FACING_DIRECTION : 0,
-                 left ? 0 : SPR_FACING_DIRECTION);
+    esteps_bits8(fm, a6, SPR_FACING, left ? SPR_FACING_DIRECTION : 0, left ? 0 : SPR_FACING_DIRECTION);
 }
 
 // Starting an animation script: both script longs and a zero delay.
@@ -97,7 +94,7 @@ inline int32_t esteps_jump_core(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, saved);
     const uint32_t speed = a.l(4), direction = a.w(8), actor = a.l(10);
     r->a[6] = actor;
-    esteps_bits8(fm, field_addr(actor, SPR_MISC), GM_BHV_MISC_AGAIN, 0);
+    esteps_bits8(fm, actor, SPR_MISC, GM_BHV_MISC_AGAIN, 0);
     set(fm, actor, ACT_VSPEED, speed);
     if (bhv_set_behaviour(fm, r, GM_ESTEPS_CORE_BEHAVIOUR_RETURN, actor, GM_BHV_JUMP) < 0) return -1;
     set(fm, actor, ACT_JUMP_HEIGHT, get(fm, actor, SPR_Y_INT));
@@ -190,8 +187,8 @@ inline void esteps_relation(native_mem_t* fm, native_regs_t* r, const esteps_gro
         relation = 1;
     }
     set(fm, a6, g.relation, relation);
-    if (esteps_count_down16(fm, field_addr(a6, ESTEPS_PERIOD_COUNT))) {
-        const uint32_t reload = get(fm, a6, ESTEPS_PERIOD_A);
+    if (esteps_count_down16(fm, a6, ESTEPS_PERIOD_COUNT)) {
+        const uint32_t reload = get(fm, a6, ACT_PERIOD_A);
         set(fm, a6, ESTEPS_PERIOD_COUNT, reload);
         zq_set_low16(&r->d[1], reload);
         set(fm, a6, g.jump_state, 0);

@@ -21,7 +21,6 @@ constexpr Field<uint8_t> WALK_CELL_COOLDOWN{107};
 constexpr Field<uint8_t> WALK_LAUNCH_REQUEST{108};
 constexpr Field<uint8_t> WALK_MOTION_STATE{109};
 constexpr Field<uint16_t> WALK_GAP_DELAY{110}; // word: signed countdown before the gap search
-constexpr Field<uint16_t> WALK_PERIOD{122};    // word: the turn period
 
 // Jump states.
 constexpr uint8_t WALK_JUMP_NONE = 0;

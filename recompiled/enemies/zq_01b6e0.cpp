@@ -70,7 +70,7 @@ int32_t Zq_01B6E0(native_mem_t* fm, native_regs_t* r) {
             (hit < GM_ESET_HIT_KNOCKED || hit == GM_ESET_HIT_RESTING) &&
             (get(fm, e, SPR_FACING) & GM_ESET_FACING_MARKED) == 0) {
             const bool now_last = (get(fm, e, SPR_MISC) & GM_ESET_MISC_LAST) != 0;
-            set(fm, e, SPR_COLOUR, now_last ? GM_ESET_COLOUR_LAST : get(fm, e, GM_ESET_KIND_COLOUR));
+            set(fm, e, SPR_COLOUR, now_last ? GM_ESET_COLOUR_LAST : get(fm, e, ACT_KIND_BYTE));
         }
         flash(fm, e, i);
     }

@@ -30,7 +30,7 @@ int32_t Zq_01BB92(native_mem_t* fm, native_regs_t* r) {
         const uint32_t touch = rd16(fm, r->a[7]);
         r->a[7] += 10;
         if (touch == 0) continue;
-        set(fm, plorb, GM_ESET_PLORB_HELD_ENEMY, e);
+        set(fm, plorb, OBJ_HELD_ENEMY, e);
         wr32(fm, GM_ENEMY_HELD_PLORB + 4 * i, plorb);
         set(fm, plorb, SPR_MISC, get(fm, plorb, SPR_MISC) & ~GM_ESET_MISC_HELD);
         set(fm, e, SPR_MISC, get(fm, e, SPR_MISC) | GM_ESET_MISC_HELD);

@@ -6,7 +6,7 @@
 namespace {
 void with_periods(native_mem_t* fm, uint32_t a6, uint32_t b, uint32_t, uint32_t p122) {
     set(fm, a6, ACT_FLAGS2_WORD, 0);
-    gm_clear_bytes(fm, field_addr(a6, WALK_DECIDED_Y), field_addr(a6, WALK_MOTION_STATE));
+    gm_clear_bytes(fm, a6, WALK_DECIDED_Y, WALK_MOTION_STATE);
     set(fm, a6, WALK_UNUSED, WALK_INIT_UNUSED_VALUE);
     set(fm, a6, WALK_WAIT_COUNT, WALK_WAIT_RELOAD);
     set(fm, a6, WALK_TURN_COUNTDOWN, 4 * p122);

@@ -22,7 +22,7 @@ int32_t Zq_0BD78E(native_mem_t* fm, native_regs_t* r) {
     const uint32_t left = (get(fm, a6, WALK_TURN_COUNTDOWN) - 1) & 0xFFFF;
     set(fm, a6, WALK_TURN_COUNTDOWN, left);
     if (left & 0x8000) {
-        const uint32_t period = get(fm, a6, WALK_PERIOD);
+        const uint32_t period = get(fm, a6, ACT_PERIOD_A);
         zq_set_low16(&r->d[1], period);
         set(fm, a6, WALK_TURN_COUNTDOWN, period);
         set(fm, a6, WALK_JUMP_STATE, WALK_JUMP_NONE);

@@ -36,7 +36,7 @@ void gap_search(native_mem_t* fm, native_regs_t* r) {
             // The jump up did not raise the enemy: jump sideways next, and wait before looking up
             // again.
             set(fm, a6, WALK_JUMP_STATE, WALK_JUMP_SIDEWAYS);
-            const uint32_t half = get(fm, a6, WALK_PERIOD) >> 1;
+            const uint32_t half = get(fm, a6, ACT_PERIOD_A) >> 1;
             zq_set_low16(&r->d[0], half);
             set(fm, a6, WALK_GAP_DELAY, half);
             return;

@@ -12,13 +12,13 @@ int32_t Zq_0BF030(native_mem_t* fm, native_regs_t* r) {
     if (get(fm, a6, DIRECTION) != 0) {
         set(fm, a6, SPR_X, x - r->d[5]);
         if (misc & ESTEPS_MISC_WALL_LEFT) {
-            esteps_bits8(fm, field_addr(a6, SPR_FACING), 0, SPR_FACING_DIRECTION);
+            esteps_bits8(fm, a6, SPR_FACING, 0, SPR_FACING_DIRECTION);
             set(fm, a6, DIRECTION, 0);
         }
     } else {
         set(fm, a6, SPR_X, x + r->d[5]);
         if (misc & ESTEPS_MISC_WALL_RIGHT) {
-            esteps_bits8(fm, field_addr(a6, SPR_FACING), SPR_FACING_DIRECTION, 0);
+            esteps_bits8(fm, a6, SPR_FACING, SPR_FACING_DIRECTION, 0);
             set(fm, a6, DIRECTION, 1);
         }
     }

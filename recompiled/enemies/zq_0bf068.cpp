@@ -31,10 +31,10 @@ int32_t Zq_0BF068(native_mem_t* fm, native_regs_t* r) {
         r->a[1] += OBJECT_SIZE;
         if (!zq_dbf(&r->d[1])) break;
     }
-    if (esteps_count_down16(fm, field_addr(a6, FIRE_COUNT))) {
+    if (esteps_count_down16(fm, a6, FIRE_COUNT)) {
         const uint32_t rank4 = (4 * rank) & 0xFFFF;
         zq_set_low16(&r->d[1], rank4);
-        set(fm, a6, FIRE_COUNT, rank4 + 4 * get(fm, a6, ESTEPS_PERIOD_B));
+        set(fm, a6, FIRE_COUNT, rank4 + 4 * get(fm, a6, ACT_PERIOD_B));
         set(fm, a6, ACT_ANIM_CURSOR, FIRE_SCRIPT);
         set(fm, a6, ACT_ANIM_DELAY, 0);
         set(fm, a6, FIRE_REQUEST, 1);

@@ -63,7 +63,7 @@ int32_t shot_method(native_mem_t* fm, native_regs_t* r) {
     const uint32_t shot = allocate_shot(fm, r);
     r->a[0] = shot;
     if (shot == 0) {
-        esteps_bits8(fm, field_addr(enemy, SPR_STATUS), ESTEPS_STATUS_NO_RECORD, 0);
+        esteps_bits8(fm, enemy, SPR_STATUS, ESTEPS_STATUS_NO_RECORD, 0);
     } else {
         set(fm, shot, SPR_FLAGS, SHOT_FLAGS);
         set(fm, shot, SPR_MISC, 0);
@@ -73,7 +73,7 @@ int32_t shot_method(native_mem_t* fm, native_regs_t* r) {
         set(fm, shot, SPR_DEPTH, 0);
         set(fm, shot, OBJ_HITBOX_WORD, SHOT_HITBOX);
         set(fm, shot, OBJ_MOVE_KIND, 0);
-        set(fm, shot, SPR_COLOUR, get(fm, enemy, ESTEPS_KIND));
+        set(fm, shot, SPR_COLOUR, get(fm, enemy, ACT_KIND_BYTE));
         set(fm, shot, OBJ_SCRIPT, SHOT_SCRIPT);
         set(fm, shot, OBJ_FRAME_INDEX, 0xFFFF);
         set(fm, shot, OBJ_FRAME_DELAY, 0);

@@ -22,9 +22,9 @@ uint32_t next_entry(native_mem_t* fm, uint32_t cursor, uint32_t count) {
 int32_t Zq_0C0F16(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
     const uint32_t e = r->a[6];
-    fly_set_bits(fm, field_addr(e, SPR_STATUS), 0, 0x18);
-    fly_set_bits(fm, field_addr(e, SPR_MISC), FLY_MISC_FLYING, 0);
-    fly_set_bits(fm, field_addr(e, SPR_STATUS), 0, 0x40);
+    fly_set_bits(fm, e, SPR_STATUS, 0, 0x18);
+    fly_set_bits(fm, e, SPR_MISC, FLY_MISC_FLYING, 0);
+    fly_set_bits(fm, e, SPR_STATUS, 0, 0x40);
     set(fm, e, ACT_MOVE_KIND, FLY_MOVE_KIND);
     set(fm, e, ACT_HITBOX_WORD, FLY_HITBOX);
     if (fly_start_animation(fm, r, 0, FIRST_ANIM_RETURN) < 0) return -1;

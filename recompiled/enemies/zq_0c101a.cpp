@@ -11,12 +11,12 @@ constexpr uint8_t FALL_HEADING = 192;
 int32_t Zq_0C101A(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
     const uint32_t e = r->a[6];
-    fly_set_bits(fm, field_addr(e, SPR_MISC), FLY_MISC_FLYING, 0);
+    fly_set_bits(fm, e, SPR_MISC, FLY_MISC_FLYING, 0);
     const uint8_t d = static_cast<uint8_t>(get(fm, e, FLY_HEADING) + (get(fm, e, FLY_TURN_UP) ? 2 : -2));
     set(fm, e, FLY_HEADING, d);
     if (d == FALL_HEADING) {
         set(fm, e, ACT_MOVE_KIND, 0);
-        fly_set_bits(fm, field_addr(e, SPR_STATUS), 0, 0x40);
+        fly_set_bits(fm, e, SPR_STATUS, 0, 0x40);
         wr32(fm, r->a[4], FLY_FALL_STEP);
     } else {
         // Velocity slots: direction word, speed word, then the y and x velocity longs it answers.

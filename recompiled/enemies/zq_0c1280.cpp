@@ -11,9 +11,9 @@ constexpr uint32_t HOVER_STEP = 0x0C12DA;
 int32_t Zq_0C1280(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
     const uint32_t e = r->a[6];
-    fly_set_bits(fm, field_addr(e, SPR_STATUS), 0, 0x18);
-    fly_set_bits(fm, field_addr(e, SPR_MISC), FLY_MISC_FLYING, 0);
-    fly_set_bits(fm, field_addr(e, SPR_STATUS), 0x40, 0);
+    fly_set_bits(fm, e, SPR_STATUS, 0, 0x18);
+    fly_set_bits(fm, e, SPR_MISC, FLY_MISC_FLYING, 0);
+    fly_set_bits(fm, e, SPR_STATUS, 0x40, 0);
     set(fm, e, ACT_MOVE_KIND, FLY_MOVE_KIND);
     set(fm, e, ACT_HITBOX_WORD, FLY_HITBOX);
     if (fly_start_animation(fm, r, 0, FIRST_ANIM_RETURN) < 0) return -1;

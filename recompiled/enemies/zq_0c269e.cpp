@@ -13,8 +13,8 @@ const zq_target_t SHOT_METHODS[] = {zq_target(SHOT_ROUTINE, Zq_0C451C)};
 
 int32_t Zq_0C269E(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    if (get(fm, a6, ESTEPS_GROUP_A.aim) == 0 && esteps_count_down16(fm, field_addr(a6, AIM_COUNT))) {
-        set(fm, a6, AIM_COUNT, get(fm, a6, ESTEPS_PERIOD_B));
+    if (get(fm, a6, ESTEPS_GROUP_A.aim) == 0 && esteps_count_down16(fm, a6, AIM_COUNT)) {
+        set(fm, a6, AIM_COUNT, get(fm, a6, ACT_PERIOD_B));
         if (esteps_in_reach(fm, r, a6)) {
             set(fm, a6, ESTEPS_GROUP_A.aim, 1);
             set(fm, a6, ACT_ANIM_CURSOR, AIM_SCRIPT);

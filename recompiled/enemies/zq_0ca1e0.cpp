@@ -13,8 +13,8 @@ constexpr uint32_t SHOT_DELAY = 26;
 
 int32_t Zq_0CA1E0(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    if (get(fm, a6, ESTEPS_GROUP_B.aim) == 0 && esteps_count_down16(fm, field_addr(a6, AIM_COUNT))) {
-        const uint32_t p = get(fm, a6, ESTEPS_PERIOD_B);
+    if (get(fm, a6, ESTEPS_GROUP_B.aim) == 0 && esteps_count_down16(fm, a6, AIM_COUNT)) {
+        const uint32_t p = get(fm, a6, ACT_PERIOD_B);
         set(fm, a6, AIM_COUNT, 2 * p + (p >> 1));
         if (esteps_in_reach(fm, r, a6)) {
             set(fm, a6, ESTEPS_GROUP_B.aim, 1);

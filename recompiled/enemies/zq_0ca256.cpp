@@ -15,7 +15,7 @@ int32_t Zq_0CA256(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
     if (get(fm, a6, ESTEPS_GROUP_B.aim) != 0) {
         if (get(fm, a6, SPR_STATUS) & ESTEPS_STATUS_ANIM_ENDED) set(fm, a6, ESTEPS_GROUP_B.aim, 0);
-        if (esteps_count_down8(fm, field_addr(a6, SHOT_COUNT))) {
+        if (esteps_count_down8(fm, a6, SHOT_COUNT)) {
             set(fm, a6, SHOT_COUNT, SHOT_RELOAD);
             if (class_method_call_own(fm, r, METHOD_RETURN, SHOT_METHOD, SHOT_METHODS) < 0) return -1;
         }

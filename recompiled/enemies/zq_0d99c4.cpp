@@ -31,8 +31,8 @@ constexpr zq_target_t MOTIONS[] = {
 
 int32_t Zq_0D99C4(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    cwalk_bits(fm, field_addr(a6, SPR_STATUS), 0, CWALK_STATUS_HOPPING);
-    cwalk_bits(fm, field_addr(a6, CWALK_PHASE_FLAGS), 0, CWALK_PHASE_HIT);
+    cwalk_bits(fm, a6, SPR_STATUS, 0, CWALK_STATUS_HOPPING);
+    cwalk_bits(fm, a6, CWALK_PHASE_FLAGS, 0, CWALK_PHASE_HIT);
     cwalk_tracking(fm, r);
     cwalk_speed(fm, r, false);
     r->d[0] = get(fm, a6, CWALK_MOTION);

@@ -5,8 +5,8 @@
 
 int32_t Zq_0D9D34(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    cwalk_bits(fm, field_addr(a6, SPR_STATUS), CWALK_STATUS_HOPPING, 0);
-    if (esteps_count_down8(fm, field_addr(a6, CWALK_TOGGLE_COUNT))) {
+    cwalk_bits(fm, a6, SPR_STATUS, CWALK_STATUS_HOPPING, 0);
+    if (esteps_count_down8(fm, a6, CWALK_TOGGLE_COUNT)) {
         set(fm, a6, CWALK_TOGGLES, get(fm, a6, CWALK_TOGGLES) + 1);
         set(fm, a6, SPR_FLAGS, get(fm, a6, SPR_FLAGS) ^ SPR_FLAG_DRAWN_MIRRORED);
         set(fm, a6, CWALK_TOGGLE_COUNT, CWALK_HOP_TOGGLE_FRAMES);
@@ -18,7 +18,7 @@ int32_t Zq_0D9D34(native_mem_t* fm, native_regs_t* r) {
     }
     set(fm, a6, CWALK_TOGGLES, 0);
     set(fm, a6, CWALK_TOGGLE_COUNT, CWALK_HOP_TOGGLE_FRAMES);
-    cwalk_bits(fm, field_addr(a6, SPR_STATUS), 0, CWALK_STATUS_HOPPING);
+    cwalk_bits(fm, a6, SPR_STATUS, 0, CWALK_STATUS_HOPPING);
     const uint32_t request = get(fm, a6, CWALK_HOP_REQUEST);
     const uint32_t direction = request == 2 ? esteps_direction_word(fm, a6, CWALK_DIRECTION) : 0;
     zq_set_low16(&r->d[0], direction);

@@ -18,16 +18,12 @@ constexpr int32_t SHOTS_FRAME_ENEMY = 18; // long: the firing enemy's actor_t
 constexpr uint32_t GM_SHOTS_FAN_COUNTER = 0x40EE96; // byte 0-31: the turning fan's direction
 
 // Shot fields beyond the object header.
-constexpr Field<uint8_t> SHOTS_TAG{20};      // byte: the method number's low byte
 constexpr Field<uint8_t> SHOTS_SUB{35};      // byte
-constexpr Field<uint8_t> SHOTS_KIND{34};     // byte
 constexpr Field<uint16_t> SHOTS_LIFE{36};    // word (a byte at +37 for the bar sweep)
 constexpr Field<int8_t> SHOTS_STEP{37};      // byte: moves made by the bar sweep
 constexpr Field<int8_t> SHOTS_DELAY{38};     // byte
 constexpr Field<uint32_t> SHOTS_SPEED_Y{40}; // signed long, 16.16
 constexpr Field<uint32_t> SHOTS_SPEED_X{44}; // signed long, 16.16
-constexpr Field<uint32_t> SHOTS_ROUTINE{52}; // long
-constexpr Field<uint8_t> SHOTS_ENEMY_KIND{94};
 
 constexpr uint8_t SHOTS_FLAGS = 0x8C;
 constexpr uint8_t SHOTS_STATUS_NO_RECORD = 0x20; // set on the enemy when the pool is full
@@ -67,8 +63,8 @@ inline bool shots_alt_colour(native_mem_t* fm, const shots_frame_t& f) {
     return get(fm, f.enemy, SPR_COLOUR) == SHOTS_ALT_COLOUR;
 }
 
-inline void shots_or8(native_mem_t* fm, uint32_t address, uint32_t bits) {
-    wr8(fm, address, rd8(fm, address) | bits);
+inline void shots_or8(native_mem_t* fm, uint32_t record, Field<uint8_t> f, uint32_t bits) {
+    set(fm, record, f, get(fm, record, f) | bits);
 }
 
 // The pool search of the shot pool: 0 in *record when every record is taken, in which case the
@@ -82,7 +78,7 @@ inline int32_t shots_take(native_mem_t* fm, native_regs_t* r, uint32_t return_pc
     if (zq_call(fm, r, return_pc, Zq_0174FE) < 0) return -1;
     *record = zq_pop32(fm, r);
     r->a[7] += 8;
-    if (*record == 0) shots_or8(fm, field_addr(f.enemy, SPR_STATUS), SHOTS_STATUS_NO_RECORD);
+    if (*record == 0) shots_or8(fm, f.enemy, SPR_STATUS, SHOTS_STATUS_NO_RECORD);
     return 0;
 }
 
@@ -109,9 +105,9 @@ inline void shots_setup(native_mem_t* fm, uint32_t o, const shots_frame_t& f, co
     set(fm, o, OBJ_FRAME_INDEX, 0xFFFF);
     set(fm, o, OBJ_FRAME_DELAY, 0);
     set(fm, o, OBJ_PARENT, f.enemy);
-    set(fm, o, SHOTS_ROUTINE, f.table);
-    set(fm, o, SHOTS_TAG, f.number);
-    set(fm, o, SHOTS_KIND, look.kind);
+    set(fm, o, OBJ_ROUTINE, f.table);
+    set(fm, o, OBJ_KIND, f.number);
+    set(fm, o, OBJ_CONTACT_BITS, look.kind);
 }
 
 // One animation step of the record, given as a stack long.
@@ -137,8 +133,8 @@ inline int32_t shots_velocity(native_mem_t* fm, native_regs_t* r, uint32_t retur
 }
 
 // The integer word of a 16.16 long field moved by a signed pixel count.
-inline void shots_add_word(native_mem_t* fm, uint32_t address, int32_t pixels) {
-    wr16(fm, address, rd16(fm, address) + static_cast<uint32_t>(pixels));
+inline void shots_add_word(native_mem_t* fm, uint32_t record, Field<uint16_t> f, int32_t pixels) {
+    set(fm, record, f, get(fm, record, f) + static_cast<uint32_t>(pixels));
 }
 
 // The speed away from the enemy: s + base, taken toward smaller x when the enemy faces that way.

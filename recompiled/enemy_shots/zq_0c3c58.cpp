@@ -22,8 +22,8 @@ int32_t Zq_0C3C58(native_mem_t* fm, native_regs_t* r) {
         set(fm, o, SHOTS_SPEED_X, shots_facing_speed(f, SPEED_EXTRA));
         set(fm, o, SPR_X, f.left ? f.x - OFFSET_X : f.x + OFFSET_X);
         set(fm, o, SPR_Y, f.y);
-        shots_add_word(fm, field_addr(o, SPR_Y_INT), RAISE_Y);
-        if (f.left) shots_or8(fm, field_addr(o, SPR_FACING), SPR_FACING_DIRECTION);
+        shots_add_word(fm, o, SPR_Y_INT, RAISE_Y);
+        if (f.left) shots_or8(fm, o, SPR_FACING, SPR_FACING_DIRECTION);
     }
     zq_restore(fm, r, SAVED);
     zq_rts(r);

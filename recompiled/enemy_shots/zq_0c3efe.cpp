@@ -69,10 +69,10 @@ int32_t Zq_0C3EFE(native_mem_t* fm, native_regs_t* r) {
         if (o == 0) break;
         shots_setup(fm, o, f, {0x2828, 7, 0, SCRIPT, 0});
         if (shots_animate(fm, r, ANIMATE_RETURN, o) < 0) return -1;
-        shots_or8(fm, field_addr(o, SPR_STATUS), SHOTS_STATUS_NO_MOVE_TEST);
+        shots_or8(fm, o, SPR_STATUS, SHOTS_STATUS_NO_MOVE_TEST);
         if (shots_velocity(fm, r, VELOCITY_RETURN, o, a, SPEED) < 0) return -1;
         set(fm, o, SPR_X, f.left ? f.x - OFFSET_X : f.x + OFFSET_X);
-        if (f.left) shots_or8(fm, field_addr(o, SPR_FACING), SPR_FACING_DIRECTION);
+        if (f.left) shots_or8(fm, o, SPR_FACING, SPR_FACING_DIRECTION);
         set(fm, o, SPR_Y, f.y);
         a = (a + t) & 0xFF;
     }

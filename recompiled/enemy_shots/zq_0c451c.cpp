@@ -20,10 +20,10 @@ int32_t Zq_0C451C(native_mem_t* fm, native_regs_t* r) {
         shots_setup(fm, o, f, {0x2828, 4, 0, shots_alt_colour(fm, f) ? SCRIPT_ALT : SCRIPT, 0});
         set(fm, o, SHOTS_LIFE, LIFETIME);
         set(fm, o, SHOTS_SPEED_X, shots_facing_speed(f, SPEED_EXTRA));
-        if (f.left) shots_or8(fm, field_addr(o, SPR_FACING), SPR_FACING_DIRECTION);
+        if (f.left) shots_or8(fm, o, SPR_FACING, SPR_FACING_DIRECTION);
         set(fm, o, SPR_X, f.x);
         set(fm, o, SPR_Y, f.y);
-        shots_add_word(fm, field_addr(o, SPR_Y_INT), RAISE_Y);
+        shots_add_word(fm, o, SPR_Y_INT, RAISE_Y);
         if (shots_animate(fm, r, ANIMATE_RETURN, o) < 0) return -1;
     }
     zq_restore(fm, r, SAVED);

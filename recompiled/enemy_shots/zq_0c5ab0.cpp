@@ -23,13 +23,13 @@ int32_t Zq_0C5AB0(native_mem_t* fm, native_regs_t* r) {
         if (o == 0) break;
         shots_setup(fm, o, f, {0x1717, 0, 0, SCRIPT, 0});
         if (shots_animate(fm, r, ANIMATE_RETURN, o) < 0) return -1;
-        shots_or8(fm, field_addr(o, SPR_MISC), SHOTS_MISC_SHOT);
-        shots_or8(fm, field_addr(o, SPR_STATUS), SHOTS_STATUS_NO_MOVE_TEST);
+        shots_or8(fm, o, SPR_MISC, SHOTS_MISC_SHOT);
+        shots_or8(fm, o, SPR_STATUS, SHOTS_STATUS_NO_MOVE_TEST);
         set(fm, o, SPR_X, f.x);
         set(fm, o, SPR_Y_INT, f.y >> 16);
         const uint32_t cu = static_cast<uint32_t>(c);
-        shots_add_word(fm, field_addr(o, SPR_X_INT), rd16s(fm, ROM_OFFSETS + 4 * cu));
-        shots_add_word(fm, field_addr(o, SPR_Y_INT), rd16s(fm, ROM_OFFSETS + 4 * cu + 2));
+        shots_add_word(fm, o, SPR_X_INT, rd16s(fm, ROM_OFFSETS + 4 * cu));
+        shots_add_word(fm, o, SPR_Y_INT, rd16s(fm, ROM_OFFSETS + 4 * cu + 2));
         if (shots_velocity(fm, r, VELOCITY_RETURN, o, rd8(fm, ROM_DIRECTIONS + cu), SPEED) < 0) return -1;
     }
     zq_restore(fm, r, SAVED);

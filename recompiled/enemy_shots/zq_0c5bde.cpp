@@ -10,9 +10,9 @@ constexpr uint32_t ANIMATE_RETURN = 0x0C5C18;
 int32_t Zq_0C5BDE(native_mem_t* fm, native_regs_t* r) {
     zq_save(fm, r, SAVED);
     const uint32_t o = r->a[6];
-    shots_or8(fm, field_addr(o, SPR_STATUS), SHOTS_STATUS_NO_MOVE_TEST);
-    shots_or8(fm, field_addr(o, SPR_MISC), SHOTS_MISC_SHOT);
-    shots_or8(fm, field_addr(o, SPR_FACING), SHOTS_FACING_NO_WRAP);
+    shots_or8(fm, o, SPR_STATUS, SHOTS_STATUS_NO_MOVE_TEST);
+    shots_or8(fm, o, SPR_MISC, SHOTS_MISC_SHOT);
+    shots_or8(fm, o, SPR_FACING, SHOTS_FACING_NO_WRAP);
     if (get(fm, o, SPR_STATUS) & SPR_STATUS_SCRIPT_END) {
         wr32(fm, o, 0);
     } else {

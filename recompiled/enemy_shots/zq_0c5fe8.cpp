@@ -21,13 +21,13 @@ int32_t Zq_0C5FE8(native_mem_t* fm, native_regs_t* r) {
     if (shots_take(fm, r, TAKE_RETURN, f, &o) < 0) return -1;
     if (o != 0) {
         shots_setup(fm, o, f,
-                    {0x2828, 6, static_cast<uint8_t>(get(fm, f.enemy, SHOTS_ENEMY_KIND)), SCRIPT, ATTR});
+                    {0x2828, 6, static_cast<uint8_t>(get(fm, f.enemy, ACT_KIND_BYTE)), SCRIPT, ATTR});
         if (shots_animate(fm, r, ANIMATE_RETURN, o) < 0) return -1;
         set(fm, o, SPR_STATUS, get(fm, o, SPR_STATUS) & ~uint32_t(SHOTS_STATUS_NO_MOVE_TEST));
-        shots_or8(fm, field_addr(o, SPR_FACING), SHOTS_FACING_NO_WRAP);
+        shots_or8(fm, o, SPR_FACING, SHOTS_FACING_NO_WRAP);
         set(fm, o, SHOTS_DELAY, shots_alt_colour(fm, f) ? DELAY_ALT : DELAY);
         set(fm, o, SPR_X, f.x);
-        shots_add_word(fm, field_addr(o, SPR_X_INT), f.left ? -OFFSET_X : OFFSET_X);
+        shots_add_word(fm, o, SPR_X_INT, f.left ? -OFFSET_X : OFFSET_X);
         set(fm, o, SPR_Y, f.y);
         set(fm, o, SHOTS_SUB, SUB);
         set(fm, o, SHOTS_SPEED_X, shots_facing_speed(f, SPEED_EXTRA));

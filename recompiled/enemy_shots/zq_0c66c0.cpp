@@ -17,7 +17,7 @@ int32_t Zq_0C66C0(native_mem_t* fm, native_regs_t* r) {
     const shots_frame_t f = shots_frame(fm, r);
     zq_save(fm, r, SAVED);
     const bool alt = shots_alt_colour(fm, f);
-    const uint8_t colour = static_cast<uint8_t>(get(fm, f.enemy, SHOTS_ENEMY_KIND));
+    const uint8_t colour = static_cast<uint8_t>(get(fm, f.enemy, ACT_KIND_BYTE));
     for (int i = 0; i < 2; i++) {
         uint32_t o = 0;
         if (shots_take(fm, r, TAKE_RETURN, f, &o) < 0) return -1;
@@ -27,9 +27,9 @@ int32_t Zq_0C66C0(native_mem_t* fm, native_regs_t* r) {
         const uint32_t speed = f.speed + SPEED_EXTRA;
         set(fm, o, SHOTS_SPEED_X, i == 0 ? speed : 0u - speed);
         set(fm, o, SPR_X, f.x);
-        shots_add_word(fm, field_addr(o, SPR_X_INT), i == 0 ? OFFSET_X : -OFFSET_X);
+        shots_add_word(fm, o, SPR_X_INT, i == 0 ? OFFSET_X : -OFFSET_X);
         set(fm, o, SPR_Y, f.y);
-        shots_add_word(fm, field_addr(o, SPR_Y_INT), RAISE_Y);
+        shots_add_word(fm, o, SPR_Y_INT, RAISE_Y);
     }
     zq_restore(fm, r, SAVED);
     zq_rts(r);

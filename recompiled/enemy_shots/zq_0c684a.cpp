@@ -21,11 +21,11 @@ int32_t Zq_0C684A(native_mem_t* fm, native_regs_t* r) {
     if (o != 0) {
         shots_setup(fm, o, f, {0x2828, 5, 0, SCRIPT, 0});
         if (shots_animate(fm, r, ANIMATE_RETURN, o) < 0) return -1;
-        shots_or8(fm, field_addr(o, SPR_STATUS), SHOTS_STATUS_NO_MOVE_TEST);
+        shots_or8(fm, o, SPR_STATUS, SHOTS_STATUS_NO_MOVE_TEST);
         set(fm, o, SHOTS_SPEED_X, shots_facing_speed(f, SPEED_EXTRA));
         set(fm, o, SPR_X, f.left ? f.x - OFFSET_X : f.x + OFFSET_X);
         set(fm, o, SPR_Y, f.y);
-        shots_add_word(fm, field_addr(o, SPR_Y_INT), RAISE_Y);
+        shots_add_word(fm, o, SPR_Y_INT, RAISE_Y);
         if (gm_gated_sound(fm, r, SOUND_RETURN, SOUND) < 0) return -1;
     }
     zq_restore(fm, r, SAVED);

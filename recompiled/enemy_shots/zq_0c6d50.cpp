@@ -25,8 +25,8 @@ int32_t Zq_0C6D50(native_mem_t* fm, native_regs_t* r) {
         if (o == 0) break;
         shots_setup(fm, o, f, {0x2828, 0, 0, SCRIPT, 0});
         if (shots_animate(fm, r, ANIMATE_RETURN, o) < 0) return -1;
-        shots_or8(fm, field_addr(o, SPR_MISC), SHOTS_MISC_SHOT);
-        shots_or8(fm, field_addr(o, SPR_STATUS), SHOTS_STATUS_NO_MOVE_TEST);
+        shots_or8(fm, o, SPR_MISC, SHOTS_MISC_SHOT);
+        shots_or8(fm, o, SPR_STATUS, SHOTS_STATUS_NO_MOVE_TEST);
         set(fm, o, SPR_X, f.x);
         set(fm, o, SPR_Y, f.y);
         const uint32_t d = (rd8(fm, GM_SHOTS_FAN_COUNTER) + FAN_STEP) & FAN_MASK;

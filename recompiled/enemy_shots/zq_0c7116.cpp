@@ -22,7 +22,7 @@ int32_t Zq_0C7116(native_mem_t* fm, native_regs_t* r) {
         shots_setup(fm, o, f, {0x2828, 4, 0, SCRIPT, 0});
         if (shots_animate(fm, r, ANIMATE_RETURN, o) < 0) return -1;
         set(fm, o, SHOTS_SPEED_X, shots_facing_speed(f, SPEED_EXTRA));
-        if (f.left) shots_or8(fm, field_addr(o, SPR_FLAGS), SPR_FLAG_DRAWN_MIRRORED);
+        if (f.left) shots_or8(fm, o, SPR_FLAGS, SPR_FLAG_DRAWN_MIRRORED);
         set(fm, o, SPR_X, f.left ? f.x - OFFSET_X : f.x + OFFSET_X);
         set(fm, o, SPR_Y, f.y);
         if (gm_gated_sound(fm, r, SOUND_RETURN, SOUND) < 0) return -1;

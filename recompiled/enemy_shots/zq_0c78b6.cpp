@@ -16,7 +16,7 @@ int32_t Zq_0C78B6(native_mem_t* fm, native_regs_t* r) {
     if (o != 0) {
         shots_setup(fm, o, f, {0x1717, 0, 0, SCRIPT, 0});
         if (shots_animate(fm, r, ANIMATE_RETURN, o) < 0) return -1;
-        shots_or8(fm, field_addr(o, SPR_MISC), SHOTS_MISC_SHOT);
+        shots_or8(fm, o, SPR_MISC, SHOTS_MISC_SHOT);
         set(fm, o, SPR_X, f.x);
         set(fm, o, SPR_Y, f.y);
     }

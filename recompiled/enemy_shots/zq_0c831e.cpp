@@ -26,17 +26,17 @@ int32_t Zq_0C831E(native_mem_t* fm, native_regs_t* r) {
         if (o == 0) break;
         shots_setup(fm, o, f, {0x2828, 0, 0, SCRIPT, 0});
         if (shots_animate(fm, r, ANIMATE_RETURN, o) < 0) return -1;
-        shots_or8(fm, field_addr(o, SPR_STATUS), SHOTS_STATUS_NO_MOVE_TEST);
-        shots_or8(fm, field_addr(o, SPR_MISC), SHOTS_MISC_SHOT);
-        shots_or8(fm, field_addr(o, SPR_FACING), SHOTS_FACING_NO_WRAP);
+        shots_or8(fm, o, SPR_STATUS, SHOTS_STATUS_NO_MOVE_TEST);
+        shots_or8(fm, o, SPR_MISC, SHOTS_MISC_SHOT);
+        shots_or8(fm, o, SPR_FACING, SHOTS_FACING_NO_WRAP);
         set(fm, o, SPR_DEPTH, get(fm, f.enemy, SPR_DEPTH) + DEPTH_IN_FRONT);
         set(fm, o, SPR_X, f.x);
         set(fm, o, SPR_Y, f.y);
         set(fm, o, SHOTS_LIFE, LIFETIME);
         const uint32_t cu = static_cast<uint32_t>(c);
         const int32_t dx = rd16s(fm, table + 4 * cu);
-        shots_add_word(fm, field_addr(o, SPR_X_INT), mirrored ? -dx : dx);
-        shots_add_word(fm, field_addr(o, SPR_Y_INT), rd16s(fm, table + 4 * cu + 2));
+        shots_add_word(fm, o, SPR_X_INT, mirrored ? -dx : dx);
+        shots_add_word(fm, o, SPR_Y_INT, rd16s(fm, table + 4 * cu + 2));
         set(fm, o, SHOTS_SPEED_X, rd16(fm, ROM_SPEEDS_X + 2 * cu) << 16);
         set(fm, o, SHOTS_SPEED_Y, SPEED_Y);
     }

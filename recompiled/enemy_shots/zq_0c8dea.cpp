@@ -21,9 +21,9 @@ int32_t Zq_0C8DEA(native_mem_t* fm, native_regs_t* r) {
         shots_setup(fm, o, f, {0x2828, 4, COLOUR, SCRIPT, 0});
         if (shots_animate(fm, r, ANIMATE_RETURN, o) < 0) return -1;
         set(fm, o, SPR_DEPTH, DEPTH);
-        shots_or8(fm, field_addr(o, SPR_FACING), SHOTS_FACING_NO_WRAP);
-        shots_or8(fm, field_addr(o, SPR_STATUS), SHOTS_STATUS_NO_MOVE_TEST);
-        shots_or8(fm, field_addr(o, SPR_MISC), SHOTS_MISC_SHOT);
+        shots_or8(fm, o, SPR_FACING, SHOTS_FACING_NO_WRAP);
+        shots_or8(fm, o, SPR_STATUS, SHOTS_STATUS_NO_MOVE_TEST);
+        shots_or8(fm, o, SPR_MISC, SHOTS_MISC_SHOT);
         set(fm, o, SPR_X, BAR_X);
         set(fm, o, SPR_Y, BAR_Y);
         set(fm, o, SHOTS_SUB, 0);

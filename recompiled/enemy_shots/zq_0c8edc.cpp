@@ -16,7 +16,7 @@ int32_t Zq_0C8EDC(native_mem_t* fm, native_regs_t* r) {
         set(fm, o, SHOTS_DELAY, 0);
         const int32_t step = get(fm, o, SHOTS_STEP);
         if (step < rd8s(fm, GM_HP_BAR_COUNT)) {
-            shots_add_word(fm, field_addr(o, SPR_X_INT), CELL);
+            shots_add_word(fm, o, SPR_X_INT, CELL);
             set(fm, o, SHOTS_STEP, static_cast<uint32_t>(step + 1));
         } else {
             wr8(fm, GM_BAR_SWEEP_DONE, 1);

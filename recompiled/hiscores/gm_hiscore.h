@@ -16,9 +16,7 @@ constexpr uint32_t GM_HISCORE_VARIANT = 0x40EE08;         // 6 bytes: bit 0 of t
 constexpr uint32_t GM_HISCORE_RANKING_PLAYERS = 0x4082A2; // byte: bit p set for each player ranked
 constexpr uint32_t GM_HISCORE_LATE_AREA = 0x4080FA;       // word: area used past the last area
 constexpr uint32_t GM_HISCORE_LATE_STAGE = 0x4080FC;      // word: stage + 1 used with it
-constexpr Field<uint16_t> GM_HISCORE_ACTOR_COLOUR_A{102}; // actor words summed into the colour
-constexpr Field<uint16_t> GM_HISCORE_ACTOR_COLOUR_B{110};
-constexpr uint32_t GM_HISCORE_AREA_LIMIT = 20; // areas above this are stored from the late words
+constexpr uint32_t GM_HISCORE_AREA_LIMIT = 20;            // areas above this are stored from the late words
 
 // Region defaults, all in program ROM.
 constexpr uint32_t GM_HISCORE_DEFAULT_NAMES = 0x0B54FC;  // 4 longs: per region, 6 x 8 name bytes

@@ -60,7 +60,7 @@ int32_t Zq_0B5E58(native_mem_t* fm, native_regs_t* r) {
             r->d[5] = ((r->d[5] & 0xFFFF0000u) | p) << 7;
             const uint32_t actor = GM_PLAYER_TABLE + 128 * p;
             const uint32_t c =
-                (get(fm, actor, GM_HISCORE_ACTOR_COLOUR_B) + get(fm, actor, GM_HISCORE_ACTOR_COLOUR_A)) & 15;
+                (get(fm, actor, ACT_CHARACTER_BASE) + get(fm, actor, ACT_CHARACTER_OFFSET)) & 15;
             zq_set_low16(&r->d[3], c);
             wr8(fm, GM_HISCORE_COLOUR + k, c);
             wr8(fm, GM_HISCORE_NEW_PLAYER + k, p + 1);

@@ -53,11 +53,6 @@ constexpr uint32_t ITEMS_STAT_ROW_2 = 0x40EA7A;
 constexpr uint32_t ITEMS_STAT_ROW_1 = 0x40EA78;
 constexpr uint32_t ITEMS_STAT_ROW_0 = 0x40EA79;
 
-// actor_t fields of players the items touch.
-constexpr Field<uint16_t> ITEMS_ACT_CHARACTER_A{102}; // word: with +110 the player's character
-constexpr Field<uint16_t> ITEMS_ACT_CHARACTER_B{110};
-constexpr Field<uint16_t> ITEMS_ACT_SHOT_KIND{108}; // word
-
 // ---- ROM tables ------------------------------------------------------------------------------------
 
 constexpr uint32_t ITEMS_ENTRY_SIZE = 8;
@@ -81,11 +76,18 @@ inline uint32_t items_type_of(native_mem_t* fm, uint32_t code) {
 inline void items_free(native_mem_t* fm, uint32_t record) {
     wr32(fm, record, 0);
 }
-inline void items_set_bits8(native_mem_t* fm, uint32_t address, uint8_t bits) {
-    wr8(fm, address, rd8(fm, address) | bits);
+inline void items_set_bits8(native_mem_t* fm, uint32_t record, Field<uint8_t> f, uint8_t bits) {
+    set(fm, record, f, get(fm, record, f) | bits);
 }
-inline void items_clear_bits8(native_mem_t* fm, uint32_t address, uint8_t bits) {
-    wr8(fm, address, rd8(fm, address) & static_cast<uint8_t>(~bits));
+inline void items_clear_bits8(native_mem_t* fm, uint32_t record, Field<uint8_t> f, uint8_t bits) {
+    set(fm, record, f, get(fm, record, f) & static_cast<uint8_t>(~bits));
+}
+// The same on a byte variable of game RAM.
+inline void items_set_bits8(native_mem_t* fm, uint32_t variable, uint8_t bits) {
+    wr8(fm, variable, rd8(fm, variable) | bits);
+}
+inline void items_clear_bits8(native_mem_t* fm, uint32_t variable, uint8_t bits) {
+    wr8(fm, variable, rd8(fm, variable) & static_cast<uint8_t>(~bits));
 }
 inline uint32_t items_player_actor(native_mem_t* fm, uint32_t player) {
     return rd32(fm, ITEMS_ROM_PLAYER_ACTORS + 4 * (player & 0xFFFF));

@@ -98,7 +98,7 @@ type_routine_t pick_type_routine(native_mem_t* fm, uint32_t type, uint32_t code,
 uint32_t tally_word(native_mem_t* fm, native_regs_t* r, uint32_t actor) {
     r->a[1] = actor;
     const uint32_t character =
-        (get(fm, actor, ITEMS_ACT_CHARACTER_B) + get(fm, actor, ITEMS_ACT_CHARACTER_A)) & 0xFFFF;
+        (get(fm, actor, ACT_CHARACTER_BASE) + get(fm, actor, ACT_CHARACTER_OFFSET)) & 0xFFFF;
     const uint32_t word = (character & 0xFF00) | rd8(fm, ROM_TALLY_COLOURS + character);
     zq_set_low16(&r->d[0], word);
     return word;
@@ -146,7 +146,7 @@ int32_t type_11(native_mem_t* fm, native_regs_t* r) {
         if (rd8(fm, GM_PLAYER_STATE + p) != GM_PLAYER_IN_PLAY) continue;
         r->d[1] = ((r->d[1] & 0xFFFF0000u) | p) << PLAYER_SHIFT;
         r->a[1] = GM_PLAYER_TABLE + ACTOR_SIZE * p;
-        set(fm, r->a[1], ITEMS_ACT_SHOT_KIND, SHOT_KIND_STOPPED);
+        set(fm, r->a[1], ACT_SHOT_KIND, SHOT_KIND_STOPPED);
     }
     zq_set_low16(&r->d[0], 0xFFFF);
     zq_rts(r);
@@ -223,7 +223,7 @@ int32_t items_collect_body(native_mem_t* fm, native_regs_t* r, items_types_t typ
     const type_routine_t which = pick_type_routine(fm, type, code, types);
     if (which == TR_BAIL) return -1;
 
-    items_set_bits8(fm, field_addr(a4, SPR_MISC), ITEMS_MISC_SET);
+    items_set_bits8(fm, a4, SPR_MISC, ITEMS_MISC_SET);
     r->a[3] = GM_ROM_ITEM_TABLE;
     r->d[1] = ((r->d[1] & 0xFFFFFF00u) | get(fm, a4, OBJ_EFFECT_FLAGS)) >> 1;
     r->d[1] &= 0xFFFF0003u;

@@ -15,7 +15,7 @@ int32_t Zq_0A9E44(native_mem_t* fm, native_regs_t* r) {
         set(fm, r->a[3], SPR_SPRITE, rd16(fm, r->a[2] + 4 * (r->d[2] & 0xFFFF)));
         r->a[1] = GM_PLAYER_TABLE + ACTOR_SIZE * (r->d[1] & 0xFFFF);
         const uint32_t character =
-            get(fm, r->a[1], ITEMS_ACT_CHARACTER_B) + get(fm, r->a[1], ITEMS_ACT_CHARACTER_A);
+            get(fm, r->a[1], ACT_CHARACTER_BASE) + get(fm, r->a[1], ACT_CHARACTER_OFFSET);
         zq_set_low16(&r->d[5], character);
         set(fm, r->a[3], SPR_COLOUR, rd8(fm, ROM_POPUP_COLOURS + (character & 0xFFFF)));
     }

@@ -33,7 +33,7 @@ int32_t case_set_piece(native_mem_t* fm, native_regs_t* r) {
     const uint32_t d2 = static_cast<uint32_t>(static_cast<int16_t>(r->d[2]));
     set(fm, a4, SPR_SPRITE, rd16(fm, ROM_SET_PIECE_SPRITES + 2 * d2));
     set(fm, a4, SPR_DEPTH, get(fm, a4, SPR_DEPTH) + SET_PIECE_DEPTH + d2);
-    items_set_bits8(fm, field_addr(a4, SPR_MISC), ITEMS_MISC_SET);
+    items_set_bits8(fm, a4, SPR_MISC, ITEMS_MISC_SET);
     set(fm, a4, OBJ_HITBOX_WORD, ITEMS_HITBOX_WORD);
     set(fm, a4, OBJ_EFFECT_KIND, SET_PIECE_KIND);
     zq_rts(r);
@@ -46,7 +46,7 @@ constexpr zq_target_t CASES[] = {zq_target(0x0ABB4E, case_floor), zq_target(0x0A
 
 int32_t Zq_0ABA22(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    items_set_bits8(fm, field_addr(a4, SPR_FLAGS), SPR_FLAG_VISIBLE);
+    items_set_bits8(fm, a4, SPR_FLAGS, SPR_FLAG_VISIBLE);
     r->a[3] = GM_ROM_ITEM_TABLE;
     const uint32_t code = get(fm, a4, OBJ_EFFECT_CODE);
     zq_set_low16(&r->d[0], code);

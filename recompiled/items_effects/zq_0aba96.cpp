@@ -11,9 +11,9 @@ constexpr uint32_t LOOK_RETURN = 0x0ABBB0;
 
 int32_t Zq_0ABA96(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    items_clear_bits8(fm, field_addr(a4, SPR_FLAGS), SPR_FLAG_VISIBLE);
+    items_clear_bits8(fm, a4, SPR_FLAGS, SPR_FLAG_VISIBLE);
     if (rd8s(fm, GM_BONUS_FLASH_TIMER) > 0) {
-        items_set_bits8(fm, field_addr(a4, SPR_FLAGS), SPR_FLAG_VISIBLE);
+        items_set_bits8(fm, a4, SPR_FLAGS, SPR_FLAG_VISIBLE);
         set(fm, a4, SPR_COLOUR, FLASH_COLOUR);
     }
     set(fm, a4, OBJ_EFFECT_KIND, KIND_KICKED);

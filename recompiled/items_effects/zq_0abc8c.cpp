@@ -11,7 +11,7 @@ constexpr uint32_t ROM_TIMERS = 0x0AC24C; // word per code from FIRST_CODE
 int32_t Zq_0ABC8C(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
     set(fm, a4, OBJ_HITBOX_WORD, ITEMS_HITBOX_WORD);
-    items_set_bits8(fm, field_addr(a4, SPR_MISC), ITEMS_MISC_SET);
+    items_set_bits8(fm, a4, SPR_MISC, ITEMS_MISC_SET);
     const uint32_t j = (get(fm, a4, OBJ_EFFECT_CODE) - FIRST_CODE) & 0xFFFF;
     zq_set_low16(&r->d[0], j);
     const uint32_t index = static_cast<uint32_t>(static_cast<int16_t>(j));

@@ -12,7 +12,7 @@ int32_t Zq_0ABD68(native_mem_t* fm, native_regs_t* r) {
     zq_set_low16(&r->d[2], get(fm, a4, ITEMS_PARAM));
     set(fm, a4, OBJ_EFFECT_KIND, KIND);
     set(fm, a4, SPR_SPRITE, rd16(fm, ROM_SPRITES + 2 * static_cast<uint32_t>(static_cast<int16_t>(r->d[2]))));
-    items_set_bits8(fm, field_addr(a4, SPR_MISC), ITEMS_MISC_SET);
+    items_set_bits8(fm, a4, SPR_MISC, ITEMS_MISC_SET);
     set(fm, a4, OBJ_HITBOX_WORD, ITEMS_HITBOX_WORD);
     set(fm, a4, SPR_DEPTH, DEPTH);
     zq_rts(r);

@@ -10,7 +10,7 @@ int32_t Zq_0ABE70(native_mem_t* fm, native_regs_t* r) {
     set(fm, a4, OBJ_SCRIPT, rd32(fm, ITEMS_ROM_ANIM_SCRIPTS + 4 * (r->d[2] & 0xFFFF)));
     set(fm, a4, OBJ_FRAME_INDEX, 0xFFFF);
     set(fm, a4, OBJ_FRAME_DELAY, 0);
-    items_set_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_ANIMATE);
+    items_set_bits8(fm, a4, OBJ_EFFECT_FLAGS, ITEMS_FLAG_ANIMATE);
     if (items_anim_step(fm, r, STEP_RETURN) < 0) return -1;
     zq_rts(r);
     return 0;

@@ -21,7 +21,7 @@ int32_t Zq_0AC752(native_mem_t* fm, native_regs_t* r) {
     }
     if (!(get(fm, a4, SPR_STATUS) & SPR_STATUS_SCRIPT_END)) {
         if (items_anim_step(fm, r, ANIM_RETURN) < 0) return -1;
-        items_clear_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_COLLECTED);
+        items_clear_bits8(fm, a4, OBJ_EFFECT_FLAGS, ITEMS_FLAG_COLLECTED);
         zq_rts(r);
         return 0;
     }

@@ -16,7 +16,7 @@ constexpr uint32_t END_ANIM = 0;
 // Item end state: the item plays its end animation (none for type 4) and goes (kind 14).
 int32_t h_0ACA12(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    items_set_bits8(fm, field_addr(a4, SPR_MISC), ITEMS_MISC_SET);
+    items_set_bits8(fm, a4, SPR_MISC, ITEMS_MISC_SET);
     set(fm, a4, SPR_COLOUR, 0);
     r->a[2] = GM_ROM_ITEM_TABLE;
     const uint32_t code = get(fm, a4, OBJ_EFFECT_CODE);
@@ -47,7 +47,7 @@ int32_t Zq_0AC7DA(native_mem_t* fm, native_regs_t* r) {
                 items_anim_step(fm, r, ANIM_RETURN) < 0)
                 return -1;
             if (get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_COLLECTED) {
-                items_clear_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_COLLECTED);
+                items_clear_bits8(fm, a4, OBJ_EFFECT_FLAGS, ITEMS_FLAG_COLLECTED);
                 if (items_collect(fm, r, COLLECT_RETURN, ITEMS_TYPES_8_ONLY) < 0) return -1;
                 if (items_stats_step(fm, r, ITEMS_STATS_BY_NUMBER_0_11) < 0) return -1;
             }

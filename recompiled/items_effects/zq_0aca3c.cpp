@@ -14,7 +14,7 @@ int32_t Zq_0ACA3C(native_mem_t* fm, native_regs_t* r) {
     if (!(countdown & 0x8000)) {
         set(fm, a4, ITEMS_PARAM, countdown - 1);
         if (countdown != 0) {
-            items_clear_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_COLLECTED);
+            items_clear_bits8(fm, a4, OBJ_EFFECT_FLAGS, ITEMS_FLAG_COLLECTED);
             zq_rts(r);
             return 0;
         }
@@ -22,8 +22,8 @@ int32_t Zq_0ACA3C(native_mem_t* fm, native_regs_t* r) {
     if (rd8(fm, GM_ROUND_END_BITS) & ITEMS_ROUND_CLEARED) {
         items_free(fm, a4);
     } else if (get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_COLLECTED) {
-        items_clear_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_COLLECTED);
-        items_set_bits8(fm, field_addr(a4, SPR_FLAGS), SPR_FLAG_VISIBLE);
+        items_clear_bits8(fm, a4, OBJ_EFFECT_FLAGS, ITEMS_FLAG_COLLECTED);
+        items_set_bits8(fm, a4, SPR_FLAGS, SPR_FLAG_VISIBLE);
         set(fm, a4, SPR_COLOUR, 0);
         const uint32_t p = (get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_PLAYER_BIT) ? 1 : 0;
         zq_set_low16(&r->d[1], p);

@@ -25,13 +25,13 @@ bool stats_carried(native_mem_t* fm, uint32_t a4) {
 int32_t Zq_0ACE70(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
     if (get(fm, a4, ITEMS_VSPEED_INT) < RISING_BELOW) {
-        items_clear_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_COLLECTED);
+        items_clear_bits8(fm, a4, OBJ_EFFECT_FLAGS, ITEMS_FLAG_COLLECTED);
     } else {
         if (!(get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_FALLING)) {
-            items_set_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_FALLING);
+            items_set_bits8(fm, a4, OBJ_EFFECT_FLAGS, ITEMS_FLAG_FALLING);
             set(fm, a4, SPR_DEPTH, get(fm, a4, SPR_DEPTH) - DEPTH_STEP);
         }
-        items_clear_bits8(fm, field_addr(a4, SPR_STATUS), SPR_STATUS_NO_MOVE_TEST);
+        items_clear_bits8(fm, a4, SPR_STATUS, SPR_STATUS_NO_MOVE_TEST);
         if (get(fm, a4, SPR_STATUS) & SPR_STATUS_LANDED) {
             const bool slow = items_type_of(fm, get(fm, a4, OBJ_EFFECT_CODE)) == TYPE_SLOW_LANDING;
             set(fm, a4, OBJ_EFFECT_KIND, slow ? KIND_SLOW_LANDING : ITEMS_KIND_ANIMATED);
@@ -54,7 +54,7 @@ int32_t Zq_0ACE70(native_mem_t* fm, native_regs_t* r) {
         return -1;
     if (get(fm, a4, OBJ_EFFECT_FLAGS) & ITEMS_FLAG_COLLECTED) {
         if (!stats_carried(fm, a4)) return -1;
-        items_clear_bits8(fm, field_addr(a4, OBJ_EFFECT_FLAGS), ITEMS_FLAG_COLLECTED);
+        items_clear_bits8(fm, a4, OBJ_EFFECT_FLAGS, ITEMS_FLAG_COLLECTED);
         if (items_collect(fm, r, COLLECT_RETURN, ITEMS_TYPES_FREE_ONLY) < 0) return -1;
         if (items_stats_step(fm, r, ITEMS_STATS_ROM_NO_RETURN) < 0) return -1;
     }

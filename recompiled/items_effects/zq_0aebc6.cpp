@@ -11,7 +11,7 @@ int32_t Zq_0AEBC6(native_mem_t* fm, native_regs_t* r) {
     r->a[1] = GM_PLAYER_TABLE + ACTOR_SIZE * (r->d[1] & 0xFFFF);
     const uint32_t i = (get(fm, a4, OBJ_EFFECT_CODE) - FIRST_CODE) & 7;
     zq_set_low16(&r->d[4], i);
-    set(fm, r->a[1], ITEMS_ACT_SHOT_KIND, rd16(fm, ROM_SHOT_KINDS + 2 * i));
+    set(fm, r->a[1], ACT_SHOT_KIND, rd16(fm, ROM_SHOT_KINDS + 2 * i));
     items_free(fm, a4);
     zq_rts(r);
     return 0;

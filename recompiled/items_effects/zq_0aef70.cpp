@@ -54,7 +54,7 @@ int32_t Zq_0AEF70(native_mem_t* fm, native_regs_t* r) {
     if (zq_call(fm, r, STEP_RETURN, Zq_0AF058) < 0) return -1;
     const uint32_t reward = rd32(fm, ROM_REWARDS + 4 * (r->d[5] & 0xFFFF));
     if (zq_call_indirect(fm, r, REWARD_RETURN, reward, REWARDS) < 0) return -1;
-    items_set_bits8(fm, field_addr(a4, SPR_FACING), FACING_NO_WRAP);
+    items_set_bits8(fm, a4, SPR_FACING, FACING_NO_WRAP);
     set(fm, a4, OBJ_EFFECT_KIND, KIND_FLYING_OFF);
     // An item at exactly the middle counts as the right side but flies left.
     set(fm, a4, ITEMS_HSPEED, get_signed(fm, a4, SPR_X_INT) > MIDDLE_X ? FLY_HSPEED : 0u - FLY_HSPEED);

@@ -109,7 +109,7 @@ int32_t stand_pass(native_mem_t* fm, native_regs_t* r, int32_t area, int32_t n, 
     if (!effect_allocate(fm, r, STAND_RETURN, CODE_STAND, x1, y0 + STAND_DROP)) return 0;
     const uint32_t stand = r->a[3];
     set(fm, stand, ITEMS_PARAM, 1);
-    if (n == 1) items_set_bits8(fm, field_addr(stand, SPR_FLAGS), MIRRORED);
+    if (n == 1) items_set_bits8(fm, stand, SPR_FLAGS, MIRRORED);
     const uint32_t w = rom_word_at(fm, ROM_FACE_CHOICE, 2 * (2 * area + n - 2));
     const uint32_t depth = get(fm, stand, SPR_DEPTH) + FACE_DEPTH;
 

@@ -51,7 +51,7 @@ constexpr int32_t COPY_PARAM_SOURCE = 24;     // long
 constexpr uint32_t COPY_ITEM_WORD = 2;
 constexpr uint32_t COPY_ITEM_LONG = 4;
 
-// ---- Input channels (input_channel_t, 20 bytes) ---------------------------------------------------------
+// ---- Input channels (the record is the shared map's input_channel_t) -----------------------------------
 
 constexpr uint32_t GM_INPUT_MISC = 0x400734;        // byte: port 0x4A0001 with bit 1 gated by port bit 3
 constexpr uint32_t GM_INPUT_STATUS_PORT = 0x4A0000; // byte: bit 3 gates bit 1 of input_misc
@@ -59,23 +59,6 @@ constexpr uint32_t GM_INPUT_MISC_PORT = 0x4A0001;
 constexpr uint32_t GM_INPUT_START_PORT = 0x4A0002; // byte: the start buttons, active low
 constexpr uint8_t INPUT_MISC_GATED_BIT = 0x02;
 constexpr uint8_t INPUT_STATUS_GATE_BIT = 0x08;
-constexpr uint32_t INPUT_CHANNEL_SIZE = 20;
-constexpr uint32_t INPUT_CHANNEL_COUNT = 4;
-
-constexpr Field<uint8_t> INCH_NOW{0};
-constexpr Field<uint8_t> INCH_PREVIOUS{1};
-constexpr Field<uint8_t> INCH_PRESSED{2};
-constexpr Field<uint8_t> INCH_RELEASED{3};
-constexpr Field<uint8_t> INCH_REPEAT{4};
-constexpr Field<uint8_t> INCH_DIR_ROTATE{5};
-constexpr Field<uint8_t> INCH_BUTTON_ROTATE{6};
-constexpr Field<uint8_t> INCH_FIRST_DELAY{7};
-constexpr Field<uint8_t> INCH_INTERVAL{8};
-constexpr uint32_t INCH_DIR_COUNTER = 9;
-constexpr uint32_t INCH_BUTTON_COUNTER = 10;
-constexpr Field<uint8_t> INCH_START_ROTATE{11};
-constexpr Field<uint32_t> INCH_DIR_PORT{12};    // long
-constexpr Field<uint32_t> INCH_BUTTON_PORT{16}; // long
 
 constexpr uint8_t INPUT_DIR_BITS = 0x0F;     // now bits 0-3
 constexpr uint8_t INPUT_BUTTON_BITS = 0x07;  // buttons 1-3 before they move to bits 4-6

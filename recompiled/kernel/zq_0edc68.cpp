@@ -15,16 +15,16 @@ uint32_t sample(native_mem_t* fm, uint32_t port, uint32_t rotation) {
 
 // One repeat group: an unchanged group counts down to its next repeat tick; a change restarts the
 // first delay.
-uint32_t repeat_group(native_mem_t* fm, uint32_t rec, uint32_t counter, uint32_t mask, uint32_t now,
+uint32_t repeat_group(native_mem_t* fm, uint32_t rec, Field<uint8_t> counter, uint32_t mask, uint32_t now,
                       uint32_t previous, uint32_t pressed) {
     if ((now & mask) != (previous & mask)) {
-        wr8(fm, rec + counter, get(fm, rec, INCH_FIRST_DELAY));
+        set(fm, rec, counter, get(fm, rec, INCH_FIRST_DELAY));
         return 0;
     }
-    const uint32_t left = (rd8(fm, rec + counter) - 1) & 0xFF;
-    wr8(fm, rec + counter, left);
+    const uint32_t left = (get(fm, rec, counter) - 1) & 0xFF;
+    set(fm, rec, counter, left);
     if (left != 0) return 0;
-    wr8(fm, rec + counter, get(fm, rec, INCH_INTERVAL));
+    set(fm, rec, counter, get(fm, rec, INCH_INTERVAL));
     return (now | pressed) & mask;
 }
 

@@ -112,8 +112,8 @@ bool wall_contact(native_mem_t* fm, uint32_t e) {
     return (get(fm, e, SPR_MISC) & 3) != 0;
 }
 
-void byte_add(native_mem_t* fm, uint32_t a, uint32_t v) {
-    wr8(fm, a, rd8(fm, a) + v);
+void byte_add(native_mem_t* fm, uint32_t e, Field<uint8_t> f, uint32_t v) {
+    set(fm, e, f, get(fm, e, f) + v);
 }
 
 // ---- Sub-states of state 0 -------------------------------------------------------------------------
@@ -126,7 +126,7 @@ int32_t circle(native_mem_t* fm, native_regs_t* r, large_methods_t known) {
     velocity(fm, r, OWN, get(fm, e, LARGE_DIRECTION), r->d[1] & 0xFFFF, &vx, &vy);
     r->d[0] = vx;
     r->d[1] = vy;
-    byte_add(fm, field_addr(e, LARGE_DIRECTION), get(fm, e, LARGE_TURN) == 0 ? 2 : 0xFE);
+    byte_add(fm, e, LARGE_DIRECTION, get(fm, e, LARGE_TURN) == 0 ? 2 : 0xFE);
     set(fm, e, SPR_X, get(fm, e, SPR_X) + vx);
     set(fm, e, SPR_Y, get(fm, e, SPR_Y) + vy);
     const uint32_t hp = get(fm, e, LARGE_HIT_POINTS);
@@ -178,7 +178,7 @@ int32_t burst(native_mem_t* fm, native_regs_t* r, large_methods_t known) {
     aim_t how;
     how.whole_d0 = true;
     aim_at(fm, r, OWN, r->a[0], how);
-    byte_add(fm, field_addr(e, LARGE_SUB_0), 1);
+    byte_add(fm, e, LARGE_SUB_0, 1);
     wr16(fm, GM_LARGE_STATE_TIMER, 0);
     return 0;
 }
@@ -192,10 +192,10 @@ int32_t re_aim(native_mem_t* fm, native_regs_t* r) {
         move(fm, r);
         return 0;
     }
-    byte_add(fm, field_addr(e, LARGE_SUB_0), 1);
+    byte_add(fm, e, LARGE_SUB_0, 1);
     if (flags2 & LARGE_F2_ONE_PLAYER) {
         // Alone, a player is not chased: back to the centre, skipping the bounce.
-        byte_add(fm, field_addr(e, LARGE_SUB_0), 1);
+        byte_add(fm, e, LARGE_SUB_0, 1);
         aim_t how;
         how.keep_d1 = true;
         how.script_between = GM_LARGE_SCRIPT_SETTLE;
@@ -215,7 +215,7 @@ int32_t bounce_to_centre(native_mem_t* fm, native_regs_t* r) {
         move(fm, r);
         return 0;
     }
-    byte_add(fm, field_addr(e, LARGE_SUB_0), 1);
+    byte_add(fm, e, LARGE_SUB_0, 1);
     aim_at_centre(fm, r, 0x0CCBBE, aim_t{});
     return 0;
 }
@@ -321,7 +321,7 @@ int32_t large_state_0(native_mem_t* fm, native_regs_t* r, large_methods_t known)
         return 0;
     // Known before the sound goes out, so that a bail does not repeat it.
     if (!large_method_known(fm, GM_LARGE_METHOD_PAUSE, known)) return -1;
-    byte_add(fm, field_addr(e, LARGE_STATE), 1);
+    byte_add(fm, e, LARGE_STATE, 1);
     if (gm_gated_sound(fm, r, GM_LARGE_STATE_0, PAUSE_SOUND) < 0) return -1;
     set(fm, e, LARGE_DIRECTION, 0);
     wr16(fm, GM_LARGE_STATE_TIMER, PAUSE_FRAMES);
@@ -348,7 +348,7 @@ int32_t large_state_1(native_mem_t* fm, native_regs_t* r, bool frame_copy) {
     const uint32_t target = r->a[0];
     set(fm, e, ACT_FLAGS2, get(fm, e, ACT_FLAGS2) & ~LARGE_F2_INVULNERABLE);
     set(fm, e, SPR_STATUS, get(fm, e, SPR_STATUS) | LARGE_STATUS_DEAD);
-    byte_add(fm, field_addr(e, LARGE_STATE), 1);
+    byte_add(fm, e, LARGE_STATE, 1);
     const uint32_t dx = (x_int(fm, e) - x_int(fm, target)) & 0xFFFF;
     const uint32_t dy = (y_int(fm, e) - y_int(fm, target)) & 0xFFFF;
     const uint32_t q = ((dx & 0x8000) ? 1 : 0) + ((dy & 0x8000) ? 2 : 0);
@@ -382,7 +382,7 @@ int32_t large_state_2(native_mem_t* fm, native_regs_t* r, large_methods_t known)
         if ((flags2 & LARGE_F2_BONUS_USED) == 0) {
             bool bonus = true;
             if (get(fm, e, SPR_MISC) & 3) {
-                byte_add(fm, field_addr(e, LARGE_CONTACTS), 1);
+                byte_add(fm, e, LARGE_CONTACTS, 1);
                 // The bonus lasts until the second wall.
                 if (static_cast<int8_t>(get(fm, e, LARGE_CONTACTS)) > 1) {
                     flags2 |= LARGE_F2_BONUS_USED;
@@ -422,9 +422,9 @@ int32_t large_state_2(native_mem_t* fm, native_regs_t* r, large_methods_t known)
         const uint32_t left = (get(fm, e, LARGE_COUNTDOWN) - step) & 0xFFFF;
         set(fm, e, LARGE_COUNTDOWN, left);
         if (left & 0x8000) {
-            set(fm, e, LARGE_COUNTDOWN, get(fm, e, ACT_PERIOD));
+            set(fm, e, LARGE_COUNTDOWN, get(fm, e, ACT_PERIOD_B));
             wr8(fm, GM_LARGE_BURST_TIMER, STATE_2_BURST_FRAMES);
-            byte_add(fm, field_addr(e, LARGE_SUB_2), 1);
+            byte_add(fm, e, LARGE_SUB_2, 1);
         }
         return 0;
     }
@@ -437,7 +437,7 @@ int32_t large_state_2(native_mem_t* fm, native_regs_t* r, large_methods_t known)
             return 0;
         }
         wr8(fm, GM_LARGE_BURST_TIMER, STATE_2_BURST_FRAMES);
-        byte_add(fm, field_addr(e, LARGE_SUB_2), 1);
+        byte_add(fm, e, LARGE_SUB_2, 1);
         return 0;
     }
     r->a[0] = get(fm, e, ACT_TARGET);

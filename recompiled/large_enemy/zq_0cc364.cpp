@@ -84,8 +84,8 @@ int32_t Zq_0CC364_body(native_mem_t* fm, native_regs_t* r) {
     set(fm, e, LARGE_TURN, left ? 0 : 1);
     set(fm, e, LARGE_BYTE_99, 0);
     set(fm, e, LARGE_HIT_POINTS, rd16(fm, GM_LARGE_HP_MAX));
-    set(fm, e, ACT_PERIOD, START_PERIOD);
-    set(fm, e, LARGE_COUNTDOWN, get(fm, e, ACT_PERIOD));
+    set(fm, e, ACT_PERIOD_B, START_PERIOD);
+    set(fm, e, LARGE_COUNTDOWN, get(fm, e, ACT_PERIOD_B));
     set(fm, e, LARGE_STATE, 0);
     set(fm, e, LARGE_BLINK, 0);
     wr16(fm, GM_LARGE_BURST_THRESHOLD, get(fm, e, LARGE_HIT_POINTS) - BURST_STEP);

@@ -110,7 +110,7 @@ int32_t Zq_0CC732(native_mem_t* fm, native_regs_t* r) {
     wr32(fm, r->a[4], GM_LARGE_FRAME_ROUTINE);
     if (subroutine(fm, r, PERIOD_RETURN, [&] {
             r->d[0] = rd16(fm, GM_RANK_LEVEL);
-            set(fm, e, ACT_PERIOD, rd16(fm, GM_LARGE_PERIOD_WORDS + 2 * r->d[0]));
+            set(fm, e, ACT_PERIOD_B, rd16(fm, GM_LARGE_PERIOD_WORDS + 2 * r->d[0]));
             return 0;
         }) < 0)
         return -1;

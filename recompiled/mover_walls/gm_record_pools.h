@@ -52,6 +52,5 @@ constexpr uint8_t EFFECT_NEW_FLAGS = 0x88; // live, zoomed
 constexpr uint8_t EFFECT_NEW_STATUS = 0x40;
 constexpr uint8_t EFFECT_HITBOX = 0x17; // in both hit-box bytes
 
-// object_t of the plorb pool: the plorb's state byte, and the state the plorb state reset sets.
-constexpr Field<uint8_t> PLORB_STATE{43};
+// The plorb state the plorb state reset sets.
 constexpr uint8_t PLORB_STATE_RESET = 5;

@@ -99,8 +99,8 @@ void panel_restart(native_mem_t* fm, uint32_t a6, uint32_t script) {
 }
 
 void panel_take_character(native_mem_t* fm, native_regs_t* r, uint32_t a6) {
-    const uint32_t base = get(fm, r->a[4], PANEL_ACT_CHARACTER_BASE);
-    const uint32_t offset = get(fm, r->a[4], PANEL_ACT_CHARACTER_OFFSET);
+    const uint32_t base = get(fm, r->a[4], ACT_CHARACTER_BASE);
+    const uint32_t offset = get(fm, r->a[4], ACT_CHARACTER_OFFSET);
     set(fm, a6, PANEL_CHOICE, base);
     set(fm, a6, PANEL_OFFSET, offset);
     zq_set_low16(&r->d[1], offset);
@@ -224,7 +224,7 @@ int32_t panel_join_setup(native_mem_t* fm, native_regs_t* r, uint32_t a6, uint32
 bool panel_choice_taken(native_mem_t* fm, uint32_t choice) {
     for (uint32_t q = 0; q < 2; q++)
         if (rd8(fm, GM_PLAYER_STATE + q) == GM_PLAYER_IN_PLAY &&
-            get(fm, gm_actor(GM_PLAYER_FIRST + q), PANEL_ACT_CHARACTER_BASE) == (choice & 0xFFFF))
+            get(fm, gm_actor(GM_PLAYER_FIRST + q), ACT_CHARACTER_BASE) == (choice & 0xFFFF))
             return true;
     return false;
 }

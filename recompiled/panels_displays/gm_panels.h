@@ -32,10 +32,6 @@ inline uint32_t panel_rec(uint32_t a6, uint32_t k) {
     return a6 + PANEL_RECORD_SIZE * k;
 }
 
-// The player record's character fields.
-constexpr Field<uint16_t> PANEL_ACT_CHARACTER_BASE{110};   // word
-constexpr Field<uint16_t> PANEL_ACT_CHARACTER_OFFSET{102}; // word
-
 // ---- panel_state: per player a kind (high byte) and a sub-state (low byte) ---------------------------
 constexpr uint32_t PANEL_STATE_NO_CREDIT = 0x0100;
 constexpr uint32_t PANEL_STATE_CREDIT = 0x0200;

@@ -7,7 +7,7 @@ int32_t Zq_00E18E(native_mem_t* fm, native_regs_t* r) {
     // One step always leaves the other player's single choice, so two steps bound the loop.
     for (int n = 0; n < 2; n++) {
         if (rd8(fm, GM_PLAYER_STATE + q) != GM_PLAYER_IN_PLAY) break;
-        if ((r->d[3] & 0xFFFF) != get(fm, other, PANEL_ACT_CHARACTER_BASE)) break;
+        if ((r->d[3] & 0xFFFF) != get(fm, other, ACT_CHARACTER_BASE)) break;
         zq_set_low16(&r->d[3], (r->d[3] + 1) & (GM_PANEL_CHOICES - 1));
     }
     zq_rts(r);

@@ -171,8 +171,8 @@ int32_t player_jump_start(native_mem_t* fm, native_regs_t* r, uint32_t return_pc
 }
 
 bool player_fire_request(native_mem_t* fm, uint32_t input, uint32_t p) {
-    if (get(fm, input, INPUT_PRESSED) & INPUT_FIRE) return true;
-    return (get(fm, input, INPUT_RELEASED) & INPUT_FIRE) && rd8(fm, GM_BUTTON_HOLD_LONG + p) != 0;
+    if (get(fm, input, INCH_PRESSED) & INPUT_FIRE) return true;
+    return (get(fm, input, INCH_RELEASED) & INPUT_FIRE) && rd8(fm, GM_BUTTON_HOLD_LONG + p) != 0;
 }
 
 uint32_t player_box_touch(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, uint32_t player,
@@ -186,7 +186,7 @@ uint32_t player_box_touch(native_mem_t* fm, native_regs_t* r, uint32_t return_pc
 
 void player_clear_push_marks(native_mem_t* fm) {
     for (uint32_t m = 0; m < GM_PLORB_COUNT; m++) {
-        const uint32_t at = field_addr(gm_object(GM_PLORB_FIRST + m), PLORB_PUSH);
+        const uint32_t at = field_addr(gm_object(GM_PLORB_FIRST + m), OBJ_PUSH);
         wr8(fm, at, rd8(fm, at) | PLORB_PUSH_NONE);
     }
 }
@@ -222,15 +222,15 @@ int32_t shot_plain(native_mem_t* fm, native_regs_t* r) {
         set(fm, s, SPR_STATUS, SPR_STATUS_NO_MOVE_TEST);
         set(fm, s, OBJ_HITBOX_WORD, SHOT_HITBOX);
         set(fm, s, OBJ_MOVE_KIND, 0);
-        set(fm, s, SHOT_OBJ_ROUTINE, a.l(14));
-        set(fm, s, SHOT_OBJ_KIND, a.w(4));
+        set(fm, s, OBJ_ROUTINE, a.l(14));
+        set(fm, s, OBJ_KIND, a.w(4));
         set(fm, s, OBJ_CONTACT_BITS, SHOT_PLAIN_CONTACT_BITS);
         set(fm, s, SHOT_OBJ_WORD_38, 0);
         const uint32_t owner = a.w(22);
         zq_set_low16(&r->d[0], owner);
         set(fm, s, OBJ_OWNER, owner);
         const bool left = (get(fm, a.l(18), SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) != 0;
-        set(fm, s, SHOT_OBJ_FLIGHT_SPEED, left ? 0u - SHOT_SPEED : SHOT_SPEED);
+        set(fm, s, OBJ_FLIGHT_SPEED, left ? 0u - SHOT_SPEED : SHOT_SPEED);
         if (left) set(fm, s, SPR_FACING, SPR_FACING_DIRECTION);
         set(fm, s, SHOT_OBJ_LONG_40, 0);
         set(fm, s, SPR_X, a.l(10));

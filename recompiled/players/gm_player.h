@@ -16,9 +16,6 @@ constexpr Field<uint8_t> PLAYER_FRAME_SEQ{94};      // byte
 constexpr Field<uint8_t> PLAYER_FRAME_SEQ_NEXT{95}; // byte cleared with it by every fire
 constexpr Field<uint32_t> PLAYER_REST_DIST{96};     // long: squared distance of the walk to the rest point
 constexpr Field<uint16_t> PLAYER_DIST_CLASS{100};   // word 0-3
-constexpr Field<uint16_t> PLAYER_WALK_A{102};       // word: first walk index
-constexpr Field<uint16_t> PLAYER_SHOT_KIND{108};    // signed word; -1 cannot fire
-constexpr Field<uint16_t> PLAYER_WALK_B{110};       // word: second walk index
 constexpr Field<int16_t> PLAYER_KO_WORD{78};        // word of the record in A6 that picks a knock-out's bonus
 constexpr Field<int16_t> ENEMY_TAKE_WAIT{96};       // signed word: a marked enemy can be taken at 0 or less
 constexpr uint8_t PLAYER_FLAGS_START = 0x84;        // live, visible
@@ -31,10 +28,7 @@ constexpr uint8_t ENEMY_FACING_TAKEN = 0x02;
 constexpr uint8_t ENEMY_MISC_UNTESTED = 0xC0;
 constexpr uint8_t ENEMY_MISC_CALM = 0x10;
 
-// Input record bytes and bits.
-constexpr Field<uint8_t> INPUT_NOW{0};
-constexpr Field<uint8_t> INPUT_PRESSED{2};
-constexpr Field<uint8_t> INPUT_RELEASED{3};
+// Input channel bits.
 constexpr uint8_t INPUT_UP = 0x01;
 constexpr uint8_t INPUT_DOWN = 0x02;
 constexpr uint8_t INPUT_LEFT = 0x04;
@@ -114,7 +108,7 @@ inline uint32_t player_number(native_mem_t* fm, uint32_t rec) {
 }
 // The character index: the two walk indexes added as signed words.
 inline int32_t player_character(native_mem_t* fm, uint32_t rec) {
-    return static_cast<int16_t>(get(fm, rec, PLAYER_WALK_B) + get(fm, rec, PLAYER_WALK_A));
+    return static_cast<int16_t>(get(fm, rec, ACT_CHARACTER_BASE) + get(fm, rec, ACT_CHARACTER_OFFSET));
 }
 // An address base + k * index with the index a signed 16-bit value.
 inline uint32_t player_index(uint32_t base, int32_t index, int32_t k) {
@@ -193,8 +187,6 @@ constexpr uint16_t PLAYER_BOX_ENEMY = 0x2E00;
 constexpr uint16_t PLAYER_BOX_LAND = 0x1A00;
 constexpr uint16_t PLAYER_BOX_BURST = 0x2900;
 constexpr uint16_t PLAYER_BOX_PUSH = 0x2A00;
-constexpr Field<uint8_t> PLORB_PUSH{42}; // bits 6-7 direction (3 none), bits 4-5 the pushing player
-constexpr Field<uint8_t> PLORB_STATE_BYTE{43};
 constexpr uint8_t PLORB_PUSH_NONE = 0xC0;
 constexpr uint8_t PLORB_STATE_BURST = 4;
 
@@ -216,11 +208,8 @@ constexpr uint32_t SHOT_ROM_CREATE = 0x0426E2; // + 8k: creation routine
 constexpr uint32_t SHOT_CREATE_RETURN = 0x0426D6;
 constexpr uint32_t SHOT_PLAIN = 0x0B1314;
 constexpr uint32_t SHOT_SCRIPT = 0x0B2A8C;
-constexpr Field<uint8_t> SHOT_OBJ_KIND{20}; // byte
 constexpr Field<uint16_t> SHOT_OBJ_WORD_38{38};
 constexpr Field<uint32_t> SHOT_OBJ_LONG_40{40};
-constexpr Field<uint32_t> SHOT_OBJ_FLIGHT_SPEED{44};
-constexpr Field<uint32_t> SHOT_OBJ_ROUTINE{52};
 constexpr uint8_t SHOT_FLAGS = 0x8C;
 constexpr uint16_t SHOT_DEPTH = 0xFE00;
 constexpr uint16_t SHOT_HITBOX = 0x1212;

@@ -40,7 +40,7 @@ int32_t Zq_017648(native_mem_t* fm, native_regs_t* r) {
         const int32_t c = player_character(fm, rec);
         if (player_palette(fm, r, ENTRY, PALETTE_SR, c, p) < 0) return -1;
         if (rd8(fm, GM_SHOT_KEEP_FLAG) == 0)
-            set(fm, rec, PLAYER_SHOT_KIND, rd16(fm, player_index(PLAYER_ROM_SHOT_KIND, c, 2)));
+            set(fm, rec, ACT_SHOT_KIND, rd16(fm, player_index(PLAYER_ROM_SHOT_KIND, c, 2)));
         set(fm, rec, ACT_ANIM_TABLE, rd32(fm, player_index(PLAYER_ROM_ANIM_TABLE, c, 8)));
         const uint32_t block = rd32(fm, player_index(PLAYER_ROM_BEHAVIOUR_BLOCK, c, 8));
         set(fm, rec, ACT_BEHAVIOUR_TABLE, block + 4);

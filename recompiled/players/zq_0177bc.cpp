@@ -25,7 +25,7 @@ int32_t Zq_0177BC(native_mem_t* fm, native_regs_t* r) {
     uint32_t d1 = stage;
     if (rd8(fm, GM_SHOT_KEEP_FLAG) == 0) {
         const int32_t c = player_character(fm, rec);
-        set(fm, rec, PLAYER_SHOT_KIND, rd16(fm, player_index(PLAYER_ROM_SHOT_KIND, c, 2)));
+        set(fm, rec, ACT_SHOT_KIND, rd16(fm, player_index(PLAYER_ROM_SHOT_KIND, c, 2)));
         d1 = static_cast<uint32_t>(c);
     }
     player_entry_clears(fm, p);

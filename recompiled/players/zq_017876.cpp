@@ -40,7 +40,7 @@ int32_t Zq_017876(native_mem_t* fm, native_regs_t* r) {
     const int32_t c = player_character(fm, rec);
     // Unlike the set-up and the re-entry, a player who joins while the shot kind is kept starts
     // without a shot kind at all.
-    set(fm, rec, PLAYER_SHOT_KIND,
+    set(fm, rec, ACT_SHOT_KIND,
         rd8(fm, GM_SHOT_KEEP_FLAG) == 0 ? rd16(fm, player_index(PLAYER_ROM_SHOT_KIND, c, 2)) : CANNOT_FIRE);
     set(fm, rec, SPR_COLOUR, rd8(fm, PLAYER_ROM_START_COLOUR + p));
     set(fm, rec, ACT_BEHAVIOUR_TABLE, rd32(fm, player_index(PLAYER_ROM_BEHAVIOUR_BLOCK, c, 8)) + 4);

@@ -23,7 +23,7 @@ bool near(native_mem_t* fm, uint32_t pl, uint32_t plorb, Field<uint16_t> positio
 }
 
 int32_t burst(native_mem_t* fm, native_regs_t* r, uint32_t plorb, uint32_t p) {
-    set(fm, plorb, PLORB_STATE_BYTE, PLORB_STATE_BURST);
+    set(fm, plorb, OBJ_PLORB_STATE, PLORB_STATE_BURST);
     set(fm, plorb, OBJ_OWNER, p);
     return player_stat_byte(fm, r, ENTRY, PLAYER_STAT_BURSTS);
 }
@@ -31,7 +31,7 @@ int32_t burst(native_mem_t* fm, native_regs_t* r, uint32_t plorb, uint32_t p) {
 void push(native_mem_t* fm, uint32_t pl, uint32_t plorb, uint32_t m, uint32_t p) {
     wr8(fm, GM_PLORB_ATTR_LO_TIMER + m, PLORB_TIMER);
     const int32_t d = static_cast<int32_t>(get(fm, pl, SPR_X) - get(fm, pl, ACT_TARGET_POS_X));
-    const uint32_t marks = get(fm, plorb, PLORB_PUSH);
+    const uint32_t marks = get(fm, plorb, OBJ_PUSH);
     if (d == 0 && get(fm, pl, ACT_BEHAVIOUR_NUMBER) == PLAYER_BEHAVIOUR_WALK) {
         const int32_t x = static_cast<int32_t>(get(fm, pl, SPR_X));
         const bool left = x < static_cast<int32_t>(get(fm, plorb, SPR_X));
@@ -43,9 +43,9 @@ void push(native_mem_t* fm, uint32_t pl, uint32_t plorb, uint32_t m, uint32_t p)
         // The idle byte is chosen by the side, not by the player: the game's own choice.
         wr8(fm, PLAYER_IDLE + (left ? 0 : 1), 0);
     } else if (d == 0) {
-        set(fm, plorb, PLORB_PUSH, (marks & 0x3F) | 0x40);
+        set(fm, plorb, OBJ_PUSH, (marks & 0x3F) | 0x40);
     } else {
-        set(fm, plorb, PLORB_PUSH, (marks & 0x0F) | ((p & 3) << 4) | (d < 0 ? 0x00 : 0x40));
+        set(fm, plorb, OBJ_PUSH, (marks & 0x0F) | ((p & 3) << 4) | (d < 0 ? 0x00 : 0x40));
     }
 }
 } // namespace
@@ -73,7 +73,7 @@ int32_t Zq_017E48(native_mem_t* fm, native_regs_t* r) {
                 const bool falling = now_behaviour == BEHAVIOUR_FALL ||
                                      (now_behaviour == PLAYER_BEHAVIOUR_JUMP && get(fm, pl, ACT_VSPEED) >= 0);
                 if (falling && player_box_touch(fm, r, ENTRY, pl, plorb, PLAYER_BOX_LAND) != 0) {
-                    const uint32_t now = get(fm, input, INPUT_NOW);
+                    const uint32_t now = get(fm, input, INCH_NOW);
                     if (now & INPUT_JUMP) {
                         if (player_stat_byte(fm, r, ENTRY, PLAYER_STAT_JUMPS) < 0) return -1;
                         if (player_jump_start(fm, r, ENTRY, pl, player_direction(now)) < 0) return -1;

@@ -25,7 +25,7 @@ constexpr uint32_t CANNOT_FIRE = 0xFFFF;
 int32_t Zq_018158(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = r->a[6];
     const uint32_t p = player_number(fm, rec);
-    const uint32_t kind = get(fm, rec, PLAYER_SHOT_KIND);
+    const uint32_t kind = get(fm, rec, ACT_SHOT_KIND);
     if (rd8(fm, GM_ROUND_OVER_FLAG) == 0 && rd8(fm, PLAYER_FIRE_LOCK) == 0 && kind != CANNOT_FIRE) {
         zq_set_low16(&r->d[7], kind);
         zq_set_low16(&r->d[0], p);
@@ -53,7 +53,7 @@ int32_t Zq_018158(native_mem_t* fm, native_regs_t* r) {
                 zq_set_low16(&r->d[1], 0xFFFF);
             } else {
                 const uint32_t left = (kind - 1) & 0xFFFF;
-                set(fm, rec, PLAYER_SHOT_KIND, left);
+                set(fm, rec, ACT_SHOT_KIND, left);
                 zq_set_low16(&r->d[7], left);
                 if (shot_fire(fm, r, ENTRY, KIND_COUNTED, rec, y, x, {p, COUNTED_WORD, left}) < 0) return -1;
             }

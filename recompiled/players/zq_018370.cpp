@@ -29,8 +29,8 @@ int32_t Zq_018370(native_mem_t* fm, native_regs_t* r) {
         zq_set_low16(&r->d[0], p);
     }
     const uint32_t input = r->a[0];
-    const uint32_t now = get(fm, input, INPUT_NOW);
-    if (get(fm, input, INPUT_PRESSED) & INPUT_JUMP) {
+    const uint32_t now = get(fm, input, INCH_NOW);
+    if (get(fm, input, INCH_PRESSED) & INPUT_JUMP) {
         wr8(fm, PLAYER_IDLE + p, 0);
         if (player_jump_start(fm, r, ENTRY, rec, player_direction(now)) < 0) return -1;
         if (player_sound(fm, r, ENTRY, SOUND_JUMP, p) < 0) return -1;

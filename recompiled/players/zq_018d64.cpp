@@ -16,7 +16,7 @@ int32_t Zq_018D64(native_mem_t* fm, native_regs_t* r) {
     wr8(fm, PLAYER_IDLE + p, 0);
     if (player_fire_request(fm, input, p) && !(get(fm, rec, SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE)) return -1;
     zq_set_low16(&r->d[0], p);
-    const uint32_t now = get(fm, input, INPUT_NOW);
+    const uint32_t now = get(fm, input, INCH_NOW);
     if (now & INPUT_RIGHT) {
         set(fm, rec, ACT_STEER, STEER_RIGHT);
         set(fm, rec, SPR_FACING, get(fm, rec, SPR_FACING) & ~SPR_FACING_DIRECTION);

@@ -15,10 +15,10 @@ int32_t Zq_01907E(native_mem_t* fm, native_regs_t* r) {
     zq_set_low16(&r->d[0], p);
     if (get(fm, rec, SPR_STATUS) & SPR_STATUS_SCRIPT_END) {
         if (player_set_behaviour(fm, r, ENTRY, rec, PLAYER_BEHAVIOUR_WALK) < 0) return -1;
-    } else if (get(fm, input, INPUT_PRESSED) & INPUT_FIRE) {
+    } else if (get(fm, input, INCH_PRESSED) & INPUT_FIRE) {
         wr8(fm, PLAYER_IDLE + p, 0);
         if (!(get(fm, rec, SPR_FLAGS) & PLAYER_FLAG_FIRE_POSE)) return -1;
-    } else if (get(fm, input, INPUT_PRESSED) & INPUT_JUMP) {
+    } else if (get(fm, input, INCH_PRESSED) & INPUT_JUMP) {
         set(fm, rec, SPR_MISC, get(fm, rec, SPR_MISC) & ~PLAYER_MISC_UNHITTABLE);
         wr8(fm, PLAYER_IDLE + p, 0);
         wr8(fm, GM_PLAYER_HIT_GUARD + p, HIT_GUARD);

@@ -47,7 +47,7 @@ int32_t Zq_019414(native_mem_t* fm, native_regs_t* r) {
             level[3] = base[3] + bonus0;
             level[1] = base[1] + bonus2;
             const bool shot_bonus = rd16(fm, GM_STAGE_NUMBER) == rd16(fm, GM_STAGE_NUMBER_PREV) &&
-                                    get_signed(fm, rec, PLAYER_SHOT_KIND) > 0;
+                                    get_signed(fm, rec, ACT_SHOT_KIND) > 0;
             level[0] = shot_bonus ? LEVEL_ONE : base[0];
         }
         for (uint32_t row = 0; row < PLAYER_ITEM_BITS_ROWS; row++)

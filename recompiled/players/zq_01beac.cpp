@@ -64,8 +64,8 @@ int32_t transition(native_mem_t* fm, native_regs_t* r, uint32_t actor, uint32_t 
     return 0;
 }
 
-void add_long(native_mem_t* fm, uint32_t address, uint32_t v) {
-    wr32(fm, address, rd32(fm, address) + v);
+void add_long(native_mem_t* fm, uint32_t actor, Field<uint32_t> f, uint32_t v) {
+    set(fm, actor, f, get(fm, actor, f) + v);
 }
 
 // Sideways steering of a rising jump by the start direction and the current steering.
@@ -76,10 +76,10 @@ int32_t steer(native_mem_t* fm, uint32_t actor) {
     const uint32_t pick = 4 * (get(fm, actor, ACT_JUMP_DIR) & 3) + (get(fm, actor, ACT_STEER) & 3);
     const uint32_t half = static_cast<uint32_t>(static_cast<int32_t>(h) >> 1);
     switch (rd32(fm, GM_BHV_ROM_STEERING + 4 * pick)) {
-        case GM_BHV_STEER_LEFT: add_long(fm, field_addr(actor, SPR_X), 0u - h); return 0;
-        case GM_BHV_STEER_LEFT_HALF: add_long(fm, field_addr(actor, SPR_X), 0u - half); return 0;
-        case GM_BHV_STEER_RIGHT: add_long(fm, field_addr(actor, SPR_X), h); return 0;
-        case GM_BHV_STEER_RIGHT_HALF: add_long(fm, field_addr(actor, SPR_X), half); return 0;
+        case GM_BHV_STEER_LEFT: add_long(fm, actor, SPR_X, 0u - h); return 0;
+        case GM_BHV_STEER_LEFT_HALF: add_long(fm, actor, SPR_X, 0u - half); return 0;
+        case GM_BHV_STEER_RIGHT: add_long(fm, actor, SPR_X, h); return 0;
+        case GM_BHV_STEER_RIGHT_HALF: add_long(fm, actor, SPR_X, half); return 0;
         case GM_BHV_STEER_NONE: return 0;
         default: return -1;
     }
@@ -93,12 +93,12 @@ int32_t jump_motion(native_mem_t* fm, native_regs_t* r, uint32_t actor) {
         const uint32_t index = get(fm, actor, ACT_CURVE_INDEX);
         speed = rd32(fm, bhv_index4(list, index));
         set(fm, actor, ACT_CURVE_INDEX, index + 1);
-        add_long(fm, field_addr(actor, SPR_Y), speed);
+        add_long(fm, actor, SPR_Y, speed);
         set(fm, actor, ACT_VSPEED, speed);
     } else {
         speed = get(fm, actor, ACT_VSPEED) + rd32(fm, bhv_index4(GM_BHV_ROM_GRAVITY, cls));
         set(fm, actor, ACT_VSPEED, speed);
-        add_long(fm, field_addr(actor, SPR_Y), speed);
+        add_long(fm, actor, SPR_Y, speed);
     }
     if (static_cast<int32_t>(speed) >= 0) {
         if (bhv_start_anim(fm, r, GM_BHV_TRANS_CALL_RETURN, actor, GM_BHV_ANIM_DESCENT) < 0) return -1;
@@ -120,7 +120,7 @@ int32_t motion(native_mem_t* fm, native_regs_t* r, uint32_t actor) {
             const uint32_t b = get(fm, actor, SPR_TABLE_BYTE);
             set(fm, actor, SPR_TABLE_BYTE, b & ~GM_BHV_TABLE_SKIP_Y);
             if ((b & GM_BHV_TABLE_SKIP_Y) == 0)
-                add_long(fm, field_addr(actor, SPR_Y),
+                add_long(fm, actor, SPR_Y,
                          rd32(fm, bhv_index4(GM_BHV_ROM_WALK_Y, get(fm, actor, ACT_CLASS))));
             return hook(fm, r, actor, GM_BHV_HOOK_RETURN);
         }

@@ -9,15 +9,7 @@
 
 #include <cstdint>
 
-// ---- object_t as a plorb or a shot -------------------------------------------------------------------
-
-constexpr Field<uint8_t> PLORB_KIND{20};          // byte
-constexpr Field<uint32_t> PLORB_HELD_ENEMY{34};   // long
-constexpr Field<uint8_t> PLORB_CONTACTS{40};      // byte
-constexpr Field<uint8_t> PLORB_DRIFT{41};         // byte: current fields (low nibble), separation (high)
-constexpr Field<uint8_t> PLORB_PUSH{42};          // byte
-constexpr Field<uint32_t> PLORB_FLIGHT_SPEED{44}; // long, 16.16
-constexpr Field<uint32_t> PLORB_ROUTINE{52};      // long: the routine the object driver runs
+// ---- object_t as a plorb or a shot (its fields are the shared map's) ----------------------------------
 
 constexpr uint16_t PLORB_HITBOX = 0x1212;
 constexpr uint16_t PLORB_HITBOX_WIDE = 0x1313; // while a burst tests its neighbours
@@ -98,7 +90,6 @@ constexpr uint32_t PLORB_SCRIPT_FLOATING = 0x044DF6;
 constexpr uint32_t PLORB_SCRIPT_LAST_SECOND = 0x044DFC;
 constexpr uint32_t PLORB_SCRIPT_BURST = 0x045064;
 
-constexpr Field<uint16_t> ACT_FIRER_WORD{110};    // the firer's word +110: colour and script row
 constexpr Field<uint8_t> PLORB_ENEMY_BURSTER{81}; // enemy byte: the player who burst its plorb
 
 // The plorb routine run by the object driver.

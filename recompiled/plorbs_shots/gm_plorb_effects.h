@@ -17,8 +17,6 @@ constexpr int32_t PFX_ARG_PLORB = 18; // long: the plorb record
 constexpr int32_t PFX_ARG_OWNER = 22; // word: the plorb's owner, a player index
 
 // ---- Object fields (64-byte records of the shot pool) ----------------------------------------------
-constexpr Field<uint8_t> PFX_KIND{20};           // byte
-constexpr Field<uint8_t> PFX_HIT_CLASS{34};      // byte
 constexpr Field<uint8_t> PFX_STATE{38};          // byte: per-kind state bits
 constexpr Field<uint16_t> PFX_STATE_WORD{38};    // word: the state cleared as a word at creation
 constexpr Field<uint16_t> PFX_TARGET_INDEX{38};  // word: the homing shot's enemy index
@@ -35,7 +33,6 @@ constexpr Field<uint16_t> PFX_MOTION_D{46};      // word
 constexpr Field<uint8_t> PFX_USES{48};           // byte: uses left
 constexpr Field<uint32_t> PFX_FOLLOWS{48};       // long: the record this one follows
 constexpr Field<uint32_t> PFX_HOMING_TARGET{48}; // long: the enemy the homing shot aims at
-constexpr Field<uint32_t> PFX_DATA{52};          // long
 constexpr uint8_t PFX_NEW_FLAGS = 0x8C;          // live, new, visible
 constexpr uint16_t PFX_NEW_DEPTH = 0xFE00;
 constexpr uint8_t PFX_BIT6 = 0x40; // the status and facing bit set at creation
@@ -122,7 +119,7 @@ inline int32_t pfx_owner_sound(native_mem_t* fm, native_regs_t* r, uint32_t tabl
 
 // Removing an object: its hit class 0 and its first long 0.
 inline void pfx_remove(native_mem_t* fm, uint32_t rec) {
-    set(fm, rec, PFX_HIT_CLASS, 0);
+    set(fm, rec, OBJ_CONTACT_BITS, 0);
     wr32(fm, rec, 0);
 }
 

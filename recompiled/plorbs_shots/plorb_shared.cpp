@@ -47,7 +47,7 @@ int32_t plorb_neighbour_burst(native_mem_t* fm, native_regs_t* r, uint32_t retur
         const uint32_t other = gm_object(GM_PLORB_FIRST + k);
         r->a[1] = other;
         if (other != plorb && (get(fm, other, SPR_FLAGS) & SPR_FLAG_LIVE) &&
-            get(fm, other, PLORB_STATE) == PLORB_FLOATING) {
+            get(fm, other, OBJ_PLORB_STATE) == PLORB_FLOATING) {
             set(fm, other, OBJ_HITBOX_WORD, PLORB_HITBOX_WIDE);
             zq_push32(fm, r, other);
             zq_push32(fm, r, plorb);
@@ -57,7 +57,7 @@ int32_t plorb_neighbour_burst(native_mem_t* fm, native_regs_t* r, uint32_t retur
             r->a[7] += 10;
             set(fm, other, OBJ_HITBOX_WORD, PLORB_HITBOX);
             if ((r->d[4] & 0xFFFF) != 0) {
-                set(fm, other, PLORB_STATE, PLORB_BURST_BY_NEIGHBOUR);
+                set(fm, other, OBJ_PLORB_STATE, PLORB_BURST_BY_NEIGHBOUR);
                 set(fm, other, OBJ_OWNER, get(fm, plorb, OBJ_OWNER));
             }
         }
@@ -118,14 +118,14 @@ void plorb_new_record(native_mem_t* fm, native_regs_t* r, const ZqArgs& a, uint3
     set(fm, p, OBJ_MOVE_KIND, PLORB_MOVE_KIND);
     set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
     set(fm, p, OBJ_FRAME_DELAY, 0);
-    set(fm, p, PLORB_ROUTINE, a.l(PLORB_ARG_ROUTINE));
+    set(fm, p, OBJ_ROUTINE, a.l(PLORB_ARG_ROUTINE));
 }
 
 void plorb_firer_speed(native_mem_t* fm, native_regs_t* r, uint32_t firer, uint32_t p) {
     uint32_t speed = r->d[0];
     if (get(fm, firer, SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) speed = 0u - speed;
     r->d[0] = speed;
-    set(fm, p, PLORB_FLIGHT_SPEED, speed);
+    set(fm, p, OBJ_FLIGHT_SPEED, speed);
 }
 
 int32_t plorb_sound(native_mem_t* fm, native_regs_t* r, uint32_t code, uint32_t return_pc) {

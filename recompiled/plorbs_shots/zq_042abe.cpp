@@ -30,7 +30,7 @@ int32_t Zq_042ABE(native_mem_t* fm, native_regs_t* r) {
         if (get(fm, r->a[6], SPR_FLAGS) & SPR_FLAG_LIVE) {
             set(fm, r->a[6], OBJ_POS2_X, get(fm, r->a[6], SPR_X));
             set(fm, r->a[6], OBJ_POS2_Y, get(fm, r->a[6], SPR_Y));
-            r->a[4] = field_addr(r->a[6], PLORB_ROUTINE);
+            r->a[4] = field_addr(r->a[6], OBJ_ROUTINE);
             if (run(fm, r, SHOT_RETURN) < 0) return -1;
         }
         r->a[6] += OBJECT_SIZE;
@@ -47,7 +47,7 @@ int32_t Zq_042ABE(native_mem_t* fm, native_regs_t* r) {
         if (get(fm, r->a[6], SPR_FLAGS) & SPR_FLAG_LIVE) {
             r->d[2] = get(fm, r->a[6], SPR_X);
             r->d[3] = get(fm, r->a[6], SPR_Y);
-            r->a[4] = field_addr(r->a[6], PLORB_ROUTINE);
+            r->a[4] = field_addr(r->a[6], OBJ_ROUTINE);
             if (run(fm, r, PLORB_RETURN) < 0) return -1;
             set(fm, r->a[6], OBJ_POS2_X, r->d[2]);
             set(fm, r->a[6], OBJ_POS2_Y, r->d[3]);

@@ -22,7 +22,7 @@ int32_t Zq_042B4E(native_mem_t* fm, native_regs_t* r) {
     wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) + 1);
     wr32(fm, p, 0);
     set(fm, p, SPR_FLAGS, PLORB_NEW_FLAGS);
-    set(fm, p, PLORB_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
+    set(fm, p, OBJ_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
     if ((r->d[0] & 0xFFFF) == PLORB_KIND_FLOATING) {
         if (zq_call(fm, r, FLOATING_RETURN, Zq_042DB6) < 0) return -1;
     } else {
@@ -30,8 +30,8 @@ int32_t Zq_042B4E(native_mem_t* fm, native_regs_t* r) {
     }
     wr8(fm, GM_PLORB_ATTR_LO_TIMER + i, 0);
     wr8(fm, GM_PLORB_ATTR_HI_TIMER + i, 0);
-    set(fm, p, PLORB_DRIFT, PLORB_DRIFT_NEW);
-    set(fm, p, PLORB_HELD_ENEMY, 0);
+    set(fm, p, OBJ_DRIFT_BITS, PLORB_DRIFT_NEW);
+    set(fm, p, OBJ_HELD_ENEMY, 0);
     plorb_new_record(fm, r, a, p, DEPTH_RETURN);
     plorb_anim_step(fm, r, p, STEP_RETURN);
     if (firer != 0) {

@@ -14,10 +14,10 @@ int32_t Zq_042DB6(native_mem_t* fm, native_regs_t* r) {
     set(fm, p, SPR_STATUS, get(fm, p, SPR_STATUS) | SPR_STATUS_NO_MOVE_TEST);
     set(fm, p, SPR_MISC, get(fm, p, SPR_MISC) | PLORB_MISC_FLOATING);
     set(fm, p, OBJ_SCRIPT, PLORB_SCRIPT_FLOATING);
-    set(fm, p, PLORB_STATE, PLORB_FLOATING);
+    set(fm, p, OBJ_PLORB_STATE, PLORB_FLOATING);
     set(fm, p, SPR_COLOUR, rd8(fm, PLORB_ROM_COLOUR + a.w(ARG_COLOUR)));
     wr16(fm, plorb_timer(i), rd16(fm, PLORB_FLOAT_TIME));
-    set(fm, p, PLORB_DRIFT, a.w(ARG_DRIFT) & 0xFF);
+    set(fm, p, OBJ_DRIFT_BITS, a.w(ARG_DRIFT) & 0xFF);
     const uint32_t index = rd16(fm, GM_PLORB_RING_INDEX);
     const uint32_t slot = index % PLORB_RING_SLOTS;
     wr32(fm, GM_PLORB_RING + 4 * slot, p);

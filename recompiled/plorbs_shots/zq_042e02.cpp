@@ -29,7 +29,7 @@ constexpr uint16_t BURST_SOUND_SECOND = 64; // owner word nonzero
 void burst_anim(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
     const uint32_t p = r->a[6];
     zq_push32(fm, r, return_pc);
-    set(fm, p, PLORB_STATE, PLORB_BURSTING);
+    set(fm, p, OBJ_PLORB_STATE, PLORB_BURSTING);
     set(fm, p, OBJ_SCRIPT, PLORB_SCRIPT_BURST);
     set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
     set(fm, p, OBJ_FRAME_DELAY, 0);
@@ -60,7 +60,7 @@ int32_t burst_by_player(native_mem_t* fm, native_regs_t* r) {
     if (plorb_neighbour_burst(fm, r, NEIGHBOUR_RETURN) < 0) return -1;
     set(fm, plorb, SPR_MISC, get(fm, plorb, SPR_MISC) & ~PLORB_MISC_FLOATING);
     burst_anim(fm, r, PLAYER_BURST_ANIM_RETURN);
-    const uint32_t enemy = get(fm, plorb, PLORB_HELD_ENEMY);
+    const uint32_t enemy = get(fm, plorb, OBJ_HELD_ENEMY);
     r->a[0] = enemy;
     if (enemy != 0) {
         plorb_award(fm, r, p, ENEMY_POINTS, ENEMY_AWARD_RETURN);
@@ -106,7 +106,7 @@ const zq_target_t BRANCHES[] = {
 
 int32_t Zq_042E02(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6];
-    const uint32_t state = get(fm, p, PLORB_STATE);
+    const uint32_t state = get(fm, p, OBJ_PLORB_STATE);
     const uint32_t branch = rd32(fm, PLORB_ROM_STATE_TABLE + 4 * state);
     if (!zq_find_target(branch, BRANCHES)) return -1;
     set(fm, p, SPR_ATTR, 0);

@@ -30,7 +30,7 @@ constexpr uint32_t WOBBLE_SCALE = 16; // wobble timer (10 at a push) scaled to t
 constexpr uint32_t WOBBLE_DIVISOR = 10;
 
 uint32_t held(native_mem_t* fm, uint32_t p) {
-    return get(fm, p, PLORB_HELD_ENEMY);
+    return get(fm, p, OBJ_HELD_ENEMY);
 }
 
 int32_t pop_end(native_mem_t* fm, native_regs_t* r) {
@@ -51,7 +51,7 @@ int32_t pop_start(native_mem_t* fm, native_regs_t* r) {
     set(fm, p, OBJ_SCRIPT, PLORB_SCRIPT_BURST);
     set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
     set(fm, p, OBJ_FRAME_DELAY, 0);
-    set(fm, p, PLORB_STATE, PLORB_POPPING);
+    set(fm, p, OBJ_PLORB_STATE, PLORB_POPPING);
     const uint32_t enemy = held(fm, p);
     r->a[0] = enemy;
     if (enemy != 0) set(fm, enemy, SPR_MISC, get(fm, enemy, SPR_MISC) & ~PLORB_MISC_FLYING);
@@ -125,7 +125,7 @@ int32_t floating(native_mem_t* fm, native_regs_t* r) {
 // and takes its currents from the cells it crossed in its last step.
 int32_t start_floating(native_mem_t* fm, native_regs_t* r, uint32_t i) {
     const uint32_t p = r->a[6];
-    set(fm, p, PLORB_STATE, PLORB_FLOATING);
+    set(fm, p, OBJ_PLORB_STATE, PLORB_FLOATING);
     set(fm, p, SPR_MISC, (get(fm, p, SPR_MISC) & ~PLORB_MISC_FLYING) | PLORB_MISC_FLOATING);
     set(fm, p, SPR_STATUS, get(fm, p, SPR_STATUS) | SPR_STATUS_NO_MOVE_TEST);
     set(fm, p, OBJ_MOVE_KIND, PLORB_MOVE_KIND);
@@ -161,7 +161,7 @@ int32_t flight(native_mem_t* fm, native_regs_t* r) {
             wr8(fm, plorb_timer(i), steps - 1);
             const uint32_t code = (steps - 1) * FLIGHT_SPRITE_STEPS / n;
             set(fm, p, SPR_SPRITE, rd16(fm, PLORB_ROM_FLIGHT_SPRITES + 2 * code));
-            set(fm, p, SPR_X, get(fm, p, SPR_X) + get(fm, p, PLORB_FLIGHT_SPEED));
+            set(fm, p, SPR_X, get(fm, p, SPR_X) + get(fm, p, OBJ_FLIGHT_SPEED));
             const uint32_t rise = rd32(fm, plorb_rise(i));
             set(fm, p, SPR_Y, get(fm, p, SPR_Y) + rise);
             r->d[0] = rise;

@@ -25,9 +25,9 @@ bool in(int32_t v, int32_t lo, int32_t hi) {
 // The current fields, when the plorb entered another map column or row.
 void current(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6];
-    const uint32_t drift = get(fm, p, PLORB_DRIFT);
+    const uint32_t drift = get(fm, p, OBJ_DRIFT_BITS);
     if ((drift & 0xF) == 0xF) {
-        set(fm, p, PLORB_DRIFT, (drift & 0xF0) | PLORB_CURRENT_RESET);
+        set(fm, p, OBJ_DRIFT_BITS, (drift & 0xF0) | PLORB_CURRENT_RESET);
         r->d[0] = PLORB_CURRENT_RESET;
     } else {
         r->d[0] = drift & 0xF;
@@ -60,7 +60,7 @@ void current(native_mem_t* fm, native_regs_t* r) {
     } else {
         r->a[1] = PLORB_MAP_BELOW + static_cast<uint32_t>(static_cast<int16_t>(c)), r->d[7] = 2;
     }
-    const uint32_t before = get(fm, p, PLORB_DRIFT);
+    const uint32_t before = get(fm, p, OBJ_DRIFT_BITS);
     const int32_t first = plorb_scan(fm, r, PLORB_ROM_SCAN_ROW, 0, 2, 1);
     const uint32_t list = ((before & 2) && first != 0) ? PLORB_ROM_SCAN_BLOCK : PLORB_ROM_SCAN_ROW;
     plorb_scan(fm, r, list, 2, 3, 4);
@@ -92,9 +92,9 @@ void separation(native_mem_t* fm, native_regs_t* r) {
                 const int32_t index = dy * static_cast<int32_t>(SEPARATION_ROW) + dx;
                 zq_set_low16(&r->d[0], static_cast<uint32_t>(index));
                 const uint32_t e = rd8(fm, PLORB_ROM_SEPARATION + static_cast<uint32_t>(index));
-                set(fm, p, PLORB_CONTACTS, get(fm, p, PLORB_CONTACTS) + 1);
+                set(fm, p, OBJ_CONTACT_COUNT, get(fm, p, OBJ_CONTACT_COUNT) + 1);
                 zq_set_low8(&r->d[7], e);
-                set(fm, p, PLORB_DRIFT, (get(fm, p, PLORB_DRIFT) & 0x0F) | ((e & 0xF) << 4));
+                set(fm, p, OBJ_DRIFT_BITS, (get(fm, p, OBJ_DRIFT_BITS) & 0x0F) | ((e & 0xF) << 4));
                 zq_rts(r);
                 return;
             }
@@ -102,9 +102,9 @@ void separation(native_mem_t* fm, native_regs_t* r) {
         (void)zq_dbf(&r->d[2]);
     }
     r->a[0] = gm_object(GM_PLORB_FIRST + GM_PLORB_COUNT);
-    set(fm, p, PLORB_CONTACTS, 0);
+    set(fm, p, OBJ_CONTACT_COUNT, 0);
     zq_set_low8(&r->d[7], PLORB_NO_NEIGHBOUR);
-    set(fm, p, PLORB_DRIFT, (get(fm, p, PLORB_DRIFT) & 0x0F) | (PLORB_NO_NEIGHBOUR << 4));
+    set(fm, p, OBJ_DRIFT_BITS, (get(fm, p, OBJ_DRIFT_BITS) & 0x0F) | (PLORB_NO_NEIGHBOUR << 4));
     zq_rts(r);
 }
 
@@ -115,8 +115,8 @@ int32_t vector_step(native_mem_t* fm, uint32_t table, uint32_t k, uint32_t shift
 
 void separation_move(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6];
-    const uint32_t dir = get(fm, p, PLORB_DRIFT) >> 4, k = 4 * dir;
-    const uint32_t n = get(fm, p, PLORB_CONTACTS) >= CROWDED ? 7 : 8;
+    const uint32_t dir = get(fm, p, OBJ_DRIFT_BITS) >> 4, k = 4 * dir;
+    const uint32_t n = get(fm, p, OBJ_CONTACT_COUNT) >= CROWDED ? 7 : 8;
     const int32_t ax = vector_step(fm, PLORB_ROM_DRIFT_X, k, n);
     const int32_t ay = vector_step(fm, PLORB_ROM_DRIFT_Y, k, n);
     const int32_t nx =
@@ -137,7 +137,7 @@ void separation_move(native_mem_t* fm, native_regs_t* r) {
 
 void current_move(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6];
-    const uint32_t push = get(fm, p, PLORB_PUSH);
+    const uint32_t push = get(fm, p, OBJ_PUSH);
     uint32_t e = 0;
     if ((push >> 6) != PUSH_NONE) {
         const uint32_t who = (push >> 4) & 3;
@@ -150,7 +150,7 @@ void current_move(native_mem_t* fm, native_regs_t* r) {
         e = (push >> 6) != 0 ? m : 0u - m;
     }
     r->d[5] = e;
-    const uint32_t nibble = get(fm, p, PLORB_DRIFT) & 0xF, k = 4 * nibble;
+    const uint32_t nibble = get(fm, p, OBJ_DRIFT_BITS) & 0xF, k = 4 * nibble;
     r->d[0] = nibble;
     const int32_t nx = static_cast<int32_t>(get(fm, p, SPR_X) + e +
                                             static_cast<uint32_t>(vector_step(fm, PLORB_ROM_DRIFT_X, k, 8)));

@@ -9,8 +9,8 @@ constexpr uint32_t MAP_EDGE = 8; // the map starts 8 pixels in
 constexpr int32_t ROW_26 = 26;
 
 void set_field(native_mem_t* fm, uint32_t p, uint32_t shift, uint32_t v) {
-    const uint32_t d = get(fm, p, PLORB_DRIFT);
-    set(fm, p, PLORB_DRIFT, (d & ~(3u << shift)) | (v << shift));
+    const uint32_t d = get(fm, p, OBJ_DRIFT_BITS);
+    set(fm, p, OBJ_DRIFT_BITS, (d & ~(3u << shift)) | (v << shift));
 }
 
 } // namespace
@@ -23,7 +23,7 @@ int32_t plorb_scan(native_mem_t* fm, native_regs_t* r, uint32_t list, uint32_t s
     zq_set_low16(&r->d[3], r->d[7]);
     r->d[5] = 3;
     r->d[6] = 0;
-    const uint32_t f = (get(fm, p, PLORB_DRIFT) >> shift) & 3;
+    const uint32_t f = (get(fm, p, OBJ_DRIFT_BITS) >> shift) & 3;
     r->d[4] = f;
     int32_t result = -1;
     if (f >= 2) {

@@ -28,7 +28,7 @@ int32_t Zq_043BFE(native_mem_t* fm, native_regs_t* r) {
     zq_set_low16(&r->d[0], floating ? 0 : 0xFFFF);
     if (zq_call(fm, r, SETUP_RETURN, floating ? Zq_043D3A : Zq_043CD8) < 0) return -1;
     plorb_new_record(fm, r, a, p, DEPTH_RETURN);
-    set(fm, p, PLORB_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
+    set(fm, p, OBJ_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
     plorb_anim_step(fm, r, p, STEP_RETURN);
     if (firer != 0) plorb_firer_speed(fm, r, firer, p);
     set(fm, p, SPR_X, a.l(PLORB_ARG_X));

@@ -14,12 +14,12 @@ int32_t Zq_043D3A(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6], i = plorb_index(r);
     set(fm, p, SPR_STATUS, get(fm, p, SPR_STATUS) | SPR_STATUS_NO_MOVE_TEST);
     set(fm, p, SPR_MISC, get(fm, p, SPR_MISC) | PLORB_MISC_FLOATING);
-    set(fm, p, PLORB_STATE, PLORB_FLOATING);
+    set(fm, p, OBJ_PLORB_STATE, PLORB_FLOATING);
     const uint32_t script_row = (a.w(ARG_ROW) + 4 * a.w(ARG_KIND)) & 0xFFFF;
     set(fm, p, OBJ_SCRIPT, rd32(fm, PLORB_ROM_SPECIAL_FLOAT + 4 * script_row));
     wr16(fm, plorb_timer(i), PLORB_SPECIAL_FLOAT_TIME);
     r->d[0] = a.w(ARG_DRIFT);
-    set(fm, p, PLORB_DRIFT, r->d[0] & 0xFF);
+    set(fm, p, OBJ_DRIFT_BITS, r->d[0] & 0xFF);
     set(fm, p, SPR_COLOUR, 0);
     zq_rts(r);
     return 0;

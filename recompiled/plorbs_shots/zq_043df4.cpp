@@ -71,7 +71,7 @@ int32_t plorb_special_drift(native_mem_t* fm, native_regs_t* r) {
 }
 
 int32_t Zq_043DF4(native_mem_t* fm, native_regs_t* r) {
-    const uint32_t state = get(fm, r->a[6], PLORB_STATE);
+    const uint32_t state = get(fm, r->a[6], OBJ_PLORB_STATE);
     r->d[0] = state;
     return zq_dispatch(fm, r, rd32(fm, PLORB_ROM_SPECIAL_STATES + 4 * state), BRANCHES);
 }

@@ -22,7 +22,7 @@ int32_t Zq_043E1C(native_mem_t* fm, native_regs_t* r) {
         r->d[1] = n;
         set(fm, p, SPR_SPRITE,
             rd16(fm, PLORB_ROM_FLIGHT_SPRITES + 2 * ((steps - 1) * FLIGHT_SPRITE_STEPS / n)));
-        set(fm, p, SPR_X, get(fm, p, SPR_X) + get(fm, p, PLORB_FLIGHT_SPEED));
+        set(fm, p, SPR_X, get(fm, p, SPR_X) + get(fm, p, OBJ_FLIGHT_SPEED));
         zq_save(fm, r, SCAN_SAVED);
         zq_set_low16(&r->d[0], static_cast<uint32_t>(get_signed(fm, p, SPR_X_INT) >> 3));
         zq_set_low16(&r->d[1], static_cast<uint32_t>(get(fm, p, OBJ_POS2_X_INT) >> 3));
@@ -32,13 +32,13 @@ int32_t Zq_043E1C(native_mem_t* fm, native_regs_t* r) {
         zq_rts(r);
         return 0;
     }
-    set(fm, p, PLORB_STATE, PLORB_FLOATING);
+    set(fm, p, OBJ_PLORB_STATE, PLORB_FLOATING);
     set(fm, p, SPR_STATUS, get(fm, p, SPR_STATUS) | SPR_STATUS_NO_MOVE_TEST);
     set(fm, p, SPR_MISC, get(fm, p, SPR_MISC) | PLORB_MISC_FLOATING);
     set(fm, p, OBJ_MOVE_KIND, PLORB_MOVE_KIND);
     r->a[0] = get(fm, p, OBJ_PARENT);
     const uint32_t row =
-        (get(fm, r->a[0], ACT_FIRER_WORD) + 4 * rd16(fm, PLORB_SPECIAL_KIND + 2 * i)) & 0xFFFF;
+        (get(fm, r->a[0], ACT_CHARACTER_BASE) + 4 * rd16(fm, PLORB_SPECIAL_KIND + 2 * i)) & 0xFFFF;
     zq_set_low16(&r->d[0], row);
     set(fm, p, OBJ_SCRIPT, rd32(fm, PLORB_ROM_SPECIAL_FLOAT + 4 * row));
     set(fm, p, SPR_COLOUR, 0);

@@ -23,8 +23,8 @@ int32_t Zq_043EDC(native_mem_t* fm, native_regs_t* r) {
     r->a[0] = player;
     if (plorb_neighbour_burst(fm, r, NEIGHBOUR_RETURN) < 0) return -1;
     set(fm, p, SPR_MISC, get(fm, p, SPR_MISC) & ~PLORB_MISC_FLOATING);
-    set(fm, p, PLORB_STATE, PLORB_BURSTING);
-    set(fm, p, OBJ_SCRIPT, rd32(fm, PLORB_ROM_SPECIAL_BURST + 4 * get(fm, player, ACT_FIRER_WORD)));
+    set(fm, p, OBJ_PLORB_STATE, PLORB_BURSTING);
+    set(fm, p, OBJ_SCRIPT, rd32(fm, PLORB_ROM_SPECIAL_BURST + 4 * get(fm, player, ACT_CHARACTER_BASE)));
     set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
     set(fm, p, OBJ_FRAME_DELAY, 0);
     plorb_anim_step(fm, r, p, FIRST_STEP_RETURN);

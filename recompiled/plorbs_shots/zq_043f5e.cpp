@@ -10,7 +10,7 @@ constexpr uint32_t SECOND_STEP_RETURN = 0x043F8E;
 int32_t Zq_043F5E(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = r->a[6];
     set(fm, p, SPR_COLOUR, 0);
-    set(fm, p, PLORB_STATE, PLORB_BURSTING);
+    set(fm, p, OBJ_PLORB_STATE, PLORB_BURSTING);
     set(fm, p, OBJ_SCRIPT, PLORB_SCRIPT_BURST);
     set(fm, p, OBJ_FRAME_INDEX, 0xFFFF);
     set(fm, p, OBJ_FRAME_DELAY, 0);

@@ -18,7 +18,7 @@ constexpr uint16_t HIT_SOUND_SECOND = 35; // owner word nonzero
 int32_t hit_enemy_award(native_mem_t* fm, native_regs_t* r, uint32_t enemy, uint16_t hit_kind,
                         uint32_t award_return, uint32_t behaviour_return) {
     const uint32_t shot = r->a[6];
-    const uint32_t k = get(fm, shot, PLORB_KIND);
+    const uint32_t k = get(fm, shot, OBJ_KIND);
     set(fm, enemy, ACT_BONUS_CODE, rd16(fm, SHOT_ROM_AWARDS + 4 * k));
     r->d[2] = k;
     r->d[1] = rd16(fm, SHOT_ROM_AWARDS + 4 * k + 2);
@@ -66,8 +66,8 @@ int32_t hit(native_mem_t* fm, native_regs_t* r, uint32_t target, uint32_t enemy,
             const uint32_t plorb = rd32(fm, GM_ENEMY_HELD_PLORB + 4 * e);
             r->a[0] = plorb;
             if (plorb != 0) {
-                set(fm, plorb, PLORB_STATE, PLORB_BURST_REQUESTED);
-                set(fm, plorb, PLORB_HELD_ENEMY, 0);
+                set(fm, plorb, OBJ_PLORB_STATE, PLORB_BURST_REQUESTED);
+                set(fm, plorb, OBJ_HELD_ENEMY, 0);
             }
             return 0;
         }

@@ -8,9 +8,9 @@ int32_t Zq_045D1E(native_mem_t* fm, native_regs_t* r) {
         for (uint32_t s = 0; s < PLORB_RING_SLOTS; s++) {
             const uint32_t p = rd32(fm, r->a[0]);
             r->a[1] = p;
-            if (p != 0 && (get(fm, p, SPR_FLAGS) & SPR_FLAG_LIVE) && get(fm, p, PLORB_HELD_ENEMY) == 0 &&
-                get_signed(fm, p, PLORB_STATE) < PLORB_BURST_REQUESTED)
-                set(fm, p, PLORB_STATE, PLORB_BURST_REQUESTED);
+            if (p != 0 && (get(fm, p, SPR_FLAGS) & SPR_FLAG_LIVE) && get(fm, p, OBJ_HELD_ENEMY) == 0 &&
+                get_signed(fm, p, OBJ_PLORB_STATE) < PLORB_BURST_REQUESTED)
+                set(fm, p, OBJ_PLORB_STATE, PLORB_BURST_REQUESTED);
             wr32(fm, r->a[0], 0);
             r->a[0] += 4;
         }

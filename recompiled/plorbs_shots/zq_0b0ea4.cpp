@@ -33,11 +33,11 @@ int32_t Zq_0B0EA4(native_mem_t* fm, native_regs_t* r) {
     if (f & HIT_HARD) {
         if (gm_gated_sound(fm, r, SOUND_RETURN, SOUND) < 0) return -1;
         set(fm, o, PFX_MOTION_B, get(fm, o, SPR_FACING));
-        set(fm, o, PFX_HIT_CLASS, get(fm, o, PFX_HIT_CLASS) & 0xC7);
+        set(fm, o, OBJ_CONTACT_BITS, get(fm, o, OBJ_CONTACT_BITS) & 0xC7);
         set(fm, o, OBJ_SCRIPT, SCRIPT_HIT_HARD);
     } else if (f & HIT) {
         set(fm, o, PFX_MOTION_B, get(fm, o, SPR_FACING));
-        set(fm, o, PFX_HIT_CLASS, get(fm, o, PFX_HIT_CLASS) & 0xF8);
+        set(fm, o, OBJ_CONTACT_BITS, get(fm, o, OBJ_CONTACT_BITS) & 0xF8);
         set(fm, o, OBJ_SCRIPT, SCRIPT_HIT);
     } else {
         const int16_t n = static_cast<int16_t>(get(fm, o, PFX_MOTION_A));
@@ -64,7 +64,7 @@ int32_t Zq_0B0EA4(native_mem_t* fm, native_regs_t* r) {
                     zq_rts(r);
                     return 0;
                 }
-                set(fm, o, PFX_HIT_CLASS, MOVING_CLASS);
+                set(fm, o, OBJ_CONTACT_BITS, MOVING_CLASS);
                 restart(fm, o, PFX_ROM_SCRIPT_MOVING);
             }
         }

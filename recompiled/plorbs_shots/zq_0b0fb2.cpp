@@ -15,7 +15,7 @@ int32_t Zq_0B0FB2(native_mem_t* fm, native_regs_t* r) {
     const uint8_t f = get(fm, o, SPR_FACING);
     if (f & HIT_COUNTED) pfx_raise_counter(fm, r, PFX_COUNTER_FALL_HIT, RAISE_RETURN);
     if (f & HIT_HARD) {
-        set(fm, o, PFX_HIT_CLASS, get(fm, o, PFX_HIT_CLASS) & 0xC7);
+        set(fm, o, OBJ_CONTACT_BITS, get(fm, o, OBJ_CONTACT_BITS) & 0xC7);
         set(fm, o, PFX_STATE, get(fm, o, PFX_STATE) | HIT_PENDING);
         if (gm_gated_sound(fm, r, SOUND_RETURN, SOUND) < 0) return -1;
     }

@@ -21,9 +21,9 @@ int32_t Zq_0B1138(native_mem_t* fm, native_regs_t* r) {
         set(fm, o, SPR_FACING, get(fm, o, SPR_FACING) | PFX_BIT6);
         set(fm, o, OBJ_MOVE_KIND, 0);
         set(fm, o, OBJ_HITBOX_WORD, 0x1212);
-        set(fm, o, PFX_KIND, a.b(PFX_ARG_METHOD + 1));
-        set(fm, o, PFX_DATA, a.l(PFX_ARG_DATA));
-        set(fm, o, PFX_HIT_CLASS, 9);
+        set(fm, o, OBJ_KIND, a.b(PFX_ARG_METHOD + 1));
+        set(fm, o, OBJ_ROUTINE, a.l(PFX_ARG_DATA));
+        set(fm, o, OBJ_CONTACT_BITS, 9);
         if (rd16(fm, GM_STAGE_AREA) == SPECIAL_STAGE_AREA &&
             rd16(fm, GM_STAGE_NUMBER) == rd16(fm, GM_STAGE_NUMBER_PREV))
             set(fm, o, SPR_COLOUR, SPECIAL_STAGE_COLOUR);

@@ -21,9 +21,9 @@ int32_t Zq_0B1234(native_mem_t* fm, native_regs_t* r) {
         set(fm, o, SPR_FACING, get(fm, o, SPR_FACING) | PFX_BIT6);
         set(fm, o, OBJ_MOVE_KIND, 0);
         set(fm, o, OBJ_HITBOX_WORD, 0x1515);
-        set(fm, o, PFX_KIND, a.b(PFX_ARG_METHOD + 1));
-        set(fm, o, PFX_DATA, a.l(PFX_ARG_DATA));
-        set(fm, o, PFX_HIT_CLASS, 8);
+        set(fm, o, OBJ_KIND, a.b(PFX_ARG_METHOD + 1));
+        set(fm, o, OBJ_ROUTINE, a.l(PFX_ARG_DATA));
+        set(fm, o, OBJ_CONTACT_BITS, 8);
         set(fm, o, PFX_STATE_WORD, 0);
         set(fm, o, PFX_MOTION_C, 0x30000);
         if (pfx_owner_sound(fm, r, SOUND_TABLE, a.w(PFX_ARG_OWNER), SOUND_RETURN,

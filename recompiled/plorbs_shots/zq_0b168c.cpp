@@ -72,14 +72,14 @@ int32_t pieces_body(native_mem_t* fm, native_regs_t* r) {
         link_to(fm, o);
         set(fm, o, OBJ_HITBOX_WORD, 0x1717);
         set(fm, o, OBJ_MOVE_KIND, 0);
-        set(fm, o, PFX_DATA, r->d[2]);
-        set(fm, o, PFX_KIND, r->d[3] & 0xFF);
+        set(fm, o, OBJ_ROUTINE, r->d[2]);
+        set(fm, o, OBJ_KIND, r->d[3] & 0xFF);
         uint8_t hit_class = 0;
         if (n > 5) {
             zq_set_low16(&r->d[4], rd16(fm, GM_STAGE_NUMBER));
             if (rd16(fm, GM_STAGE_NUMBER) != rd16(fm, GM_STAGE_NUMBER_PREV)) hit_class = CLASS_NEW_STAGE;
         }
-        set(fm, o, PFX_HIT_CLASS, hit_class);
+        set(fm, o, OBJ_CONTACT_BITS, hit_class);
         follow(fm, o, parent);
         set(fm, o, PFX_MOTION_A_LONG, 0);
         set(fm, o, SPR_X, get(fm, parent, SPR_X));
@@ -103,9 +103,9 @@ int32_t head_body(native_mem_t* fm, native_regs_t* r) {
         link_to(fm, o);
         set(fm, o, OBJ_HITBOX_WORD, 0);
         set(fm, o, OBJ_MOVE_KIND, 0);
-        set(fm, o, PFX_DATA, a.l(PFX_ARG_DATA));
-        set(fm, o, PFX_KIND, a.b(PFX_ARG_METHOD));
-        set(fm, o, PFX_HIT_CLASS, 0);
+        set(fm, o, OBJ_ROUTINE, a.l(PFX_ARG_DATA));
+        set(fm, o, OBJ_KIND, a.b(PFX_ARG_METHOD));
+        set(fm, o, OBJ_CONTACT_BITS, 0);
         set(fm, o, PFX_STATE_WORD, 0);
         set(fm, o, PFX_FOLLOWS, parent);
         set(fm, o, SPR_SPRITE, HEAD_SPRITE);
@@ -163,9 +163,9 @@ int32_t Zq_0B168C(native_mem_t* fm, native_regs_t* r) {
             set(fm, o, SPR_STATUS, get(fm, o, SPR_STATUS) | PFX_BIT6);
             set(fm, o, OBJ_HITBOX_WORD, 0x1717);
             set(fm, o, OBJ_MOVE_KIND, 0);
-            set(fm, o, PFX_DATA, a.l(PFX_ARG_DATA));
-            set(fm, o, PFX_KIND, a.b(PFX_ARG_METHOD + 1));
-            set(fm, o, PFX_HIT_CLASS,
+            set(fm, o, OBJ_ROUTINE, a.l(PFX_ARG_DATA));
+            set(fm, o, OBJ_KIND, a.b(PFX_ARG_METHOD + 1));
+            set(fm, o, OBJ_CONTACT_BITS,
                 rd16(fm, GM_STAGE_NUMBER) != rd16(fm, GM_STAGE_NUMBER_PREV) ? CLASS_NEW_STAGE
                                                                             : CLASS_SAME_STAGE);
             set(fm, o, PFX_STATE_WORD, 0);

@@ -18,9 +18,9 @@ int32_t Zq_0B1BE8(native_mem_t* fm, native_regs_t* r) {
         set(fm, o, SPR_STATUS, get(fm, o, SPR_STATUS) | PFX_BIT6);
         set(fm, o, OBJ_MOVE_KIND, 0);
         set(fm, o, OBJ_HITBOX_WORD, 0x1616);
-        set(fm, o, PFX_KIND, a.b(PFX_ARG_METHOD + 1));
-        set(fm, o, PFX_DATA, a.l(PFX_ARG_DATA));
-        set(fm, o, PFX_HIT_CLASS, 0);
+        set(fm, o, OBJ_KIND, a.b(PFX_ARG_METHOD + 1));
+        set(fm, o, OBJ_ROUTINE, a.l(PFX_ARG_DATA));
+        set(fm, o, OBJ_CONTACT_BITS, 0);
         set(fm, o, PFX_STATE_WORD, 0);
         set(fm, o, PFX_MOTION_B, 0);
         if (!(get(fm, plorb, SPR_FACING) & PFX_PLORB_FACING_RIGHT)) {

@@ -51,9 +51,9 @@ int32_t Zq_0B2276(native_mem_t* fm, native_regs_t* r) {
         set(fm, o, SPR_FACING, get(fm, o, SPR_FACING) | PFX_BIT6);
         set(fm, o, OBJ_HITBOX_WORD, 0x1212);
         set(fm, o, OBJ_MOVE_KIND, 0);
-        set(fm, o, PFX_DATA, a.l(PFX_ARG_DATA));
-        set(fm, o, PFX_KIND, a.b(PFX_ARG_METHOD + 1));
-        set(fm, o, PFX_HIT_CLASS, HIT_CLASS);
+        set(fm, o, OBJ_ROUTINE, a.l(PFX_ARG_DATA));
+        set(fm, o, OBJ_KIND, a.b(PFX_ARG_METHOD + 1));
+        set(fm, o, OBJ_CONTACT_BITS, HIT_CLASS);
         set(fm, o, PFX_STATE_WORD, 0);
 
         if (zq_call(fm, r, RANDOM_RETURN, Zq_00657A) < 0) return -1;

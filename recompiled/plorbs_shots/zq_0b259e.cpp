@@ -28,9 +28,9 @@ int32_t Zq_0B259E(native_mem_t* fm, native_regs_t* r) {
         } else {
             if (pfx_start_script(fm, r, o, script, ANIM_RETURN) < 0) return -1;
             set(fm, o, OBJ_HITBOX_WORD, 0);
-            set(fm, o, PFX_DATA, a.l(PFX_ARG_DATA));
-            set(fm, o, PFX_KIND, a.b(PFX_ARG_METHOD + 1));
-            set(fm, o, PFX_HIT_CLASS, 0);
+            set(fm, o, OBJ_ROUTINE, a.l(PFX_ARG_DATA));
+            set(fm, o, OBJ_KIND, a.b(PFX_ARG_METHOD + 1));
+            set(fm, o, OBJ_CONTACT_BITS, 0);
             set(fm, o, PFX_STATE_WORD, 0);
             set(fm, o, SPR_X, START_X);
             set(fm, o, SPR_Y, START_Y);

@@ -17,8 +17,8 @@ constexpr uint32_t INNER_CALL_RETURN = CLEAR_START_RETURN;
 constexpr uint32_t AREA_EFFECT_AREA = 1;
 constexpr uint32_t AREA_EFFECT_CODE = 313;
 constexpr uint32_t INDEX_EFFECT_X = 160;
-constexpr Field<uint32_t> PLORB_HELD_ENEMY{34}; // long: the enemy caught in the plorb, 0 none
-constexpr uint8_t ENEMY_MISC_HELD = 0x40;       // the enemy is caught in a plorb
+constexpr Field<uint32_t> OBJ_HELD_ENEMY{34}; // long: the enemy caught in the plorb, 0 none
+constexpr uint8_t ENEMY_MISC_HELD = 0x40;     // the enemy is caught in a plorb
 constexpr uint8_t PLORB_STATE_BURSTING = 6;
 constexpr uint16_t CONVERT_SAVED = ZQ_DN(4, 7) | ZQ_AN(1, 2);
 
@@ -32,9 +32,9 @@ int32_t convert_plorbs(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, u
         const uint32_t plorb = GM_PLORB_POOL + OBJECT_SIZE * i;
         r->a[2] = plorb;
         if (!(get(fm, plorb, SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
-        const uint32_t state = get(fm, plorb, PLORB_STATE);
+        const uint32_t state = get(fm, plorb, OBJ_PLORB_STATE);
         if (state >= 2 && state != PLORB_STATE_BURSTING) continue;
-        const uint32_t held = get(fm, plorb, PLORB_HELD_ENEMY);
+        const uint32_t held = get(fm, plorb, OBJ_HELD_ENEMY);
         if (held != 0) set(fm, held, SPR_MISC, get(fm, held, SPR_MISC) & ~ENEMY_MISC_HELD);
         wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) - 1);
         wr32(fm, plorb, 0);

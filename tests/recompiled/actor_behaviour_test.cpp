@@ -99,7 +99,7 @@ TEST(StartAnimation, ScriptFromTheTableOrTheWalkScript) {
         m.rom32(ANIM_TABLE + 4 * c.n, c.table_script);
         m.rom32(GM_ROM_WALK_SCRIPTS + 96 + 8, 0x0A1900);
         actor(m, PLAYER);
-        Record(m, PLAYER).w(GM_BHV_WALK_INDEX_A, 1).w(GM_BHV_WALK_INDEX_B, 2).w(ACT_PLAYER_INDEX, 1);
+        Record(m, PLAYER).w(ACT_CHARACTER_BASE, 1).w(ACT_CHARACTER_OFFSET, 2).w(ACT_PLAYER_INDEX, 1);
         Record(m, PLAYER).l(ACT_ANIM_CURSOR, 0x12345678).w(ACT_ANIM_DELAY, 7);
         m.ram8(GM_BHV_PLAYER_SPEED_LEVEL + 1, 2);
         distinct_registers(m);

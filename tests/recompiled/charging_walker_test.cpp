@@ -24,7 +24,7 @@ void walker(Machine& m) {
     m.rom_longs(GM_CWALK_ROM_PHASE_TABLE, {GM_CWALK_PHASE_0, GM_CWALK_PHASE_1, GM_CWALK_PHASE_2});
     m.rom_words(GM_CWALK_ROM_PHASE_TIMERS, {0x0AAA, 0x0011, 0x0022});
     m.rom_longs(GM_CWALK_ROM_PHASE_SCRIPTS, {0x00330D00, 0x0D9E00, 0x0D9E10});
-    Record(m, ENEMY).l(SPR_X, X0).w(SPR_Y_INT, 120).w(ESTEPS_PERIOD_A, 0x0050).w(CWALK_PERIOD_COUNT, 9);
+    Record(m, ENEMY).l(SPR_X, X0).w(SPR_Y_INT, 120).w(ACT_PERIOD_A, 0x0050).w(CWALK_PERIOD_COUNT, 9);
 }
 
 TEST(ChargingWalker, TargetTrackingAndChargeStart) {

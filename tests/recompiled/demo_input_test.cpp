@@ -35,8 +35,8 @@ TEST(DemoInput, StartAndStop) {
         EXPECT_TRUE(m.ram16_is(GM_DEMO_BUFFER, 0));
         EXPECT_TRUE(m.ram16_is(GM_DEMO_BUFFER + 2 * (GM_DEMO_FRAMES - 1), 0));
         for (uint32_t ch : {CH0, CH1}) {
-            EXPECT_TRUE(m.ram32_is(field_addr(ch, DEMO_CHANNEL_DIR_PORT), 0x40A1DA));
-            EXPECT_TRUE(m.ram32_is(field_addr(ch, DEMO_CHANNEL_BUTTON_PORT), 0x40A1DB));
+            EXPECT_TRUE(m.ram32_is(field_addr(ch, INCH_DIR_PORT), 0x40A1DA));
+            EXPECT_TRUE(m.ram32_is(field_addr(ch, INCH_BUTTON_PORT), 0x40A1DB));
         }
         EXPECT_TRUE(m.changed_only(
             {{GM_DEMO_SOURCE, 4}, {GM_DEMO_BUFFER, 2 * GM_DEMO_FRAMES + 2}, {CH0 + 12, 8}, {CH1 + 12, 8}}));
@@ -49,8 +49,8 @@ TEST(DemoInput, StartAndStop) {
         if (mode == 2) continue;
         EXPECT_TRUE(m.returned());
         for (uint32_t ch : {CH0, CH1}) {
-            EXPECT_TRUE(m.ram32_is(field_addr(ch, DEMO_CHANNEL_DIR_PORT), 0x4A0007));
-            EXPECT_TRUE(m.ram32_is(field_addr(ch, DEMO_CHANNEL_BUTTON_PORT), 0x4A0003));
+            EXPECT_TRUE(m.ram32_is(field_addr(ch, INCH_DIR_PORT), 0x4A0007));
+            EXPECT_TRUE(m.ram32_is(field_addr(ch, INCH_BUTTON_PORT), 0x4A0003));
         }
         EXPECT_TRUE(m.changed_only({{CH0 + 12, 8}, {CH1 + 12, 8}}));
     }
@@ -183,7 +183,7 @@ TEST(CodeDetectors, Steps) {
         slot(m, 0, 0xFF, c.steps, SEQ_A);
         slot(m, 1, 0, 0, SEQ_B); // a free slot is passed over
         for (uint32_t n = 2; n < 16; n++) slot(m, n, 0, 0, 0);
-        m.ram8(field_addr(CH0, DEMO_CHANNEL_NOW), c.now);
+        m.ram8(field_addr(CH0, INCH_NOW), c.now);
         m.ram8(GM_DEMO_CODE_WINDOW, 1);
         m.ram8(GM_DEMO_CODE_WINDOW_PREV, 1);
         m.regs.d[0] = 0xAAAAAAAA;
@@ -216,7 +216,7 @@ TEST(CodeDetectors, Window) {
         for (uint32_t n = 0; n < 16; n++) slot(m, n, 0, 0, 0);
         m.ram8(GM_DEMO_CODE_WINDOW, c.window);
         m.ram8(GM_DEMO_CODE_WINDOW_PREV, c.prev);
-        m.ram8(field_addr(CH0, DEMO_CHANNEL_NOW), 0x08);
+        m.ram8(field_addr(CH0, INCH_NOW), 0x08);
         m.regs.a[0] = 0x00121212;
         ASSERT_EQ(m.call(Zq_0462F6, 0x0462F6), c.result);
         EXPECT_TRUE(m.returned());
@@ -264,7 +264,7 @@ TEST(CodeDetectors, Actions) {
         sequences(m, c.action_a);
         for (uint32_t n = 0; n < 16; n++) slot(m, n, 0xFF, 0, SEQ_B);
         slot(m, c.complete, 0xFF, c.seq == SEQ_A ? 3 : 2, c.seq);
-        m.ram8(field_addr(CH0, DEMO_CHANNEL_NOW), 0x04); // the key of sequence B's first step
+        m.ram8(field_addr(CH0, INCH_NOW), 0x04); // the key of sequence B's first step
         m.ram8(GM_DEMO_SOUND_OFF, c.demo_sound_off);
         m.ram8(GM_SOUND_MUTE, 1); // the sound request refuses code 4: no ring writes
         m.ram16(GM_LAST_SOUND, 0x77);

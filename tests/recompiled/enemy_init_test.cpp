@@ -90,7 +90,7 @@ TEST(EnemyInit, StartValuesAndTheFirstBehaviour) {
         EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_BEHAVIOUR), 0x0A3000 + 0x10 * n));
         EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, ACT_FRAME_ROUTINE), 0x0A3000 + 0x10 * n));
         EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_ANIM_NUMBER), 10 + n));
-        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_KIND), 3));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_KIND_BYTE), 3));
         EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, SPR_SPRITE), 20));
         EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, SPR_ATTR), 0));
         EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_COLOUR), 0));

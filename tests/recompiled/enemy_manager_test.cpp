@@ -142,7 +142,7 @@ TEST(EnemyPlayerList, ACountChangeDealsWithFreshPeriods) {
             EXPECT_TRUE(m.ram32_is(field_addr(enemy(recs[k]), ACT_TARGET), P[c.want[k]]));
             EXPECT_TRUE(m.ram16_is(field_addr(enemy(recs[k]), ACT_PERIOD_A), 0x300 + 0x10 * k - 0x20));
             EXPECT_TRUE(m.ram16_is(field_addr(enemy(recs[k]), ACT_PERIOD_B), 0x600 + 0x10 * k - 0x08));
-            changed.push_back({field_addr(enemy(recs[k]), ACT_PERIOD), 8});
+            changed.push_back({field_addr(enemy(recs[k]), ACT_PERIOD_B), 8});
         }
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 44, 0x0C9426));
         EXPECT_TRUE(m.changed_only(changed));

@@ -77,7 +77,7 @@ void live_enemy(Machine& m, uint32_t i, uint32_t kind = 0) {
         .l(ACT_BEHAVIOUR_TABLE, behaviours_of(kind))
         .w(ACT_CLASS, 0x0B)
         .b(SPR_COLOUR, 9)
-        .b(GM_ESET_KIND_COLOUR, 0x55);
+        .b(ACT_KIND_BYTE, 0x55);
 }
 
 // ---- Placement ---------------------------------------------------------------------------------------
@@ -129,7 +129,7 @@ TEST(EnemyPlacement, KindsRotateThroughTheListIntoFreeRecords) {
             EXPECT_TRUE(m.ram16_is(field_addr(e, GM_ESET_KIND), c.kinds[u]));
             EXPECT_TRUE(m.ram32_is(field_addr(e, ACT_ANIM_TABLE), ANIM_TABLE));
             EXPECT_TRUE(m.ram32_is(field_addr(e, ACT_BEHAVIOUR_TABLE), behaviours_of(c.kinds[u])));
-            EXPECT_TRUE(m.ram8_is(field_addr(e, GM_ESET_KIND_COLOUR), 3)); // the initialiser ran
+            EXPECT_TRUE(m.ram8_is(field_addr(e, ACT_KIND_BYTE), 3)); // the initialiser ran
             // The initialiser's behaviour is kept as the start behaviour; the enemy waits in 0.
             EXPECT_NE(m.peek16(field_addr(e, ACT_START_BEHAVIOUR)), 0u);
             EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_BEHAVIOUR_NUMBER), 0));
@@ -669,7 +669,7 @@ TEST(PlorbCapture, TheFirstFreeEnemyTouched) {
         std::vector<ram_range_t> allowed = {{m.entry.a[7] - 80, 80}};
         if (c.caught >= 0) {
             const uint32_t e = enemy(static_cast<uint32_t>(c.caught));
-            EXPECT_TRUE(m.ram32_is(field_addr(PLORB, GM_ESET_PLORB_HELD_ENEMY), e));
+            EXPECT_TRUE(m.ram32_is(field_addr(PLORB, OBJ_HELD_ENEMY), e));
             EXPECT_TRUE(m.ram8_is(field_addr(PLORB, SPR_MISC), 0x01));
             EXPECT_TRUE(m.ram32_is(GM_ENEMY_HELD_PLORB + 4 * static_cast<uint32_t>(c.caught), PLORB));
             EXPECT_TRUE(m.ram8_is(field_addr(e, SPR_MISC), 0x40));
@@ -679,7 +679,7 @@ TEST(PlorbCapture, TheFirstFreeEnemyTouched) {
             EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_ANIM_NUMBER), 7));
             EXPECT_TRUE(m.ram16_is(field_addr(e, SPR_SPRITE), 0x107)); // the animation's first frame is shown
             allowed.push_back({PLORB, 2});
-            allowed.push_back({field_addr(PLORB, GM_ESET_PLORB_HELD_ENEMY), 4});
+            allowed.push_back({field_addr(PLORB, OBJ_HELD_ENEMY), 4});
             allowed.push_back({GM_ENEMY_HELD_PLORB + 4 * static_cast<uint32_t>(c.caught), 4});
             allowed.push_back({e, ACTOR_SIZE});
         }

@@ -90,7 +90,7 @@ TEST(EnemySteps, HeightRelationAndPeriod) {
         Record(m, ENEMY)
             .w(SPR_Y_INT, c.own_y)
             .w(ESTEPS_PERIOD_COUNT, c.count)
-            .w(ESTEPS_PERIOD_A, 0x0123)
+            .w(ACT_PERIOD_A, 0x0123)
             .b(c.g.turns, 7)
             .b(c.g.jump_state, 3)
             .b(c.g.relation, 9)
@@ -216,7 +216,7 @@ void aim_machine(Machine& m, const AimCase& c, uint32_t count_at) {
         .w(SPR_Y_INT, 100)
         .b(SPR_COLOUR, 152)
         .w(count_at, c.count)
-        .w(ESTEPS_PERIOD_B, 0x0101)
+        .w(ACT_PERIOD_B, 0x0101)
         .l(ACT_ANIM_CURSOR, 0x0A5000)
         .w(ACT_ANIM_DELAY, 7);
     Record(m, TARGET).w(SPR_X_INT, 200 + c.dx).w(SPR_Y_INT, (100 + c.dy) & 0xFFFF);
@@ -519,7 +519,7 @@ TEST(EnemySteps, ShooterFireTimer) {
         Record(m, gm_object(GM_SHOT_FIRST + 3)).b(SPR_FLAGS, 0x80).w(OBJ_HITBOX_WORD, 0x2627);
         Record(m, ENEMY)
             .w(96, c.count)
-            .w(ESTEPS_PERIOD_B, 0x0010)
+            .w(ACT_PERIOD_B, 0x0010)
             .l(ACT_ANIM_CURSOR, 0x0A5000)
             .w(ACT_ANIM_DELAY, 7);
         ASSERT_EQ(m.call(Zq_0BF068, 0x0BF068), 0);
@@ -580,7 +580,7 @@ TEST(EnemySteps, ShooterShot) {
         Record(m, ENEMY)
             .b(SPR_STATUS, c.status)
             .b(99, c.request)
-            .b(ESTEPS_KIND, 0x21)
+            .b(ACT_KIND_BYTE, 0x21)
             .l(SPR_X, 0x00500000)
             .l(SPR_Y, 0x00308000);
         ASSERT_EQ(m.call(Zq_0BF108, 0x0BF108), c.rc);

@@ -73,7 +73,7 @@ void walker(Machine& m, uint32_t x, uint32_t y, uint32_t target_y) {
         .l(ACT_BEHAVIOUR_TABLE, BEHAVIOURS)
         .l(ACT_TARGET, PLAYER)
         .w(WALK_TURN_COUNTDOWN, 40)
-        .w(WALK_PERIOD, P122)
+        .w(ACT_PERIOD_A, P122)
         .w(WALK_GAP_DELAY, 0xFFFF)
         .b(WALK_WAIT_COUNT, 16)
         .l(SLOT - ENEMY, WALK_FRAME);
@@ -137,7 +137,7 @@ TEST(WalkerHeight, MotionStateJumpStateAndTurnPeriod) {
 TEST(WalkerHeight, APeriodOfZeroTogglesTheGapSearchEveryFrame) {
     Machine m;
     walker(m, 0x80, 0x50, 0x40);
-    Record(m, ENEMY).w(WALK_PERIOD, 0).w(WALK_TURN_COUNTDOWN, 0);
+    Record(m, ENEMY).w(ACT_PERIOD_A, 0).w(WALK_TURN_COUNTDOWN, 0);
     for (uint32_t frame = 1; frame <= 4; frame++) {
         m.regs.a[6] = ENEMY;
         m.regs.a[7] = STACK_TOP;
@@ -868,7 +868,7 @@ TEST(WalkerInit, StartValuesOrAnEmptySlot) {
             continue;
         }
         const uint32_t p122 = 0x106;
-        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_KIND), 3));
+        EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_KIND_BYTE), 3));
         EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_HITBOX), 0x7F81));
         EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, SPR_DEPTH), 0x110));
         EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_PERIOD_A), p122));

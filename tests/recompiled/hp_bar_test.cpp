@@ -321,10 +321,10 @@ TEST(HpBar, SweepMethodPlacesTheSweepObject) {
             const std::pair<uint32_t, std::vector<uint8_t>> fields[] = {
                 {0, {0x8C, 0x80, 0xC0, 0x40, 0, 0}},      // flags, misc, status, facing, sprite
                 {SPR_COLOUR.off, {220, 0, 0, 0, 0, 254}}, // colour, attr, depth
-                {SHOTS_TAG.off, {HP_BAR_SWEEP_METHOD, 0x55, 0, 0, 0x28, 0x28}}, // tag, move kind, hit box
+                {OBJ_KIND.off, {HP_BAR_SWEEP_METHOD, 0x55, 0, 0, 0x28, 0x28}}, // tag, move kind, hit box
                 {SPR_X.off, {0x00, 0x28, 0, 0}},                        // x 40.0: not the frame's position
                 {SPR_Y.off, {0x00, 0x20, 0, 0}},                        // y 32.0
-                {SHOTS_KIND.off, {4, 0}},                               // kind, +35
+                {OBJ_CONTACT_BITS.off, {4, 0}},                         // kind, +35
                 {SHOTS_STEP.off, {1, 1}},                               // +37, +38
                 {48, {0x00, 0x40, 0x41, 0x48, 0x00, 0x0D, 0x20, 0x00}}, // parent, table long
                 {56, {0x00, 0x0C, 0x8E, 0xD4, 0, 0, 0xFF, 0xFF}},       // script, delay, index

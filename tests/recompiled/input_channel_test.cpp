@@ -79,7 +79,7 @@ TEST(InputChannel, SamplingThroughRotations) {
         EXPECT_TRUE(m.reg(A1, DIR_BYTE));
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D7, A0, A2}));
         EXPECT_EQ(m.regs.sr, 0x201F);
-        EXPECT_TRUE(m.changed_only({{REC, 5}, {REC + INCH_DIR_COUNTER, 2}}));
+        EXPECT_TRUE(m.changed_only({{REC, 5}, {field_addr(REC, INCH_DIR_COUNTER), 2}}));
         EXPECT_TRUE(m.port_writes().empty());
     }
 }
@@ -95,8 +95,8 @@ TEST(InputChannel, PressedAndReleased) {
     EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_RELEASED), 0x01));
     EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_REPEAT), 0x24));
     // Both groups changed: both counters take the first delay.
-    EXPECT_TRUE(m.ram8_is(REC + INCH_DIR_COUNTER, 3));
-    EXPECT_TRUE(m.ram8_is(REC + INCH_BUTTON_COUNTER, 3));
+    EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_DIR_COUNTER), 3));
+    EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_BUTTON_COUNTER), 3));
 }
 
 // Frame by frame: the repeat bits of held inputs. Each step gives the port bytes and the repeat byte
@@ -164,8 +164,8 @@ TEST(InputChannel, CounterAtZeroWrapsRound) {
     channel(m, {});
     Record(m, REC).b(INCH_NOW, 0x01).b(INCH_DIR_COUNTER, 0).b(INCH_BUTTON_COUNTER, 1);
     ASSERT_EQ(update(m, 0xFE, 0xFF), 0);
-    EXPECT_TRUE(m.ram8_is(REC + INCH_DIR_COUNTER, 0xFF));
-    EXPECT_TRUE(m.ram8_is(REC + INCH_BUTTON_COUNTER, 2)); // reached 0: reloaded with the interval
+    EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_DIR_COUNTER), 0xFF));
+    EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_BUTTON_COUNTER), 2)); // reached 0: reloaded with the interval
     EXPECT_TRUE(m.ram8_is(field_addr(REC, INCH_REPEAT), 0));
 }
 

@@ -316,8 +316,8 @@ TEST(ItemCollection, RefusedTypesAndTheShotStop) {
         item_animation(m, 4);
         Record(m, ITEM).b(SPR_COLOUR, 33);
         m.ram_bytes(GM_PLAYER_STATE, {c.state1, c.state2});
-        m.ram16(field_addr(P1, ITEMS_ACT_SHOT_KIND), 5);
-        m.ram16(field_addr(P2, ITEMS_ACT_SHOT_KIND), 6);
+        m.ram16(field_addr(P1, ACT_SHOT_KIND), 5);
+        m.ram16(field_addr(P2, ACT_SHOT_KIND), 6);
         ASSERT_EQ(m.call(Zq_0AE492, 0x0AE492), c.result);
         if (c.result < 0) {
             EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 0));
@@ -332,8 +332,8 @@ TEST(ItemCollection, RefusedTypesAndTheShotStop) {
         EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_FLAGS), 0x08 | ITEMS_FLAG_ANIMATE));
         EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), 32));
         EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), 28));
-        EXPECT_TRUE(m.ram16_is(field_addr(P2, ITEMS_ACT_SHOT_KIND), 0xFFFF));
-        EXPECT_TRUE(m.ram16_is(field_addr(P1, ITEMS_ACT_SHOT_KIND), c.state1 == 2 ? 0xFFFF : 5));
+        EXPECT_TRUE(m.ram16_is(field_addr(P2, ACT_SHOT_KIND), 0xFFFF));
+        EXPECT_TRUE(m.ram16_is(field_addr(P1, ACT_SHOT_KIND), c.state1 == 2 ? 0xFFFF : 5));
         EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 117)); // after the type's own sound
         EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE, 500));
         EXPECT_TRUE(m.ram16_is(field_addr(POPUP, OBJ_EFFECT_CODE), 0x100 + 11));
@@ -353,8 +353,8 @@ TEST(ItemCollection, RefusedTypesAndTheShotStop) {
                                     {GM_TOP_SCORE, 4},
                                     {GM_TOP_SCORE_STAGE, 2},
                                     {GM_LAST_SOUND, 2},
-                                    {field_addr(P1, ITEMS_ACT_SHOT_KIND), 2},
-                                    {field_addr(P2, ITEMS_ACT_SHOT_KIND), 2}}));
+                                    {field_addr(P1, ACT_SHOT_KIND), 2},
+                                    {field_addr(P2, ACT_SHOT_KIND), 2}}));
     }
 }
 

@@ -208,7 +208,7 @@ TEST(LargeEnemyStart, BodyAndTheFadeFrame) {
         EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_DIRECTION), mirrored ? 0x80 : 0));
         EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, LARGE_TURN), mirrored ? 0 : 1));
         EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, LARGE_COUNTDOWN), 320));
-        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_PERIOD), 320));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_PERIOD_B), 320));
         EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, LARGE_X_VELOCITY), 0));
         EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_FLAGS2), 0));
         EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_MISC), 0x7F));
@@ -681,7 +681,7 @@ TEST(LargeEnemyStates, State2SpeedScriptsAndSubStates) {
             .b(ACT_FLAGS2, c.flags2)
             .b(LARGE_CONTACTS, c.contacts)
             .w(LARGE_COUNTDOWN, c.countdown)
-            .w(ACT_PERIOD, 40);
+            .w(ACT_PERIOD_B, 40);
         m.ram8(GM_LARGE_BURST_TIMER, c.burst);
         ASSERT_EQ(m.call(Zq_0CCD30, 0x0CCD30), c.result);
         if (c.result < 0) {
@@ -796,7 +796,7 @@ TEST(LargeEnemyFrame, OneFrame) {
         EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_STATUS), 0xA7));
         EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_MOVE_KIND), 6));
         EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_HITBOX), 0x3033));
-        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_PERIOD), 333));
+        EXPECT_TRUE(m.ram16_is(field_addr(ENEMY, ACT_PERIOD_B), 333));
         EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, ACT_FLAGS2), 0x05)); // one player in play
         EXPECT_TRUE(m.ram8_is(GM_HP_BAR_HALF, 0));
         EXPECT_TRUE(m.ram32_is(SLOT, c.hit ? GM_LARGE_AFTER_DEATH : GM_LARGE_FRAME_ROUTINE));

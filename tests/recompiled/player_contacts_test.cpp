@@ -343,17 +343,17 @@ TEST(PlayerPlorbContact, LandBurstAndPush) {
         m.ram8(field_addr(plorb, SPR_MISC), 0x20);
         m.ram16(field_addr(plorb, SPR_X_INT), c.plorb_x);
         m.ram16(field_addr(plorb, SPR_Y_INT), 100);
-        m.ram8(field_addr(plorb, PLORB_PUSH), 0x00);
-        m.ram8(field_addr(plorb, PLORB_STATE_BYTE), 0);
+        m.ram8(field_addr(plorb, OBJ_PUSH), 0x00);
+        m.ram8(field_addr(plorb, OBJ_PLORB_STATE), 0);
         m.ram8(field_addr(plorb, OBJ_OWNER), 0x77);
         ASSERT_EQ(m.call(Zq_017E48, 0x017E48), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.saved_below({D0, D1, D2, D3, D4, D5, A0, A1, A2, A3}));
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, A0, A1, A2, A3}));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb, PLORB_STATE_BYTE), c.state));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb, OBJ_PLORB_STATE), c.state));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb, OBJ_OWNER), c.state ? c.p : 0x77));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb, PLORB_PUSH), c.push_marks));
-        EXPECT_TRUE(m.ram8_is(field_addr(gm_object(0), PLORB_PUSH), 0xC0));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb, OBJ_PUSH), c.push_marks));
+        EXPECT_TRUE(m.ram8_is(field_addr(gm_object(0), OBJ_PUSH), 0xC0));
         EXPECT_TRUE(m.ram32_is(field_addr(pl, SPR_X), static_cast<uint32_t>(c.x_after)));
         EXPECT_TRUE(m.ram8_is(PLAYER_IDLE, c.idle0));
         EXPECT_TRUE(m.ram8_is(PLAYER_IDLE + 1, c.idle1));
@@ -368,9 +368,9 @@ TEST(PlayerPlorbContact, LandBurstAndPush) {
             {m.entry.a[7] - 128, 128},         {PLAYER_IDLE, 2},
             {PLAYER_STAT_BURSTS, 1},           {GM_PLORB_ATTR_LO_TIMER + 5, 1},
             {field_addr(pl, SPR_X), 4},        {field_addr(pl, ACT_ANIM_CURSOR), 6},
-            {field_addr(plorb, OBJ_OWNER), 1}, {field_addr(plorb, PLORB_PUSH), 2}};
+            {field_addr(plorb, OBJ_OWNER), 1}, {field_addr(plorb, OBJ_PUSH), 2}};
         for (uint32_t i = 0; i < GM_PLORB_COUNT; i++)
-            allowed.push_back({field_addr(gm_object(i), PLORB_PUSH), 1});
+            allowed.push_back({field_addr(gm_object(i), OBJ_PUSH), 1});
         if (c.bounce) {
             // The jump start with the direction of the input (none here), sound 6, the plorb's
             // bounce timer and a point; the plorb itself is left as it is.
@@ -456,8 +456,8 @@ TEST(PlayerPlorbContact, ScoreFromTheBounce) {
         EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE, c.score_after));
         EXPECT_TRUE(m.ram32_is(GM_TOP_SCORE, c.top_after));
         EXPECT_TRUE(m.ram16_is(GM_TOP_SCORE_STAGE, c.top_stage_after));
-        EXPECT_TRUE(m.ram8_is(field_addr(gm_object(0), PLORB_STATE_BYTE), 0));
-        EXPECT_TRUE(m.ram8_is(field_addr(gm_object(1), PLORB_STATE_BYTE), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(gm_object(0), OBJ_PLORB_STATE), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(gm_object(1), OBJ_PLORB_STATE), 0));
         std::vector<ram_range_t> allowed = with_sound({{field_addr(pl, SPR_MISC), 1},
                                                        {field_addr(pl, ACT_ANIM_SCRIPT), 12},
                                                        {field_addr(pl, ACT_BEHAVIOUR), 10},
@@ -472,23 +472,21 @@ TEST(PlayerPlorbContact, ScoreFromTheBounce) {
                                                        {GM_TOP_SCORE_STAGE, 2},
                                                        {m.entry.a[7] - 128, 128}});
         for (uint32_t i = 0; i < GM_PLORB_COUNT; i++)
-            allowed.push_back({field_addr(gm_object(i), PLORB_PUSH), 1});
+            allowed.push_back({field_addr(gm_object(i), OBJ_PUSH), 1});
         EXPECT_TRUE(m.changed_only(allowed));
     }
 }
 
 TEST(PlayerPushMarks, EveryPlorbUnpushed) {
     PlayerMachine m;
-    for (uint32_t i = 0; i < 25; i++) m.ram8(field_addr(gm_object(i), PLORB_PUSH), 0x15);
+    for (uint32_t i = 0; i < 25; i++) m.ram8(field_addr(gm_object(i), OBJ_PUSH), 0x15);
     ASSERT_EQ(m.call(Zq_0180BC, 0x0180BC), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.saved_below({D0, D1, A0}));
-    EXPECT_TRUE(m.ram8_is(field_addr(gm_object(23), PLORB_PUSH), 0xD5));
-    EXPECT_TRUE(
-        m.ram8_is(field_addr(gm_object(24), PLORB_PUSH), 0x15)); // the first shot record is not a plorb
+    EXPECT_TRUE(m.ram8_is(field_addr(gm_object(23), OBJ_PUSH), 0xD5));
+    EXPECT_TRUE(m.ram8_is(field_addr(gm_object(24), OBJ_PUSH), 0x15)); // the first shot record is not a plorb
     std::vector<ram_range_t> allowed = {{m.entry.a[7] - 12, 12}};
-    for (uint32_t i = 0; i < GM_PLORB_COUNT; i++)
-        allowed.push_back({field_addr(gm_object(i), PLORB_PUSH), 1});
+    for (uint32_t i = 0; i < GM_PLORB_COUNT; i++) allowed.push_back({field_addr(gm_object(i), OBJ_PUSH), 1});
     EXPECT_TRUE(m.changed_only(allowed));
 }
 

@@ -33,7 +33,7 @@ uint32_t shooter(PlayerMachine& m, uint32_t p) {
 std::vector<ram_range_t> fire_ranges(const Machine& m, uint32_t rec, uint32_t p) {
     return with_sound({{field_addr(rec, SPR_FLAGS), 1},
                        {field_addr(rec, PLAYER_FRAME_SEQ), 2},
-                       {field_addr(rec, PLAYER_SHOT_KIND), 2},
+                       {field_addr(rec, ACT_SHOT_KIND), 2},
                        {GM_PLAYER_SPECIAL_SHOTS + p, 1},
                        {PLAYER_STAT_SHOTS, 1},
                        {GM_PLAYER_SCORE + 4 * p, 4},
@@ -68,7 +68,7 @@ TEST(PlayerFire, ShotPathsAndTheFirePose) {
         m.ram8(field_addr(rec, SPR_FLAGS), 0x84);
         m.ram_bytes(field_addr(rec, PLAYER_FRAME_SEQ), {7, 7});
         m.ram8(GM_ROUND_OVER_FLAG, c.round_over);
-        m.ram16(field_addr(rec, PLAYER_SHOT_KIND), c.kind);
+        m.ram16(field_addr(rec, ACT_SHOT_KIND), c.kind);
         m.ram8(GM_PLAYER_SPECIAL_SHOTS + 1, c.specials);
         m.ram8(PLAYER_SHOT_PATTERN + 1, c.pattern);
         m.ram8(GM_GAME_MODE, 2);
@@ -78,7 +78,7 @@ TEST(PlayerFire, ShotPathsAndTheFirePose) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_FLAGS), 0xC4));
         EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_FRAME_SEQ), 0));
-        EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_SHOT_KIND), c.want_kind));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_SHOT_KIND), c.want_kind));
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_SPECIAL_SHOTS + 1, c.want_specials));
         if (c.sound) {
             EXPECT_TRUE(m.sounded(c.sound + 32));
@@ -108,13 +108,13 @@ TEST(PlayerFire, CountedShotsThenTheList) {
     shots_full(m);
     m.rom_words(PATTERNS, {7, 0xFFFF});
     const uint32_t rec = shooter(m, 0);
-    m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 3);
+    m.ram16(field_addr(rec, ACT_SHOT_KIND), 3);
     for (uint32_t want : {2u, 1u, 0u, 0u}) {
         m.regs.a[6] = rec;
         m.regs.a[0] = 0;
         m.regs.a[7] = STACK_TOP;
         ASSERT_EQ(m.call(Zq_018158, 0x018158), 0);
-        EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_SHOT_KIND), want));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_SHOT_KIND), want));
     }
     EXPECT_TRUE(m.reg(A0, PATTERNS + 4)); // only the fourth fire went through the list
 }
@@ -133,7 +133,7 @@ TEST(PlayerFire, PlainShotRecord) {
                 {0x3F, 0x66}); // the byte after the case bits is not the shot's
     const uint32_t rec = shooter(m, 1);
     m.ram8(field_addr(rec, SPR_FLAGS), 0x86); // drawn mirrored: the shot flies left
-    m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 1);
+    m.ram16(field_addr(rec, ACT_SHOT_KIND), 1);
     m.ram8(GM_PLAYER_SPECIAL_SHOTS + 1, 1);
     m.regs.a[6] = rec;
     ASSERT_EQ(m.call(Zq_018158, 0x018158), 0);
@@ -141,12 +141,12 @@ TEST(PlayerFire, PlainShotRecord) {
     EXPECT_TRUE(m.ram32_is(field_addr(s, SPR_FLAGS), 0x8E004001));
     EXPECT_TRUE(m.ram16_is(field_addr(s, SPR_DEPTH), 0xFE00));
     EXPECT_TRUE(m.ram16_is(field_addr(s, OBJ_HITBOX), 0x1212));
-    EXPECT_TRUE(m.ram32_is(field_addr(s, SHOT_OBJ_ROUTINE), 0x0B0000 + 53));
-    EXPECT_TRUE(m.ram8_is(field_addr(s, SHOT_OBJ_KIND), 53));
+    EXPECT_TRUE(m.ram32_is(field_addr(s, OBJ_ROUTINE), 0x0B0000 + 53));
+    EXPECT_TRUE(m.ram8_is(field_addr(s, OBJ_KIND), 53));
     EXPECT_TRUE(m.ram8_is(field_addr(s, OBJ_OWNER), 1));        // the special shot's word: the player
     EXPECT_TRUE(m.ram8_is(field_addr(s, OBJ_CONTACT_BITS), 8)); // enemy case 1, no player case
     EXPECT_TRUE(m.ram8_is(field_addr(s, OBJ_CONTACT_BITS) + 1, 0x66));
-    EXPECT_TRUE(m.ram32_is(field_addr(s, SHOT_OBJ_FLIGHT_SPEED), 0xFFFC0000));
+    EXPECT_TRUE(m.ram32_is(field_addr(s, OBJ_FLIGHT_SPEED), 0xFFFC0000));
     EXPECT_TRUE(m.ram32_is(field_addr(s, SPR_X), 0x00640000));
     EXPECT_TRUE(m.ram32_is(field_addr(s, SPR_Y), 0x00C80000 - 0xB0000));
     EXPECT_TRUE(m.ram32_is(field_addr(s, OBJ_SCRIPT), 0x0B2A8C));
@@ -172,7 +172,7 @@ TEST(PlayerFire, PlainShotMeetsTheEnemies) {
     m.rom8(STATE_FLAGS, 1);
     m.rom16(AWARDS + 4 * 74, 0x0456);
     const uint32_t rec = shooter(m, 0);
-    m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 3);
+    m.ram16(field_addr(rec, ACT_SHOT_KIND), 3);
     const uint32_t e = GM_ENEMY_TABLE;
     m.ram8(field_addr(e, SPR_FLAGS), 0x84);
     m.ram32(field_addr(e, SPR_X), 0x00640000);
@@ -202,7 +202,7 @@ TEST(PlayerFire, UnknownCreationRoutineBails) {
     PlayerMachine m;
     m.rom32(0x0426E2 + 8 * 74, 0x0C0000);
     const uint32_t rec = shooter(m, 0);
-    m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 3);
+    m.ram16(field_addr(rec, ACT_SHOT_KIND), 3);
     m.regs.a[6] = rec;
     EXPECT_EQ(m.call(Zq_018158, 0x018158), -1);
     EXPECT_TRUE(m.port_writes().empty());
@@ -229,7 +229,7 @@ TEST(PlayerAward, CapAndTopScore) {
         kinds_plain(m, {74});
         shots_full(m);
         const uint32_t rec = shooter(m, 1);
-        m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 3);
+        m.ram16(field_addr(rec, ACT_SHOT_KIND), 3);
         m.ram8(GM_PLAYER_ITEM_FLAGS + 1, 0x20);
         m.ram8(GM_GAME_MODE, c.mode);
         m.ram32(GM_PLAYER_SCORE + 4, c.score);
@@ -272,7 +272,7 @@ TEST(PlayerControl, WalkIdleAndJump) {
         m.ram8(field_addr(rec, SPR_FACING), 0x80);
         m.ram8(field_addr(rec, SPR_MISC), c.misc);
         m.ram16(field_addr(rec, ACT_ANIM_NUMBER), c.anim_number);
-        m.ram16(field_addr(rec, PLAYER_WALK_A), 2);
+        m.ram16(field_addr(rec, ACT_CHARACTER_OFFSET), 2);
         m.ram16(field_addr(rec, ACT_CLASS), 1);
         m.ram8(GM_PLAYER_ABILITY + 24 + 1, 3); // speed level 3
         m.rom32(PLAYER_ROM_WALK_STEP + 12, 0x18000);
@@ -363,7 +363,7 @@ TEST(PlayerControl, AfterAListShotTheInputIsReadFromRom) {
     shots_full(m);
     m.rom_words(PATTERNS, {7, 0xFFFF, 0x0800, 0x0000});
     const uint32_t rec = shooter(m, 0);
-    m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 0);
+    m.ram16(field_addr(rec, ACT_SHOT_KIND), 0);
     m.ram16(field_addr(rec, ACT_ANIM_NUMBER), 1);
     m.ram_bytes(INPUT, {0, 0, INPUT_FIRE, 0});
     m.rom32(PLAYER_ROM_WALK_STEP, 0x10000);

@@ -120,11 +120,11 @@ TEST(PlayerSetUp, RecordsOfTheRound) {
         m.ram8(GM_SHOT_KEEP_FLAG, c.keep);
         if (c.p2_in_play) {
             m.play(1);
-            m.ram16(field_addr(rec, PLAYER_WALK_A), 1);
-            m.ram16(field_addr(rec, PLAYER_WALK_B), 2);
+            m.ram16(field_addr(rec, ACT_CHARACTER_OFFSET), 1);
+            m.ram16(field_addr(rec, ACT_CHARACTER_BASE), 2);
             m.ram32(field_addr(rec, SPR_FLAGS), 0xFFFFFFFF);
             m.ram8(field_addr(rec, SPR_TABLE_BYTE), 0x99);
-            m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 0x5555);
+            m.ram16(field_addr(rec, ACT_SHOT_KIND), 0x5555);
             m.ram8(GM_PLAYER_ITEM_FLAGS + 1, 0xEE);
         }
         m.ram16(field_addr(player_record(0), ACT_PLAYER_INDEX), 0x4444);
@@ -158,7 +158,7 @@ TEST(PlayerSetUp, RecordsOfTheRound) {
         EXPECT_TRUE(m.ram8_is(field_addr(rec, ACT_JUMP_CURVE), 255));
         EXPECT_TRUE(m.ram8_is(field_addr(rec, SPR_COLOUR), 0x22));
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_ITEM_FLAGS + 1, 0));
-        EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_SHOT_KIND), c.keep ? 0x5555 : 33));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_SHOT_KIND), c.keep ? 0x5555 : 33));
         EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_ANIM_TABLE), 0x1E8003));
         EXPECT_TRUE(m.ram32_is(field_addr(rec, ACT_BEHAVIOUR_TABLE), 0x1E0034));
         EXPECT_TRUE(copy_queued(m, 0, 32, 0x445100, 0x01988C + 3 * 128));
@@ -297,7 +297,7 @@ TEST(PlayerAbility, LevelsPatternAndFlash) {
         SCOPED_TRACE(c.name);
         PlayerMachine m;
         const uint32_t rec = m.play(1);
-        m.ram16(field_addr(rec, PLAYER_WALK_A), 1);
+        m.ram16(field_addr(rec, ACT_CHARACTER_OFFSET), 1);
         m.rom_bytes(PLAYER_ROM_SETUP_COLOUR, {0x11, 0x22});
         m.rom_bytes(PLAYER_ROM_BONUS + 4, {10, 20, 30});
         m.rom8(PLAYER_ROM_HOLD_PATTERN + 1, 0x77);
@@ -311,7 +311,7 @@ TEST(PlayerAbility, LevelsPatternAndFlash) {
         m.ram8(GM_BUTTON_HOLD_LONG + 1, c.hold);
         m.ram16(GM_STAGE_NUMBER, 5);
         m.ram16(GM_STAGE_NUMBER_PREV, c.prev);
-        m.ram16(field_addr(rec, PLAYER_SHOT_KIND), c.shot_kind);
+        m.ram16(field_addr(rec, ACT_SHOT_KIND), c.shot_kind);
         m.ram8(PLAYER_SHOT_PATTERN + 1, 0x99);
         ASSERT_EQ(m.call(Zq_019414, 0x019414), 0);
         EXPECT_TRUE(m.returned());
@@ -365,9 +365,9 @@ TEST(PlayerReEntry, StartPointEffectShotKindAndClears) {
         PlayerMachine m;
         const uint32_t rec = m.play(c.p);
         walk_behaviour(m, rec);
-        m.ram16(field_addr(rec, PLAYER_WALK_A), 1);
-        m.ram16(field_addr(rec, PLAYER_WALK_B), 2); // character 3
-        m.ram16(field_addr(rec, PLAYER_SHOT_KIND), 9);
+        m.ram16(field_addr(rec, ACT_CHARACTER_OFFSET), 1);
+        m.ram16(field_addr(rec, ACT_CHARACTER_BASE), 2); // character 3
+        m.ram16(field_addr(rec, ACT_SHOT_KIND), 9);
         m.ram8(field_addr(rec, SPR_MISC), 0x01);
         m.ram8(field_addr(rec, SPR_STATUS), 0x41);
         m.rom16(PLAYER_ROM_SHOT_KIND + 2 * 3, 33);
@@ -405,7 +405,7 @@ TEST(PlayerReEntry, StartPointEffectShotKindAndClears) {
         EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_TARGET_POS_X_INT), c.p ? 110 : 10));
         EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_TARGET_POS_Y_INT), c.p ? 120 : 20));
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_BLINK + c.p, 180));
-        EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_SHOT_KIND), c.keep ? 9 : 33));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_SHOT_KIND), c.keep ? 9 : 33));
         // The entry clears.
         for (uint32_t row = 0; row < 4; row++) EXPECT_TRUE(m.ram8_is(GM_PLAYER_ITEM_BITS + c.p + 8 * row, 0));
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_ITEM_FLAGS + c.p, 0));
@@ -460,7 +460,7 @@ TEST(PlayerJoin, StartValues) {
         SCOPED_TRACE(c.name);
         PlayerMachine m;
         const uint32_t rec = m.play(1);
-        m.ram16(field_addr(rec, PLAYER_WALK_A), 3);
+        m.ram16(field_addr(rec, ACT_CHARACTER_OFFSET), 3);
         character_rows(m, 3, 0x1234); // the start does not test the block's first long
         m.rom32(PLAYER_ROM_ANIM_TABLE + 8 * 3, 0x1E0200);
         m.rom32(0x1E0034 + 4, 0x1F0000); // behaviour 1's frame routine
@@ -488,7 +488,7 @@ TEST(PlayerJoin, StartValues) {
         m.ram8(GM_PLAYER_ITEM_FLAGS + 1, 0xFF);
         ASSERT_EQ(m.call(Zq_017876, 0x017876, {L(rec)}), c.result);
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_LIVES + 1, c.lives));
-        EXPECT_TRUE(m.ram16_is(field_addr(rec, PLAYER_SHOT_KIND), c.shot_kind));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, ACT_SHOT_KIND), c.shot_kind));
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_BLINK + 1, 120));
         EXPECT_TRUE(m.ram16_is(GM_ROUND_TIMER, 600));
         EXPECT_TRUE(m.ram8_is(GM_JOIN_REQUEST + 1, 0));

@@ -17,7 +17,7 @@ constexpr uint32_t ROUTINE = 0x0B1400;
 // Player 1 as the firer: colour row 1, player number 0, speed 3 pixels a step, range 96 pixels
 // (32 steps); plorb records 0 and 1 taken, so record 2 is the free one.
 void firer(Machine& m, uint32_t flags = 0x80) {
-    Record(m, FIRER).b(SPR_FLAGS, flags).w(ACT_FIRER_WORD, 1).w(ACT_PLAYER_INDEX, 0);
+    Record(m, FIRER).b(SPR_FLAGS, flags).w(ACT_CHARACTER_BASE, 1).w(ACT_PLAYER_INDEX, 0);
     m.ram8(PLORB_SPEED_LEVEL, 2);
     m.ram8(PLORB_RANGE_LEVEL, 1);
     m.rom32(PLORB_ROM_SPEED + 8, 0x00030000);
@@ -91,7 +91,7 @@ TEST(PlorbCreation, PlainShot) {
         m.rom32(PLORB_ROM_KIND_SPEED_Y + 8 * row, 0x22222222);
         m.rom8(PLORB_ROM_KIND_LENGTH + row, 9);
         const uint32_t p = plorb(2);
-        m.ram32(field_addr(p, PLORB_FLIGHT_SPEED), 0x5555);
+        m.ram32(field_addr(p, OBJ_FLIGHT_SPEED), 0x5555);
         m.ram32(plorb_rise(2), 0x6666);
         m.ram8(field_addr(p, SPR_TABLE_BYTE), 0x99);
         m.regs.d[0] = c.kind, m.regs.d[7] = 0x77, m.regs.a[0] = 0xA0, m.regs.a[6] = 0xA6;
@@ -102,20 +102,20 @@ TEST(PlorbCreation, PlainShot) {
         EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_FLAGS), 0x8C));
         EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_MISC), PLORB_MISC_FLYING));
         EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_TABLE_BYTE), 0));
-        EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_KIND), c.kind));
-        EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_STATE), PLORB_FLYING));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, OBJ_KIND), c.kind));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, OBJ_PLORB_STATE), PLORB_FLYING));
         EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_COLOUR), c.with_firer ? 0x71 : 0x70));
         EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_PARENT), c.with_firer ? FIRER : 0));
-        EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_DRIFT), PLORB_DRIFT_NEW));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, OBJ_DRIFT_BITS), PLORB_DRIFT_NEW));
         EXPECT_TRUE(m.ram16_is(plorb_timer(2), c.want_timer));
-        EXPECT_TRUE(m.ram32_is(field_addr(p, PLORB_FLIGHT_SPEED), c.want_speed));
+        EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_FLIGHT_SPEED), c.want_speed));
         EXPECT_TRUE(m.ram32_is(plorb_rise(2), c.want_rise));
         EXPECT_TRUE(m.ram16_is(field_addr(p, OBJ_HITBOX_WORD), PLORB_HITBOX));
         EXPECT_TRUE(m.ram16_is(field_addr(p, OBJ_MOVE_KIND), 4));
         EXPECT_TRUE(m.ram16_is(field_addr(p, SPR_SPRITE), 0x0201)); // the first flight frame
         EXPECT_TRUE(m.ram16_is(field_addr(p, OBJ_FRAME_DELAY), 5));
         EXPECT_TRUE(m.ram16_is(field_addr(p, SPR_DEPTH), 1152));
-        EXPECT_TRUE(m.ram32_is(field_addr(p, PLORB_ROUTINE), ROUTINE));
+        EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_ROUTINE), ROUTINE));
         EXPECT_TRUE(m.ram32_is(field_addr(p, SPR_X), 0x600000));
         EXPECT_TRUE(m.ram32_is(field_addr(p, SPR_Y), 0x500000));
         EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_POS2_X), 0x600000));
@@ -138,15 +138,15 @@ TEST(PlorbCreation, FloatingFullAndBadDivisions) {
         m.regs.d[0] = 34;
         ASSERT_EQ(m.call(Zq_042B4E, 0x042B4E, shot_args(34, FIRER)), 0);
         const uint32_t p = plorb(2);
-        EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_STATE), PLORB_FLOATING));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, OBJ_PLORB_STATE), PLORB_FLOATING));
         EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_COLOUR), 0x72));
         EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_STATUS), SPR_STATUS_NO_MOVE_TEST));
         EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_MISC), PLORB_MISC_FLOATING));
-        EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_DRIFT), PLORB_DRIFT_NEW));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, OBJ_DRIFT_BITS), PLORB_DRIFT_NEW));
         EXPECT_TRUE(m.ram16_is(plorb_timer(2), 500));
         EXPECT_TRUE(m.ram32_is(GM_PLORB_RING + 8, p)); // slot 6 mod 4
         EXPECT_TRUE(m.ram16_is(GM_PLORB_RING_INDEX, 7));
-        EXPECT_TRUE(m.ram32_is(field_addr(p, PLORB_FLIGHT_SPEED), 2)); // the slot number left in D0
+        EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_FLIGHT_SPEED), 2)); // the slot number left in D0
         EXPECT_TRUE(m.ram32_is(plorb_rise(2), 0));
         EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_PARENT), 0));
     }
@@ -194,7 +194,7 @@ TEST(SpecialPlorb, Creation) {
         const uint32_t kind = floating ? 76 : 40;
         const uint32_t p = plorb(2);
         m.ram32(plorb_rise(2), 0x6666);
-        m.ram8(field_addr(p, PLORB_DRIFT), 0x44);
+        m.ram8(field_addr(p, OBJ_DRIFT_BITS), 0x44);
         m.regs.d[0] = kind;
         ASSERT_EQ(m.call(Zq_043BFE, 0x043BFE, shot_args(kind, FIRER, 1, 0x0123, 2)), 0);
         EXPECT_TRUE(m.returned());
@@ -202,26 +202,25 @@ TEST(SpecialPlorb, Creation) {
         EXPECT_TRUE(m.ram16_is(GM_PLORB_LIVE_COUNT, 3));
         EXPECT_TRUE(m.ram8_is(PLORB_SPECIAL_LIVE, 2));
         EXPECT_TRUE(m.ram16_is(PLORB_SPECIAL_KIND + 4, 2));
-        EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_KIND), kind));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, OBJ_KIND), kind));
         EXPECT_TRUE(m.ram32_is(field_addr(p, SPR_X), 0x600000));
         EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_POS2_X), 0)); // not set by this creation
         EXPECT_TRUE(m.ram32_is(plorb_rise(2), 0x6666));
         if (floating) {
-            EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_STATE), PLORB_FLOATING));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, OBJ_PLORB_STATE), PLORB_FLOATING));
             EXPECT_TRUE(m.ram16_is(plorb_timer(2), 600));
             EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_COLOUR), 0));
-            EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_DRIFT), 0x23));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, OBJ_DRIFT_BITS), 0x23));
             EXPECT_TRUE(m.ram16_is(field_addr(p, SPR_SPRITE), 0x0202));
-            EXPECT_TRUE(
-                m.ram32_is(field_addr(p, PLORB_FLIGHT_SPEED), 0u - 0x123u)); // the drift word, mirrored
+            EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_FLIGHT_SPEED), 0u - 0x123u)); // the drift word, mirrored
         } else {
-            EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_STATE), PLORB_FLYING));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, OBJ_PLORB_STATE), PLORB_FLYING));
             EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_PARENT), FIRER));
             EXPECT_TRUE(m.ram16_is(plorb_timer(2), 0x2020));
-            EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_DRIFT), PLORB_DRIFT_FLYING));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, OBJ_DRIFT_BITS), PLORB_DRIFT_FLYING));
             EXPECT_TRUE(m.ram8_is(field_addr(p, SPR_MISC), 0)); // no flying bit
             EXPECT_TRUE(m.ram16_is(field_addr(p, SPR_SPRITE), 0x0201));
-            EXPECT_TRUE(m.ram32_is(field_addr(p, PLORB_FLIGHT_SPEED), 0u - 0x30000u));
+            EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_FLIGHT_SPEED), 0u - 0x30000u));
         }
     }
 }
@@ -262,7 +261,7 @@ TEST(SpecialPlorb, States) {
         floating_plorb(m, 3, 300, 300, 1);
         Record(m, plorb(3))
             .b(SPR_FACING, c.facing)
-            .l(PLORB_FLIGHT_SPEED, 0x10000)
+            .l(OBJ_FLIGHT_SPEED, 0x10000)
             .l(OBJ_PARENT, FIRER)
             .l(OBJ_SCRIPT, PLORB_SCRIPT_BURST)
             .w(OBJ_FRAME_INDEX, c.frame_index)
@@ -277,7 +276,7 @@ TEST(SpecialPlorb, States) {
         if (c.rc < 0) continue;
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), SPR_FLAGS), c.want_flags));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), PLORB_STATE), c.want_state));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), OBJ_PLORB_STATE), c.want_state));
         EXPECT_TRUE(m.ram8_is(PLORB_SPECIAL_LIVE, c.want_count));
         EXPECT_TRUE(m.ram16_is(GM_PLORB_LIVE_COUNT, c.want_count));
         if (c.target == 0x043E1C && c.timer == 0x0303) {

@@ -52,17 +52,17 @@ TEST(PlorbCurrentScan, FieldsFollowTheCells) {
         Machine m;
         block_list(m);
         const uint32_t p = plorb(0), column = 10, row = 5;
-        Record(m, p).b(PLORB_DRIFT, c.drift).w(SPR_Y_INT, 8 + 8 * row);
+        Record(m, p).b(OBJ_DRIFT_BITS, c.drift).w(SPR_Y_INT, 8 + 8 * row);
         const uint32_t base = GM_STAGE_MAP_ORIGIN + column + 36 * row;
         for (size_t k = 0; k < c.cells.size(); k++) m.ram8(base + k, c.cells[k]);
         m.regs.a[6] = p;
         m.regs.d[0] = column, m.regs.d[1] = 0x77;
         ASSERT_EQ(m.call(Zq_0433CC_scan, 0x0433CC), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram8_is(field_addr(p, PLORB_DRIFT), c.want));
+        EXPECT_TRUE(m.ram8_is(field_addr(p, OBJ_DRIFT_BITS), c.want));
         EXPECT_TRUE(m.reg(A1, base));
         EXPECT_TRUE(m.reg(D7, 5));
-        EXPECT_TRUE(m.changed_only({{field_addr(p, PLORB_DRIFT), 1}, STACK}));
+        EXPECT_TRUE(m.changed_only({{field_addr(p, OBJ_DRIFT_BITS), 1}, STACK}));
     }
 }
 
@@ -87,7 +87,7 @@ TEST(PlorbCurrentScan, BlockByRowAndTheSwap) {
         SCOPED_TRACE(c.name);
         Machine m;
         block_list(m);
-        Record(m, plorb(0)).b(PLORB_DRIFT, 0x0E).w(SPR_Y_INT, static_cast<uint32_t>(c.y));
+        Record(m, plorb(0)).b(OBJ_DRIFT_BITS, 0x0E).w(SPR_Y_INT, static_cast<uint32_t>(c.y));
         m.ram8(c.base, 2); // the first cell turns field 0 to 0
         m.regs.a[6] = plorb(0);
         m.regs.d[0] = c.swap ? 99 : col;
@@ -96,7 +96,7 @@ TEST(PlorbCurrentScan, BlockByRowAndTheSwap) {
         ASSERT_EQ(m.call(Zq_0433CC_scan, 0x0433CC), 0);
         EXPECT_TRUE(m.reg(A1, c.base));
         EXPECT_TRUE(m.reg(D7, c.d7));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(0), PLORB_DRIFT), 0x0C));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(0), OBJ_DRIFT_BITS), 0x0C));
     }
 }
 
@@ -120,8 +120,8 @@ TEST(PlorbDrift, CurrentsFollowTheCellEntered) {
         for (uint32_t a = 0x407500; a < 0x407900; a++) m.ram8(a, 2);
         const uint8_t drift = c.want == 0x03 ? 0x0F : 0x0E;
         Record(m, plorb(0))
-            .b(PLORB_DRIFT, drift)
-            .b(PLORB_PUSH, 0xC0)
+            .b(OBJ_DRIFT_BITS, drift)
+            .b(OBJ_PUSH, 0xC0)
             .l(SPR_X, c.x << 16)
             .l(SPR_Y, c.y << 16)
             .l(OBJ_POS2_X, c.x2 << 16)
@@ -131,9 +131,9 @@ TEST(PlorbDrift, CurrentsFollowTheCellEntered) {
         ASSERT_EQ(m.call(Zq_04322E, 0x04322E), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D7}));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(0), PLORB_DRIFT), c.want));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(0), OBJ_DRIFT_BITS), c.want));
         EXPECT_TRUE(m.reg(D0, c.want & 0xF));
-        EXPECT_TRUE(m.changed_only({{field_addr(plorb(0), PLORB_DRIFT), 1}, STACK}));
+        EXPECT_TRUE(m.changed_only({{field_addr(plorb(0), OBJ_DRIFT_BITS), 1}, STACK}));
     }
 }
 
@@ -156,7 +156,7 @@ TEST(PlorbDrift, SeparationFromTheFirstNeighbour) {
         // The plorb at record 3 checks; a floating neighbour at record 1 (dx, dy away) and one far
         // away at record 7. Separation table: byte = low 8 bits of the index, so the nibble tells it.
         floating_plorb(m, 3, 200, 100);
-        Record(m, plorb(3)).b(PLORB_CONTACTS, c.contacts).b(PLORB_DRIFT, 0x53);
+        Record(m, plorb(3)).b(OBJ_CONTACT_COUNT, c.contacts).b(OBJ_DRIFT_BITS, 0x53);
         floating_plorb(m, 1, static_cast<uint32_t>(200 - c.dx), static_cast<uint32_t>(100 - c.dy));
         floating_plorb(m, 7, 20, 20);
         floating_plorb(m, 9, 200, 100);
@@ -167,16 +167,16 @@ TEST(PlorbDrift, SeparationFromTheFirstNeighbour) {
         m.ram16(PLORB_PAIR_COUNT, 0);
         m.regs.a[6] = plorb(3);
         ASSERT_EQ(m.call(Zq_04322E, 0x04322E), 0);
-        const uint32_t drift = m.peek8(field_addr(plorb(3), PLORB_DRIFT));
+        const uint32_t drift = m.peek8(field_addr(plorb(3), OBJ_DRIFT_BITS));
         if (c.phase & 3) {
-            EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), PLORB_CONTACTS), c.contacts));
+            EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), OBJ_CONTACT_COUNT), c.contacts));
             EXPECT_EQ(drift >> 4, 5u);
         } else if (c.found) {
             const int32_t index = c.dy * 32 + c.dx;
-            EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), PLORB_CONTACTS), c.contacts + 1));
+            EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), OBJ_CONTACT_COUNT), c.contacts + 1));
             EXPECT_EQ(drift >> 4, static_cast<uint32_t>(index) & 0xF);
         } else {
-            EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), PLORB_CONTACTS), 0));
+            EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), OBJ_CONTACT_COUNT), 0));
             EXPECT_EQ(drift >> 4, 15u);
         }
         EXPECT_TRUE(m.ram16_is(PLORB_PAIR_COUNT, c.want_pairs));
@@ -219,9 +219,9 @@ TEST(PlorbDrift, MovesWithinTheLimits) {
             .l(SPR_X, 0x600000 + static_cast<uint32_t>(c.player_move))
             .l(OBJ_POS2_X, 0x600000);
         Record(m, plorb(0))
-            .b(PLORB_DRIFT, 0x21)
-            .b(PLORB_CONTACTS, c.contacts)
-            .b(PLORB_PUSH, c.push)
+            .b(OBJ_DRIFT_BITS, 0x21)
+            .b(OBJ_CONTACT_COUNT, c.contacts)
+            .b(OBJ_PUSH, c.push)
             .l(SPR_X, c.x)
             .l(SPR_Y, c.y)
             .l(OBJ_POS2_X, c.x)

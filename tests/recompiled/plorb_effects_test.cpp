@@ -381,7 +381,7 @@ TEST(PlorbMethods, SingleObjectsAfterTheirFirstAnimationStep) {
         EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_STATUS), 0x40));
         EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_FACING), c.facing));
         EXPECT_TRUE(m.ram16_is(field_addr(o, OBJ_HITBOX), c.hitbox));
-        EXPECT_TRUE(m.ram8_is(field_addr(o, PFX_HIT_CLASS), c.hit_class));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, OBJ_CONTACT_BITS), c.hit_class));
         EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_DEPTH), 0xFE00));
         EXPECT_TRUE(m.ram32_is(field_addr(o, SPR_X), c.x));
         EXPECT_TRUE(m.ram32_is(field_addr(o, SPR_Y), c.y));
@@ -437,12 +437,12 @@ TEST(PlorbChain, BaseTenPiecesAndAHeadEachFollowingTheOneBefore) {
         EXPECT_TRUE(m.ram32_is(field_addr(base, SPR_X), 0x00640000)); // (100 AND 0xFFF8) OR 4
         EXPECT_TRUE(m.ram32_is(field_addr(base, SPR_Y), 0x003F0000));
         EXPECT_TRUE(m.ram8_is(base + 44, 0));
-        EXPECT_TRUE(m.ram8_is(field_addr(base, PFX_HIT_CLASS), 18));
-        EXPECT_TRUE(m.ram8_is(field_addr(base, PFX_KIND), 7));
+        EXPECT_TRUE(m.ram8_is(field_addr(base, OBJ_CONTACT_BITS), 18));
+        EXPECT_TRUE(m.ram8_is(field_addr(base, OBJ_KIND), 7));
         EXPECT_TRUE(m.ram8_is(field_addr(base, OBJ_OWNER), 1));
         EXPECT_TRUE(m.ram16_is(base + 40, 1));
         EXPECT_TRUE(m.ram16_is(base + 42, right ? 0x0000 : 0x0100));
-        EXPECT_TRUE(m.ram32_is(field_addr(base, PFX_DATA), DATA));
+        EXPECT_TRUE(m.ram32_is(field_addr(base, OBJ_ROUTINE), DATA));
         EXPECT_TRUE(m.ram16_is(field_addr(base, OBJ_HITBOX), 0x1717));
 
         // Ten pieces from record 41 down, each behind the one before, then the head.
@@ -457,9 +457,9 @@ TEST(PlorbChain, BaseTenPiecesAndAHeadEachFollowingTheOneBefore) {
             EXPECT_TRUE(m.ram32_is(field_addr(p, SPR_X), 0x00640000));
             EXPECT_TRUE(m.ram32_is(field_addr(p, SPR_Y), 0x003F0000));
             EXPECT_TRUE(m.ram8_is(p + 44, 0));
-            EXPECT_TRUE(m.ram8_is(field_addr(p, PFX_HIT_CLASS), k < 4 ? 18 : 0));
-            EXPECT_TRUE(m.ram32_is(field_addr(p, PFX_DATA), 0x0C3100));
-            EXPECT_TRUE(m.ram8_is(field_addr(p, PFX_KIND), 15));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, OBJ_CONTACT_BITS), k < 4 ? 18 : 0));
+            EXPECT_TRUE(m.ram32_is(field_addr(p, OBJ_ROUTINE), 0x0C3100));
+            EXPECT_TRUE(m.ram8_is(field_addr(p, OBJ_KIND), 15));
             EXPECT_TRUE(m.ram16_is(p + 40, 1));
             EXPECT_TRUE(m.ram16_is(p + 42, 0));
             parent = p;
@@ -468,8 +468,8 @@ TEST(PlorbChain, BaseTenPiecesAndAHeadEachFollowingTheOneBefore) {
         EXPECT_TRUE(m.ram32_is(field_addr(head, PFX_FOLLOWS), parent));
         EXPECT_TRUE(m.ram16_is(field_addr(head, SPR_SPRITE), 0x443));
         EXPECT_TRUE(m.ram16_is(field_addr(head, OBJ_HITBOX), 0));
-        EXPECT_TRUE(m.ram8_is(field_addr(head, PFX_KIND), 0));
-        EXPECT_TRUE(m.ram32_is(field_addr(head, PFX_DATA), 0x0C3200));
+        EXPECT_TRUE(m.ram8_is(field_addr(head, OBJ_KIND), 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(head, OBJ_ROUTINE), 0x0C3200));
         EXPECT_TRUE(m.ram8_is(field_addr(head, SPR_FLAGS), right ? 0x8C : 0x8E));
         EXPECT_TRUE(m.ram32_is(field_addr(head, SPR_X), 0x00640000));
         EXPECT_TRUE(m.ram8_is(shot(30), 0));
@@ -577,9 +577,9 @@ TEST(HomingShot, LocksOntoTheFirstEnemyItsOwnerMayStillShootAt) {
         EXPECT_TRUE(m.ram32_is(field_addr(o, PFX_HOMING_TARGET), gm_actor(3)));
         EXPECT_TRUE(m.ram16_is(field_addr(o, PFX_TARGET_INDEX), 3));
         EXPECT_TRUE(m.ram8_is(counters + 3, 1));
-        EXPECT_TRUE(m.ram8_is(field_addr(o, PFX_HIT_CLASS), 56));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, OBJ_CONTACT_BITS), 56));
         EXPECT_TRUE(m.ram8_is(field_addr(o, OBJ_OWNER), c.owner));
-        EXPECT_TRUE(m.ram8_is(field_addr(o, PFX_KIND), 0x0C));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, OBJ_KIND), 0x0C));
         EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_SPRITE), 0x0777));
         EXPECT_TRUE(m.ram16_is(PFX_HOMING_SPRITE_COUNTER, 0));
         EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_FACING), c.right ? 0x40 : 0x41));
@@ -602,7 +602,7 @@ TEST(HomingShot, WithoutATargetTheShotIsDroppedAfterItsSound) {
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.cc("c"));
     EXPECT_TRUE(m.ram32_is(shot(42), 0));
-    EXPECT_TRUE(m.ram8_is(field_addr(shot(42), PFX_HIT_CLASS), 0));
+    EXPECT_TRUE(m.ram8_is(field_addr(shot(42), OBJ_CONTACT_BITS), 0));
     EXPECT_TRUE(m.ram16_is(field_addr(shot(42), PFX_STATE_WORD), 0));
     EXPECT_TRUE(m.ram16_is(GM_LAST_SOUND, 120));
     EXPECT_TRUE(m.ram16_is(PFX_HOMING_SPRITE_COUNTER, 1));
@@ -627,7 +627,7 @@ Machine& with_object(Machine& m, uint32_t x, uint32_t y, uint8_t facing) {
         .b(SPR_FACING, facing)
         .w(SPR_X_INT, x)
         .w(SPR_Y_INT, y)
-        .b(PFX_HIT_CLASS, 9);
+        .b(OBJ_CONTACT_BITS, 9);
     m.regs.a[6] = OBJ;
     return m;
 }
@@ -665,7 +665,7 @@ TEST(WalkingObjectStep, EndsWithoutTheAnimationStep) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(OBJ, 0));
         EXPECT_TRUE(m.ram16_is(field_addr(OBJ, SPR_X_INT), c.x_after));
-        EXPECT_TRUE(m.ram8_is(field_addr(OBJ, PFX_HIT_CLASS), c.class_cleared ? 0 : 9));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ, OBJ_CONTACT_BITS), c.class_cleared ? 0 : 9));
         EXPECT_TRUE(m.reg(D0, c.area == 16 ? (0x20000u & 0xFFFF0000u) | c.prev : 0x20000u));
     }
 }
@@ -688,7 +688,7 @@ TEST(WalkingObjectStep, HitsCountAndPauseThenTheAnimationStep) {
         // Bit 4 wins over bit 3.
         const bool hard = facing & 0x10;
         EXPECT_TRUE(m.ram32_is(field_addr(OBJ, OBJ_SCRIPT), hard ? 0x0B29C4 : 0x0B29B6));
-        EXPECT_TRUE(m.ram8_is(field_addr(OBJ, PFX_HIT_CLASS), hard ? (9 & 0xC7) : (9 & 0xF8)));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ, OBJ_CONTACT_BITS), hard ? (9 & 0xC7) : (9 & 0xF8)));
         EXPECT_TRUE(m.ram16_is(field_addr(OBJ, PFX_MOTION_A), 24));
         EXPECT_TRUE(m.ram16_is(field_addr(OBJ, SPR_X_INT), 101));
         EXPECT_TRUE(m.ram8_is(field_addr(OBJ, PFX_MOTION_B), facing));
@@ -707,7 +707,7 @@ TEST(WalkingObjectStep, TheSoundRequestBails) {
     with_object(m, 100, 100, 0x10);
     sound_request_bails(m, 122);
     EXPECT_EQ(m.call(Zq_0B0EA4, 0x0B0EA4), -1);
-    EXPECT_TRUE(m.ram8_is(field_addr(OBJ, PFX_HIT_CLASS), 9)); // the sound comes first
+    EXPECT_TRUE(m.ram8_is(field_addr(OBJ, OBJ_CONTACT_BITS), 9)); // the sound comes first
 }
 
 TEST(FallingObjectStep, VanishesOrFallsOffTheScreen) {
@@ -729,12 +729,12 @@ TEST(FallingObjectStep, VanishesOrFallsOffTheScreen) {
         ASSERT_EQ(m.call(Zq_0B0FB2, 0x0B0FB2), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(OBJ, 0));
-        EXPECT_TRUE(m.ram8_is(field_addr(OBJ, PFX_HIT_CLASS), 0));
+        EXPECT_TRUE(m.ram8_is(field_addr(OBJ, OBJ_CONTACT_BITS), 0));
         EXPECT_TRUE(m.ram16_is(field_addr(OBJ, SPR_Y_INT), c.y_after));
         EXPECT_TRUE(m.ram8_is(field_addr(OBJ, PFX_STATE), c.state & 0xF7));
         EXPECT_TRUE(m.changed_only({{OBJ, 4},
                                     {field_addr(OBJ, SPR_Y), 4},
-                                    {field_addr(OBJ, PFX_HIT_CLASS), 1},
+                                    {field_addr(OBJ, OBJ_CONTACT_BITS), 1},
                                     {field_addr(OBJ, PFX_STATE), 1},
                                     {GM_LAST_SOUND, 2},
                                     {m.entry.a[7] - 64, 64}}));
@@ -801,9 +801,9 @@ TEST(StageAnimationObject, ScriptOfTheAreaOrTheRecordBack) {
         EXPECT_TRUE(m.ram16_is(field_addr(o, OBJ_FRAME_INDEX), 0));
         EXPECT_TRUE(m.ram16_is(field_addr(o, OBJ_FRAME_DELAY), 5));
         EXPECT_TRUE(m.ram16_is(field_addr(o, OBJ_HITBOX), 0));
-        EXPECT_TRUE(m.ram32_is(field_addr(o, PFX_DATA), DATA));
-        EXPECT_TRUE(m.ram8_is(field_addr(o, PFX_KIND), 0x11));
-        EXPECT_TRUE(m.ram8_is(field_addr(o, PFX_HIT_CLASS), 0));
+        EXPECT_TRUE(m.ram32_is(field_addr(o, OBJ_ROUTINE), DATA));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, OBJ_KIND), 0x11));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, OBJ_CONTACT_BITS), 0));
         EXPECT_TRUE(m.ram16_is(field_addr(o, PFX_STATE), 0));
         EXPECT_TRUE(m.ram32_is(field_addr(o, SPR_X), 0x00A00000));
         EXPECT_TRUE(m.ram32_is(field_addr(o, SPR_Y), 0xFFF00000));

@@ -121,7 +121,7 @@ TEST(PlorbFlight, StepsThenFloats) {
         plorb_scripts(m);
         for (uint32_t k = 0; k < 7; k++) m.rom16(PLORB_ROM_FLIGHT_SPRITES + 2 * k, 0x0500 + k);
         floating_plorb(m, 2, 100, 100, PLORB_FLYING);
-        Record(m, plorb(2)).b(SPR_MISC, c.misc).l(PLORB_FLIGHT_SPEED, 0x00018000);
+        Record(m, plorb(2)).b(SPR_MISC, c.misc).l(OBJ_FLIGHT_SPEED, 0x00018000);
         m.ram_bytes(plorb_timer(2), {c.steps, c.length});
         m.ram32(plorb_rise(2), 0xFFFF8000);
         m.ram16(PLORB_FLOAT_TIME, 400);
@@ -139,7 +139,7 @@ TEST(PlorbFlight, StepsThenFloats) {
             EXPECT_TRUE(m.ram16_is(field_addr(plorb(2), SPR_SPRITE), 0x0500 + c.sprite_index));
             EXPECT_TRUE(m.ram32_is(field_addr(plorb(2), SPR_X), (100u << 16) + 0x18000));
             EXPECT_TRUE(m.ram32_is(field_addr(plorb(2), SPR_Y), (100u << 16) - 0x8000));
-            EXPECT_TRUE(m.ram8_is(field_addr(plorb(2), PLORB_STATE), PLORB_FLYING));
+            EXPECT_TRUE(m.ram8_is(field_addr(plorb(2), OBJ_PLORB_STATE), PLORB_FLYING));
             EXPECT_TRUE(m.reg(D0, 0xFFFF8000));
             EXPECT_TRUE(m.reg(D1, c.length));
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x042E38)); // the capture test ran first
@@ -151,7 +151,7 @@ TEST(PlorbFlight, StepsThenFloats) {
             continue;
         }
         // Floating from now on, in the ring's next slot, with the float time less this frame's.
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(2), PLORB_STATE), PLORB_FLOATING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(2), OBJ_PLORB_STATE), PLORB_FLOATING));
         EXPECT_TRUE(
             m.ram8_is(field_addr(plorb(2), SPR_MISC), (c.misc & ~PLORB_MISC_FLYING) | PLORB_MISC_FLOATING));
         EXPECT_TRUE(m.ram16_is(field_addr(plorb(2), OBJ_MOVE_KIND), PLORB_MOVE_KIND));
@@ -196,7 +196,7 @@ TEST(PlorbFloating, ColourTimerAndPop) {
         Record(m, plorb(4))
             .b(SPR_COLOUR, 0x55)
             .b(SPR_FACING, c.facing)
-            .l(PLORB_HELD_ENEMY, c.holds ? ENEMY : 0);
+            .l(OBJ_HELD_ENEMY, c.holds ? ENEMY : 0);
         Record(m, ENEMY).b(SPR_FLAGS, 0x80).b(SPR_MISC, PLORB_MISC_FLYING).l(SPR_X, 5).l(SPR_Y, 6);
         m.ram16(plorb_timer(4), c.timer);
         m.ram8(PLORB_PHASE, 1); // no separation check this frame
@@ -207,14 +207,14 @@ TEST(PlorbFloating, ColourTimerAndPop) {
         EXPECT_TRUE(m.ram16_is(plorb_timer(4), c.want_timer));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(4), SPR_COLOUR), c.want_colour));
         EXPECT_TRUE(m.ram32_is(field_addr(plorb(4), OBJ_SCRIPT), c.want_script));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(4), PLORB_STATE), c.want_state));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(4), OBJ_PLORB_STATE), c.want_state));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(4), SPR_FLAGS), 0x84)); // still live
         if (c.want_state == PLORB_POPPING) {
             EXPECT_TRUE(m.ram8_is(field_addr(plorb(4), SPR_MISC), 0));
             EXPECT_TRUE(m.ram16_is(field_addr(plorb(4), SPR_SPRITE), 0x0103)); // first burst frame
             // Let go (the plorb keeps the pointer); told of the last second first when it ran out.
             EXPECT_TRUE(m.ram8_is(field_addr(ENEMY, SPR_MISC), !c.holds ? 0x40 : c.timer < 60 ? 0x10 : 0));
-            EXPECT_TRUE(m.ram32_is(field_addr(plorb(4), PLORB_HELD_ENEMY), c.holds ? ENEMY : 0));
+            EXPECT_TRUE(m.ram32_is(field_addr(plorb(4), OBJ_HELD_ENEMY), c.holds ? ENEMY : 0));
         } else if (c.holds) {
             EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_X), 100u << 16)); // carried along
             EXPECT_TRUE(m.ram32_is(field_addr(ENEMY, SPR_Y), 100u << 16));
@@ -292,7 +292,7 @@ TEST(PlorbBurst, QuietBurstRunsTheScriptTwice) {
         m.regs.a[6] = plorb(1), m.regs.d[7] = 1;
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), 0);
         EXPECT_TRUE(m.reg(D0, 0));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(1), PLORB_STATE), PLORB_BURSTING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(1), OBJ_PLORB_STATE), PLORB_BURSTING));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(1), SPR_COLOUR), 0));
         EXPECT_TRUE(m.ram16_is(field_addr(plorb(1), OBJ_FRAME_DELAY), c.freed ? 0 : 4));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(1), SPR_FLAGS), c.freed ? 0x04 : 0x84));
@@ -347,17 +347,17 @@ TEST(PlorbBurst, ByAPlayerScoresAndSetsOffNeighbours) {
         EXPECT_TRUE(m.ram32_is(GM_TOP_SCORE, c.want_top));
         EXPECT_TRUE(m.ram16_is(GM_TOP_SCORE_STAGE, c.want_top_stage));
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_BURST_COUNT + p, 1));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(5), PLORB_STATE), PLORB_BURSTING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(5), OBJ_PLORB_STATE), PLORB_BURSTING));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(5), SPR_MISC), 0));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), PLORB_STATE), PLORB_BURST_BY_NEIGHBOUR));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), OBJ_PLORB_STATE), PLORB_BURST_BY_NEIGHBOUR));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), OBJ_OWNER), p));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(7), PLORB_STATE), PLORB_FLOATING));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(8), PLORB_STATE), 3));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(7), OBJ_PLORB_STATE), PLORB_FLOATING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(8), OBJ_PLORB_STATE), 3));
         for (uint32_t k : {5u, 6u, 7u, 8u})
             EXPECT_TRUE(m.ram16_is(field_addr(plorb(k), OBJ_HITBOX_WORD), PLORB_HITBOX));
         EXPECT_TRUE(m.changed_only({{plorb(5), 64},
                                     {field_addr(plorb(6), OBJ_OWNER), 1},
-                                    {field_addr(plorb(6), PLORB_STATE), 1},
+                                    {field_addr(plorb(6), OBJ_PLORB_STATE), 1},
                                     {GM_PLAYER_SCORE + 4 * p, 4},
                                     {GM_TOP_SCORE, 4},
                                     {GM_TOP_SCORE_STAGE, 2},
@@ -379,7 +379,7 @@ TEST(PlorbBurst, NoNeighboursWhenNotFloatingAndTheEnemyInsideIsKnockedOut) {
         m.ram8(GM_DEMO_SOUND_OFF, 0xFF);
         m.regs.a[6] = plorb(5), m.regs.d[7] = 5;
         ASSERT_EQ(m.call(Zq_042E02, 0x042E02), 0);
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), PLORB_STATE), PLORB_FLOATING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), OBJ_PLORB_STATE), PLORB_FLOATING));
         EXPECT_TRUE(m.ram16_is(field_addr(plorb(6), OBJ_HITBOX_WORD), PLORB_HITBOX));
     }
     {
@@ -390,7 +390,7 @@ TEST(PlorbBurst, NoNeighboursWhenNotFloatingAndTheEnemyInsideIsKnockedOut) {
         floating_plorb(m, 5, 100, 100, PLORB_BURST_BY_NEIGHBOUR);
         m.ram8(field_addr(plorb(5), SPR_MISC), 0);
         m.ram8(field_addr(plorb(5), OBJ_OWNER), 1);
-        m.ram32(field_addr(plorb(5), PLORB_HELD_ENEMY), enemy(2));
+        m.ram32(field_addr(plorb(5), OBJ_HELD_ENEMY), enemy(2));
         m.ram8(GM_GAME_MODE, 2);
         m.ram8(GM_PLAYER_KO_COUNT + 1, 3);
         m.rom16(PLORB_ROM_KO_BONUS + 2 * 3, 0x0555);
@@ -410,7 +410,7 @@ TEST(PlorbBurst, NoNeighboursWhenNotFloatingAndTheEnemyInsideIsKnockedOut) {
         EXPECT_TRUE(m.ram16_is(field_addr(enemy(2), ACT_BEHAVIOUR_NUMBER), 0));
         EXPECT_TRUE(m.ram16_is(field_addr(enemy(2), ACT_ANIM_NUMBER), 8));
         EXPECT_TRUE(m.ram8_is(field_addr(enemy(2), SPR_COLOUR), 102));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(5), PLORB_STATE), PLORB_BURSTING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(5), OBJ_PLORB_STATE), PLORB_BURSTING));
         EXPECT_TRUE(m.ram32_is(field_addr(plorb(5), OBJ_SCRIPT), PLORB_SCRIPT_BURST));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 8, 0x0430D0)); // the animation step after the knock-out
         EXPECT_TRUE(m.changed_only({{plorb(5), 64},
@@ -430,7 +430,7 @@ TEST(PlorbCrowdGuard, BurstsTheRingFromTwenty) {
         Machine m;
         floating_plorb(m, 0, 10, 10);
         floating_plorb(m, 1, 10, 10);
-        m.ram32(field_addr(plorb(1), PLORB_HELD_ENEMY), enemy(0));
+        m.ram32(field_addr(plorb(1), OBJ_HELD_ENEMY), enemy(0));
         floating_plorb(m, 2, 10, 10, PLORB_POPPING);
         m.ram_longs(GM_PLORB_RING, {plorb(0), plorb(1), plorb(2), 0});
         m.ram16(GM_PLORB_LIVE_COUNT, count);
@@ -441,11 +441,11 @@ TEST(PlorbCrowdGuard, BurstsTheRingFromTwenty) {
             EXPECT_TRUE(m.changed_only({STACK}));
             continue;
         }
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(0), PLORB_STATE), PLORB_BURST_REQUESTED));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(0), OBJ_PLORB_STATE), PLORB_BURST_REQUESTED));
         EXPECT_TRUE(m.reg(D0, 0x1234FFFF));
         EXPECT_TRUE(m.reg(A0, GM_PLORB_RING + 16));
         EXPECT_TRUE(m.reg(A1, 0));
-        EXPECT_TRUE(m.changed_only({{field_addr(plorb(0), PLORB_STATE), 1}, {GM_PLORB_RING, 16}, STACK}));
+        EXPECT_TRUE(m.changed_only({{field_addr(plorb(0), OBJ_PLORB_STATE), 1}, {GM_PLORB_RING, 16}, STACK}));
         for (uint32_t s = 0; s < 4; s++) EXPECT_TRUE(m.ram32_is(GM_PLORB_RING + 4 * s, 0));
     }
 }
@@ -499,7 +499,7 @@ TEST(ObjectDriver, UnknownRoutinesBail) {
         SCOPED_TRACE(is_shot);
         Machine m;
         const uint32_t rec = is_shot ? shot(43) : plorb(3);
-        Record(m, rec).b(SPR_FLAGS, 0x80).l(PLORB_ROUTINE, 0x0B1314);
+        Record(m, rec).b(SPR_FLAGS, 0x80).l(OBJ_ROUTINE, 0x0B1314);
         EXPECT_EQ(m.call(Zq_042ABE, 0x042ABE), -1);
     }
 }

@@ -46,11 +46,11 @@ inline void floating_plorb(Machine& m, uint32_t i, uint32_t x, uint32_t y, uint8
         .l(OBJ_POS2_X, x << 16)
         .l(OBJ_POS2_Y, y << 16)
         .w(OBJ_HITBOX_WORD, PLORB_HITBOX)
-        .b(PLORB_STATE, state)
-        .b(PLORB_PUSH, 0xC0)
+        .b(OBJ_PLORB_STATE, state)
+        .b(OBJ_PUSH, 0xC0)
         .l(OBJ_SCRIPT, PLORB_SCRIPT_FLOATING)
         .w(OBJ_FRAME_DELAY, 5)
-        .l(PLORB_ROUTINE, PLORB_ROUTINE_ADDR);
+        .l(OBJ_ROUTINE, PLORB_ROUTINE_ADDR);
 }
 
 // Hit boxes 0x12, 0x13, 0x19 and 0x2E as squares of +-8 pixels round the position: records at one

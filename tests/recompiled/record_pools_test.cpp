@@ -453,7 +453,7 @@ TEST(PlorbStateReset, LivePlorbsGetState5) {
         for (uint32_t i = 0; i <= GM_PLORB_COUNT; i++) { // and the first shot record after the pool
             const uint32_t rec = GM_PLORB_POOL + OBJECT_SIZE * i;
             m.ram8(rec, 0x7F);
-            m.ram8(field_addr(rec, PLORB_STATE), 2);
+            m.ram8(field_addr(rec, OBJ_PLORB_STATE), 2);
         }
         m.ram8(GM_PLORB_POOL + OBJECT_SIZE * GM_PLORB_COUNT, 0x80);
         for (uint32_t i : c.live) m.ram8(GM_PLORB_POOL + OBJECT_SIZE * i, 0x80 | (i & 0x0F));
@@ -466,12 +466,12 @@ TEST(PlorbStateReset, LivePlorbsGetState5) {
         for (uint32_t i = 0; i <= GM_PLORB_COUNT; i++) {
             bool live = false;
             for (uint32_t l : c.live) live = live || l == i;
-            EXPECT_TRUE(m.ram8_is(GM_PLORB_POOL + field_addr(OBJECT_SIZE * i, PLORB_STATE), live ? 5 : 2))
+            EXPECT_TRUE(m.ram8_is(GM_PLORB_POOL + field_addr(OBJECT_SIZE * i, OBJ_PLORB_STATE), live ? 5 : 2))
                 << i;
         }
         std::vector<ram_range_t> allowed = {{m.entry.a[7] - 8, 8}};
         for (uint32_t i : c.live)
-            allowed.push_back({GM_PLORB_POOL + field_addr(OBJECT_SIZE * i, PLORB_STATE), 1});
+            allowed.push_back({GM_PLORB_POOL + field_addr(OBJECT_SIZE * i, OBJ_PLORB_STATE), 1});
         EXPECT_TRUE(m.changed_only(allowed));
     }
 }

@@ -180,7 +180,7 @@ TEST(ShotContact, EnemyPart) {
         m.rom8(SHOT_ROM_KO_ALLOWED + 5, c.ko_allowed);
         m.rom_words(SHOT_ROM_AWARDS + 4 * 7, {0x0777, 50});
         live_shot(m, 0, 100, 100, c.case_no << 3);
-        Record(m, shot(0)).b(SPR_FACING, 0).b(PLORB_KIND, 7).b(OBJ_OWNER, 1);
+        Record(m, shot(0)).b(SPR_FACING, 0).b(OBJ_KIND, 7).b(OBJ_OWNER, 1);
         live_actor(m, enemy(5), 100, 100);
         Record(m, enemy(5))
             .b(SPR_FACING, c.facing)
@@ -188,7 +188,7 @@ TEST(ShotContact, EnemyPart) {
             .w(ACT_BEHAVIOUR_NUMBER, c.behaviour)
             .w(ACT_HIT_KIND.off, c.hit_kind);
         floating_plorb(m, 3, 100, 100);
-        m.ram32(field_addr(plorb(3), PLORB_HELD_ENEMY), enemy(5));
+        m.ram32(field_addr(plorb(3), OBJ_HELD_ENEMY), enemy(5));
         m.ram32(GM_ENEMY_HELD_PLORB + 4 * 5, plorb(3));
         live_actor(m, enemy(9), 300, 100); // apart
         m.regs.a[6] = shot(0), m.regs.d[0] = c.case_no;
@@ -217,12 +217,12 @@ TEST(ShotContact, EnemyPart) {
                                            {GM_TOP_SCORE, 4},
                                            {GM_TOP_SCORE_STAGE, 2}});
         }
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), PLORB_STATE),
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(3), OBJ_PLORB_STATE),
                               c.plorb_bursts ? PLORB_BURST_REQUESTED : PLORB_FLOATING));
-        EXPECT_TRUE(m.ram32_is(field_addr(plorb(3), PLORB_HELD_ENEMY), c.plorb_bursts ? 0 : enemy(5)));
+        EXPECT_TRUE(m.ram32_is(field_addr(plorb(3), OBJ_HELD_ENEMY), c.plorb_bursts ? 0 : enemy(5)));
         if (c.plorb_bursts)
-            allowed.insert(allowed.end(), {{field_addr(plorb(3), PLORB_STATE), 1},
-                                           {field_addr(plorb(3), PLORB_HELD_ENEMY), 4}});
+            allowed.insert(allowed.end(), {{field_addr(plorb(3), OBJ_PLORB_STATE), 1},
+                                           {field_addr(plorb(3), OBJ_HELD_ENEMY), 4}});
         EXPECT_TRUE(m.changed_only(allowed));
     }
 }
@@ -242,7 +242,7 @@ TEST(ShotContact, EnemySoundByTheOwnerWord) {
         sound_probe(m, c.probe);
         m.rom8(SHOT_ROM_KO_ALLOWED + 5, 1);
         live_shot(m, 0, 100, 100, 2 << 3);
-        Record(m, shot(0)).b(SPR_FACING, 0).b(PLORB_KIND, 7).b(OBJ_OWNER, c.owner);
+        Record(m, shot(0)).b(SPR_FACING, 0).b(OBJ_KIND, 7).b(OBJ_OWNER, c.owner);
         live_actor(m, enemy(5), 100, 100);
         Record(m, enemy(5)).w(ACT_HIT_KIND.off, 5);
         m.regs.a[6] = shot(0), m.regs.d[0] = 2;
@@ -368,7 +368,7 @@ TEST(ShotContact, EnemyStateFlagByTheHitKindWord) {
         m.rom8(own, c.flag);
         m.rom_words(SHOT_ROM_AWARDS + 4 * 7, {0x0777, 50});
         live_shot(m, 0, 100, 100, c.case_no << 3);
-        Record(m, shot(0)).b(SPR_FACING, 0).b(PLORB_KIND, 7).b(OBJ_OWNER, 1);
+        Record(m, shot(0)).b(SPR_FACING, 0).b(OBJ_KIND, 7).b(OBJ_OWNER, 1);
         live_actor(m, enemy(15), 100, 100);
         Record(m, enemy(15)).w(ACT_HIT_KIND.off, c.old_word);
         m.regs.a[6] = shot(0), m.regs.d[0] = c.case_no;

@@ -29,7 +29,7 @@ void distinct_registers(Machine& m) {
 
 // Player 2 as the firer: colour row 1, speed level 2, range level 3.
 void firer(Machine& m, uint32_t speed, uint32_t range) {
-    Record(m, FIRER).b(SPR_FLAGS, 0x80).w(ACT_FIRER_WORD, 1).w(ACT_PLAYER_INDEX, 1);
+    Record(m, FIRER).b(SPR_FLAGS, 0x80).w(ACT_CHARACTER_BASE, 1).w(ACT_PLAYER_INDEX, 1);
     m.ram8(PLORB_SPEED_LEVEL + 1, 2);
     m.ram8(PLORB_RANGE_LEVEL + 1, 3);
     m.rom32(PLORB_ROM_SPEED + 8, speed);
@@ -58,7 +58,7 @@ TEST(PlorbFlyingSetUp, PlainAndKindSteps) {
         m.rom32(PLORB_ROM_KIND_SPEED_X + 8 * 21, 0x00021000);
         m.rom32(PLORB_ROM_KIND_SPEED_Y + 8 * 21, 0xFFFF8000);
         m.rom8(PLORB_ROM_KIND_LENGTH + 21, 9);
-        Record(m, plorb(P)).b(PLORB_KIND, c.kind).b(SPR_MISC, 0x01);
+        Record(m, plorb(P)).b(OBJ_KIND, c.kind).b(SPR_MISC, 0x01);
         m.regs.a[6] = plorb(P), m.regs.a[0] = FIRER, m.regs.d[7] = P;
         ASSERT_EQ(m.call(Zq_042C46, 0x042C46), c.rc);
         if (c.rc < 0) {
@@ -73,10 +73,10 @@ TEST(PlorbFlyingSetUp, PlainAndKindSteps) {
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_MISC), 0x41));
         EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_SCRIPT), PLORB_SCRIPT_FLIGHT));
         EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_PARENT), FIRER));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_FLYING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), OBJ_PLORB_STATE), PLORB_FLYING));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_COLOUR), 0x71));
         EXPECT_TRUE(m.ram16_is(plorb_timer(P), c.timer));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_DRIFT), PLORB_DRIFT_FLYING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), OBJ_DRIFT_BITS), PLORB_DRIFT_FLYING));
         EXPECT_TRUE(m.changed_only({{plorb(P), OBJECT_SIZE}, {plorb_timer(P), 2}}));
     }
 }
@@ -103,10 +103,10 @@ TEST(PlorbFloatingSetUp, ColourDriftTimeAndRing) {
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_STATUS), 0x41));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_MISC), 0x22));
         EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_SCRIPT), PLORB_SCRIPT_FLOATING));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_FLOATING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), OBJ_PLORB_STATE), PLORB_FLOATING));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_COLOUR), 0x72));
         EXPECT_TRUE(m.ram16_is(plorb_timer(P), 500));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_DRIFT), 0x37));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), OBJ_DRIFT_BITS), 0x37));
         EXPECT_TRUE(m.ram32_is(GM_PLORB_RING + 4 * slot, plorb(P)));
         EXPECT_TRUE(m.ram16_is(GM_PLORB_RING_INDEX, (index + 1) & 0xFFFF));
         EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_PARENT), 0)); // no parent
@@ -149,11 +149,11 @@ TEST(SpecialPlorbFlyingSetUp, FlightLengthFromRangeAndSpeed) {
         EXPECT_TRUE(m.reg(D1, c.d1));
         EXPECT_TRUE(m.kept({D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A6}));
         EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_PARENT), FIRER));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_FLYING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), OBJ_PLORB_STATE), PLORB_FLYING));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_COLOUR), 0x71));
         EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_SCRIPT), 0x0C5000));
         EXPECT_TRUE(m.ram16_is(plorb_timer(P), c.timer));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_DRIFT), PLORB_DRIFT_FLYING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), OBJ_DRIFT_BITS), PLORB_DRIFT_FLYING));
         EXPECT_TRUE(m.changed_only({{plorb(P), OBJECT_SIZE}, {plorb_timer(P), 2}}));
     }
 }
@@ -179,10 +179,10 @@ TEST(SpecialPlorbFloatingSetUp, ScriptTimerAndDriftFromTheParameters) {
         EXPECT_TRUE(m.kept({D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A6}));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_STATUS), 0x41));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_MISC), 0x22));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_FLOATING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), OBJ_PLORB_STATE), PLORB_FLOATING));
         EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_SCRIPT), 0x0C5100 + c.kind));
         EXPECT_TRUE(m.ram16_is(plorb_timer(P), 600));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_DRIFT), c.drift & 0xFF));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), OBJ_DRIFT_BITS), c.drift & 0xFF));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_COLOUR), 0));
         EXPECT_TRUE(m.changed_only({{plorb(P), OBJECT_SIZE}, {plorb_timer(P), 2}}));
     }
@@ -192,9 +192,9 @@ TEST(SpecialPlorbFloatingSetUp, ScriptTimerAndDriftFromTheParameters) {
 
 // A special plorb of kind 2 from player 1 (colour row 1) at (100, 100), its burst script running.
 void special(Machine& m) {
-    Record(m, FIRER).b(SPR_FLAGS, 0x80).w(ACT_FIRER_WORD, 1);
+    Record(m, FIRER).b(SPR_FLAGS, 0x80).w(ACT_CHARACTER_BASE, 1);
     floating_plorb(m, P, 100, 100, PLORB_FLOATING);
-    Record(m, plorb(P)).l(OBJ_PARENT, FIRER).l(PLORB_FLIGHT_SPEED, 0x18000);
+    Record(m, plorb(P)).l(OBJ_PARENT, FIRER).l(OBJ_FLIGHT_SPEED, 0x18000);
     m.ram16(PLORB_SPECIAL_KIND + 2 * P, 2);
     m.ram8(PLORB_SPECIAL_LIVE, 5);
     m.ram16(GM_PLORB_LIVE_COUNT, 5);
@@ -222,7 +222,7 @@ TEST(SpecialPlorbFlight, StraightOnThenFloats) {
         Machine m;
         special(m);
         m.ram8(field_addr(plorb(P), SPR_MISC), c.misc);
-        m.ram8(field_addr(plorb(P), PLORB_STATE), PLORB_FLYING);
+        m.ram8(field_addr(plorb(P), OBJ_PLORB_STATE), PLORB_FLYING);
         m.ram16(plorb_timer(P), c.timer);
         m.regs.a[4] = 0xA4A4A4A4;
         ASSERT_EQ(m.call(Zq_043E1C, 0x043E1C), c.rc);
@@ -238,11 +238,11 @@ TEST(SpecialPlorbFlight, StraightOnThenFloats) {
             EXPECT_TRUE(m.ram16_is(field_addr(plorb(P), SPR_SPRITE), 0x0504)); // step 2 x 6 / 3
             EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), SPR_X), (100u << 16) + 0x18000));
             EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), SPR_Y), 100u << 16)); // no vertical move
-            EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_FLYING));
+            EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), OBJ_PLORB_STATE), PLORB_FLYING));
             EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 12, 0x043E5E)); // the scan, below the saves
             continue;
         }
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_FLOATING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), OBJ_PLORB_STATE), PLORB_FLOATING));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_STATUS), SPR_STATUS_NO_MOVE_TEST));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_MISC), c.misc | PLORB_MISC_FLOATING));
         EXPECT_TRUE(m.ram16_is(field_addr(plorb(P), OBJ_MOVE_KIND), PLORB_MOVE_KIND));
@@ -274,7 +274,7 @@ TEST(SpecialPlorbBurst, ByTheOwner) {
         m.ram8(field_addr(plorb(P), OBJ_OWNER), 1);
         m.ram8(field_addr(plorb(P), SPR_FACING), 0x80);
         const uint32_t owner = GM_PLAYER_TABLE + ACTOR_SIZE;
-        Record(m, owner).b(SPR_FLAGS, c.player_flags).w(ACT_FIRER_WORD, 2);
+        Record(m, owner).b(SPR_FLAGS, c.player_flags).w(ACT_CHARACTER_BASE, 2);
         m.rom32(PLORB_ROM_SPECIAL_BURST + 8, 0x0C5200);
         if (!c.ends_at_once) m.rom_words(0x0C5200, {0x0301, 9, 0});
         floating_plorb(m, 6, 100, 100); // a floating neighbour: it goes off too
@@ -287,17 +287,17 @@ TEST(SpecialPlorbBurst, ByTheOwner) {
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_FACING), mirrored ? 0x80 : 0x00));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_COLOUR), 0));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_MISC), 0));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_BURSTING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), OBJ_PLORB_STATE), PLORB_BURSTING));
         EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_SCRIPT), 0x0C5200));
         EXPECT_TRUE(m.ram16_is(field_addr(plorb(P), OBJ_FRAME_INDEX), 0));
         EXPECT_TRUE(m.ram16_is(field_addr(plorb(P), OBJ_FRAME_DELAY), 8)); // two steps
         EXPECT_TRUE(m.ram8_is(GM_PLAYER_BURST_COUNT + 1, 1));
         EXPECT_TRUE(m.ram32_is(GM_PLAYER_SCORE + 4, 1));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), PLORB_STATE), PLORB_BURST_BY_NEIGHBOUR));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), OBJ_PLORB_STATE), PLORB_BURST_BY_NEIGHBOUR));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(6), OBJ_OWNER), 1));
         EXPECT_TRUE(m.changed_only({{plorb(P), OBJECT_SIZE},
                                     {field_addr(plorb(6), OBJ_OWNER), 1},
-                                    {field_addr(plorb(6), PLORB_STATE), 1},
+                                    {field_addr(plorb(6), OBJ_PLORB_STATE), 1},
                                     {GM_PLAYER_BURST_COUNT + 1, 1},
                                     {GM_PLAYER_SCORE + 4, 4},
                                     {GM_TOP_SCORE, 4},
@@ -319,7 +319,7 @@ TEST(SpecialPlorbPop, TwoStepsOfTheBurstScript) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A6}));
         EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), SPR_COLOUR), 0));
-        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), PLORB_STATE), PLORB_BURSTING));
+        EXPECT_TRUE(m.ram8_is(field_addr(plorb(P), OBJ_PLORB_STATE), PLORB_BURSTING));
         EXPECT_TRUE(m.ram32_is(field_addr(plorb(P), OBJ_SCRIPT), PLORB_SCRIPT_BURST));
         EXPECT_TRUE(m.ram16_is(field_addr(plorb(P), SPR_SPRITE), 0x0103));
         EXPECT_TRUE(m.ram16_is(field_addr(plorb(P), OBJ_FRAME_DELAY), 8));
@@ -344,7 +344,7 @@ struct Spawner {
 void burst_over(Machine& m, uint32_t routine) {
     special(m);
     m.rom32(PLORB_ROM_SPECIAL_STATES + 4 * PLORB_BURSTING, 0x043F88);
-    m.ram8(field_addr(plorb(P), PLORB_STATE), PLORB_BURSTING);
+    m.ram8(field_addr(plorb(P), OBJ_PLORB_STATE), PLORB_BURSTING);
     m.ram8(field_addr(plorb(P), OBJ_OWNER), 1);
     m.ram8(field_addr(plorb(P), SPR_FACING), 0x80);
     Record(m, plorb(P)).l(OBJ_SCRIPT, PLORB_SCRIPT_BURST).w(OBJ_FRAME_INDEX, 0).w(OBJ_FRAME_DELAY, 0);
@@ -387,7 +387,7 @@ TEST(SpecialPlorbEffect, TheBurstEndRunsTheSpawnerOfItsKind) {
         const uint32_t o = shot(42);
         EXPECT_TRUE(m.ram8_is(field_addr(o, SPR_FLAGS), 0x8C));
         EXPECT_TRUE(m.ram16_is(field_addr(o, OBJ_HITBOX), s.hitbox));
-        EXPECT_TRUE(m.ram8_is(field_addr(o, PFX_HIT_CLASS), s.hit_class));
+        EXPECT_TRUE(m.ram8_is(field_addr(o, OBJ_CONTACT_BITS), s.hit_class));
         EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_SPRITE), 0x0601));
         EXPECT_TRUE(m.ram16_is(field_addr(o, SPR_DEPTH), 0xFE00));
         EXPECT_TRUE(m.changed_only({{plorb(P), OBJECT_SIZE},

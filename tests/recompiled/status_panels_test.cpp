@@ -411,9 +411,7 @@ void join_world(Machine& m, uint32_t p) {
     m.rom_bytes(GM_ROM_JOIN_COLOUR_0, {0x40, 0x41});
     m.rom_bytes(GM_ROM_JOIN_COLOUR_1, {0x50, 0x51, 0x52, 0x53});
     m.ram8(GM_JOIN_ENABLE, 1);
-    Record(m, gm_actor(GM_PLAYER_FIRST + p))
-        .w(PANEL_ACT_CHARACTER_BASE, CHOICE)
-        .w(PANEL_ACT_CHARACTER_OFFSET, OFFSET);
+    Record(m, gm_actor(GM_PLAYER_FIRST + p)).w(ACT_CHARACTER_BASE, CHOICE).w(ACT_CHARACTER_OFFSET, OFFSET);
 }
 
 TEST(JoinPanel, SetUpSlidesInAtOnce) {
@@ -571,9 +569,7 @@ void credit_world(Machine& m) {
     m.rom_longs(0x00DC4C, {WATCHED, WATCHED});
     m.rom_words(0x00DCEA, {0, 0x0C01, 0x0C02, 0x0C03});
     m.ram16(GM_CREDITS, 2);
-    Record(m, gm_actor(GM_PLAYER_FIRST))
-        .w(PANEL_ACT_CHARACTER_BASE, CHOICE)
-        .w(PANEL_ACT_CHARACTER_OFFSET, OFFSET);
+    Record(m, gm_actor(GM_PLAYER_FIRST)).w(ACT_CHARACTER_BASE, CHOICE).w(ACT_CHARACTER_OFFSET, OFFSET);
 }
 
 TEST(CreditPanel, Cases) {
@@ -644,9 +640,7 @@ TEST(CreditPanel, Cases) {
 TEST(CreditPanel, SecondPlayerMirrored) {
     Machine m;
     credit_world(m);
-    Record(m, gm_actor(GM_PLAYER_FIRST + 1))
-        .w(PANEL_ACT_CHARACTER_BASE, CHOICE)
-        .w(PANEL_ACT_CHARACTER_OFFSET, OFFSET);
+    Record(m, gm_actor(GM_PLAYER_FIRST + 1)).w(ACT_CHARACTER_BASE, CHOICE).w(ACT_CHARACTER_OFFSET, OFFSET);
     m.ram16(GM_PANEL_STATE + 2, 0x0300);
     m.regs.a[6] = PANEL;
     m.regs.a[4] = gm_actor(GM_PLAYER_FIRST + 1);
@@ -677,9 +671,7 @@ void select_world(Machine& m, uint32_t p) {
         m.rom16(0x00E25A + 2 * n, 0x0900 + n);
     }
     m.rom_bytes(0x00E242, {0x10, 0x11, 0x12, 0x13});
-    Record(m, gm_actor(GM_PLAYER_FIRST + p))
-        .w(PANEL_ACT_CHARACTER_BASE, CHOICE)
-        .w(PANEL_ACT_CHARACTER_OFFSET, OFFSET);
+    Record(m, gm_actor(GM_PLAYER_FIRST + p)).w(ACT_CHARACTER_BASE, CHOICE).w(ACT_CHARACTER_OFFSET, OFFSET);
 }
 
 TEST(SelectionPanel, SetUpAndFirstStep) {
@@ -790,8 +782,8 @@ TEST(SelectionPanel, Choice) {
         m.ram8(INPUT + 1, 0x0C);
         if (c.both_in_play) {
             m.ram_bytes(GM_PLAYER_STATE, {2, 2});
-            m.ram16(field_addr(gm_actor(GM_PLAYER_FIRST), PANEL_ACT_CHARACTER_BASE), 0);
-            m.ram16(field_addr(gm_actor(GM_PLAYER_FIRST + 1), PANEL_ACT_CHARACTER_BASE), 1);
+            m.ram16(field_addr(gm_actor(GM_PLAYER_FIRST), ACT_CHARACTER_BASE), 0);
+            m.ram16(field_addr(gm_actor(GM_PLAYER_FIRST + 1), ACT_CHARACTER_BASE), 1);
         }
         m.regs.a[6] = PANEL;
         m.regs.d[7] = 0;
@@ -839,7 +831,7 @@ TEST(SelectionPanel, OtherPlayersChoiceAndDisplay) {
         SCOPED_TRACE(c.name);
         Machine m;
         m.ram8(GM_PLAYER_STATE + 1, c.state1);
-        m.ram16(field_addr(gm_actor(GM_PLAYER_FIRST + 1), PANEL_ACT_CHARACTER_BASE), c.choice1);
+        m.ram16(field_addr(gm_actor(GM_PLAYER_FIRST + 1), ACT_CHARACTER_BASE), c.choice1);
         m.regs.d[7] = 0;
         m.regs.d[3] = 0x77770000 | c.d3;
         ASSERT_EQ(m.call(Zq_00E18E, 0x00E18E), 0);
