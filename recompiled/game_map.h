@@ -562,8 +562,8 @@ constexpr uint32_t GM_HEAP_LIMIT = 0x413FFF;
 constexpr Field<uint32_t> HEAP_PREV{0};
 constexpr Field<uint32_t> HEAP_SIZE{4};
 constexpr Field<uint32_t> HEAP_NEXT{8};
-constexpr Field<uint16_t> HEAP_OWNER{12};     // word: task_index of the allocating task
-constexpr uint32_t HEAP_OWNER_AND_SPARE = 12; // long: the owner word and the word after it
+constexpr Field<uint16_t> HEAP_OWNER{12};           // word: task_index of the allocating task
+constexpr Field<uint32_t> HEAP_OWNER_AND_SPARE{12}; // long: the owner word and the word after it
 constexpr uint32_t HEAP_HEADER_SIZE = 16;
 constexpr uint32_t HEAP_SENTINEL_SIZE = 32;
 

@@ -47,7 +47,7 @@ constexpr uint32_t GM_SERVICE_CREDIT_FLAG = 0x400279;
 constexpr uint32_t GM_CREDIT_HOOK_FLAG = 0x40027A;
 
 // coin_slot_t (4 bytes, slot n at GM_COIN_SLOTS + 4n).
-constexpr uint32_t COIN_SLOT_TIMER = 0;       // byte: frames the switch has been held
+constexpr Field<uint8_t> COIN_SLOT_TIMER{0};  // byte: frames the switch has been held
 constexpr Field<uint8_t> COIN_SLOT_PULSES{1}; // byte: meter pulses still to give
 constexpr uint32_t COIN_SLOT_PHASE = 2;       // byte: 0-15 within the pulse
 constexpr uint32_t COIN_SLOT_SIZE = 4;

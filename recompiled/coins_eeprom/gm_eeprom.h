@@ -27,11 +27,11 @@ constexpr uint32_t EEPROM_CHECKED_WORDS = 16;
 constexpr uint32_t EEPROM_TAG = 0; // 5 bytes
 constexpr uint32_t EEPROM_TAG_LENGTH = 5;
 constexpr uint32_t EEPROM_REGION = 5;
-constexpr uint32_t EEPROM_ID_LONG = 6;
+constexpr Field<uint32_t> EEPROM_ID_LONG{6};
 constexpr uint32_t EEPROM_COIN_A = 12;
 constexpr uint32_t EEPROM_COIN_B = 13;
 constexpr uint32_t EEPROM_SOUND_SETTING = 14;
-constexpr uint32_t EEPROM_HEADER_WORD = 18; // word 9
+constexpr Field<uint16_t> EEPROM_HEADER_WORD{18}; // word 9
 constexpr uint32_t EEPROM_COIN_C = 22;
 constexpr uint32_t EEPROM_COIN_D = 23;
 constexpr uint32_t EEPROM_CHECK_WORD = 30; // word 15

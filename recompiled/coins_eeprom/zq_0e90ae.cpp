@@ -26,10 +26,10 @@ bool image_matches_rom(native_mem_t* fm, native_regs_t* r) {
     if (image8(fm, EEPROM_REGION) != (rd16(fm, GM_ROM_REGION_WORD) & 0xFF)) return false;
     if (zq_call(fm, r, CHECKSUM_CALL_RETURN, Zq_0ECBE4) < 0) return false;
     if ((r->d[6] & 0xFFFF) != 0) return false;
-    if (rd32(fm, GM_EEPROM_IMAGE + EEPROM_ID_LONG) != rd32(fm, GM_ROM_EEPROM_ID_LONG)) return false;
+    if (get(fm, GM_EEPROM_IMAGE, EEPROM_ID_LONG) != rd32(fm, GM_ROM_EEPROM_ID_LONG)) return false;
     const uint32_t header = rd32(fm, GM_ROM_HEADER_LONG);
     const uint32_t header_word = (header & 0x0F) | ((header >> 4) & 0x0F) << 8;
-    return rd16(fm, GM_EEPROM_IMAGE + EEPROM_HEADER_WORD) == header_word;
+    return get(fm, GM_EEPROM_IMAGE, EEPROM_HEADER_WORD) == header_word;
 }
 
 // A coin setting byte: coins in the high nibble, credits in the low one. The credits word's high

@@ -6,7 +6,7 @@
 int32_t Zq_0ECF26(native_mem_t* fm, native_regs_t* r) {
     wr8(fm, GM_COIN_PORT_NOW, 0xFF);
     for (uint32_t n = 0; n < COIN_SLOT_COUNT; n++)
-        wr8(fm, GM_COIN_SLOTS + COIN_SLOT_SIZE * n + COIN_SLOT_TIMER, COIN_JAM_FRAMES);
+        set(fm, GM_COIN_SLOTS + COIN_SLOT_SIZE * n, COIN_SLOT_TIMER, COIN_JAM_FRAMES);
     const uint32_t mode = (rd16(fm, GM_GAME_SETTINGS) >> COIN_MODE_SHIFT) & COIN_MODE_MASK;
     wr8(fm, GM_COIN_MODE, mode);
     r->d[3] = mode;

@@ -4,7 +4,7 @@
 #include "recompiled/zq.h"
 
 int32_t Zq_0ED4D6(native_mem_t* fm, native_regs_t* r) {
-    const uint32_t timer = r->a[0] + COIN_SLOT_TIMER;
+    const uint32_t timer = field_addr(r->a[0], COIN_SLOT_TIMER);
     if ((r->d[1] >> (r->d[2] & 31)) & 1 || rd8(fm, GM_COIN_INHIBIT) != 0) {
         wr8(fm, timer, 0);
     } else {

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr uint32_t ROM_SCORE_TABLE = 0x0AA348; // 4 bytes per score index: sprite word, points word
-constexpr uint32_t SCORE_POINTS = 2;
+constexpr Field<uint16_t> SCORE_POINTS{2};
 constexpr uint32_t POPUP_RETURN = 0x0A9E8E;
 constexpr uint32_t AWARD_RETURN = 0x0A9E9E;
 constexpr uint32_t TYPE_NO_POPUP = 4;
@@ -36,7 +36,7 @@ void award(native_mem_t* fm, native_regs_t* r) {
 int32_t Zq_0A9E82(native_mem_t* fm, native_regs_t* r) {
     r->a[2] = ROM_SCORE_TABLE;
     if ((r->d[3] & 0xFFFF) != TYPE_NO_POPUP && zq_call(fm, r, POPUP_RETURN, Zq_0A9E44) < 0) return -1;
-    r->d[5] = rd16(fm, ROM_SCORE_TABLE + SCORE_POINTS + 4 * (r->d[2] & 0xFFFF));
+    r->d[5] = get(fm, ROM_SCORE_TABLE + 4 * (r->d[2] & 0xFFFF), SCORE_POINTS);
     zq_push16(fm, r, r->d[1]);
     zq_push32(fm, r, r->d[5]);
     zq_push32(fm, r, AWARD_RETURN);

@@ -9,7 +9,7 @@
 
 constexpr uint32_t GM_WAVE_TABLE = 0x40A288; // two records of 22 bytes
 constexpr uint32_t GM_WAVE_RECORD_SIZE = 22;
-constexpr uint32_t WAVE_PHASE = 0;           // word: its high byte indexes the sine table
+constexpr Field<uint16_t> WAVE_PHASE{0};     // word: its high byte indexes the sine table
 constexpr Field<uint16_t> WAVE_STEP{2};      // word: per call
 constexpr Field<uint16_t> WAVE_LINE_STEP{4}; // word: per line
 constexpr Field<uint32_t> WAVE_AMPLITUDE{6}; // long, 16.16
@@ -24,7 +24,7 @@ inline uint32_t wave_record(uint32_t n) {
 
 inline void wave_init(native_mem_t* fm, uint32_t rec, uint32_t step, uint32_t line_step, uint32_t amplitude,
                       uint32_t amp_step) {
-    wr16(fm, rec + WAVE_PHASE, 0);
+    set(fm, rec, WAVE_PHASE, 0);
     set(fm, rec, WAVE_STEP, step);
     set(fm, rec, WAVE_LINE_STEP, line_step);
     set(fm, rec, WAVE_AMPLITUDE, amplitude);

@@ -35,12 +35,12 @@ int32_t Zq_04A15C(native_mem_t* fm, native_regs_t* r) {
         set(fm, second, WAVE_ADDRESS, address + ADDRESS_OFFSET);
         wr16(fm, GM_RASTER_PHASE, 1);
     }
-    uint32_t phase = (rd16(fm, first + WAVE_PHASE) + get(fm, first, WAVE_STEP)) & 0xFFFF;
-    wr16(fm, first + WAVE_PHASE, phase);
+    uint32_t phase = (get(fm, first, WAVE_PHASE) + get(fm, first, WAVE_STEP)) & 0xFFFF;
+    set(fm, first, WAVE_PHASE, phase);
     wave_write(fm, r, first, phase, get(fm, first, WAVE_ADDRESS), FIRST_LINES, get(fm, first, WAVE_AMP_STEP),
                true);
-    phase = (rd16(fm, second + WAVE_PHASE) + 2 * get(fm, second, WAVE_STEP)) & 0xFFFF;
-    wr16(fm, second + WAVE_PHASE, phase);
+    phase = (get(fm, second, WAVE_PHASE) + 2 * get(fm, second, WAVE_STEP)) & 0xFFFF;
+    set(fm, second, WAVE_PHASE, phase);
     wave_write(fm, r, second, phase, get(fm, second, WAVE_ADDRESS), SECOND_LINES,
                get(fm, second, WAVE_AMP_STEP), false);
     zq_set_low16(&r->d[1], 0xFFFF);

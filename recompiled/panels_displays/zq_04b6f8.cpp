@@ -27,8 +27,8 @@ int32_t Zq_04B6F8(native_mem_t* fm, native_regs_t* r) {
         set(fm, rec, WAVE_ADDRESS, r->d[0]);
         wr16(fm, GM_RASTER_PHASE, 1);
     }
-    const uint32_t phase = (rd16(fm, rec + WAVE_PHASE) + get(fm, rec, WAVE_STEP)) & 0xFFFF;
-    wr16(fm, rec + WAVE_PHASE, phase);
+    const uint32_t phase = (get(fm, rec, WAVE_PHASE) + get(fm, rec, WAVE_STEP)) & 0xFFFF;
+    set(fm, rec, WAVE_PHASE, phase);
     wave_write(fm, r, rec, phase, get(fm, rec, WAVE_ADDRESS), LINES, AMP_STEP, false);
     zq_rts(r);
     return 0;

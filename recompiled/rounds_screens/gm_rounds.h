@@ -17,7 +17,7 @@ constexpr uint32_t GM_ROUNDS_CLEAR_COUNT = 0x40818C; // word
 constexpr uint32_t GM_ROUNDS_SHOT_STOCK = 0x40829A;
 constexpr uint32_t GM_ROUNDS_SPECIAL_CODE = 0x408209;
 constexpr uint32_t GM_ROUNDS_FREEZE_PREV = 0x4081AE;
-constexpr uint32_t GM_ROUNDS_PLAYER_CHARACTER = 110; // word of a player's actor_t
+constexpr Field<uint16_t> GM_ROUNDS_PLAYER_CHARACTER{110}; // word of a player's actor_t
 constexpr uint32_t GM_ROUNDS_STAGE_AREA_PLAYER_TIMERS = 21;
 constexpr uint32_t GM_ROUNDS_PANEL_TIME = 1800;
 
@@ -116,7 +116,7 @@ constexpr uint32_t GM_ROUNDS_BONUS_BYTE_60 = 0x40EA60; // byte
 constexpr uint32_t GM_ROUNDS_ITEM_LISTS_LONGS = 8;
 constexpr uint32_t GM_ROUNDS_TWO_STAGE_A = 0x408206; // byte
 constexpr uint32_t GM_ROUNDS_TWO_STAGE_CODE = 251;
-constexpr uint32_t GM_ROUNDS_ITEM_TYPE = 6;
+constexpr Field<uint16_t> GM_ROUNDS_ITEM_TYPE{6};
 constexpr uint32_t GM_ROUNDS_ITEM_TYPE_FIRST = 8;
 
 // The 68000 routines of the round start run as steps: a return address pushed, the work, the

@@ -19,7 +19,7 @@ int32_t Zq_0AF998(native_mem_t* fm, native_regs_t* r) {
     const uint32_t code = rd16(fm, GM_ROUNDS_BONUS_CODE);
     zq_set_low16(&r->d[0], code);
     if (code != 0) {
-        const uint32_t type = rd16(fm, GM_ROM_ITEM_TABLE + 8 * code + GM_ROUNDS_ITEM_TYPE);
+        const uint32_t type = get(fm, GM_ROM_ITEM_TABLE + 8 * code, GM_ROUNDS_ITEM_TYPE);
         zq_set_low16(&r->d[1], type - GM_ROUNDS_ITEM_TYPE_FIRST);
         const uint32_t index = static_cast<uint32_t>(static_cast<int16_t>(r->d[1] & 0xFFFF));
         const uint32_t step = rd32(fm, GM_ROUNDS_ROM_CODE_STEPS + 4 * index);

@@ -162,8 +162,8 @@ constexpr uint32_t GM_TITLE_DELAY = 0x40E8F4;        // word
 constexpr uint32_t GM_TITLE_MARKER_DELAY = 0x40E8F6; // word
 constexpr uint8_t TITLE_MARKER_ALT = 0x04;           // marker bit: the second marker map
 constexpr uint8_t TITLE_FLAG_FOLLOW_STOPPED = 0x04;
-constexpr uint32_t TITLE_SPEED = 20;        // long of record 50: 16.16, a magnitude
-constexpr uint32_t TITLE_BOUNCE_COUNT = 25; // byte of record 50
+constexpr Field<uint32_t> TITLE_SPEED{20};       // long of record 50: 16.16, a magnitude
+constexpr Field<uint8_t> TITLE_BOUNCE_COUNT{25}; // byte of record 50
 
 // A ROM tile map copied into playfield RAM with an attribute word by the tile-map copy; its 10
 // bytes of arguments are removed afterwards.

@@ -49,7 +49,7 @@ int32_t Zq_0A56CC(native_mem_t* fm, native_regs_t* r) {
         }
         return done(r);
     }
-    const uint32_t speed = rd32(fm, GM_DISPLAY_RECORD_50 + TITLE_SPEED);
+    const uint32_t speed = get(fm, GM_DISPLAY_RECORD_50, TITLE_SPEED);
     if (state == RISING) {
         const uint32_t y = get(fm, GM_DISPLAY_RECORD_50, SPR_Y) - speed;
         set(fm, GM_DISPLAY_RECORD_50, SPR_Y, y);
@@ -63,7 +63,7 @@ int32_t Zq_0A56CC(native_mem_t* fm, native_regs_t* r) {
         // A speed that passes below zero is never under the unsigned limit: the game's sprite then
         // rises on for ever, as it does.
         const uint32_t slower = speed - GRAVITY;
-        wr32(fm, GM_DISPLAY_RECORD_50 + TITLE_SPEED, slower);
+        set(fm, GM_DISPLAY_RECORD_50, TITLE_SPEED, slower);
         if (slower < RISE_END) set(fm, GM_DISPLAY_RECORD_50, TITLE_BOUNCE_STATE, FALLING);
         return done(r);
     }
@@ -82,13 +82,13 @@ int32_t Zq_0A56CC(native_mem_t* fm, native_regs_t* r) {
         }
     }
     const uint32_t faster = speed + GRAVITY;
-    wr32(fm, GM_DISPLAY_RECORD_50 + TITLE_SPEED, faster);
+    set(fm, GM_DISPLAY_RECORD_50, TITLE_SPEED, faster);
     const uint32_t y_int = y >> 16, floor = get(fm, GM_DISPLAY_RECORD_50, TITLE_FLOOR);
     zq_set_low16(&r->d[0], y_int);
     zq_set_low16(&r->d[1], floor);
     if (int16_t(floor) >= int16_t(y_int)) return done(r);
-    const uint32_t count = (rd8(fm, GM_DISPLAY_RECORD_50 + TITLE_BOUNCE_COUNT) + 1) & 0xFF;
-    wr8(fm, GM_DISPLAY_RECORD_50 + TITLE_BOUNCE_COUNT, count);
+    const uint32_t count = (get(fm, GM_DISPLAY_RECORD_50, TITLE_BOUNCE_COUNT) + 1) & 0xFF;
+    set(fm, GM_DISPLAY_RECORD_50, TITLE_BOUNCE_COUNT, count);
     if (count == 1 && gm_gated_sound(fm, r, TOUCH_RETURN, TOUCH_SOUND) < 0) return -1;
     set(fm, GM_DISPLAY_RECORD_50, TITLE_FLOOR, LATER_FLOOR);
     r->d[0] = faster >> 2;
@@ -99,6 +99,6 @@ int32_t Zq_0A56CC(native_mem_t* fm, native_regs_t* r) {
         return done(r);
     }
     set(fm, GM_DISPLAY_RECORD_50, TITLE_BOUNCE_STATE, RISING);
-    wr32(fm, GM_DISPLAY_RECORD_50 + TITLE_SPEED, r->d[1]);
+    set(fm, GM_DISPLAY_RECORD_50, TITLE_SPEED, r->d[1]);
     return done(r);
 }

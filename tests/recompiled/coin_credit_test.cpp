@@ -323,7 +323,7 @@ TEST(CoinRoutine, JammedSwitchBails) {
         hold(m, SLOT1);
         ASSERT_EQ(coin_frame(m), f <= 30 ? 0 : -1);
         if (f <= 30) {
-            EXPECT_TRUE(m.ram8_is(slot(0) + COIN_SLOT_TIMER, f));
+            EXPECT_TRUE(m.ram8_is(field_addr(slot(0), COIN_SLOT_TIMER), f));
         }
     }
 
@@ -400,7 +400,7 @@ TEST(CoinSwitchTimer, Cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m;
-        m.ram8(slot(1) + COIN_SLOT_TIMER, c.timer);
+        m.ram8(field_addr(slot(1), COIN_SLOT_TIMER), c.timer);
         m.ram8(GM_COIN_INHIBIT, c.inhibit);
         m.regs.a[0] = slot(1);
         m.regs.d[1] = c.d1;
@@ -409,8 +409,8 @@ TEST(CoinSwitchTimer, Cases) {
         if (c.rc == 0) {
             EXPECT_TRUE(m.returned());
         }
-        EXPECT_TRUE(m.ram8_is(slot(1) + COIN_SLOT_TIMER, c.after));
-        EXPECT_TRUE(m.changed_only({{slot(1) + COIN_SLOT_TIMER, 1}}));
+        EXPECT_TRUE(m.ram8_is(field_addr(slot(1), COIN_SLOT_TIMER), c.after));
+        EXPECT_TRUE(m.changed_only({{field_addr(slot(1), COIN_SLOT_TIMER), 1}}));
     }
 }
 
@@ -441,7 +441,7 @@ TEST(CoinInsertion, PublicForm) {
         m.ram16(GM_CREDIT_WORK, c.credits);
         m.ram_words(GM_COIN_RATE_B, {2, 1});
         m.ram16(GM_COIN_UNITS_B, c.units);
-        m.ram8(slot(1) + COIN_SLOT_TIMER, c.timer);
+        m.ram8(field_addr(slot(1), COIN_SLOT_TIMER), c.timer);
         m.regs.a[0] = slot(1);
         m.regs.d[0] = 0xD0D0D0D0;
         m.regs.d[1] = c.now;
@@ -474,7 +474,7 @@ TEST(CoinInsertion, PublicForm) {
         EXPECT_TRUE(m.ram16_is(GM_COIN_UNITS_B, c.units_after));
         EXPECT_TRUE(m.ram16_is(GM_CREDIT_WORK, c.credits_after));
         if (!c.released) {
-            EXPECT_TRUE(m.changed_only({{slot(1) + COIN_SLOT_TIMER, 1}, {e - 4, 4}}));
+            EXPECT_TRUE(m.changed_only({{field_addr(slot(1), COIN_SLOT_TIMER), 1}, {e - 4, 4}}));
             continue;
         }
         const bool credited = c.units_after == 0;
@@ -600,7 +600,7 @@ TEST(CoinReset, ModeFromSettings) {
         ASSERT_EQ(m.call(Zq_0ECF26, 0x0ECF26), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(GM_COIN_PORT_NOW, 0xFF));
-        for (uint32_t n = 0; n < 4; n++) EXPECT_TRUE(m.ram8_is(slot(n) + COIN_SLOT_TIMER, 30));
+        for (uint32_t n = 0; n < 4; n++) EXPECT_TRUE(m.ram8_is(field_addr(slot(n), COIN_SLOT_TIMER), 30));
         EXPECT_TRUE(m.ram8_is(GM_COIN_MODE, c.mode));
         EXPECT_TRUE(m.ram8_is(GM_COIN_LOCK_FLAG, 0xFF));
         EXPECT_TRUE(m.reg(D3, c.mode));

@@ -175,10 +175,10 @@ TEST(EepromHeaderWord, FromTheRomHeader) {
         m.regs.sr = SR_START | (c.z ? 0 : CC_Z);
         ASSERT_EQ(m.call(Zq_0ECB88, 0x0ECB88), 0);
         EXPECT_TRUE(m.returned());
-        EXPECT_TRUE(m.ram16_is(GM_EEPROM_IMAGE + EEPROM_HEADER_WORD, c.word));
+        EXPECT_TRUE(m.ram16_is(field_addr(GM_EEPROM_IMAGE, EEPROM_HEADER_WORD), c.word));
         EXPECT_TRUE(m.reg(D1, 0x55550000 | c.word));
         EXPECT_TRUE(m.cc(c.z ? "Z" : "z"));
-        EXPECT_TRUE(m.changed_only({{GM_EEPROM_IMAGE + EEPROM_HEADER_WORD, 2}}));
+        EXPECT_TRUE(m.changed_only({{field_addr(GM_EEPROM_IMAGE, EEPROM_HEADER_WORD), 2}}));
     }
 }
 

@@ -73,8 +73,8 @@ TEST(LineWaves, TwoWaves) {
             EXPECT_TRUE(m.ram32_is(field_addr(r2, WAVE_ADDRESS), a2));
             // The stored phases advance by one step and by two.
             uint32_t ph1 = first_call ? 256 : 0x1300, ph2 = first_call ? 512 : 0x2200;
-            EXPECT_TRUE(m.ram16_is(r1 + WAVE_PHASE, ph1));
-            EXPECT_TRUE(m.ram16_is(r2 + WAVE_PHASE, ph2));
+            EXPECT_TRUE(m.ram16_is(field_addr(r1, WAVE_PHASE), ph1));
+            EXPECT_TRUE(m.ram16_is(field_addr(r2, WAVE_PHASE), ph2));
             uint32_t amp = first_call ? 0 : 0x00020000;
             const uint32_t step1 = first_call ? 4096 : 0x2000, line1 = first_call ? 1024 : 0x0400;
             for (uint32_t n = 0; n < 128; n++) {
@@ -118,7 +118,7 @@ TEST(LineWaves, OneWave) {
         // The frame's SR: the x word is positive and not zero.
         EXPECT_TRUE(m.ram16_is(m.entry.a[7] - 4 - 8, 0x2000));
         uint32_t ph = 256, amp = 0xFFE00000;
-        EXPECT_TRUE(m.ram16_is(rec + WAVE_PHASE, ph));
+        EXPECT_TRUE(m.ram16_is(field_addr(rec, WAVE_PHASE), ph));
         for (uint32_t n = 0; n < 224; n++) {
             ASSERT_TRUE(m.ram16_is(a + 2 * n, value(ph, amp))) << n;
             amp += 0xC000;

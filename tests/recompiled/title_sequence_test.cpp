@@ -425,16 +425,18 @@ TEST(TitleBounce, FallsTouchesAndRises) {
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.reg(A2, R50b));
         EXPECT_TRUE(m.ram8_is(field_addr(R50b, TITLE_BOUNCE_STATE), c.state_after));
-        EXPECT_TRUE(m.ram8_is(R50b + TITLE_BOUNCE_COUNT, c.count_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(R50b, TITLE_BOUNCE_COUNT), c.count_after));
         EXPECT_TRUE(m.ram32_is(field_addr(R50b, SPR_Y), c.y_after));
-        EXPECT_TRUE(m.ram32_is(R50b + TITLE_SPEED, c.speed_after));
+        EXPECT_TRUE(m.ram32_is(field_addr(R50b, TITLE_SPEED), c.speed_after));
         EXPECT_TRUE(m.ram16_is(field_addr(R50b, TITLE_FLOOR), c.floor_after));
         EXPECT_TRUE(m.ram8_is(GM_TITLE_FLAGS, c.flags_after));
         EXPECT_TRUE(m.ram32_is(GM_SCROLL_Y1, c.y1_after));
         EXPECT_TRUE(m.ram32_is(GM_SCROLL_Y3, c.y1_after + 0x10000));
         EXPECT_TRUE(m.ram32_is(0x612114, c.map_cell));
-        std::vector<ram_range_t> changed = {
-            {field_addr(R50b, SPR_Y), 4}, {R50b + TITLE_SPEED, 10}, {GM_TITLE_FLAGS, 1}, {GM_SCROLL_Y1, 12}};
+        std::vector<ram_range_t> changed = {{field_addr(R50b, SPR_Y), 4},
+                                            {field_addr(R50b, TITLE_SPEED), 10},
+                                            {GM_TITLE_FLAGS, 1},
+                                            {GM_SCROLL_Y1, 12}};
         if (c.map_cell) {
             changed.push_back({0x612114, 4});
             changed.push_back({m.entry.a[7] - 64, 64});
