@@ -143,6 +143,8 @@ constexpr Field<uint8_t> OBJ_CONTACT_BITS{34};
 constexpr Field<uint8_t> OBJ_EFFECT_KIND{36};   // byte
 constexpr Field<uint8_t> OBJ_EFFECT_FLAGS{37};  // byte
 constexpr Field<uint16_t> OBJ_EFFECT_TIMER{38}; // word
+constexpr Field<uint16_t> OBJ_EFFECT_PARAM{
+    44}; // word: an effect's set-up parameter (a countdown for some kinds)
 constexpr uint8_t OBJ_EFFECT_FLAG_ANIMATE = 0x08;
 constexpr uint8_t OBJ_EFFECT_FLAG_ONE_SHOT = 0x01;
 constexpr uint8_t OBJ_EFFECT_HITBOX = 0x17;    // in both +24 and +25 of a new effect

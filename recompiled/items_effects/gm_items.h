@@ -17,7 +17,6 @@ constexpr Field<int16_t> ITEMS_VSPEED_INT{40};   // word: the speed's integer wo
 constexpr Field<uint8_t> ITEMS_INDEX_BYTE{40};   // byte: index of a spawned set piece
 constexpr Field<uint8_t> ITEMS_PLAYER_BYTE{41};  // byte: the collecting player
 constexpr Field<uint32_t> ITEMS_HSPEED{44};      // long, 16.16 (flying items)
-constexpr Field<uint16_t> ITEMS_PARAM{44};       // word: set-up parameter, countdown of kind 21
 constexpr Field<uint16_t> ITEMS_START_DELAY{46}; // word (kind 46)
 constexpr Field<uint8_t> ITEMS_TIMER_LO{38};     // byte: the timer's bytes when used apart
 constexpr Field<uint8_t> ITEMS_TIMER_HI{39};

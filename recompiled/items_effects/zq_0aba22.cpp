@@ -29,7 +29,7 @@ int32_t case_floor(native_mem_t* fm, native_regs_t* r) {
 
 int32_t case_set_piece(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    zq_set_low16(&r->d[2], get(fm, a4, ITEMS_PARAM));
+    zq_set_low16(&r->d[2], get(fm, a4, OBJ_EFFECT_PARAM));
     const uint32_t d2 = static_cast<uint32_t>(static_cast<int16_t>(r->d[2]));
     set(fm, a4, SPR_SPRITE, rd16(fm, ROM_SET_PIECE_SPRITES + 2 * d2));
     set(fm, a4, SPR_DEPTH, get(fm, a4, SPR_DEPTH) + SET_PIECE_DEPTH + d2);

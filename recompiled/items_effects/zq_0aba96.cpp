@@ -17,7 +17,7 @@ int32_t Zq_0ABA96(native_mem_t* fm, native_regs_t* r) {
         set(fm, a4, SPR_COLOUR, FLASH_COLOUR);
     }
     set(fm, a4, OBJ_EFFECT_KIND, KIND_KICKED);
-    set(fm, a4, ITEMS_PARAM, COUNTDOWN);
+    set(fm, a4, OBJ_EFFECT_PARAM, COUNTDOWN);
     set(fm, a4, OBJ_HITBOX_WORD, ITEMS_HITBOX_WORD);
     set(fm, a4, OBJ_EFFECT_TIMER, TIMER);
     if (items_look(fm, r, LOOK_RETURN) < 0) return -1;

@@ -11,7 +11,7 @@ constexpr uint32_t TIMER = 600;
 int32_t Zq_0ABDE2(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
     set(fm, a4, OBJ_EFFECT_KIND, KIND);
-    zq_set_low16(&r->d[2], rd16(fm, ROM_ANIMS + 2 * (get(fm, a4, ITEMS_PARAM) & 15)));
+    zq_set_low16(&r->d[2], rd16(fm, ROM_ANIMS + 2 * (get(fm, a4, OBJ_EFFECT_PARAM) & 15)));
     if (zq_call(fm, r, FIRST_START_RETURN, Zq_0ABE70) < 0) return -1;
     items_set_bits8(fm, a4, SPR_MISC, ITEMS_MISC_SET);
     set(fm, a4, OBJ_HITBOX_WORD, ITEMS_HITBOX_WORD);

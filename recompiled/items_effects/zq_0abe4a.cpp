@@ -11,6 +11,6 @@ int32_t Zq_0ABE4A(native_mem_t* fm, native_regs_t* r) {
     items_set_bits8(fm, a4, SPR_STATUS, SPR_STATUS_NO_MOVE_TEST);
     set(fm, a4, OBJ_HITBOX_WORD, ITEMS_HITBOX_WORD);
     set(fm, a4, OBJ_EFFECT_KIND, ITEMS_KIND_ENDING);
-    zq_set_low16(&r->d[2], rd16(fm, ROM_ANIMS + 2 * (get(fm, a4, ITEMS_PARAM) & 15)));
+    zq_set_low16(&r->d[2], rd16(fm, ROM_ANIMS + 2 * (get(fm, a4, OBJ_EFFECT_PARAM) & 15)));
     return zq_tail(fm, r, Zq_0ABE70);
 }

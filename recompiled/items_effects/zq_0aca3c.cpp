@@ -10,9 +10,9 @@ constexpr uint8_t KIND_FLYING = 24;
 
 int32_t Zq_0ACA3C(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a4 = r->a[4];
-    const uint32_t countdown = get(fm, a4, ITEMS_PARAM);
+    const uint32_t countdown = get(fm, a4, OBJ_EFFECT_PARAM);
     if (!(countdown & 0x8000)) {
-        set(fm, a4, ITEMS_PARAM, countdown - 1);
+        set(fm, a4, OBJ_EFFECT_PARAM, countdown - 1);
         if (countdown != 0) {
             items_clear_bits8(fm, a4, OBJ_EFFECT_FLAGS, ITEMS_FLAG_COLLECTED);
             zq_rts(r);

@@ -12,7 +12,7 @@ int32_t Zq_0AE450(native_mem_t* fm, native_regs_t* r) {
     const uint32_t timer = get(fm, a4, OBJ_EFFECT_TIMER);
     set(fm, a4, OBJ_EFFECT_TIMER, timer - 1);
     if (timer == 0) {
-        if (gm_demo_gated_music(fm, r, MUSIC_RETURN, get(fm, a4, ITEMS_PARAM)) < 0) return -1;
+        if (gm_demo_gated_music(fm, r, MUSIC_RETURN, get(fm, a4, OBJ_EFFECT_PARAM)) < 0) return -1;
         items_free(fm, a4);
     }
     zq_rts(r);

@@ -93,7 +93,7 @@ void area_one(native_mem_t* fm, native_regs_t* r) {
     }
     if (effect_allocate(fm, r, ONE_SIGN_RETURN, CODE_SIGN, MIDDLE_X, ONE_SIGN_Y)) {
         set(fm, r->a[3], SPR_COLOUR, ONE_SIGN_COLOUR);
-        set(fm, r->a[3], ITEMS_PARAM, ONE_SIGN_PARAM);
+        set(fm, r->a[3], OBJ_EFFECT_PARAM, ONE_SIGN_PARAM);
     }
     (void)effect_allocate(fm, r, ONE_BASE_RETURN, CODE_SIGN_BASE, MIDDLE_X, ONE_BASE_Y);
 }
@@ -108,7 +108,7 @@ int32_t stand_pass(native_mem_t* fm, native_regs_t* r, int32_t area, int32_t n, 
     const uint32_t x1 = (x0 + rd16(fm, ROM_STAND_OFFSETS + 2 * static_cast<uint32_t>(n))) & 0xFFFF;
     if (!effect_allocate(fm, r, STAND_RETURN, CODE_STAND, x1, y0 + STAND_DROP)) return 0;
     const uint32_t stand = r->a[3];
-    set(fm, stand, ITEMS_PARAM, 1);
+    set(fm, stand, OBJ_EFFECT_PARAM, 1);
     if (n == 1) items_set_bits8(fm, stand, SPR_FLAGS, MIRRORED);
     const uint32_t w = rom_word_at(fm, ROM_FACE_CHOICE, 2 * (2 * area + n - 2));
     const uint32_t depth = get(fm, stand, SPR_DEPTH) + FACE_DEPTH;
@@ -145,7 +145,7 @@ int32_t other_area(native_mem_t* fm, native_regs_t* r, int32_t area) {
         const uint32_t sign = r->a[3];
         set(fm, sign, SPR_DEPTH, get(fm, sign, SPR_DEPTH) - SIGN_DEPTH);
         set(fm, sign, SPR_COLOUR, SIGN_COLOUR);
-        set(fm, sign, ITEMS_PARAM, SIGN_PARAM);
+        set(fm, sign, OBJ_EFFECT_PARAM, SIGN_PARAM);
         push_palette_copy(fm, r, SIGN_PALETTE, SIGN_PALETTE_TARGET);
         if (sLineA_a01f(fm, r, SIGN_PALETTE_RETURN) < 0) return -1;
         r->a[7] += PALETTE_TAIL_BYTES;

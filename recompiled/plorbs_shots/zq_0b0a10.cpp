@@ -1,7 +1,6 @@
 // The stage's effect objects: the item counters reset, the rank raised in a game, the effects of the
 // stage's five lists on the 8-pixel grid (each one made counted as an item), the fixed effects on the
 // centre line and, on stage areas 11 to 16, one effect with a palette of its own.
-#include "recompiled/items_effects/gm_items.h"
 #include "recompiled/plorbs_shots/gm_plorb_effects.h"
 
 namespace {
@@ -83,7 +82,7 @@ int32_t Zq_0B0A10(native_mem_t* fm, native_regs_t* r) {
         set(fm, e, SPR_DEPTH, PALETTE_EFFECT_DEPTH);
         set(fm, e, SPR_COLOUR, PALETTE_EFFECT_COLOUR);
         set(fm, e, SPR_Y_INT, special ? 138 : 156);
-        set(fm, e, ITEMS_PARAM, special ? 4 : 5);
+        set(fm, e, OBJ_EFFECT_PARAM, special ? 4 : 5);
         // The palette transfer: source, palette RAM, 32 elements of 4 bytes with strides of 4.
         zq_push32(fm, r, special ? PALETTE_SPECIAL : PALETTE);
         zq_push32(fm, r, GM_PALETTE_EFFECT_FADE);

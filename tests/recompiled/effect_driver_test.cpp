@@ -182,7 +182,7 @@ TEST(SetPieces, AreaOnePostsSignAndBase) {
     EXPECT_TRUE(m.ram16_is(field_addr(record(3), SPR_X_INT), 160));
     EXPECT_TRUE(m.ram16_is(field_addr(record(3), SPR_Y_INT), 48));
     EXPECT_TRUE(m.ram8_is(field_addr(record(3), SPR_COLOUR), 52));
-    EXPECT_TRUE(m.ram16_is(field_addr(record(3), ITEMS_PARAM), 2));
+    EXPECT_TRUE(m.ram16_is(field_addr(record(3), OBJ_EFFECT_PARAM), 2));
     EXPECT_TRUE(m.ram16_is(field_addr(record(4), OBJ_EFFECT_CODE), 284));
     EXPECT_TRUE(m.ram16_is(field_addr(record(4), SPR_Y_INT), 72));
     EXPECT_TRUE(m.changed_only(
@@ -231,9 +231,9 @@ TEST(SetPieces, StandsWithTheirFacesAndPalettes) {
     };
     // Pass 1 (records 0-3) at (64, 90) with offset 16, pass 0 (records 4-7) at (256, 90) with -16.
     const Piece pieces[] = {
-        {0, 250, 64, 90, ITEMS_INDEX_BYTE.off, 0},      {1, 264, 80, 130, ITEMS_PARAM.off, 1},
+        {0, 250, 64, 90, ITEMS_INDEX_BYTE.off, 0},      {1, 264, 80, 130, OBJ_EFFECT_PARAM.off, 1},
         {2, 312, 80 + 5, 122, SPR_SPRITE.off, 0x2221},  {3, 312, 80 + 9, 122, SPR_SPRITE.off, 0x2222},
-        {4, 250, 256, 90, ITEMS_INDEX_BYTE.off, 1},     {5, 264, 240, 130, ITEMS_PARAM.off, 1},
+        {4, 250, 256, 90, ITEMS_INDEX_BYTE.off, 1},     {5, 264, 240, 130, OBJ_EFFECT_PARAM.off, 1},
         {6, 312, 240 + 3, 122, SPR_SPRITE.off, 0x1111}, {7, 312, 240 + 7, 122, SPR_SPRITE.off, 0x1112},
     };
     for (const Piece& p : pieces) {
@@ -300,7 +300,7 @@ TEST(SetPieces, TheSignPaletteAndItsCycle) {
         const uint32_t sign = record(8), base = record(9);
         EXPECT_TRUE(m.ram16_is(field_addr(sign, OBJ_EFFECT_CODE), 310));
         EXPECT_TRUE(m.ram8_is(field_addr(sign, SPR_COLOUR), 174));
-        EXPECT_TRUE(m.ram16_is(field_addr(sign, ITEMS_PARAM), 3));
+        EXPECT_TRUE(m.ram16_is(field_addr(sign, OBJ_EFFECT_PARAM), 3));
         EXPECT_TRUE(m.ram16_is(field_addr(base, OBJ_EFFECT_CODE), 284));
         EXPECT_TRUE(m.ram16_is(field_addr(base, SPR_Y_INT), 80));
         EXPECT_TRUE(m.reg(A3, base));

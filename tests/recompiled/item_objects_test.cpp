@@ -40,7 +40,7 @@ TEST(ItemSetUp, DispatchesByType) {
             .b(SPR_MISC, 0)
             .w(SPR_DEPTH, 100)
             .w(SPR_Y_INT, 50)
-            .w(ITEMS_PARAM, c.param)
+            .w(OBJ_EFFECT_PARAM, c.param)
             .w(OBJ_MOVE_KIND, 7);
         ASSERT_EQ(m.call(Zq_0ABA22, 0x0ABA22), c.result);
         if (c.result < 0) continue;
@@ -139,7 +139,7 @@ TEST(ItemSetUpCases, KickedItemCountdown) {
     entry(m, 0, 0, 0, 0, 6);
     item(m, 0);
     ASSERT_EQ(m.call(Zq_0ABA96, 0x0ABA96), 0);
-    EXPECT_TRUE(m.ram16_is(field_addr(ITEM, ITEMS_PARAM), 5));
+    EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_PARAM), 5));
 }
 
 TEST(ItemSetUpCases, TimedItemOfTheCode) {
@@ -311,7 +311,7 @@ TEST(ItemSetUpCases, KindsFortySixAndFortyNine) {
         Machine m;
         distinct_registers(m);
         m.rom_words(0x0AC31C - 2, {0x45FF, 0x4600, 0x4601, 0x4602});
-        item(m, CODE).b(SPR_MISC, 0x01).w(SPR_DEPTH, 100).w(SPR_SPRITE, 0x1234).w(ITEMS_PARAM, c.param);
+        item(m, CODE).b(SPR_MISC, 0x01).w(SPR_DEPTH, 100).w(SPR_SPRITE, 0x1234).w(OBJ_EFFECT_PARAM, c.param);
         ASSERT_EQ(m.call(c.fn, c.entry), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), c.kind));
@@ -386,7 +386,7 @@ TEST(ItemKinds, KickedItem) {
         item(m, CODE, 21, c.eflags)
             .b(SPR_FLAGS, 0x88)
             .b(SPR_COLOUR, 5)
-            .w(ITEMS_PARAM, c.countdown)
+            .w(OBJ_EFFECT_PARAM, c.countdown)
             .w(OBJ_MOVE_KIND, 3);
         ASSERT_TRUE(run(m, Zq_0ACA3C, 0x0ACA3C));
         if (c.freed) {
@@ -394,14 +394,14 @@ TEST(ItemKinds, KickedItem) {
             EXPECT_TRUE(m.changed_only({{ITEM, 4}}));
             continue;
         }
-        EXPECT_TRUE(
-            m.ram16_is(field_addr(ITEM, ITEMS_PARAM), c.kind == 24 ? c.hspeed >> 16 : c.countdown_after));
+        EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_PARAM),
+                               c.kind == 24 ? c.hspeed >> 16 : c.countdown_after));
         EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_FLAGS), c.eflags_after));
         EXPECT_TRUE(m.ram8_is(field_addr(ITEM, OBJ_EFFECT_KIND), c.kind));
         if (c.kind != 24) {
             EXPECT_TRUE(kept_except(m, {}));
             EXPECT_TRUE(m.changed_only(
-                {{field_addr(ITEM, ITEMS_PARAM), 2}, {field_addr(ITEM, OBJ_EFFECT_FLAGS), 1}}));
+                {{field_addr(ITEM, OBJ_EFFECT_PARAM), 2}, {field_addr(ITEM, OBJ_EFFECT_FLAGS), 1}}));
             continue;
         }
         EXPECT_TRUE(m.ram32_is(field_addr(ITEM, ITEMS_HSPEED), c.hspeed));
@@ -576,7 +576,7 @@ TEST(ItemKinds, MusicItem) {
         m.ram8(GM_DEMO_SOUND_OFF, c.demo_off);
         m.ram8(GM_GAME_MODE, c.mode);
         m.ram8(MUSIC_GAP, 3);
-        item(m, CODE, 0, 0, c.timer).w(ITEMS_PARAM, 0x0042);
+        item(m, CODE, 0, 0, c.timer).w(OBJ_EFFECT_PARAM, 0x0042);
         ASSERT_EQ(m.call(Zq_0AE450, 0x0AE450), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram16_is(field_addr(ITEM, OBJ_EFFECT_TIMER), (c.timer - 1) & 0xFFFF));
