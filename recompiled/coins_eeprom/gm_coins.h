@@ -49,7 +49,7 @@ constexpr uint32_t GM_CREDIT_HOOK_FLAG = 0x40027A;
 // coin_slot_t (4 bytes, slot n at GM_COIN_SLOTS + 4n).
 constexpr Field<uint8_t> COIN_SLOT_TIMER{0};  // byte: frames the switch has been held
 constexpr Field<uint8_t> COIN_SLOT_PULSES{1}; // byte: meter pulses still to give
-constexpr uint32_t COIN_SLOT_PHASE = 2;       // byte: 0-15 within the pulse
+constexpr Field<uint8_t> COIN_SLOT_PHASE{2};  // byte: 0-15 within the pulse
 constexpr uint32_t COIN_SLOT_SIZE = 4;
 constexpr uint32_t COIN_SLOT_COUNT = 4;
 // A rate: a word of coins per credit, then a word of credits given.
@@ -117,8 +117,7 @@ inline int32_t gm_coin_queue_serial(native_mem_t* fm, native_regs_t* r, uint32_t
 inline int32_t gm_coin_insert(native_mem_t* fm, native_regs_t* r) {
     if (zq_call(fm, r, GM_COIN_TIMER_CALL_RETURN, Zq_0ED4D6) < 0) return -1;
     if (!((r->d[3] >> (r->d[2] & 31)) & 1)) return 0;
-    const uint32_t pulses = field_addr(r->a[0], COIN_SLOT_PULSES);
-    wr8(fm, pulses, rd8(fm, pulses) + 1);
+    set(fm, r->a[0], COIN_SLOT_PULSES, get(fm, r->a[0], COIN_SLOT_PULSES) + 1);
     wr8(fm, GM_COIN_SOUND_PENDING, rd8(fm, GM_COIN_SOUND_PENDING) + 1);
     if (gm_coin_queue_serial(fm, r, GM_COIN_QUEUE_CALL_RETURN_1, SERIAL_CODE_COIN) < 0) return -1;
     if (gm_coin_queue_serial(fm, r, GM_COIN_QUEUE_CALL_RETURN_2, SERIAL_CODE_END) < 0) return -1;

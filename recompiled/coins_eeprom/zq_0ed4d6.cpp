@@ -4,12 +4,12 @@
 #include "recompiled/zq.h"
 
 int32_t Zq_0ED4D6(native_mem_t* fm, native_regs_t* r) {
-    const uint32_t timer = field_addr(r->a[0], COIN_SLOT_TIMER);
+    const uint32_t slot = r->a[0];
     if ((r->d[1] >> (r->d[2] & 31)) & 1 || rd8(fm, GM_COIN_INHIBIT) != 0) {
-        wr8(fm, timer, 0);
+        set(fm, slot, COIN_SLOT_TIMER, 0);
     } else {
-        const uint32_t held = (rd8(fm, timer) + 1) & 0xFF;
-        wr8(fm, timer, held);
+        const uint32_t held = (get(fm, slot, COIN_SLOT_TIMER) + 1) & 0xFF;
+        set(fm, slot, COIN_SLOT_TIMER, held);
         if (held > COIN_JAM_FRAMES) return -1;
     }
     zq_rts(r);

@@ -4,9 +4,9 @@
 #include "recompiled/zq.h"
 
 void coin_meter_pulse(native_mem_t* fm, native_regs_t* r) {
-    const uint32_t phase_at = r->a[0] + COIN_SLOT_PHASE;
-    const uint32_t c = rd8(fm, phase_at);
-    wr8(fm, phase_at, c + 1);
+    const uint32_t slot = r->a[0];
+    const uint32_t c = get(fm, slot, COIN_SLOT_PHASE);
+    set(fm, slot, COIN_SLOT_PHASE, c + 1);
     const uint32_t bit = 1u << (r->d[1] & 7);
     const uint32_t shadow = rd8(fm, r->a[4]);
     if (c < COIN_METER_ON_PHASES) {
@@ -15,9 +15,8 @@ void coin_meter_pulse(native_mem_t* fm, native_regs_t* r) {
     } else {
         wr8(fm, r->a[4], shadow & ~bit);
         if (c >= COIN_METER_LAST_PHASE) {
-            wr8(fm, phase_at, 0);
-            const uint32_t pulses = field_addr(r->a[0], COIN_SLOT_PULSES);
-            wr8(fm, pulses, rd8(fm, pulses) - 1);
+            set(fm, slot, COIN_SLOT_PHASE, 0);
+            set(fm, slot, COIN_SLOT_PULSES, get(fm, slot, COIN_SLOT_PULSES) - 1);
         }
         zq_set_low8(&r->d[0], c - COIN_METER_LAST_PHASE);
     }

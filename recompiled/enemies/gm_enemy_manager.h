@@ -57,9 +57,11 @@ constexpr uint32_t GM_EMGR_EVENT_NONE = 0x0C96E0;
 constexpr uint32_t GM_EMGR_EVENT_ASSIGN = 0x0C96E2;
 constexpr uint32_t GM_EMGR_EVENT_RETURN = 0x0C9692;
 constexpr uint16_t GM_EMGR_EVENT_SAVED = ZQ_D0 | ZQ_AN(0, 3);
-constexpr Field<uint8_t> EMGR_SOBJ_EVENT{48};   // byte: pending event
-constexpr Field<uint8_t> EMGR_SOBJ_REACHED{49}; // byte: the object reached its player
-constexpr Field<uint32_t> EMGR_SOBJ_FOLLOW{60}; // long: actor_t of the player followed
+constexpr Field<uint8_t> EMGR_SOBJ_EVENT{48};        // byte: pending event
+constexpr Field<uint8_t> EMGR_SOBJ_REACHED{49};      // byte: the object reached its player
+constexpr Field<uint32_t> EMGR_SOBJ_FOLLOW{60};      // long: actor_t of the player followed
+constexpr Field<int16_t> EMGR_SOBJ_PAUSE{44};        // word: pause countdown after a turn
+constexpr Field<int16_t> EMGR_SOBJ_PAUSE_RELOAD{46}; // word: the pause reload
 
 inline uint32_t emgr_special(uint32_t k) {
     return GM_SPECIAL_POOL + GM_EMGR_SPECIAL_RECORD_SIZE * k;

@@ -12,6 +12,10 @@
 
 // Fields of actor_t these steps read besides the shared ones.
 constexpr Field<uint16_t> ESTEPS_PERIOD_COUNT{96}; // word: the period countdown, reloaded from +122
+constexpr Field<uint8_t> ESTEPS_FIRE_REQUEST{99};  // byte: the first kind's shooter asks to fire
+constexpr Field<uint8_t> ESTEPS_TURN_COUNTER{100}; // byte: the second group's turning kind: direction counter
+constexpr Field<uint8_t> ESTEPS_TURN_DOWN{103};    // byte: and its step down
+constexpr Field<uint8_t> ESTEPS_SHOT_COUNT{115};   // byte: shots left while the second group aims
 constexpr uint8_t ESTEPS_MISC_WALL_RIGHT = 0x04;   // misc: touched a wall on the right
 constexpr uint8_t ESTEPS_MISC_WALL_LEFT = 0x08;    // misc: touched a wall on the left
 constexpr uint8_t ESTEPS_MISC_WALLS = ESTEPS_MISC_WALL_RIGHT | ESTEPS_MISC_WALL_LEFT;

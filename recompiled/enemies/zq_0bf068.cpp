@@ -5,7 +5,6 @@
 
 namespace {
 constexpr Field<uint16_t> FIRE_COUNT{96}; // word
-constexpr Field<uint8_t> FIRE_REQUEST{99};
 constexpr uint32_t FIRE_SCRIPT = 0x0BEE80;
 constexpr uint32_t ROM_SHOT_LIMIT = 0x0BF0C8; // words by rank_level
 constexpr uint32_t SHOT_HITBOX = 0x2626;      // this kind's shots
@@ -37,7 +36,7 @@ int32_t Zq_0BF068(native_mem_t* fm, native_regs_t* r) {
         set(fm, a6, FIRE_COUNT, rank4 + 4 * get(fm, a6, ACT_PERIOD_B));
         set(fm, a6, ACT_ANIM_CURSOR, FIRE_SCRIPT);
         set(fm, a6, ACT_ANIM_DELAY, 0);
-        set(fm, a6, FIRE_REQUEST, 1);
+        set(fm, a6, ESTEPS_FIRE_REQUEST, 1);
     }
     zq_rts(r);
     return 0;

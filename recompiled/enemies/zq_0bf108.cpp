@@ -4,7 +4,6 @@
 #include "recompiled/sound_serial/gm_sound_gate.h"
 
 namespace {
-constexpr Field<uint8_t> FIRE_REQUEST{99};
 constexpr uint32_t SHOT_METHOD = 31;
 constexpr uint32_t SHOT_ROUTINE = 0x0C49C0;
 constexpr uint32_t METHOD_RETURN = 0x0BF15A;
@@ -18,11 +17,7 @@ constexpr uint32_t SHOT_POOL_COUNT_WORD = 43; // records - 1, as the allocator's
 constexpr uint8_t SHOT_FLAGS = 0x8C;
 constexpr uint32_t SHOT_HITBOX = 0x2626;
 constexpr uint32_t SHOT_SCRIPT = 0x0C3290;
-constexpr Field<uint32_t> SHOT_OWNER_ROUTINE{52}; // long: the method table's parameter long
-constexpr Field<uint8_t> SHOT_METHOD_BYTE{20};
-constexpr Field<uint8_t> SHOT_KIND{34};
 constexpr uint8_t SHOT_KIND_VALUE = 4;
-constexpr Field<uint32_t> SHOT_X_SPEED{44};
 constexpr uint32_t SHOT_X_SPEED_VALUE = 0x10000;
 constexpr uint32_t SHOT_DROP = 0xC0000; // 12.0 below the enemy
 constexpr uint32_t SHOT_SOUND = 68;
@@ -78,13 +73,13 @@ int32_t shot_method(native_mem_t* fm, native_regs_t* r) {
         set(fm, shot, OBJ_FRAME_INDEX, 0xFFFF);
         set(fm, shot, OBJ_FRAME_DELAY, 0);
         set(fm, shot, OBJ_PARENT, enemy);
-        set(fm, shot, SHOT_OWNER_ROUTINE, a.l(14));
-        set(fm, shot, SHOT_METHOD_BYTE, a.w(4));
-        set(fm, shot, SHOT_KIND, SHOT_KIND_VALUE);
+        set(fm, shot, OBJ_ROUTINE, a.l(14));
+        set(fm, shot, OBJ_KIND, a.w(4));
+        set(fm, shot, OBJ_CONTACT_BITS, SHOT_KIND_VALUE);
         zq_push32(fm, r, shot);
         if (zq_call(fm, r, SHOT_ANIM_RETURN, Zq_0431AE) < 0) return -1;
         r->a[7] += 4;
-        set(fm, shot, SHOT_X_SPEED, SHOT_X_SPEED_VALUE);
+        set(fm, shot, OBJ_FLIGHT_SPEED, SHOT_X_SPEED_VALUE);
         set(fm, shot, SPR_X, a.l(10));
         set(fm, shot, SPR_Y, a.l(6) + SHOT_DROP);
         if (gm_gated_sound(fm, r, SHOT_SOUND_RETURN, SHOT_SOUND) < 0) return -1;
@@ -99,8 +94,8 @@ const zq_target_t SHOT_METHODS[] = {zq_target(SHOT_ROUTINE, shot_method)};
 
 int32_t Zq_0BF108(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    if (get(fm, a6, FIRE_REQUEST) != 0 && (get(fm, a6, SPR_STATUS) & ESTEPS_STATUS_ANIM_ENDED)) {
-        set(fm, a6, FIRE_REQUEST, 0);
+    if (get(fm, a6, ESTEPS_FIRE_REQUEST) != 0 && (get(fm, a6, SPR_STATUS) & ESTEPS_STATUS_ANIM_ENDED)) {
+        set(fm, a6, ESTEPS_FIRE_REQUEST, 0);
         if (class_method_call_own(fm, r, METHOD_RETURN, SHOT_METHOD, SHOT_METHODS) < 0) return -1;
     }
     zq_rts(r);

@@ -27,8 +27,6 @@ constexpr uint16_t HITBOX = 0x3939;
 constexpr uint16_t DEPTH = 0xFE00;
 constexpr uint32_t SPEED_START = 0x8000;
 constexpr uint16_t PAUSE_START = 96;
-constexpr Field<uint16_t> PAUSE{44};        // word: pause countdown
-constexpr Field<uint16_t> PAUSE_RELOAD{46}; // word: pause reload
 
 int32_t fade(native_mem_t* fm, native_regs_t* r, uint32_t pc, uint32_t source, uint32_t dest) {
     zq_push32(fm, r, source);
@@ -45,8 +43,8 @@ int32_t setup(native_mem_t* fm, native_regs_t* r, uint32_t o) {
     wr16(fm, o + 34, 0);
     set(fm, o, EMGR_SOBJ_TRAVELLED, 0);
     set(fm, o, EMGR_SOBJ_SPEED, 0);
-    set(fm, o, PAUSE, 0);
-    set(fm, o, PAUSE_RELOAD, 0);
+    set(fm, o, EMGR_SOBJ_PAUSE, 0);
+    set(fm, o, EMGR_SOBJ_PAUSE_RELOAD, 0);
     for (uint32_t b = 48; b <= 53; b++) wr8(fm, o + b, 0);
     set(fm, o, SPR_SPRITE, SPRITE_INTRO);
     set(fm, o, SPR_ATTR, 0);
@@ -54,8 +52,8 @@ int32_t setup(native_mem_t* fm, native_regs_t* r, uint32_t o) {
     set(fm, o, OBJ_HITBOX_WORD, HITBOX);
     set(fm, o, SPR_DEPTH, DEPTH);
     set(fm, o, EMGR_SOBJ_SPEED, SPEED_START);
-    set(fm, o, PAUSE, PAUSE_START);
-    set(fm, o, PAUSE_RELOAD, PAUSE_START);
+    set(fm, o, EMGR_SOBJ_PAUSE, PAUSE_START);
+    set(fm, o, EMGR_SOBJ_PAUSE_RELOAD, PAUSE_START);
     set(fm, o, SPR_MISC, get(fm, o, SPR_MISC) | 0x80);
     if (rd8(fm, GM_EMGR_SPECIAL_STYLE) != 0) {
         const uint32_t s = rd32(fm, GM_EMGR_ROM_ROUND_PALETTES + 4 * rd16(fm, GM_ROUND_NUMBER));

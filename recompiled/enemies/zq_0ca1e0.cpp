@@ -4,7 +4,6 @@
 
 namespace {
 constexpr Field<uint16_t> AIM_COUNT{110}; // word
-constexpr Field<uint8_t> SHOT_COUNT{115};
 constexpr uint32_t AIM_SCRIPT = 0x0C9C5C;
 constexpr uint32_t COLOUR_FAST = 152; // the colour of the kind's quicker variant
 constexpr uint32_t SHOT_DELAY_FAST = 13;
@@ -18,7 +17,8 @@ int32_t Zq_0CA1E0(native_mem_t* fm, native_regs_t* r) {
         set(fm, a6, AIM_COUNT, 2 * p + (p >> 1));
         if (esteps_in_reach(fm, r, a6)) {
             set(fm, a6, ESTEPS_GROUP_B.aim, 1);
-            set(fm, a6, SHOT_COUNT, get(fm, a6, SPR_COLOUR) == COLOUR_FAST ? SHOT_DELAY_FAST : SHOT_DELAY);
+            set(fm, a6, ESTEPS_SHOT_COUNT,
+                get(fm, a6, SPR_COLOUR) == COLOUR_FAST ? SHOT_DELAY_FAST : SHOT_DELAY);
             set(fm, a6, ACT_ANIM_CURSOR, AIM_SCRIPT);
             set(fm, a6, ACT_ANIM_DELAY, 0);
         }

@@ -3,7 +3,6 @@
 #include "recompiled/enemies/gm_enemy_steps.h"
 
 namespace {
-constexpr Field<uint8_t> SHOT_COUNT{115};
 constexpr uint32_t SHOT_RELOAD = 127;
 constexpr uint32_t SHOT_METHOD = 21;
 constexpr uint32_t SHOT_ROUTINE = 0x0C7116;
@@ -15,8 +14,8 @@ int32_t Zq_0CA256(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
     if (get(fm, a6, ESTEPS_GROUP_B.aim) != 0) {
         if (get(fm, a6, SPR_STATUS) & ESTEPS_STATUS_ANIM_ENDED) set(fm, a6, ESTEPS_GROUP_B.aim, 0);
-        if (esteps_count_down8(fm, a6, SHOT_COUNT)) {
-            set(fm, a6, SHOT_COUNT, SHOT_RELOAD);
+        if (esteps_count_down8(fm, a6, ESTEPS_SHOT_COUNT)) {
+            set(fm, a6, ESTEPS_SHOT_COUNT, SHOT_RELOAD);
             if (class_method_call_own(fm, r, METHOD_RETURN, SHOT_METHOD, SHOT_METHODS) < 0) return -1;
         }
     }

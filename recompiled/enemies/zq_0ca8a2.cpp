@@ -4,8 +4,6 @@
 #include "recompiled/enemies/gm_enemy_steps.h"
 
 namespace {
-constexpr Field<uint8_t> COUNTER{100};
-constexpr Field<uint8_t> DOWN{103};
 constexpr Field<uint8_t> HEADING{104};
 constexpr Field<uint8_t> MARK{105};
 constexpr Field<uint8_t> STOPPED{106};
@@ -23,13 +21,13 @@ constexpr turn_t WHILE_UP[] = {{96, 1}, {224, 1}};
 int32_t Zq_0CA8A2(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
     if (get(fm, a6, STOPPED) == 0) {
-        const uint32_t b = get(fm, a6, COUNTER);
+        const uint32_t b = get(fm, a6, ESTEPS_TURN_COUNTER);
         r->d[0] = b;
         const uint32_t e = get(fm, a6, HEADING), f = get(fm, a6, MARK);
-        const turn_t(&rules)[2] = get(fm, a6, DOWN) != 0 ? WHILE_DOWN : WHILE_UP;
+        const turn_t(&rules)[2] = get(fm, a6, ESTEPS_TURN_DOWN) != 0 ? WHILE_DOWN : WHILE_UP;
         for (const turn_t& t : rules) {
             if (e == t.heading && b == f) {
-                set(fm, a6, DOWN, t.next_down);
+                set(fm, a6, ESTEPS_TURN_DOWN, t.next_down);
                 set(fm, a6, HEADING, b);
                 set(fm, a6, MARK, t.heading);
                 break;

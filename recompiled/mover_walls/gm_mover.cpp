@@ -5,9 +5,9 @@ mover_view_t mover_view(native_mem_t* fm, const native_regs_t* r) {
     mover_view_t v{};
     v.rec = r->a[6];
     v.x = static_cast<int32_t>(get(fm, v.rec, SPR_X));
-    v.px = static_cast<int32_t>(get(fm, v.rec, GM_MOVER_PREV_X));
+    v.px = static_cast<int32_t>(get(fm, v.rec, ACT_TARGET_POS_X));
     v.y = static_cast<int32_t>(get(fm, v.rec, SPR_Y));
-    v.py = static_cast<int32_t>(get(fm, v.rec, GM_MOVER_PREV_Y));
+    v.py = static_cast<int32_t>(get(fm, v.rec, ACT_TARGET_POS_Y));
     v.xi = v.x >> 16;
     v.pxi = v.px >> 16;
     v.yi = v.y >> 16;

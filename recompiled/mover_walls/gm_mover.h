@@ -35,10 +35,7 @@ constexpr uint32_t GM_MOVER_WRAP_COUNT = 0x40EA77;
 
 // ---- Record fields the mover reads -----------------------------------------------------------------
 
-constexpr Field<uint16_t> GM_MOVER_MOVE_KIND{22}; // word, signed index into the kind table
-constexpr Field<uint8_t> GM_MOVER_BOX_INDEX{25};  // byte
-constexpr Field<uint32_t> GM_MOVER_PREV_X{26};    // long, 16.16: the position before this frame's move
-constexpr Field<uint32_t> GM_MOVER_PREV_Y{30};
+constexpr Field<uint8_t> GM_MOVER_BOX_INDEX{25}; // byte
 
 // ---- Codes of the movement kinds and of the two edge tests -----------------------------------------
 

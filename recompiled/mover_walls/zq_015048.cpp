@@ -15,7 +15,7 @@ int32_t Zq_015048(native_mem_t* fm, native_regs_t* r) {
     if (!(facing & SPR_FACING_NO_WRAP)) {
         set(fm, rec, SPR_FACING, facing & ~SPR_FACING_WRAPPED);
         const int32_t y = static_cast<int32_t>(get(fm, rec, SPR_Y));
-        const int32_t py = static_cast<int32_t>(get(fm, rec, GM_MOVER_PREV_Y));
+        const int32_t py = static_cast<int32_t>(get(fm, rec, ACT_TARGET_POS_Y));
         uint32_t step = 0, count_return = 0;
         if (y != py) {
             if (y < py && y < GM_MOVER_WRAP_TOP) {
@@ -28,7 +28,7 @@ int32_t Zq_015048(native_mem_t* fm, native_regs_t* r) {
         }
         if (count_return != 0) {
             set(fm, rec, SPR_Y, static_cast<uint32_t>(y) + step);
-            set(fm, rec, GM_MOVER_PREV_Y, static_cast<uint32_t>(py) + step);
+            set(fm, rec, ACT_TARGET_POS_Y, static_cast<uint32_t>(py) + step);
             set(fm, rec, SPR_FACING, get(fm, rec, SPR_FACING) | SPR_FACING_WRAPPED);
             if ((r->d[4] & ~0x80u) == GM_PLAYER_TABLE) {
                 zq_push32(fm, r, GM_MOVER_WRAP_COUNT);

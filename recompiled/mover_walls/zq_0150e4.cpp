@@ -113,7 +113,7 @@ int32_t run_kind(native_mem_t* fm, native_regs_t* r, uint32_t code) {
 
 int32_t Zq_0150E4(native_mem_t* fm, native_regs_t* r) {
     const uint32_t rec = r->a[6];
-    const uint32_t kind = get(fm, rec, GM_MOVER_MOVE_KIND);
+    const uint32_t kind = get(fm, rec, ACT_MOVE_KIND);
     const uint32_t code =
         rd32(fm, GM_MOVER_KIND_TABLE +
                      static_cast<uint32_t>(4 * static_cast<int32_t>(static_cast<int16_t>(kind))));
@@ -121,8 +121,8 @@ int32_t Zq_0150E4(native_mem_t* fm, native_regs_t* r) {
     r->a[4] = GM_MOVER_BOX_TABLE + GM_MOVER_BOX_SIZE * box;
     const int32_t x = static_cast<int32_t>(get(fm, rec, SPR_X));
     const int32_t y = static_cast<int32_t>(get(fm, rec, SPR_Y));
-    const bool left = x < static_cast<int32_t>(get(fm, rec, GM_MOVER_PREV_X));
-    const bool up = y < static_cast<int32_t>(get(fm, rec, GM_MOVER_PREV_Y));
+    const bool left = x < static_cast<int32_t>(get(fm, rec, ACT_TARGET_POS_X));
+    const bool up = y < static_cast<int32_t>(get(fm, rec, ACT_TARGET_POS_Y));
     r->d[5] = (static_cast<uint32_t>(x) & 0xFFFF0000u) | (left ? 0xFFFFu : 0);
     r->d[6] = (static_cast<uint32_t>(y) & 0xFFFF0000u) | (up ? 0xFFFFu : 0);
     r->d[3] = kind;

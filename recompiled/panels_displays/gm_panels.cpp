@@ -260,12 +260,12 @@ int32_t panel_select_step(native_mem_t* fm, native_regs_t* r, uint32_t a6) {
     if (zq_call(fm, r, SEL_DISPLAY_RETURN, Zq_00E1CE) < 0) return -1;
     wr32(fm, r->a[7] - 4, SEL_SECONDS_RETURN);
     const uint32_t t = get(fm, a6, PANEL_SELECT_TIMER);
-    const uint32_t secs = field_addr(panel_rec(a6, 3), SPR_SPRITE);
+    const uint32_t secs = panel_rec(a6, 3);
     if (t & 0x8000) {
-        wr16(fm, secs, rd16(fm, SEL_SECONDS_SPRITES));
+        set(fm, secs, SPR_SPRITE, rd16(fm, SEL_SECONDS_SPRITES));
         r->d[1] = 0;
     } else {
-        wr16(fm, secs, rd16(fm, SEL_SECONDS_SPRITES + 2 * (t / 60)));
+        set(fm, secs, SPR_SPRITE, rd16(fm, SEL_SECONDS_SPRITES + 2 * (t / 60)));
         r->d[1] = (t % 60) << 16 | (t / 60);
     }
     return 0;

@@ -9,17 +9,17 @@ constexpr uint32_t FRAMES_PER_SECOND = 60;
 
 int32_t Zq_00E60A(native_mem_t* fm, native_regs_t* r) {
     const uint32_t a6 = r->a[6];
-    const uint32_t digit = field_addr(panel_rec(a6, 2), SPR_SPRITE);
+    const uint32_t digit = panel_rec(a6, 2);
     const uint32_t w = get(fm, a6, PANEL_COUNTDOWN);
     if (w & 0x8000) {
         r->d[1] = 0;
-        wr16(fm, digit, rd16(fm, DIGIT_SPRITES));
+        set(fm, digit, SPR_SPRITE, rd16(fm, DIGIT_SPRITES));
     } else {
         zq_set_low16(&r->d[1], w);
         const uint32_t before = r->d[1];
         if (!zq_divu(r, &r->d[1], FRAMES_PER_SECOND)) return -1;
         const uint32_t index = before < (FRAMES_PER_SECOND << 16) ? (r->d[1] & 0xFFFF) : w;
-        wr16(fm, digit, rd16(fm, DIGIT_SPRITES + 2 * index));
+        set(fm, digit, SPR_SPRITE, rd16(fm, DIGIT_SPRITES + 2 * index));
     }
     zq_rts(r);
     return 0;

@@ -186,8 +186,8 @@ uint32_t player_box_touch(native_mem_t* fm, native_regs_t* r, uint32_t return_pc
 
 void player_clear_push_marks(native_mem_t* fm) {
     for (uint32_t m = 0; m < GM_PLORB_COUNT; m++) {
-        const uint32_t at = field_addr(gm_object(GM_PLORB_FIRST + m), OBJ_PUSH);
-        wr8(fm, at, rd8(fm, at) | PLORB_PUSH_NONE);
+        const uint32_t plorb = gm_object(GM_PLORB_FIRST + m);
+        set(fm, plorb, OBJ_PUSH, get(fm, plorb, OBJ_PUSH) | PLORB_PUSH_NONE);
     }
 }
 

@@ -6,9 +6,10 @@ namespace {
 constexpr uint32_t ROM_STEPS = 0x018F4A; // + 8 x class: step up, step down
 constexpr uint32_t STEP_PAIR = 8;
 
-// One axis: target and position are the longs at the two addresses, A0 the step pair.
-void axis(native_mem_t* fm, native_regs_t* r, uint32_t target_at, uint32_t position_at) {
-    const uint32_t position = rd32(fm, position_at);
+// One axis: the target is the long at target_at, the position the record's field, A0 the step pair.
+void axis(native_mem_t* fm, native_regs_t* r, uint32_t target_at, uint32_t rec,
+          Field<uint32_t> position_field) {
+    const uint32_t position = get(fm, rec, position_field);
     const uint32_t diff = rd32(fm, target_at) - position;
     r->d[0] = diff;
     if (diff == 0) return;
@@ -19,7 +20,7 @@ void axis(native_mem_t* fm, native_regs_t* r, uint32_t target_at, uint32_t posit
     const bool passes = ((r->d[1] ^ diff) & 0x80000000u) != 0;
     const uint32_t moved = passes ? diff : s;
     r->d[3] = passes ? 0xFFFFFFFFu : 0;
-    wr32(fm, position_at, position + moved);
+    set(fm, rec, position_field, position + moved);
     r->d[0] = moved;
 }
 } // namespace
@@ -32,8 +33,8 @@ int32_t Zq_018EB0(native_mem_t* fm, native_regs_t* r) {
     const uint32_t p = player_number(fm, rec);
     zq_set_low16(&r->d[7], p);
     const uint32_t rest = player_index(PLAYER_ROM_REST_POINT, static_cast<int16_t>(p), 8);
-    axis(fm, r, rest, field_addr(rec, SPR_X));
-    axis(fm, r, rest + 4, field_addr(rec, SPR_Y));
+    axis(fm, r, rest, rec, SPR_X);
+    axis(fm, r, rest + 4, rec, SPR_Y);
     zq_rts(r);
     return 0;
 }

@@ -91,6 +91,7 @@ constexpr uint32_t PLORB_SCRIPT_LAST_SECOND = 0x044DFC;
 constexpr uint32_t PLORB_SCRIPT_BURST = 0x045064;
 
 constexpr Field<uint8_t> PLORB_ENEMY_BURSTER{81}; // enemy byte: the player who burst its plorb
+constexpr Field<uint32_t> PLORB_ROUND_RECORD{12}; // long of the round data: the round record
 
 // The plorb routine run by the object driver.
 constexpr uint32_t PLORB_ROUTINE_ADDR = 0x042E02;

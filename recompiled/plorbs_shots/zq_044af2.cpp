@@ -11,8 +11,7 @@ constexpr uint32_t SLOT_RANDOM_RETURN = 0x044C66;
 constexpr uint32_t SLOT_CHOICE_RETURN = 0x044C7A;
 constexpr uint32_t LOW_COUNT_RETURN = 0x044CEC;
 constexpr uint32_t RARE_MASK = 0x3FFF;
-constexpr Field<uint32_t> ROUND_RECORD{12}; // long of the round data: the round record
-constexpr Field<uint8_t> ROUND_WEIGHTS{6};  // five weight bytes (seconds) in the round record
+constexpr Field<uint8_t> ROUND_WEIGHTS{6}; // five weight bytes (seconds) in the round record
 constexpr uint32_t FRAMES_PER_SECOND = 60;
 constexpr int32_t BONUS_MADE_LIMIT = 5;
 constexpr int32_t SPECIAL_LIMIT = 8;
@@ -26,7 +25,7 @@ int32_t draw_random(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
 
 // 1: chosen (the routine bails), 0: not chosen, -1: a bail.
 int32_t slot_rule(native_mem_t* fm, native_regs_t* r, uint32_t e) {
-    r->a[0] = get(fm, rd32(fm, GM_ROUND_DATA_PTR), ROUND_RECORD);
+    r->a[0] = get(fm, rd32(fm, GM_ROUND_DATA_PTR), PLORB_ROUND_RECORD);
     r->d[5] = SPAWN_SLOTS - 1;
     uint32_t w = rd16(fm, SPAWN_SLOT_START + 2 * e) % SPAWN_SLOTS;
     for (uint32_t n = 0; n < SPAWN_SLOTS; n++, w = (w + 1) % SPAWN_SLOTS) {

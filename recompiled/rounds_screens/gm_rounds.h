@@ -17,7 +17,6 @@ constexpr uint32_t GM_ROUNDS_CLEAR_COUNT = 0x40818C; // word
 constexpr uint32_t GM_ROUNDS_SHOT_STOCK = 0x40829A;
 constexpr uint32_t GM_ROUNDS_SPECIAL_CODE = 0x408209;
 constexpr uint32_t GM_ROUNDS_FREEZE_PREV = 0x4081AE;
-constexpr Field<uint16_t> GM_ROUNDS_PLAYER_CHARACTER{110}; // word of a player's actor_t
 constexpr uint32_t GM_ROUNDS_STAGE_AREA_PLAYER_TIMERS = 21;
 constexpr uint32_t GM_ROUNDS_PANEL_TIME = 1800;
 

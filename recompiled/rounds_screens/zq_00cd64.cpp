@@ -3,10 +3,10 @@
 
 int32_t Zq_00CD64(native_mem_t* fm, native_regs_t* r) {
     wr8(fm, GM_PLAYER_STATE, GM_PLAYER_IN_PLAY);
-    set(fm, GM_PLAYER_TABLE, GM_ROUNDS_PLAYER_CHARACTER, 0);
+    set(fm, GM_PLAYER_TABLE, ACT_CHARACTER_BASE, 0);
     if ((rd16(fm, GM_GAME_SETTINGS) & 0x1C) == 0) {
         wr8(fm, GM_PLAYER_STATE + 1, GM_PLAYER_IN_PLAY);
-        set(fm, GM_PLAYER_TABLE + ACTOR_SIZE, GM_ROUNDS_PLAYER_CHARACTER, 1);
+        set(fm, GM_PLAYER_TABLE + ACTOR_SIZE, ACT_CHARACTER_BASE, 1);
     }
     zq_rts(r);
     return 0;

@@ -17,8 +17,7 @@ constexpr uint32_t INNER_CALL_RETURN = CLEAR_START_RETURN;
 constexpr uint32_t AREA_EFFECT_AREA = 1;
 constexpr uint32_t AREA_EFFECT_CODE = 313;
 constexpr uint32_t INDEX_EFFECT_X = 160;
-constexpr Field<uint32_t> OBJ_HELD_ENEMY{34}; // long: the enemy caught in the plorb, 0 none
-constexpr uint8_t ENEMY_MISC_HELD = 0x40;     // the enemy is caught in a plorb
+constexpr uint8_t ENEMY_MISC_HELD = 0x40; // the enemy is caught in a plorb
 constexpr uint8_t PLORB_STATE_BURSTING = 6;
 constexpr uint16_t CONVERT_SAVED = ZQ_DN(4, 7) | ZQ_AN(1, 2);
 

@@ -7,8 +7,7 @@ namespace {
 
 constexpr uint32_t DESCRIPTOR = 0x04B5E2;
 constexpr uint32_t SETUP_RETURN = 0x09D708;
-constexpr uint32_t ORBIT_LISTS = 0x09DABA;       // ROM longs by character
-constexpr Field<uint16_t> PLAYER_CHARACTER{110}; // word of a player's record
+constexpr uint32_t ORBIT_LISTS = 0x09DABA; // ROM longs by character
 
 void figure(native_mem_t* fm, native_regs_t* r, uint32_t rec, uint32_t player, uint32_t cx, uint32_t colour) {
     set(fm, rec, SPR_FLAGS, 0);
@@ -19,7 +18,7 @@ void figure(native_mem_t* fm, native_regs_t* r, uint32_t rec, uint32_t player, u
     set(fm, rec, SCENE_ORBIT_CENTRE_Y, 128);
     set(fm, rec, SPR_SPRITE, 0);
     set(fm, rec, SPR_COLOUR, colour);
-    const uint32_t c = get(fm, GM_PLAYER_TABLE + ACTOR_SIZE * player, PLAYER_CHARACTER);
+    const uint32_t c = get(fm, GM_PLAYER_TABLE + ACTOR_SIZE * player, ACT_CHARACTER_BASE);
     zq_set_low16(&r->d[0], c);
     set(fm, rec, SCENE_ORBIT_LIST, rd32(fm, ORBIT_LISTS + 4 * static_cast<uint32_t>(int32_t(int16_t(c)))));
     set(fm, rec, SCENE_ORBIT_FRAME, 0);

@@ -11,7 +11,6 @@ constexpr uint32_t HUD_ICON_RECORDS = 0x400EE8; // records 5 and 6
 constexpr uint32_t HUD_FRAME_RECORD = 0x401428; // record 47
 constexpr uint32_t HUD_MARKER_RECORD = GM_DISPLAY_RECORD_4;
 constexpr uint32_t HUD_EXTRA_RECORDS = 0x401368; // records 41 and 42
-constexpr Field<int16_t> HUD_PLAYER_BASE{110};   // word of a player record: the character base
 constexpr uint32_t HUD_LIVES_SHOWN = 0x405894;   // word per player, 102 bytes apart
 constexpr uint32_t HUD_LIVES_SHOWN_STRIDE = 102;
 constexpr uint32_t HUD_LIVES_MAX_SHOWN = 9;

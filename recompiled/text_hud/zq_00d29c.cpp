@@ -22,7 +22,7 @@ int32_t Zq_00D29C(native_mem_t* fm, native_regs_t* r) {
         const uint32_t player = gm_actor(GM_PLAYER_FIRST + p);
         const uint32_t lives = rd8(fm, GM_PLAYER_LIVES + p);
         if (rd8(fm, GM_PLAYER_STATE + p) == GM_PLAYER_IN_PLAY && lives != 0) {
-            const uint32_t base = static_cast<uint32_t>(get(fm, player, HUD_PLAYER_BASE));
+            const uint32_t base = static_cast<uint32_t>(get_signed(fm, player, ACT_CHARACTER_BASE));
             hud_record(fm, rec, SPR_FLAGS_DRAWN, 0, 0, rd16(fm, HUD_ROM_ICON_SPRITES + 2 * p),
                        rd8(fm, HUD_ROM_ICON_COLOURS + base), ICON_DEPTH);
             wr16(fm, HUD_LIVES_SHOWN + HUD_LIVES_SHOWN_STRIDE * p,

@@ -231,7 +231,7 @@ TEST(CoinRoutine, Scenarios) {
         EXPECT_TRUE(m.ram16_is(GM_CREDITS, c.credits_after));
         for (uint32_t n = 0; n < 4; n++) {
             EXPECT_TRUE(m.ram16_is(slot_credits(n), c.slot_credits_after[n]));
-            EXPECT_TRUE(m.ram8_is(slot(n) + COIN_SLOT_PHASE, c.phases[n]));
+            EXPECT_TRUE(m.ram8_is(field_addr(slot(n), COIN_SLOT_PHASE), c.phases[n]));
         }
         EXPECT_TRUE(m.ram16_is(GM_COIN_TOTAL, c.total));
         EXPECT_TRUE(m.ram8_is(GM_COIN_SOUND_PENDING, c.sound_pending));
@@ -505,7 +505,7 @@ TEST(CoinMeter, PulsePhases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.phase));
         Machine m;
-        m.ram8(slot(2) + COIN_SLOT_PHASE, c.phase);
+        m.ram8(field_addr(slot(2), COIN_SLOT_PHASE), c.phase);
         m.ram8(field_addr(slot(2), COIN_SLOT_PULSES), 2);
         m.regs.a[0] = slot(2);
         m.regs.a[4] = GM_COIN_PORT_B;
@@ -515,7 +515,7 @@ TEST(CoinMeter, PulsePhases) {
         ASSERT_EQ(m.call(Zq_0ED4F0, 0x0ED4F0), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram8_is(GM_COIN_PORT_B, c.shadow_after));
-        EXPECT_TRUE(m.ram8_is(slot(2) + COIN_SLOT_PHASE, c.phase_after));
+        EXPECT_TRUE(m.ram8_is(field_addr(slot(2), COIN_SLOT_PHASE), c.phase_after));
         EXPECT_TRUE(m.ram8_is(field_addr(slot(2), COIN_SLOT_PULSES), c.pulses_after));
         EXPECT_TRUE(m.reg(D0, 0x12345600 | c.d0_low));
         EXPECT_TRUE(m.changed_only({{GM_COIN_PORT_B, 1}, {field_addr(slot(2), COIN_SLOT_PULSES), 2}}));

@@ -46,9 +46,9 @@ inline void solid(Machine& m, std::initializer_list<cell_t> cells) {
 // The record's position longs: x, y and the previous x, y.
 inline void place(Machine& m, uint32_t rec, uint32_t x, uint32_t prev_x, uint32_t y, uint32_t prev_y) {
     m.ram32(field_addr(rec, SPR_X), x);
-    m.ram32(field_addr(rec, GM_MOVER_PREV_X), prev_x);
+    m.ram32(field_addr(rec, ACT_TARGET_POS_X), prev_x);
     m.ram32(field_addr(rec, SPR_Y), y);
-    m.ram32(field_addr(rec, GM_MOVER_PREV_Y), prev_y);
+    m.ram32(field_addr(rec, ACT_TARGET_POS_Y), prev_y);
 }
 
 // Distinct values in every register but A5 and A7, the record in A6 and the box in A4, as the

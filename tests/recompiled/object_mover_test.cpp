@@ -31,7 +31,7 @@ void kind_tables(Machine& m) {
 
 // The mover's record: kind and box index in their fields.
 void mover_record(Machine& m, uint32_t rec, uint32_t kind) {
-    m.ram16(field_addr(rec, GM_MOVER_MOVE_KIND), kind);
+    m.ram16(field_addr(rec, ACT_MOVE_KIND), kind);
     m.ram8(field_addr(rec, GM_MOVER_BOX_INDEX), BOX_INDEX);
 }
 
@@ -254,7 +254,7 @@ TEST(DirectionKind, AnUnknownDirectionCodeBailsBeforeAnyWrite) {
     EXPECT_TRUE(m.changed_only({}));
     // Through the mover the bail is passed on.
     mover_record(m, REC, 0);
-    m.ram32(field_addr(REC, GM_MOVER_PREV_X), px(41));
+    m.ram32(field_addr(REC, ACT_TARGET_POS_X), px(41));
     EXPECT_EQ(m.call(Zq_0150E4, 0x0150E4), -1);
 }
 
@@ -307,7 +307,7 @@ TEST(VerticalWrap, WrapsThroughTopAndBottomAndCountsPlayers) {
         ASSERT_EQ(m.call(Zq_015048, 0x015048), 0);
         EXPECT_TRUE(m.returned());
         EXPECT_TRUE(m.ram32_is(field_addr(REC, SPR_Y), static_cast<uint32_t>(c.want_y)));
-        EXPECT_TRUE(m.ram32_is(field_addr(REC, GM_MOVER_PREV_Y), static_cast<uint32_t>(c.want_prev_y)));
+        EXPECT_TRUE(m.ram32_is(field_addr(REC, ACT_TARGET_POS_Y), static_cast<uint32_t>(c.want_prev_y)));
         EXPECT_TRUE(m.ram8_is(field_addr(REC, SPR_FACING), c.want_facing));
         EXPECT_TRUE(m.ram8_is(GM_MOVER_WRAP_COUNT, c.want_count));
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7, A0, A1, A2, A3, A4, A5, A6}));
@@ -321,7 +321,7 @@ TEST(VerticalWrap, WrapsThroughTopAndBottomAndCountsPlayers) {
         }
         EXPECT_TRUE(m.changed_only({{field_addr(REC, SPR_FACING), 1},
                                     {field_addr(REC, SPR_Y), 4},
-                                    {field_addr(REC, GM_MOVER_PREV_Y), 4},
+                                    {field_addr(REC, ACT_TARGET_POS_Y), 4},
                                     {GM_MOVER_WRAP_COUNT, 1},
                                     {e - 16, 16}}));
     }
@@ -405,10 +405,10 @@ TEST(MovementPass, WrapsAndMovesEveryLiveRecordOfTheList) {
                                     {field_addr(OBJ0, SPR_X), 4},
                                     {field_addr(OBJ2, SPR_FACING), 1},
                                     {field_addr(OBJ2, SPR_Y), 4},
-                                    {field_addr(OBJ2, GM_MOVER_PREV_Y), 4},
+                                    {field_addr(OBJ2, ACT_TARGET_POS_Y), 4},
                                     {field_addr(PLAYER, SPR_FACING), 1},
                                     {field_addr(PLAYER, SPR_Y), 4},
-                                    {field_addr(PLAYER, GM_MOVER_PREV_Y), 4},
+                                    {field_addr(PLAYER, ACT_TARGET_POS_Y), 4},
                                     {GM_MOVER_WRAP_COUNT, 1},
                                     {GM_MOVER_STOP_X, 2},
                                     {m.entry.a[7] - 64, 64}}));
@@ -423,7 +423,7 @@ TEST(MovementPass, BailsOnAMoverBailAndOnAnOverlongList) {
         kind_tables(m);
         pass_list(m);
         pass_records(m);
-        m.ram16(field_addr(OBJ0, GM_MOVER_MOVE_KIND), KIND_UNKNOWN);
+        m.ram16(field_addr(OBJ0, ACT_MOVE_KIND), KIND_UNKNOWN);
         seed(m);
         EXPECT_EQ(m.call(Zq_014FEC, 0x014FEC), -1);
     }

@@ -48,7 +48,7 @@ TEST(PlayHud, IconsLivesFrameAndCells) {
         for (uint32_t p = 0; p < 2; p++) {
             m.ram8(GM_PLAYER_STATE + p, c.state[p]);
             m.ram8(GM_PLAYER_LIVES + p, c.lives[p]);
-            m.ram16(field_addr(gm_actor(GM_PLAYER_FIRST + p), HUD_PLAYER_BASE),
+            m.ram16(field_addr(gm_actor(GM_PLAYER_FIRST + p), ACT_CHARACTER_BASE),
                     static_cast<uint32_t>(c.base[p]));
             m.ram8(HUD_ICON_RECORDS + 32 * p, 0x87);
         }

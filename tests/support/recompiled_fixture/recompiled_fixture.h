@@ -4,8 +4,8 @@
 #pragma once
 
 #include "board/vexa.h"
-#include "recompiled/zq_field.h"
 #include "native/native_routine.h"
+#include "recompiled/zq_field.h"
 
 #include <gtest/gtest.h>
 
