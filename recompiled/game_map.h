@@ -133,9 +133,9 @@ constexpr Field<uint16_t> OBJ_HITBOX_WORD{24}; // word: the hit-box index in bot
 constexpr Field<uint32_t> OBJ_POS2_X{26};      // long
 constexpr Field<uint32_t> OBJ_POS2_Y{30};      // long
 constexpr Field<int16_t> OBJ_POS2_X_INT{26};
-constexpr uint32_t OBJ_POS2_X_FRAC = 28;
+constexpr Field<uint16_t> OBJ_POS2_X_FRAC{28};
 constexpr Field<int16_t> OBJ_POS2_Y_INT{30};
-constexpr uint32_t OBJ_POS2_Y_FRAC = 32;
+constexpr Field<uint16_t> OBJ_POS2_Y_FRAC{32};
 constexpr Field<uint16_t> OBJ_EFFECT_CODE{34}; // word
 // The contact cases at +34 of every shot-pool record, shots and effects alike (bits 0-2 the player
 // case, 3-5 the enemy case): a byte of its own.
@@ -192,6 +192,7 @@ constexpr Field<uint32_t> ACT_BEHAVIOUR{54};             // long
 constexpr Field<uint32_t> ACT_FRAME_ROUTINE{58};         // long, 0 = none
 constexpr Field<uint16_t> ACT_BEHAVIOUR_NUMBER{62};      // word
 constexpr Field<uint16_t> ACT_CLASS{76};                 // word
+constexpr Field<uint16_t> ACT_KIND{78};                  // word: the enemy kind, an index of the kind table
 constexpr uint32_t ACT_STATE = 96;                       // bytes +96 to +117
 // Players: the two walk indexes of the state, whose sum is the player's character; the second is
 // its character base (the icon colour, the plorbs' colour and script row).
@@ -620,6 +621,7 @@ constexpr uint32_t GM_GAME_TICK = 0x400002;         // word: the game's own fram
 constexpr uint32_t GM_GAME_TICK_LOW = 0x400003;     // byte: view of the low byte of game_tick
 constexpr uint32_t GM_GAME_SETTINGS_LOW = 0x4001AB; // byte: view of the low byte of game_settings
 // Views of single entries of scroll_x and scroll_y: the long, or its integer word.
+constexpr uint32_t GM_SCROLL_X2_INT = 0x400284;       // word: view of the integer word of scroll_x[2]
 constexpr uint32_t GM_SCROLL_X3_INT = 0x400288;       // word: view of the integer word of scroll_x[3]
 constexpr uint32_t GM_SCROLL_Y1 = 0x400294;           // long: view of scroll_y[1]
 constexpr uint32_t GM_SCROLL_Y1_INT = 0x400294;       // word: view of the integer word of scroll_y[1]

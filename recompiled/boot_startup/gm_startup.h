@@ -10,7 +10,6 @@ constexpr uint32_t GS_DISPLAY_SWITCH = 0x404D4A; // byte: nonzero asks for the c
 constexpr uint32_t GS_CREDITS_SEEN = 0x404D88;   // word: credits as the credits watch last saw them
 constexpr uint32_t GS_DISPLAY_MODE = 0x404D98;   // byte: set to 1 with the conditional display set-up
 constexpr uint32_t GS_TILE_BANK_FLAG = 0x4080FF; // byte: bit 0 moves the map's text tiles by 0x600
-constexpr uint32_t GS_TITLE_RECORD = GM_DISPLAY_TABLE + 48 * DISPLAY_RECORD_SIZE; // 0x401448
 // The two special objects that count the credit blink.
 constexpr uint32_t GS_BLINK_OBJECT_A = GM_SPECIAL_POOL + 4 * OBJECT_SIZE + 56;
 constexpr uint32_t GS_BLINK_OBJECT_B = GM_SPECIAL_POOL + 12 * OBJECT_SIZE + 56;

@@ -2,9 +2,9 @@
 #include "recompiled/boot_startup/gm_startup.h"
 
 int32_t Zq_003704(native_mem_t* fm, native_regs_t* r) {
-    const uint32_t rec = GS_TITLE_RECORD;
+    const uint32_t rec = GM_DISPLAY_RECORD_48;
     r->a[6] = rec;
-    wr32(fm, rec, 0);
+    set(fm, rec, SPR_HEAD, 0);
     set(fm, rec, SPR_FLAGS, 0x8C);
     set(fm, rec, SPR_SPRITE, 0x1178);
     set(fm, rec, SPR_ATTR, 0);

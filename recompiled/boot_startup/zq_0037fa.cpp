@@ -4,7 +4,7 @@
 int32_t Zq_0037FA(native_mem_t* fm, native_regs_t* r) {
     // Records 48 to 87 are all the display table has from there.
     constexpr uint32_t RECORDS_LEFT = GM_DISPLAY_COUNT - 48;
-    r->a[6] = GS_TITLE_RECORD;
+    r->a[6] = GM_DISPLAY_RECORD_48;
     r->a[0] = GS_DISPLAY_LIST;
     for (uint32_t n = 0;; n++) {
         const uint32_t sprite = rd16(fm, r->a[0]);

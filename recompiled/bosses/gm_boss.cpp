@@ -445,6 +445,6 @@ void boss_shot_move(native_mem_t* fm, native_regs_t* r) {
     if (x < BOSS_SHOT_LEFT || x > BOSS_SHOT_RIGHT ||
         static_cast<int16_t>(get(fm, s, SPR_Y_INT)) > BOSS_SHOT_BOTTOM) {
         set(fm, s, OBJ_CONTACT_BITS, 0);
-        wr32(fm, s, 0);
+        set(fm, s, SPR_HEAD, 0);
     }
 }

@@ -15,7 +15,7 @@ int32_t gm_enemy_start(native_mem_t* fm, native_regs_t* r, uint32_t a6, uint32_t
     wr16(fm, r->a[7], kind);
     r->a[7] += 6;
     if (kind == 0) {
-        wr32(fm, a6, 0); // the slot is freed
+        set(fm, a6, SPR_HEAD, 0); // the slot is freed
         return 0;
     }
     set(fm, a6, ACT_KIND_BYTE, kind);

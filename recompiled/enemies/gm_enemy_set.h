@@ -8,7 +8,6 @@
 #include <cstdint>
 
 // actor_t fields of an enemy.
-constexpr Field<uint16_t> GM_ESET_KIND{78};   // word: index of the kind table
 constexpr Field<uint16_t> GM_ESET_REST_Y{90}; // word
 
 constexpr uint8_t GM_ESET_MISC_LAST = 0x10; // the last free enemy

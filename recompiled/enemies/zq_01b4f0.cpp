@@ -22,7 +22,7 @@ uint32_t take_record(native_mem_t* fm) {
     for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
         const uint32_t e = gm_actor(i);
         if (eset_live(fm, e)) continue;
-        wr32(fm, e, 0);
+        set(fm, e, SPR_HEAD, 0);
         set(fm, e, SPR_TABLE_BYTE, 0);
         return e;
     }
@@ -66,7 +66,7 @@ int32_t Zq_01B4F0(native_mem_t* fm, native_regs_t* r) {
             // The kind comes from the rotated entry, not from the entry that gave the place.
             uint32_t kind = rd8(fm, list + ENTRY_SIZE * v + 2) & ENTRY_KIND;
             if (variant) kind = rd8(fm, GM_ESET_ROM_VARIANT_KIND + kind);
-            set(fm, e, GM_ESET_KIND, kind);
+            set(fm, e, ACT_KIND, kind);
             set(fm, e, ACT_ANIM_TABLE, rd32(fm, GM_ESET_ROM_KIND_ANIM + 8 * kind));
             const uint32_t l = rd32(fm, GM_ESET_ROM_KIND_TABLE + 8 * kind);
             set(fm, e, ACT_BEHAVIOUR_TABLE, l + 4);

@@ -36,7 +36,7 @@ uint32_t allocate_shot(native_mem_t* fm, native_regs_t* r) {
     for (uint32_t i = 0; i < GM_SHOT_COUNT; i++) {
         const uint32_t rec = GM_SHOT_POOL + SHOT_POOL_STRIDE * i;
         if (!(get(fm, rec, SPR_FLAGS) & SPR_FLAG_LIVE)) {
-            wr32(fm, rec, 0);
+            set(fm, rec, SPR_HEAD, 0);
             set(fm, rec, SPR_TABLE_BYTE, 0);
             found = rec;
             break;

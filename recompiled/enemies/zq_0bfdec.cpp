@@ -29,7 +29,7 @@ int32_t Zq_0BFDEC(native_mem_t* fm, native_regs_t* r) {
     if (g == EMGR_SOBJ_LAST_STATE) {
         // The end script is over: the record is freed, and its animation still steps this frame.
         if (get(fm, a6, EMGR_SOBJ_ENDED) != 0) {
-            wr32(fm, a6, 0);
+            set(fm, a6, SPR_HEAD, 0);
             set(fm, a6, EMGR_SOBJ_STATE, 0);
             set(fm, a6, EMGR_SOBJ_ENDED, 0);
         }

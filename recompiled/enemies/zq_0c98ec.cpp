@@ -95,7 +95,7 @@ int32_t Zq_0C98EC(native_mem_t* fm, native_regs_t* r) {
     if (k < GM_EMGR_SPECIAL_RECORDS) {
         const uint32_t o = emgr_special(k);
         const uint32_t place = r->a[2];
-        wr32(fm, o, 0);
+        set(fm, o, SPR_HEAD, 0);
         uint32_t flags = FLAGS_PLACED;
         set(fm, o, SPR_X_INT, (rd8(fm, place) * 8) & PLACE_MASK);
         set(fm, o, SPR_Y_INT, (rd8(fm, place + 1) * 8) & PLACE_MASK);

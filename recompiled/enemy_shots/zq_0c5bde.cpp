@@ -14,7 +14,7 @@ int32_t Zq_0C5BDE(native_mem_t* fm, native_regs_t* r) {
     shots_or8(fm, o, SPR_MISC, SHOTS_MISC_SHOT);
     shots_or8(fm, o, SPR_FACING, SHOTS_FACING_NO_WRAP);
     if (get(fm, o, SPR_STATUS) & SPR_STATUS_SCRIPT_END) {
-        wr32(fm, o, 0);
+        set(fm, o, SPR_HEAD, 0);
     } else {
         set(fm, o, SPR_X, get(fm, o, SPR_X) + get(fm, o, SHOTS_SPEED_X));
         set(fm, o, SPR_Y, get(fm, o, SPR_Y) + get(fm, o, SHOTS_SPEED_Y));

@@ -20,7 +20,7 @@ int32_t Zq_0C8EDC(native_mem_t* fm, native_regs_t* r) {
             set(fm, o, SHOTS_STEP, static_cast<uint32_t>(step + 1));
         } else {
             wr8(fm, GM_BAR_SWEEP_DONE, 1);
-            wr32(fm, o, 0);
+            set(fm, o, SPR_HEAD, 0);
         }
     }
     zq_restore(fm, r, SAVED);

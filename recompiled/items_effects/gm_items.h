@@ -73,7 +73,7 @@ inline uint32_t items_type_of(native_mem_t* fm, uint32_t code) {
 }
 // A record is freed by clearing its first long.
 inline void items_free(native_mem_t* fm, uint32_t record) {
-    wr32(fm, record, 0);
+    set(fm, record, SPR_HEAD, 0);
 }
 inline void items_set_bits8(native_mem_t* fm, uint32_t record, Field<uint8_t> f, uint8_t bits) {
     set(fm, record, f, get(fm, record, f) | bits);

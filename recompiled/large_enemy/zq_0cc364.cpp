@@ -100,7 +100,8 @@ int32_t Zq_0CC364_body(native_mem_t* fm, native_regs_t* r) {
 
     if (gm_gated_sound(fm, r, SOUND_RETURN, START_SOUND) < 0) return -1;
 
-    if (effect_allocate(fm, r, EFFECT_RETURN, START_EFFECT, 0, 0)) wr16(fm, r->a[3] + 44, START_EFFECT_WORD);
+    if (effect_allocate(fm, r, EFFECT_RETURN, START_EFFECT, 0, 0))
+        set(fm, r->a[3], OBJ_EFFECT_PARAM, START_EFFECT_WORD);
 
     zq_push32(fm, r, FADE_SOURCE);
     zq_push32(fm, r, GM_PALETTE_EFFECT_FADE);

@@ -29,7 +29,7 @@ int32_t Zq_017578(native_mem_t* fm, native_regs_t* r) {
         records += count;
         if (records > RECORD_LIMIT) return -1;
         for (; count != 0; count--, record += stride) {
-            wr32(fm, record, 0);
+            set(fm, record, SPR_HEAD, 0);
             set(fm, record, SPR_TABLE_BYTE, 0);
         }
     }

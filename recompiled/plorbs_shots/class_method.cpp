@@ -3,7 +3,8 @@
 
 namespace {
 
-constexpr Field<uint32_t> ROUTINE{4}; // within a row, after the parameter long
+constexpr Field<uint32_t> PARAM{0};   // within a row: the parameter long
+constexpr Field<uint32_t> ROUTINE{4}; // and the routine after it
 constexpr uint16_t SAVED = ZQ_DN(0, 4) | ZQ_AN(0, 2) | ZQ_A6;
 constexpr uint32_t METHOD_FRAME_BYTES = 18; // m, y, x, the parameter long and the actor
 constexpr uint32_t BLOCK_BYTES = 16;        // the caller's m, actor, y, x and count word
@@ -51,7 +52,7 @@ int32_t class_method_call(native_mem_t* fm, native_regs_t* r, uint32_t return_pc
     r->d[1] = x;
     r->d[2] = y;
     r->a[0] = field_addr(row, ROUTINE);
-    r->a[1] = rd32(fm, row);
+    r->a[1] = get(fm, row, PARAM);
     r->a[2] = call_a7 + WORDS_AT;
     zq_set_low16(&r->d[3], 0xFFFF);
     zq_set_low16(&r->d[4], 2 * n + METHOD_FRAME_BYTES);

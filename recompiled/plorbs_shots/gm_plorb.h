@@ -120,9 +120,6 @@ int32_t plorb_neighbour_burst(native_mem_t* fm, native_regs_t* r, uint32_t retur
 // with A6 = the record (bytes 0-3 and 15 cleared) or 0 and D7.w = its index (23 when none).
 void plorb_find_free(native_mem_t* fm, native_regs_t* r, uint32_t return_pc);
 
-// The sound request for `code` unless demo sounds are off outside a game; the word is popped.
-int32_t plorb_sound(native_mem_t* fm, native_regs_t* r, uint32_t code, uint32_t return_pc);
-
 // ---- Drift on the stage map
 // --------------------------------------------------------------------------------
 

@@ -85,7 +85,7 @@ inline bool pfx_allocate(native_mem_t* fm, native_regs_t* r, uint32_t return_pc)
         zq_cc_put(r, CC_C, CC_C);
         return false;
     }
-    wr32(fm, rec, 0);
+    set(fm, rec, SPR_HEAD, 0);
     set(fm, rec, SPR_FLAGS, PFX_NEW_FLAGS);
     set(fm, rec, SPR_SPRITE, 0);
     set(fm, rec, SPR_X, 0);
@@ -120,7 +120,7 @@ inline int32_t pfx_owner_sound(native_mem_t* fm, native_regs_t* r, uint32_t tabl
 // Removing an object: its hit class 0 and its first long 0.
 inline void pfx_remove(native_mem_t* fm, uint32_t rec) {
     set(fm, rec, OBJ_CONTACT_BITS, 0);
-    wr32(fm, rec, 0);
+    set(fm, rec, SPR_HEAD, 0);
 }
 
 // The screen test of the step routines: true when the object has left the screen.

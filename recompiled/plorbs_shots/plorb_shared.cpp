@@ -81,7 +81,7 @@ void plorb_find_free(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
     for (uint32_t k = 0; k < GM_PLORB_COUNT; k++) {
         const uint32_t rec = gm_object(GM_PLORB_FIRST + k);
         if (get(fm, rec, SPR_FLAGS) & SPR_FLAG_LIVE) continue;
-        wr32(fm, rec, 0);
+        set(fm, rec, SPR_HEAD, 0);
         set(fm, rec, SPR_TABLE_BYTE, 0);
         wr32(fm, frame, rec);
         wr16(fm, frame + 4, k);
@@ -126,8 +126,4 @@ void plorb_firer_speed(native_mem_t* fm, native_regs_t* r, uint32_t firer, uint3
     if (get(fm, firer, SPR_FLAGS) & SPR_FLAG_DRAWN_MIRRORED) speed = 0u - speed;
     r->d[0] = speed;
     set(fm, p, OBJ_FLIGHT_SPEED, speed);
-}
-
-int32_t plorb_sound(native_mem_t* fm, native_regs_t* r, uint32_t code, uint32_t return_pc) {
-    return gm_demo_gated_sound(fm, r, return_pc, code);
 }

@@ -20,7 +20,7 @@ int32_t Zq_042B4E(native_mem_t* fm, native_regs_t* r) {
     if (p == 0) return 0;
     const uint32_t i = plorb_index(r);
     wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) + 1);
-    wr32(fm, p, 0);
+    set(fm, p, SPR_HEAD, 0);
     set(fm, p, SPR_FLAGS, PLORB_NEW_FLAGS);
     set(fm, p, OBJ_KIND, a.w(PLORB_ARG_KIND) & 0xFF);
     if ((r->d[0] & 0xFFFF) == PLORB_KIND_FLOATING) {

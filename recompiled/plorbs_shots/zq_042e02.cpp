@@ -2,6 +2,7 @@
 // plorb's state (flight, floating, pop, the bursts and the burst animation's end). Any other table
 // entry is left to the interpreter.
 #include "recompiled/plorbs_shots/gm_plorb.h"
+#include "recompiled/sound_serial/gm_sound_gate.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ int32_t burst_by_player(native_mem_t* fm, native_regs_t* r) {
     } else {
         plorb_award(fm, r, p, EMPTY_POINTS, EMPTY_AWARD_RETURN);
         const uint32_t code = get(fm, plorb, OBJ_OWNER_WORD) != 0 ? BURST_SOUND_SECOND : BURST_SOUND;
-        if (plorb_sound(fm, r, code, SOUND_RETURN) < 0) return -1;
+        if (gm_demo_gated_sound(fm, r, SOUND_RETURN, code) < 0) return -1;
     }
     return h_0430CA(fm, r);
 }

@@ -21,7 +21,7 @@ int32_t Zq_043BFE(native_mem_t* fm, native_regs_t* r) {
     const uint32_t i = plorb_index(r);
     wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) + 1);
     wr8(fm, PLORB_SPECIAL_LIVE, rd8(fm, PLORB_SPECIAL_LIVE) + 1);
-    wr32(fm, p, 0);
+    set(fm, p, SPR_HEAD, 0);
     set(fm, p, SPR_FLAGS, PLORB_NEW_FLAGS);
     wr16(fm, PLORB_SPECIAL_KIND + 2 * i, a.w(PLORB_ARG_PARAM3));
     const bool floating = (r->d[0] & 0xFFFF) == PLORB_KIND_SPECIAL_FLOATING;

@@ -35,11 +35,9 @@ int32_t burst_end(native_mem_t* fm, native_regs_t* r) {
     const uint32_t k = rd16(fm, PLORB_ROM_SPECIAL_EFFECT + 2 * kind);
     if (!class_method_known(fm, k, SPAWNERS)) return -1;
     const uint32_t owner = get(fm, p, OBJ_OWNER);
-    // D0 holds the owner, then the special kind and the effect kind while the block is pushed; the
-    // call saves it so.
-    r->d[0] = owner;
-    zq_set_low16(&r->d[0], kind);
-    zq_set_low16(&r->d[0], k);
+    // D0 held the owner (a byte), then the special kind and the effect kind in its low word while
+    // the block was pushed; the call saves it as the last of them left it.
+    r->d[0] = k & 0xFFFF;
     const uint16_t words[] = {static_cast<uint16_t>(owner)};
     if (class_method_call(fm, r, EFFECT_RETURN, k, p, get(fm, p, SPR_X), get(fm, p, SPR_Y), SPAWNERS, words) <
         0)

@@ -2,6 +2,7 @@
 // touch runs the shot's player case (how the player is hurt, and the sound for that player). A
 // player hit is guarded for the next 45 tests.
 #include "recompiled/plorbs_shots/gm_plorb.h"
+#include "recompiled/sound_serial/gm_sound_gate.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int32_t hit(native_mem_t* fm, native_regs_t* r, const player_case_t& c) {
     r->a[7] += 6;
     if (c.sound_p1 == 0) return 0;
     const uint32_t code = get(fm, player, ACT_PLAYER_INDEX) == 0 ? c.sound_p1 : c.sound_p2;
-    return plorb_sound(fm, r, code, c.sound_return);
+    return gm_demo_gated_sound(fm, r, c.sound_return, code);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Shot contact with the enemies: every live enemy the shot touches is knocked out, hurt or freed
 // from its plorb as the shot's enemy case says; a shielded enemy only marks both records.
 #include "recompiled/plorbs_shots/gm_plorb.h"
+#include "recompiled/sound_serial/gm_sound_gate.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int32_t hit_enemy_award(native_mem_t* fm, native_regs_t* r, uint32_t enemy, uint
 
 int32_t play_e_snd(native_mem_t* fm, native_regs_t* r, uint32_t return_pc) {
     const uint32_t code = get(fm, r->a[6], OBJ_OWNER_WORD) != 0 ? HIT_SOUND_SECOND : HIT_SOUND;
-    return plorb_sound(fm, r, code, return_pc);
+    return gm_demo_gated_sound(fm, r, return_pc, code);
 }
 
 // Whether the enemy's state lets it be hit: the ROM flag of its whole hit-kind word, a signed

@@ -13,7 +13,7 @@ int32_t Zq_0B0402(native_mem_t* fm, native_regs_t* r) {
     for (uint32_t i = 0; i < GM_ENEMY_COUNT; i++) {
         const uint32_t enemy = gm_actor(i);
         if (!(get(fm, enemy, SPR_FLAGS) & SPR_FLAG_LIVE)) continue;
-        wr32(fm, enemy, 0);
+        set(fm, enemy, SPR_HEAD, 0);
         // The effect allocator never bails; its A3 and carry are left for the caller.
         (void)effect_allocate(fm, r, EFFECT_RETURN, code, get(fm, enemy, SPR_X_INT),
                               get(fm, enemy, SPR_Y_INT));

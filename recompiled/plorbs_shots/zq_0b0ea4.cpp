@@ -54,13 +54,13 @@ int32_t Zq_0B0EA4(native_mem_t* fm, native_regs_t* r) {
                     const uint8_t uses = get(fm, o, PFX_USES);
                     set(fm, o, PFX_USES, uses - 1);
                     if (uses == 0) {
-                        wr32(fm, o, 0);
+                        set(fm, o, SPR_HEAD, 0);
                         zq_rts(r);
                         return 0;
                     }
                     restart(fm, o, PFX_ROM_SCRIPT_MOVING);
                 } else if (get(fm, o, PFX_MOTION_B) & HIT_HARD) {
-                    wr32(fm, o, 0);
+                    set(fm, o, SPR_HEAD, 0);
                     zq_rts(r);
                     return 0;
                 }

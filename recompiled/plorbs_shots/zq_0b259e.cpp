@@ -24,7 +24,7 @@ int32_t Zq_0B259E(native_mem_t* fm, native_regs_t* r) {
         const uint32_t script = rd32(fm, SCRIPTS + 4 * index);
         set(fm, o, OBJ_SCRIPT, script);
         if (script == 0) {
-            wr32(fm, o, 0); // no animation for this area: the record is given back
+            set(fm, o, SPR_HEAD, 0); // no animation for this area: the record is given back
         } else {
             if (pfx_start_script(fm, r, o, script, ANIM_RETURN) < 0) return -1;
             set(fm, o, OBJ_HITBOX_WORD, 0);

@@ -23,7 +23,7 @@ int32_t Zq_0B26A8(native_mem_t* fm, native_regs_t* r) {
         }
     }
     set(fm, o, SPR_Y_INT, get(fm, o, SPR_Y_INT) + STEP);
-    if (get(fm, o, SPR_FACING) & REMOVE) wr32(fm, o, 0);
+    if (get(fm, o, SPR_FACING) & REMOVE) set(fm, o, SPR_HEAD, 0);
     zq_rts(r);
     return 0;
 }

@@ -36,7 +36,7 @@ int32_t convert_plorbs(native_mem_t* fm, native_regs_t* r, uint32_t return_pc, u
         const uint32_t held = get(fm, plorb, OBJ_HELD_ENEMY);
         if (held != 0) set(fm, held, SPR_MISC, get(fm, held, SPR_MISC) & ~ENEMY_MISC_HELD);
         wr16(fm, GM_PLORB_LIVE_COUNT, rd16(fm, GM_PLORB_LIVE_COUNT) - 1);
-        wr32(fm, plorb, 0);
+        set(fm, plorb, SPR_HEAD, 0);
         if (rounds_spawn(fm, r, INNER_CALL_RETURN, code, get(fm, plorb, SPR_X_INT),
                          get(fm, plorb, SPR_Y_INT)) < 0)
             return -1;

@@ -122,11 +122,10 @@ constexpr Field<uint8_t> TITLE_COUNTDOWN{20};    // byte of record 51
 constexpr Field<uint8_t> TITLE_BOUNCE_STATE{24}; // byte of record 50
 constexpr Field<uint16_t> TITLE_FLOOR{28};       // word of record 50
 
-constexpr uint32_t GM_SCENE_SCROLL_X2_INT = 0x400284; // integer word of scroll_x[2]
-constexpr uint32_t GM_TILE_SCRIPT_DELAY = 0x40E8E8;   // long
-constexpr uint32_t GM_TILE_SCRIPT_PTR = 0x40E8EC;     // long
-constexpr uint32_t GM_TITLE_RECORD_INDEX = 0x40E8F0;  // word
-constexpr uint32_t GM_TITLE_LIST_INDEX = 0x40E8F2;    // word
+constexpr uint32_t GM_TILE_SCRIPT_DELAY = 0x40E8E8;  // long
+constexpr uint32_t GM_TILE_SCRIPT_PTR = 0x40E8EC;    // long
+constexpr uint32_t GM_TITLE_RECORD_INDEX = 0x40E8F0; // word
+constexpr uint32_t GM_TITLE_LIST_INDEX = 0x40E8F2;   // word
 
 // The scene-descriptor set-up the scene routines start with; its bail is theirs.
 inline int32_t scene_descriptor_setup(native_mem_t* fm, native_regs_t* r, uint32_t descriptor,

@@ -27,14 +27,14 @@ inline int32_t scn_enemy_set_up(native_mem_t* fm, native_regs_t* r) {
     constexpr uint16_t saved = ZQ_DN(0, 5) | ZQ_AN(0, 3);
     zq_save(fm, r, saved);
     const uint32_t e = r->a[0];
-    wr32(fm, e, 0);
+    set(fm, e, SPR_HEAD, 0);
     set(fm, e, SPR_FLAGS, 0x8E);
     set(fm, e, SPR_SPRITE, 20);
     set(fm, e, SPR_ATTR, 0);
     set(fm, e, SPR_COLOUR, 0);
     set(fm, e, SPR_DEPTH, 0x100);
     set(fm, e, SPR_FACING, get(fm, e, SPR_FACING) | SPR_FACING_DIRECTION);
-    wr16(fm, e + 78, 0);
+    set(fm, e, ACT_KIND, 0);
     r->a[2] = SCN_WALKER_BEHAVIOURS;
     r->a[3] = rd32(fm, SCN_WALKER_INIT_LONG);
     set(fm, e, ACT_ANIM_TABLE, SCN_WALKER_ANIMS);
@@ -43,9 +43,9 @@ inline int32_t scn_enemy_set_up(native_mem_t* fm, native_regs_t* r) {
     r->a[6] = e;
     if (zq_call(fm, r, SCN_INIT_RETURN, Zq_0BD5A8) < 0) return -1;
     zq_restore(fm, r, ZQ_A0 | ZQ_A6);
-    wr16(fm, e + 84, get(fm, e, ACT_BEHAVIOUR_NUMBER));
-    wr16(fm, e + 88, 0);
-    wr32(fm, e + 64, 0);
+    set(fm, e, ACT_START_BEHAVIOUR, get(fm, e, ACT_BEHAVIOUR_NUMBER));
+    set(fm, e, ACT_HIT_KIND, 0);
+    set(fm, e, ACT_VSPEED, 0);
     zq_restore(fm, r, saved);
     return 0;
 }

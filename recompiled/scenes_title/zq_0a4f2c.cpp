@@ -17,7 +17,7 @@ int32_t Zq_0A4F2C(native_mem_t* fm, native_regs_t* r) {
     wr16(fm, GM_TITLE_WAVE_INDEX, 0);
     wr8(fm, GM_TITLE_STATE, 0);
     wr8(fm, GM_TITLE_FLAGS, 0);
-    wr16(fm, GM_SCENE_SCROLL_X2_INT, 64);
+    wr16(fm, GM_SCROLL_X2_INT, 64);
     zq_rts(r);
     return 0;
 }

@@ -15,7 +15,7 @@ int32_t Zq_0A5BC4(native_mem_t* fm, native_regs_t* r) {
     r->a[4] = SEQUENCE + 1;
     wr32(fm, GM_SCENE_PAGE_SEQUENCE_PTR, SEQUENCE + 1);
     wr16(fm, GM_SCENE_PAGE_SELECT, FIRST_SELECT);
-    wr16(fm, GM_SCENE_SCROLL_X2_INT, 64);
+    wr16(fm, GM_SCROLL_X2_INT, 64);
     zq_rts(r);
     return 0;
 }

@@ -20,7 +20,7 @@ void search(native_mem_t* fm, native_regs_t* r) {
     uint32_t rec = a.l(12);
     for (uint32_t k = 0; k <= count; k++, rec += stride) {
         if (get(fm, rec, SPR_FLAGS) & SPR_FLAG_LIVE) continue;
-        wr32(fm, rec, 0);
+        set(fm, rec, SPR_HEAD, 0);
         set(fm, rec, SPR_TABLE_BYTE, 0);
         a.set_l(4, rec);
         a.set_w(8, k);

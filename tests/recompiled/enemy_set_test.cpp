@@ -126,7 +126,7 @@ TEST(EnemyPlacement, KindsRotateThroughTheListIntoFreeRecords) {
             EXPECT_TRUE(m.ram32_is(field_addr(e, SPR_X), (0x20u + 0x20 * u) << 16));
             EXPECT_TRUE(m.ram32_is(field_addr(e, SPR_Y), 0xFFC00000));
             EXPECT_TRUE(m.ram16_is(field_addr(e, GM_ESET_REST_Y), 0x30 + 0x10 * u));
-            EXPECT_TRUE(m.ram16_is(field_addr(e, GM_ESET_KIND), c.kinds[u]));
+            EXPECT_TRUE(m.ram16_is(field_addr(e, ACT_KIND), c.kinds[u]));
             EXPECT_TRUE(m.ram32_is(field_addr(e, ACT_ANIM_TABLE), ANIM_TABLE));
             EXPECT_TRUE(m.ram32_is(field_addr(e, ACT_BEHAVIOUR_TABLE), behaviours_of(c.kinds[u])));
             EXPECT_TRUE(m.ram8_is(field_addr(e, ACT_KIND_BYTE), 3)); // the initialiser ran

@@ -227,7 +227,7 @@ TEST(RecordLists, CopyListWithoutEndBails) {
 
 TEST(TitleRecords, RecordFortyEightAndTheStageCounters) {
     Machine m;
-    const uint32_t rec = GS_TITLE_RECORD;
+    const uint32_t rec = GM_DISPLAY_RECORD_48;
     for (uint32_t i = 0; i < 32; i++) m.ram8(rec + i, 0xEE);
     ASSERT_EQ(m.call(Zq_003704, 0x003704), 0);
     EXPECT_TRUE(m.returned());
@@ -251,7 +251,7 @@ TEST(TitleRecords, RecordFortyEightAndTheStageCounters) {
 TEST(TitleRecords, DisplayListBuildsRecordsUpToItsEnd) {
     Machine m;
     m.rom_words(GS_DISPLAY_LIST, {0x1200, 10, 20, 0x0033, 0x1201, 30, 40, 0x0044, 0});
-    const uint32_t rec = GS_TITLE_RECORD;
+    const uint32_t rec = GM_DISPLAY_RECORD_48;
     ASSERT_EQ(m.call(Zq_0037FA, 0x0037FA), 0);
     EXPECT_TRUE(m.returned());
     EXPECT_TRUE(m.reg(A6, rec + 64));
@@ -305,10 +305,10 @@ TEST(ConditionalDisplay, Cases) {
         EXPECT_TRUE(m.reg(A7, m.entry.a[7] - 2));
         EXPECT_TRUE(m.ram16_is(m.entry.a[7] - 2, 1));
         EXPECT_TRUE(m.ram8_is(GS_DISPLAY_MODE, 1));
-        EXPECT_TRUE(m.ram16_is(field_addr(GS_TITLE_RECORD, SPR_SPRITE), 0x1178));
+        EXPECT_TRUE(m.ram16_is(field_addr(GM_DISPLAY_RECORD_48, SPR_SPRITE), 0x1178));
         EXPECT_TRUE(m.ram32_is(m.entry.a[7] - 4, 0x00000001)); // the word over the return address's low half
         EXPECT_TRUE(m.changed_only(
-            {{GS_DISPLAY_MODE, 1}, {GS_TITLE_RECORD, 24}, {GM_STAGE_AREA, 4}, {m.entry.a[7] - 4, 4}}));
+            {{GS_DISPLAY_MODE, 1}, {GM_DISPLAY_RECORD_48, 24}, {GM_STAGE_AREA, 4}, {m.entry.a[7] - 4, 4}}));
     }
 }
 

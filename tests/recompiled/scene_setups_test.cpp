@@ -79,24 +79,24 @@ TEST(SceneSetUps, DescriptorThenTheScenesOwnState) {
             EXPECT_TRUE(m.ram16_is(GM_FADE_LEVEL, 0));
             EXPECT_TRUE(m.ram16_is(GM_TITLE_WAVE_INDEX, 0));
             EXPECT_TRUE(m.ram16_is(GM_TITLE_STATE, 0));
-            EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_X2_INT, 64));
+            EXPECT_TRUE(m.ram16_is(GM_SCROLL_X2_INT, 64));
             changed.insert(changed.end(), {{GM_TITLE_RECORD_INDEX, 4},
                                            {GM_SCROLL_Y3_INT, 2},
                                            {GM_SCROLL_Y1_INT, 2},
                                            {GM_FADE_LEVEL, 2},
                                            {GM_TITLE_WAVE_INDEX, 2},
                                            {GM_TITLE_STATE, 2},
-                                           {GM_SCENE_SCROLL_X2_INT, 2}});
+                                           {GM_SCROLL_X2_INT, 2}});
         } else {
             EXPECT_TRUE(m.ram8_is(GM_SCENE_PAGE_COUNTDOWN, 37));
             EXPECT_TRUE(m.reg(A4, 0x0A614B));
             EXPECT_TRUE(m.ram32_is(GM_SCENE_PAGE_SEQUENCE_PTR, 0x0A614B));
             EXPECT_TRUE(m.ram16_is(GM_SCENE_PAGE_SELECT, 4));
-            EXPECT_TRUE(m.ram16_is(GM_SCENE_SCROLL_X2_INT, 64));
+            EXPECT_TRUE(m.ram16_is(GM_SCROLL_X2_INT, 64));
             changed.insert(changed.end(), {{GM_SCENE_PAGE_COUNTDOWN, 1},
                                            {GM_SCENE_PAGE_SEQUENCE_PTR, 4},
                                            {GM_SCENE_PAGE_SELECT, 2},
-                                           {GM_SCENE_SCROLL_X2_INT, 2}});
+                                           {GM_SCROLL_X2_INT, 2}});
         }
         EXPECT_TRUE(m.changed_only(changed));
     }
