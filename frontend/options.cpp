@@ -1,4 +1,4 @@
-// The command line walks.
+// The one walk of the command line.
 #include "frontend/options.h"
 
 #include "frontend/numbers.h"
@@ -78,32 +78,188 @@ std::vector<uint32_t> qv_parse_hex_list(const char* text) {
     return out;
 }
 
-ToolRequest qv_find_tool_mode(int argc, char** argv) {
-    ToolRequest r;
-    for (int i = 1; i < argc; i++)
-        if (is(argv[i], "--list-renderers")) {
-            r.mode = ToolMode::list_renderers;
-            return r;
-        }
-    for (int i = 1; i < argc - 1; i++)
-        if (is(argv[i], "--bezel-preview")) {
-            r.mode = ToolMode::bezel_preview;
-            r.bmp_path = argv[i + 1];
-            for (int j = 1; j < argc; j++)
-                if (is(argv[j], "--with-menu")) r.with_menu = true;
-            return r;
-        }
-    return r;
-}
+namespace {
 
-const char* qv_rom_argument(int argc, char** argv) {
-    for (int i = 1; i < argc; i++)
-        if (argv[i][0] != '-' && std::strstr(argv[i], ".zip")) return argv[i];
+enum class Takes { nothing, one, headless };
+
+// The program's options. `what` says what the value is, for the line that refuses a command line
+// without it; `writes`: the value names a file the run writes.
+struct Option {
+    const char* name;
+    Takes takes;
+    const char* what;
+    bool writes;
+};
+constexpr Option OPTIONS[] = {
+    {"--list-renderers", Takes::nothing, nullptr, false},
+    {"--bezel-preview", Takes::one, "a file name", true},
+    {"--with-menu", Takes::nothing, nullptr, false},
+    {"--interpreter", Takes::nothing, nullptr, false},
+    {"--native", Takes::nothing, nullptr, false},
+    {"--native-verify", Takes::nothing, nullptr, false},
+    {"--native-report", Takes::nothing, nullptr, false},
+    {"--native-profile", Takes::one, "a file name", false},
+    {"--native-profile-out", Takes::one, "a file name", true},
+    {"--native-only", Takes::one, "a list of routine addresses", false},
+    {"--native-skip", Takes::one, "a list of routine addresses", false},
+    {"--native-force", Takes::nothing, nullptr, false},
+    {"--headless", Takes::headless, nullptr, false},
+    {"--press", Takes::one, "a hold K:FIRST-LAST", false},
+    {"--wav", Takes::one, "a file name", true},
+    {"--handheld", Takes::nothing, nullptr, false},
+    {"--renderer", Takes::one, "a list of renderers", false},
+};
+
+const Option* find_option(const char* a) {
+    for (const Option& o : OPTIONS)
+        if (is(a, o.name)) return &o;
     return nullptr;
 }
 
-std::string qv_find_rom(int argc, char** argv, const std::string& setting) {
-    if (const char* arg = qv_rom_argument(argc, argv)) return arg;
+// An argument that, standing alone, would be the ROM set.
+bool rom_form(const char* a) {
+    return a[0] != '-' && std::strstr(a, ".zip") != nullptr;
+}
+
+class Walk {
+  public:
+    Walk(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+    CommandLine read() {
+        for (i_ = 1; i_ < argc_ && cl_.error.empty(); i_++) argument(argv_[i_]);
+        if (list_renderers_) cl_.tool.mode = ToolMode::list_renderers;
+        cl_.tool.with_menu = with_menu_;
+        return cl_;
+    }
+
+  private:
+    // The argument after option `name` as its value, or null with the command line refused: a
+    // missing value, an option of the program (a value left out), or a file to write named like
+    // a ROM set (the set would be overwritten).
+    const char* take(const char* name, const char* what, bool writes) {
+        if (i_ + 1 >= argc_) {
+            cl_.error = std::string(name) + " needs " + what;
+            return nullptr;
+        }
+        const char* v = argv_[i_ + 1];
+        if (find_option(v)) {
+            cl_.error = std::string(name) + " needs " + what + ", not the option " + v;
+            return nullptr;
+        }
+        if (writes && rom_form(v)) {
+            cl_.error = std::string(name) + " needs " + what + ", not the ROM set " + v;
+            return nullptr;
+        }
+        i_++;
+        return v;
+    }
+
+    void argument(const char* a) {
+        const Option* o = find_option(a);
+        if (!o) {
+            if (a[0] == '-')
+                cl_.warnings.push_back(std::string("unknown option ") + a + "; ignored");
+            else if (!cl_.has_rom && rom_form(a)) {
+                cl_.has_rom = true;
+                cl_.rom = a;
+            }
+            return; // any other word is ignored
+        }
+        if (o->takes == Takes::headless) {
+            headless();
+            return;
+        }
+        const char* v = nullptr;
+        if (o->takes == Takes::one && !(v = take(o->name, o->what, o->writes))) return;
+        NativeOptions& n = cl_.native;
+        if (is(a, "--list-renderers")) {
+            list_renderers_ = true;
+        } else if (is(a, "--bezel-preview")) {
+            if (cl_.tool.mode == ToolMode::none) {
+                cl_.tool.mode = ToolMode::bezel_preview;
+                cl_.tool.bmp_path = v;
+            }
+        } else if (is(a, "--with-menu")) {
+            with_menu_ = true;
+        } else if (is(a, "--interpreter")) {
+            n.enabled = false;
+        } else if (is(a, "--native")) {
+            n.enabled = true;
+        } else if (is(a, "--native-verify")) {
+            n.enabled = true;
+            n.verify = true;
+        } else if (is(a, "--native-report")) {
+            n.report = true;
+        } else if (is(a, "--native-force")) {
+            n.force = true;
+        } else if (is(a, "--native-profile")) {
+            n.has_profile = true;
+            n.profile = v;
+        } else if (is(a, "--native-profile-out")) {
+            n.has_profile_out = true;
+            n.profile_out = v;
+        } else if (is(a, "--native-only")) {
+            n.only = qv_parse_hex_list(v);
+        } else if (is(a, "--native-skip")) {
+            n.skip = qv_parse_hex_list(v);
+        } else if (is(a, "--press")) {
+            Press p;
+            if (qv_parse_press(v, &p))
+                cl_.run.presses.push_back(p);
+            else
+                cl_.warnings.push_back(std::string("--press ") + v + " is not a hold K:FIRST-LAST; ignored");
+        } else if (is(a, "--wav")) {
+            cl_.run.has_wav = true;
+            cl_.run.wav = v;
+        } else if (is(a, "--handheld")) {
+            cl_.handheld = true;
+        } else if (is(a, "--renderer")) {
+            cl_.has_renderer = true;
+            cl_.renderer = v;
+        }
+    }
+
+    // "--headless FRAMES PICTURE [SCALE]": the frame count must read as a number, and the scale is
+    // the next argument only when it is not an option and not the ROM set. A later "--headless"
+    // takes its values too, but the first one is the run.
+    void headless() {
+        const char* count = take("--headless", "a frame count and a file name", false);
+        if (!count) return;
+        const char* p = count;
+        int frames = 0;
+        if (!scan_int(p, &frames)) {
+            cl_.error = std::string("--headless needs a frame count, not ") + count;
+            return;
+        }
+        const char* ppm = take("--headless", "a file name after the frame count", true);
+        if (!ppm) return;
+        int scale = 1;
+        if (i_ + 1 < argc_ && argv_[i_ + 1][0] != '-' && !rom_form(argv_[i_ + 1])) {
+            const int s = qv_parse_int(argv_[++i_]);
+            scale = s >= 1 && s <= 4 ? s : 1;
+        }
+        if (cl_.headless) return;
+        cl_.headless = true;
+        cl_.run.frames = frames;
+        cl_.run.ppm = ppm;
+        cl_.run.scale = scale;
+    }
+
+    int argc_;
+    char** argv_;
+    int i_ = 1;
+    CommandLine cl_;
+    bool list_renderers_ = false, with_menu_ = false;
+};
+
+} // namespace
+
+CommandLine qv_read_command_line(int argc, char** argv) {
+    return Walk(argc, argv).read();
+}
+
+std::string qv_find_rom(const CommandLine& cl, const std::string& setting) {
+    if (cl.has_rom) return cl.rom;
     if (!setting.empty()) return setting;
     for (const char* candidate : {"vindaroq.zip", "roms/vindaroq.zip"}) {
         if (FILE* f = std::fopen(candidate, "rb")) {
@@ -114,135 +270,10 @@ std::string qv_find_rom(int argc, char** argv, const std::string& setting) {
     return std::string();
 }
 
-namespace {
-
-// How many arguments each option of the command line takes after it (the headless run's scale
-// is counted when it is there and does not begin with "-").
-int values_taken(int argc, char** argv, int i) {
-    static const struct {
-        const char* name;
-        int values;
-    } table[] = {{"--bezel-preview", 1}, {"--native-profile", 1}, {"--native-profile-out", 1},
-                 {"--native-only", 1},   {"--native-skip", 1},    {"--press", 1},
-                 {"--wav", 1},           {"--renderer", 1},       {"--headless", 2}};
-    for (const auto& t : table)
-        if (is(argv[i], t.name)) {
-            int n = t.values;
-            if (i + n >= argc) return 0; // missing value: the option does nothing
-            if (n == 2 && i + 3 < argc && argv[i + 3][0] != '-') n = 3;
-            return n;
-        }
-    return 0;
-}
-
-} // namespace
-
-std::vector<std::string> qv_option_warnings(int argc, char** argv) {
-    static const char* const plain[] = {"--list-renderers", "--with-menu",     "--interpreter",
-                                        "--native",         "--native-verify", "--native-report",
-                                        "--native-force",   "--handheld"};
-    static const char* const valued[] = {"--bezel-preview", "--native-profile", "--native-profile-out",
-                                         "--native-only",   "--native-skip",    "--press",
-                                         "--wav",           "--renderer"};
-    std::vector<std::string> out;
-    for (int i = 1; i < argc; i++) {
-        const char* a = argv[i];
-        if (a[0] != '-') continue; // a ROM path, or a value
-        bool known = false;
-        for (const char* p : plain) known = known || is(a, p);
-        if (known) continue;
-        for (const char* v : valued)
-            if (is(a, v)) {
-                known = true;
-                if (i + 1 >= argc)
-                    out.push_back(std::string("option ") + a + " needs a value; ignored");
-                else
-                    i++;
-            }
-        if (is(a, "--headless")) {
-            known = true;
-            if (i + 2 >= argc)
-                out.push_back("option --headless needs a frame count and an output file; ignored");
-            else
-                i += values_taken(argc, argv, i);
-        }
-        if (!known) out.push_back(std::string("unknown option ") + a + "; ignored");
-    }
-    return out;
-}
-
-NativeOptions qv_parse_native_options(int argc, char** argv) {
-    NativeOptions o;
-    for (int i = 1; i < argc; i++) {
-        const char* a = argv[i];
-        bool has_value = i + 1 < argc;
-        if (is(a, "--interpreter")) {
-            o.enabled = false;
-        } else if (is(a, "--native")) {
-            o.enabled = true;
-        } else if (is(a, "--native-verify")) {
-            o.enabled = true;
-            o.verify = true;
-        } else if (is(a, "--native-report")) {
-            o.report = true;
-        } else if (is(a, "--native-force")) {
-            o.force = true;
-        } else if (is(a, "--native-profile") && has_value) {
-            o.has_profile = true;
-            o.profile = argv[++i];
-        } else if (is(a, "--native-profile-out") && has_value) {
-            o.has_profile_out = true;
-            o.profile_out = argv[++i];
-        } else if (is(a, "--native-only") && has_value) {
-            o.only = qv_parse_hex_list(argv[++i]);
-        } else if (is(a, "--native-skip") && has_value) {
-            o.skip = qv_parse_hex_list(argv[++i]);
-        } else {
-            i += values_taken(argc, argv, i);
-        }
-    }
-    return o;
-}
-
-bool qv_parse_headless(int argc, char** argv, HeadlessOptions* out) {
-    HeadlessOptions h;
-    int at = -1;
-    for (int i = 1; i <= argc - 3; i++)
-        if (is(argv[i], "--headless")) {
-            at = i;
-            break;
-        }
-    if (at < 0) return false;
-    h.frames = qv_parse_int(argv[at + 1]);
-    h.ppm = argv[at + 2];
-    if (at + 3 < argc && argv[at + 3][0] != '-') {
-        int s = qv_parse_int(argv[at + 3]);
-        h.scale = s >= 1 && s <= 4 ? s : 1;
-    }
-    for (int i = 1; i <= argc - 2; i++) {
-        if (is(argv[i], "--press")) {
-            Press p;
-            if (qv_parse_press(argv[i + 1], &p)) h.presses.push_back(p);
-        } else if (is(argv[i], "--wav")) {
-            h.has_wav = true;
-            h.wav = argv[i + 1];
-        }
-    }
-    *out = h;
-    return true;
-}
-
-RendererChoice qv_renderer_choice(const std::string& setting, const char* env, int argc, char** argv) {
+RendererChoice qv_renderer_choice(const std::string& setting, const char* env, const CommandLine& cl) {
     RendererChoice r;
-    r.spec = env ? std::string(env) : setting;
-    for (int i = 1; i < argc; i++) {
-        if (is(argv[i], "--handheld")) {
-            r.handheld = true;
-        } else if (is(argv[i], "--renderer")) {
-            if (i + 1 >= argc) break;
-            r.spec = argv[++i];
-        }
-    }
+    r.spec = cl.has_renderer ? cl.renderer : env ? std::string(env) : setting;
+    r.handheld = cl.handheld;
     if (r.handheld && r.spec == "auto") r.spec = "opengles2,vulkan,software";
     return r;
 }

@@ -1,5 +1,5 @@
 // The command line: tool modes, the ROM set path, the native-code options, the headless run and
-// the renderer list, each read the way the program's start-up walks the arguments.
+// the renderer list, all read in one walk of the arguments.
 #pragma once
 
 #include <cstdint>
@@ -28,17 +28,9 @@ std::vector<uint32_t> qv_parse_hex_list(const char* text);
 enum class ToolMode { none, list_renderers, bezel_preview };
 struct ToolRequest {
     ToolMode mode = ToolMode::none;
-    const char* bmp_path = nullptr; // bezel preview output
+    std::string bmp_path; // bezel preview output
     bool with_menu = false;
 };
-// "--list-renderers" anywhere wins; else "--bezel-preview" with a following path.
-ToolRequest qv_find_tool_mode(int argc, char** argv);
-
-// The first argument from position 1 that does not begin with "-" and contains ".zip", or null.
-const char* qv_rom_argument(int argc, char** argv);
-// The ROM set to load: the argument, else the `rom` setting, else the first of "vindaroq.zip" and
-// "roms/vindaroq.zip" that opens. Empty when none.
-std::string qv_find_rom(int argc, char** argv, const std::string& setting);
 
 struct NativeOptions {
     bool enabled = true; // set up the native-code runtime ("--interpreter" switches it off)
@@ -51,7 +43,6 @@ struct NativeOptions {
     std::string profile_out; // headless: profile file to write at the end
     std::vector<uint32_t> only, skip;
 };
-NativeOptions qv_parse_native_options(int argc, char** argv);
 
 struct HeadlessOptions {
     int frames = 0; // 0 or less runs no frame
@@ -61,18 +52,39 @@ struct HeadlessOptions {
     bool has_wav = false;
     std::string wav;
 };
-// True when the headless run is asked for ("--headless" at position 1..argc-3).
-bool qv_parse_headless(int argc, char** argv, HeadlessOptions* out);
+
+// Everything the command line asks for, read in one walk of the arguments: an option that takes
+// a value consumes the next argument, and an argument consumed as a value is nothing else.
+struct CommandLine {
+    // Set when the command line is refused: an option's value is missing, is itself an option of
+    // the program, or names a file the run would write in the ROM set's form. One line, without
+    // the program's name; nothing else of the command line may then be used.
+    std::string error;
+    // One line for each argument that does nothing (an unknown option, a hold that does not read
+    // as one); the run goes on without them.
+    std::vector<std::string> warnings;
+    ToolRequest tool; // "--list-renderers" anywhere wins; else the first "--bezel-preview"
+    bool has_rom = false;
+    std::string rom; // the first argument that is not a value, does not begin with "-" and
+                     // contains ".zip"
+    NativeOptions native;
+    bool headless = false; // the first "--headless" asks for the run
+    HeadlessOptions run;   // its frames, picture and scale, with every "--press" and the last "--wav"
+    bool handheld = false;
+    bool has_renderer = false;
+    std::string renderer; // the last "--renderer"
+};
+CommandLine qv_read_command_line(int argc, char** argv);
+
+// The ROM set to load: the command line's, else the `rom` setting, else the first of
+// "vindaroq.zip" and "roms/vindaroq.zip" that opens. Empty when none.
+std::string qv_find_rom(const CommandLine& cl, const std::string& setting);
 
 struct RendererChoice {
     std::string spec;
     bool handheld = false;
 };
-// One line for each argument that does nothing: an option the program does not know, or an
-// option whose value is missing. The run goes on without them.
-std::vector<std::string> qv_option_warnings(int argc, char** argv);
-
 // The renderer list of a windowed run: the setting, replaced by KZ_RENDERER when set (env may be
 // null), replaced by "--renderer"; "--handheld" turns a list of exactly "auto" into the handheld
 // drivers.
-RendererChoice qv_renderer_choice(const std::string& setting, const char* env, int argc, char** argv);
+RendererChoice qv_renderer_choice(const std::string& setting, const char* env, const CommandLine& cl);

@@ -58,18 +58,23 @@ void setup_native(const NativeOptions& o) {
 } // namespace
 
 int qv_program_main(int argc, char** argv) {
-    ToolRequest tool = qv_find_tool_mode(argc, argv);
-    if (tool.mode == ToolMode::list_renderers) return qv_list_renderers();
-    if (tool.mode == ToolMode::bezel_preview)
-        return qv_bezel_preview(tool.bmp_path, tool.with_menu, qv_preview_menu);
+    // A command line with a value left out would write a file named after the next option, or do
+    // what that option asks as well: it is refused before anything is read, started or written.
+    const CommandLine cl = qv_read_command_line(argc, argv);
+    if (!cl.error.empty()) {
+        std::fprintf(stderr, "quillorvane: %s\n", cl.error.c_str());
+        return 1;
+    }
+    if (cl.tool.mode == ToolMode::list_renderers) return qv_list_renderers();
+    if (cl.tool.mode == ToolMode::bezel_preview)
+        return qv_bezel_preview(cl.tool.bmp_path.c_str(), cl.tool.with_menu, qv_preview_menu);
 
     Settings settings;
     settings.load(QV_SETTINGS_FILE);
     std::fputs(NOTICE, stderr);
-    for (const std::string& w : qv_option_warnings(argc, argv))
-        std::fprintf(stderr, "quillorvane: %s\n", w.c_str());
+    for (const std::string& w : cl.warnings) std::fprintf(stderr, "quillorvane: %s\n", w.c_str());
 
-    std::string rom = qv_find_rom(argc, argv, settings.rom);
+    std::string rom = qv_find_rom(cl, settings.rom);
     if (rom.empty()) {
         std::fputs(ROM_NOT_FOUND, stderr);
         return 1;
@@ -81,15 +86,11 @@ int qv_program_main(int argc, char** argv) {
     }
     vexa_eeprom_load(&M, QV_EEPROM_FILE); // missing or short: the erased EEPROM stays
 
-    NativeOptions native = qv_parse_native_options(argc, argv);
-    setup_native(native);
-
-    HeadlessOptions headless;
-    if (qv_parse_headless(argc, argv, &headless)) return qv_run_headless(&M, &SH, headless, native);
+    setup_native(cl.native);
+    if (cl.headless) return qv_run_headless(&M, &SH, cl.run, cl.native);
 
     WindowedRun run;
-    run.argc = argc;
-    run.argv = argv;
+    run.command_line = &cl;
     run.machine = &M;
     run.sprites = &SH;
     run.settings = settings;

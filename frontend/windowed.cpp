@@ -25,7 +25,7 @@ int qv_windowed_setup(WindowedRun& run) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", sdl3::error());
         return 1;
     }
-    RendererChoice choice = qv_renderer_choice(s.renderer, std::getenv("KZ_RENDERER"), run.argc, run.argv);
+    RendererChoice choice = qv_renderer_choice(s.renderer, std::getenv("KZ_RENDERER"), *run.command_line);
     run.handheld = choice.handheld;
     if (run.handheld) s.fullscreen = true;
 

@@ -38,8 +38,7 @@ struct EmuTimingStats {
 };
 
 struct WindowedRun {
-    int argc = 0;
-    char** argv = nullptr;
+    const CommandLine* command_line = nullptr; // the renderer options
     vexa_machine_t* machine = nullptr;
     SpriteHistory* sprites = nullptr;
     Settings settings;

@@ -243,8 +243,42 @@ TEST_F(Program, BezelPreview) {
     EXPECT_GT(middle_changed, 20000u) << "the menu shows in the --with-menu picture";
     EXPECT_FALSE(fs::exists(dir / "settings.ini"));
     RunResult last = run(dir, "SDL_VIDEODRIVER=dummy", "--bezel-preview");
-    EXPECT_EQ(last.status, 1) << "a trailing --bezel-preview starts normally and finds no ROM set";
-    EXPECT_NE(last.err.find("ROM not found"), std::string::npos) << last.err;
+    EXPECT_EQ(last.status, 1);
+    EXPECT_EQ(last.err, "quillorvane: --bezel-preview needs a file name\n");
+}
+
+// A command line with a value left out is refused before anything is read, started or written:
+// no file is named after the next option, and the ROM set a missing picture name left in its
+// place is not overwritten.
+TEST_F(Program, RefusedCommandLinesWriteNothing) {
+    const std::string set = idle_set();
+    fs::copy_file(set, dir / "vindaroq.zip");
+    const std::string zip = slurp(dir / "vindaroq.zip");
+    struct Case {
+        std::string args;
+        const char* message;
+    } cases[] = {
+        {"--headless 6 pic.ppm --wav --press 5:1-2 '" + set + "'",
+         "--wav needs a file name, not the option --press"},
+        {"--native-profile --handheld '" + set + "'",
+         "--native-profile needs a file name, not the option --handheld"},
+        {"--bezel-preview --with-menu", "--bezel-preview needs a file name, not the option --with-menu"},
+        {"--wav --headless 6 pic.ppm '" + set + "'", "--wav needs a file name, not the option --headless"},
+        {"--native-profile --list-renderers",
+         "--native-profile needs a file name, not the option --list-renderers"},
+        {"--headless 6 vindaroq.zip",
+         "--headless needs a file name after the frame count, not the ROM set vindaroq.zip"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run(dir, "SDL_VIDEODRIVER=dummy", c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, std::string("quillorvane: ") + c.message + "\n") << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        std::set<std::string> files;
+        for (const auto& e : fs::directory_iterator(dir)) files.insert(e.path().filename().string());
+        EXPECT_EQ(files, (std::set<std::string>{"err.txt", "out.txt", "vindaroq.zip"})) << c.args;
+        EXPECT_EQ(slurp(dir / "vindaroq.zip"), zip) << c.args;
+    }
 }
 
 TEST_F(Program, WindowedStartAndShutDown) {

@@ -1,4 +1,5 @@
-// The command-line walks: tool modes, ROM path, native options, headless run, holds, lists.
+// The one reading of the command line: tool modes, ROM path, native options, headless run, holds,
+// lists, and the command lines it refuses.
 #include "frontend/options.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,10 @@ struct Args {
     }
 };
 
+CommandLine read(Args& a) {
+    return qv_read_command_line(a.argc(), a.argv());
+}
+
 std::string hex(const std::vector<uint32_t>& v) {
     std::ostringstream s;
     for (uint32_t x : v) s << std::hex << x << ",";
@@ -52,15 +57,18 @@ TEST(Options, ToolModes) {
         {{"--list-renderers", "--bezel-preview", "a.bmp"}, ToolMode::list_renderers, nullptr, false},
         {{"--bezel-preview", "a.bmp"}, ToolMode::bezel_preview, "a.bmp", false},
         {{"--with-menu", "--bezel-preview", "b.bmp"}, ToolMode::bezel_preview, "b.bmp", true},
-        {{"game.zip", "--bezel-preview"}, ToolMode::none, nullptr, false}, // last argument: ignored
+        {{"--bezel-preview", "a.bmp", "--bezel-preview", "b.bmp"}, ToolMode::bezel_preview, "a.bmp", false},
         {{"--LIST-renderers"}, ToolMode::none, nullptr, false},
+        // The option after a value is an option again.
+        {{"--renderer", "x", "--list-renderers"}, ToolMode::list_renderers, nullptr, false},
     };
     for (auto& c : cases) {
-        ToolRequest r = qv_find_tool_mode(c.args.argc(), c.args.argv());
-        EXPECT_EQ(int(r.mode), int(c.mode)) << c.args.str();
-        EXPECT_EQ(r.with_menu, c.with_menu) << c.args.str();
+        CommandLine cl = read(c.args);
+        ASSERT_EQ(cl.error, "") << c.args.str();
+        EXPECT_EQ(int(cl.tool.mode), int(c.mode)) << c.args.str();
+        EXPECT_EQ(cl.tool.with_menu, c.with_menu) << c.args.str();
         if (c.path) {
-            EXPECT_STREQ(r.bmp_path, c.path) << c.args.str();
+            EXPECT_EQ(cl.tool.bmp_path, c.path) << c.args.str();
         }
     }
 }
@@ -75,15 +83,19 @@ TEST(Options, RomArgument) {
         {{"my.zip"}, "my.zip"},
         {{"first.zip.bak", "second.zip"}, "first.zip.bak"},         // ".zip" anywhere
         {{"-x.zip", "b.zip"}, "b.zip"},                             // options are never the path
-        {{"--native-profile", "prof.zip", "game.zip"}, "prof.zip"}, // an option's value counts too
+        {{"--native-profile", "prof.zip", "game.zip"}, "game.zip"}, // a value is not the ROM set
+        {{"--native-profile", "prof.zip"}, nullptr},
+        {{"--renderer", "a.zip", "b.zip"}, "b.zip"},
+        {{"--headless", "1", "o.ppm", "set.zip"}, "set.zip"}, // not the scale
+        {{"--headless", "1", "o.ppm", "2", "set.zip"}, "set.zip"},
         {{"game.ZIP"}, nullptr},
     };
     for (auto& c : cases) {
-        const char* r = qv_rom_argument(c.args.argc(), c.args.argv());
+        CommandLine cl = read(c.args);
+        ASSERT_EQ(cl.error, "") << c.args.str();
+        EXPECT_EQ(cl.has_rom, c.rom != nullptr) << c.args.str();
         if (c.rom) {
-            EXPECT_STREQ(r, c.rom) << c.args.str();
-        } else {
-            EXPECT_EQ(r, nullptr) << c.args.str();
+            EXPECT_EQ(cl.rom, c.rom) << c.args.str();
         }
     }
 }
@@ -93,16 +105,17 @@ TEST(Options, RomSearchOrder) {
     fs::path dir = mkdtemp(tmpl);
     fs::path old = fs::current_path();
     fs::current_path(dir);
-    Args none{};
-    Args given{"missing.zip"};
-    EXPECT_EQ(qv_find_rom(none.argc(), none.argv(), ""), "");
-    EXPECT_EQ(qv_find_rom(none.argc(), none.argv(), "set.zip"), "set.zip"); // used without a test
-    EXPECT_EQ(qv_find_rom(given.argc(), given.argv(), "set.zip"), "missing.zip");
+    Args none_args{};
+    Args given_args{"missing.zip"};
+    const CommandLine none = read(none_args), given = read(given_args);
+    EXPECT_EQ(qv_find_rom(none, ""), "");
+    EXPECT_EQ(qv_find_rom(none, "set.zip"), "set.zip"); // used without a test
+    EXPECT_EQ(qv_find_rom(given, "set.zip"), "missing.zip");
     fs::create_directory("roms");
     std::ofstream("roms/vindaroq.zip") << "x";
-    EXPECT_EQ(qv_find_rom(none.argc(), none.argv(), ""), "roms/vindaroq.zip");
+    EXPECT_EQ(qv_find_rom(none, ""), "roms/vindaroq.zip");
     std::ofstream("vindaroq.zip") << "x";
-    EXPECT_EQ(qv_find_rom(none.argc(), none.argv(), ""), "vindaroq.zip");
+    EXPECT_EQ(qv_find_rom(none, ""), "vindaroq.zip");
     fs::current_path(old);
     fs::remove_all(dir);
 }
@@ -132,8 +145,15 @@ TEST(Options, NativeOptionWalk) {
          "o.txt",
          "",
          ""},
-        {{"--native-profile"}, true, false, false, false, nullptr, nullptr, "", ""}, // last: ignored
-        {{"--native-profile", "--interpreter"}, true, false, false, false, "--interpreter", nullptr, "", ""},
+        {{"--native-profile", "-p", "--native-profile", "q.txt"},
+         true,
+         false,
+         false,
+         false,
+         "q.txt",
+         nullptr,
+         "",
+         ""},
         {{"--native-only", "464,0x17AF8,,1ba24", "--native-skip", "E824"},
          true,
          false,
@@ -152,8 +172,8 @@ TEST(Options, NativeOptionWalk) {
          nullptr,
          "12,ffffffff,",
          ""},
-        // Values of other options are skipped, so a WAV file called "--interpreter" is a file.
-        {{"--wav", "--interpreter"}, true, false, false, false, nullptr, nullptr, "", ""},
+        // Values of other options are values: a WAV file called "-i" is a file.
+        {{"--wav", "-i", "--interpreter"}, false, false, false, false, nullptr, nullptr, "", ""},
         {{"--headless", "5", "out.ppm", "--interpreter"},
          false,
          false,
@@ -165,7 +185,9 @@ TEST(Options, NativeOptionWalk) {
          ""},
     };
     for (auto& c : cases) {
-        NativeOptions o = qv_parse_native_options(c.args.argc(), c.args.argv());
+        CommandLine cl = read(c.args);
+        ASSERT_EQ(cl.error, "") << c.args.str();
+        const NativeOptions& o = cl.native;
         EXPECT_EQ(o.enabled, c.enabled) << c.args.str();
         EXPECT_EQ(o.verify, c.verify) << c.args.str();
         EXPECT_EQ(o.report, c.report) << c.args.str();
@@ -193,8 +215,9 @@ TEST(Options, HeadlessArguments) {
         size_t presses;
         const char* wav; // null: none
     } cases[] = {
-        {{"--headless", "10"}, false, 0, "", 1, 0, nullptr},
+        {{}, false, 0, "", 1, 0, nullptr},
         {{"--headless", "10", "out.ppm"}, true, 10, "out.ppm", 1, 0, nullptr},
+        {{"--headless", "10", "o.ppm", "2", "--headless", "20", "p.ppm"}, true, 10, "o.ppm", 2, 0, nullptr},
         {{"x.zip", "--headless", "0", "o.ppm", "3"}, true, 0, "o.ppm", 3, 0, nullptr},
         {{"--headless", "10", "o.ppm", "0"}, true, 10, "o.ppm", 1, 0, nullptr},
         {{"--headless", "10", "o.ppm", "5"}, true, 10, "o.ppm", 1, 0, nullptr},
@@ -210,13 +233,14 @@ TEST(Options, HeadlessArguments) {
          1,
          2,
          nullptr},
-        {{"--headless", "1", "o.ppm", "--wav"}, true, 1, "o.ppm", 1, 0, nullptr},
+        {{"--headless", " +7x", "o.ppm"}, true, 7, "o.ppm", 1, 0, nullptr},
     };
     for (auto& c : cases) {
-        HeadlessOptions h;
-        bool r = qv_parse_headless(c.args.argc(), c.args.argv(), &h);
-        EXPECT_EQ(r, c.requested) << c.args.str();
-        if (!r) continue;
+        CommandLine cl = read(c.args);
+        ASSERT_EQ(cl.error, "") << c.args.str();
+        EXPECT_EQ(cl.headless, c.requested) << c.args.str();
+        if (!cl.headless) continue;
+        const HeadlessOptions& h = cl.run;
         EXPECT_EQ(h.frames, c.frames) << c.args.str();
         EXPECT_EQ(h.ppm, c.ppm) << c.args.str();
         EXPECT_EQ(h.scale, c.scale) << c.args.str();
@@ -276,11 +300,13 @@ TEST(Options, RendererChoice) {
         {"opengl", "software", {"--renderer", "vulkan"}, "vulkan", false},
         {"auto", nullptr, {"--handheld"}, "opengles2,vulkan,software", true},
         {"opengl", nullptr, {"--handheld"}, "opengl", true},
-        {"auto", nullptr, {"--renderer"}, "auto", false},
-        {"auto", nullptr, {"--renderer", "--handheld"}, "--handheld", false},
+        {"auto", nullptr, {"--renderer", "a", "--renderer", "b"}, "b", false},
+        {"auto", nullptr, {"--renderer", "-y", "--handheld"}, "-y", true},
     };
     for (auto& c : cases) {
-        RendererChoice r = qv_renderer_choice(c.setting, c.env, c.args.argc(), c.args.argv());
+        CommandLine cl = read(c.args);
+        ASSERT_EQ(cl.error, "") << c.args.str();
+        RendererChoice r = qv_renderer_choice(c.setting, c.env, cl);
         EXPECT_EQ(r.spec, c.spec) << c.args.str();
         EXPECT_EQ(r.handheld, c.handheld) << c.args.str();
     }
@@ -295,16 +321,65 @@ TEST(Options, WarningsForArgumentsThatDoNothing) {
         {{"game.zip", "--headless", "1", "o.ppm", "2", "--wav", "a.wav", "--press", "5:0-1"}, ""},
         {{"--headless", "-3", "o.ppm"}, ""},
         {{"--fast"}, "unknown option --fast; ignored"},
-        {{"--wav"}, "option --wav needs a value; ignored"},
-        {{"--bezel-preview"}, "option --bezel-preview needs a value; ignored"},
-        {{"--headless", "10"}, "option --headless needs a frame count and an output file; ignored"},
         {{"-x", "--renderer", "-y"}, "unknown option -x; ignored"}, // "-y" is the renderer list
-        {{"--native-only"}, "option --native-only needs a value; ignored"},
+        {{"stray", "words"}, ""},
+        {{"--press", "5-60", "--press", "1:2-3"}, "--press 5-60 is not a hold K:FIRST-LAST; ignored"},
     };
     for (auto& c : cases) {
+        CommandLine cl = read(c.args);
+        ASSERT_EQ(cl.error, "") << c.args.str();
         std::string joined;
-        for (const std::string& w : qv_option_warnings(c.args.argc(), c.args.argv()))
-            joined += (joined.empty() ? "" : "|") + w;
+        for (const std::string& w : cl.warnings) joined += (joined.empty() ? "" : "|") + w;
         EXPECT_EQ(joined, c.warnings) << c.args.str();
+    }
+}
+
+// A value left out makes the next option a file name: such a command line is refused whole, with
+// one line saying why, and nothing of it is taken.
+TEST(Options, RefusedCommandLines) {
+    struct Case {
+        Args args;
+        const char* error;
+    } cases[] = {
+        {{"--headless", "600", "pic.ppm", "--wav", "--press", "5:60-65", "set.zip"},
+         "--wav needs a file name, not the option --press"},
+        {{"--native-profile", "--handheld", "set.zip"},
+         "--native-profile needs a file name, not the option --handheld"},
+        {{"--bezel-preview", "--with-menu"}, "--bezel-preview needs a file name, not the option --with-menu"},
+        {{"--wav", "--headless", "600", "pic.ppm", "set.zip"},
+         "--wav needs a file name, not the option --headless"},
+        {{"--native-profile", "--list-renderers"},
+         "--native-profile needs a file name, not the option --list-renderers"},
+        {{"--renderer", "--handheld"}, "--renderer needs a list of renderers, not the option --handheld"},
+        {{"--native-only", "--native-skip", "464"},
+         "--native-only needs a list of routine addresses, not the option --native-skip"},
+        {{"--press", "--headless", "1", "o.ppm"},
+         "--press needs a hold K:FIRST-LAST, not the option --headless"},
+        // Missing at the end of the line.
+        {{"--wav"}, "--wav needs a file name"},
+        {{"game.zip", "--bezel-preview"}, "--bezel-preview needs a file name"},
+        {{"--native-profile-out"}, "--native-profile-out needs a file name"},
+        {{"--native-skip"}, "--native-skip needs a list of routine addresses"},
+        {{"--headless"}, "--headless needs a frame count and a file name"},
+        {{"--headless", "10"}, "--headless needs a file name after the frame count"},
+        {{"--headless", "10", "--wav", "a.wav"},
+         "--headless needs a file name after the frame count, not the option --wav"},
+        {{"--headless", "--interpreter", "o.ppm"},
+         "--headless needs a frame count and a file name, not the option --interpreter"},
+        {{"--headless", "pic.ppm", "set.zip"}, "--headless needs a frame count, not pic.ppm"},
+        // A file the run writes is never the ROM set: it would be overwritten.
+        {{"--headless", "600", "vindaroq.zip"},
+         "--headless needs a file name after the frame count, not the ROM set vindaroq.zip"},
+        {{"--headless", "1", "o.ppm", "--wav", "set.zip"},
+         "--wav needs a file name, not the ROM set set.zip"},
+        {{"--native-profile-out", "set.zip"},
+         "--native-profile-out needs a file name, not the ROM set set.zip"},
+        {{"--bezel-preview", "set.zip"}, "--bezel-preview needs a file name, not the ROM set set.zip"},
+        // A refusal anywhere wins over the tool modes, which would write or start something.
+        {{"--list-renderers", "--wav"}, "--wav needs a file name"},
+    };
+    for (auto& c : cases) {
+        CommandLine cl = read(c.args);
+        EXPECT_EQ(cl.error, c.error) << c.args.str();
     }
 }

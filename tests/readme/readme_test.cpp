@@ -300,13 +300,17 @@ std::set<std::string> minus(const std::set<std::string>& a, const std::set<std::
     return out;
 }
 
+// What the program says of a command line: its error, if any, and its warnings.
 std::vector<std::string> option_warnings(const std::vector<std::string>& args) {
     std::vector<std::string> words = {PROGRAM_WORD};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    return qv_option_warnings(int(words.size()), argv.data());
+    const CommandLine cl = qv_read_command_line(int(words.size()), argv.data());
+    std::vector<std::string> out = cl.warnings;
+    if (!cl.error.empty()) out.push_back(cl.error);
+    return out;
 }
 
 // ---- Command lines
@@ -528,7 +532,8 @@ TEST(ReadmeCommandLine, OptionListIsTheProgramsOptions) {
     for (const auto& [name, o] : l.options) {
         std::vector<std::string> args = {name};
         EXPECT_EQ(option_warnings(args).size(), o.values ? 1u : 0u) << name << " alone";
-        for (int i = 0; i < o.values; i++) args.push_back(i == 0 ? "1" : "x.ppm");
+        for (int i = 0; i < o.values; i++)
+            args.push_back(i > 0 ? "x.ppm" : name == "--press" ? "5:0-1" : "1");
         EXPECT_TRUE(option_warnings(args).empty()) << name << " with its values";
     }
 }
