@@ -4,6 +4,7 @@
 #include "frontend/file_save.h"
 #include "frontend/numbers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -28,12 +29,20 @@ std::string text_value(const std::string& v) {
 bool Settings::load(const char* path) {
     FILE* f = path ? std::fopen(path, "rb") : nullptr;
     if (!f) return false;
+    // One byte past the limit is read to tell whether the limit cuts a line.
     std::string text;
     char buf[4096];
     size_t n;
-    while (text.size() < SETTINGS_MAX_BYTES && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    while (text.size() <= SETTINGS_MAX_BYTES &&
+           (n = std::fread(buf, 1, std::min(sizeof buf, SETTINGS_MAX_BYTES + 1 - text.size()), f)) > 0)
         text.append(buf, n);
     std::fclose(f);
+    if (text.size() > SETTINGS_MAX_BYTES) {
+        // Only whole lines count: a line the limit cuts would give a value cut short
+        // ("volume=100" read as "volume=1").
+        const size_t last_feed = text.rfind('\n');
+        text.resize(last_feed == std::string::npos ? 0 : last_feed + 1);
+    }
     load_text(text);
     return true;
 }

@@ -786,9 +786,23 @@ int vexa_native_profile_load(const char* path) {
     if (!f) return -1;
     profile_reader_t p;
     if (profile_begin(&p)) {
-        // A longer line comes in pieces, each read as a line of its own.
+        // Only the start of an overlong line is kept, as from a text in memory: a tail read as a
+        // line of its own could turn the end of a comment into a record.
         char line[PROFILE_LINE];
-        while (std::fgets(line, sizeof line, f)) profile_line(&p, line);
+        size_t len = 0;
+        for (int c; (c = std::getc(f)) != EOF;) {
+            if (c == '\n') {
+                line[len] = 0;
+                profile_line(&p, line);
+                len = 0;
+                continue;
+            }
+            if (len < PROFILE_LINE - 1) line[len++] = char(c);
+        }
+        if (len > 0) { // a last line without its line feed
+            line[len] = 0;
+            profile_line(&p, line);
+        }
         profile_finish(&p);
     }
     std::fclose(f);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -219,4 +220,33 @@ TEST(Settings, HugeFileIsReadOnlyAsFarAsItsStart) {
     Settings s;
     ASSERT_TRUE(s.load(file.c_str()));
     EXPECT_EQ(s.volume, 5) << "lines past the first mebibyte are junk and not read";
+}
+
+TEST(Settings, LineCutByTheSizeLimitIsNotRead) {
+    constexpr size_t limit = 1 << 20; // the reader's limit on a settings file
+    struct Case {
+        std::string tail; // placed so that the limit falls right after its first `inside` bytes
+        size_t inside;
+        int volume;
+        const char* what;
+    } cases[] = {
+        {"volume=50\n", 8, 20, "a line across the limit is not applied"},
+        {"volume=50\n", 9, 50, "a line whose line feed is the first byte past applies"},
+        {"volume=50", 9, 50, "a file of the limit's size ends in a whole line"},
+    };
+    TempDir dir;
+    const fs::path file = dir.path / "settings.ini";
+    for (const Case& c : cases) {
+        // Comment lines fill the file up to where the tail starts.
+        std::string text = "volume=20\n";
+        const size_t start = limit - c.inside;
+        while (text.size() < start) {
+            const size_t n = std::min<size_t>(start - text.size(), 100);
+            text += n == 1 ? std::string("\n") : "#" + std::string(n - 2, 'x') + "\n";
+        }
+        spit(file, text + c.tail);
+        Settings s;
+        ASSERT_TRUE(s.load(file.c_str()));
+        EXPECT_EQ(s.volume, c.volume) << c.what;
+    }
 }

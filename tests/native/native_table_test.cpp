@@ -106,9 +106,10 @@ TEST(NativeTable, BuiltInProfile) {
     EXPECT_EQ(runnable, 169);
 }
 
+// Each row is read both from a text in memory and from a file, which must agree.
 TEST(NativeTable, ProfileLines) {
     struct Case {
-        const char* text;
+        std::string text;
         int matched;
         int32_t cost;
         int32_t blocked;
@@ -132,16 +133,30 @@ TEST(NativeTable, ProfileLines) {
         {"00606A\tsixteencharacter\t5\n", 0, 0, 0, false},
         {"00606A\tclean\t99999999\n", 1, 99999999, 0, true}, // just below the cap
         {"00606A\tclean\t100000000\n", 0, 0, 0, false},
+        // A line is read by its first 511 characters and the rest of it is dropped: the tail of a
+        // long comment is no record, and a long record's count ends at the 511th character while
+        // what follows, a record if read on its own, is not read.
+        {"# " + std::string(509, 'x') + "000464\tclean\t5\n", 0, 0, 0, false},
+        {std::string(494, '0') + "606A\tclean\t123456" + "0464\tclean\t3\n", 1, 123456, 0, true},
     };
     const int r = row_of(0x00606A);
     const int other = row_of(0x000464);
+    const std::string path = temp("lines.prof");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        vexa_native_enable(machine(), 0);
-        EXPECT_EQ(vexa_native_profile_load_string(c.text), c.matched);
-        EXPECT_EQ(kz_native_entry_stats(r)->cost, c.cost);
-        EXPECT_EQ(kz_native_entry_stats(r)->blocked, c.blocked);
-        EXPECT_EQ(kz_native_entry_stats(other)->blocked != 0, c.others_blocked);
+        for (bool from_file : {false, true}) {
+            SCOPED_TRACE(from_file ? "file" : "text");
+            vexa_native_enable(machine(), 0);
+            if (from_file) {
+                std::ofstream(path, std::ios::binary) << c.text;
+                EXPECT_EQ(vexa_native_profile_load(path.c_str()), 0);
+            } else {
+                EXPECT_EQ(vexa_native_profile_load_string(c.text.c_str()), c.matched);
+            }
+            EXPECT_EQ(kz_native_entry_stats(r)->cost, c.cost);
+            EXPECT_EQ(kz_native_entry_stats(r)->blocked, c.blocked);
+            EXPECT_EQ(kz_native_entry_stats(other)->blocked != 0, c.others_blocked);
+        }
     }
     // A dirty line keeps the cost a clean line gave; a clean line does not unblock.
     vexa_native_enable(machine(), 0);
@@ -154,8 +169,7 @@ TEST(NativeTable, ProfileFileLinesAndErrors) {
     vexa_native_enable(machine(), 0);
     EXPECT_EQ(vexa_native_profile_load(temp("missing/none.prof").c_str()), -1);
     EXPECT_FALSE(kz_native_entry_stats(0)->blocked) << "nothing changed";
-    // A line longer than the reader's buffer is read in pieces; the piece that starts a line is
-    // still the line's fields.
+    // A line longer than the reader's buffer still gives its fields, and the line after it is read.
     const std::string path = temp("long.prof");
     {
         std::ofstream f(path);
