@@ -71,8 +71,9 @@ int kz_eeprom_do(const eeprom93c46_t* e);
 // Counts the busy time down by ns, not below 0; returns the busy time left.
 uint32_t kz_eeprom_advance(eeprom93c46_t* e, uint64_t ns);
 
-// Reads "eeprom.nv" (exactly 128 bytes, each word low byte first) into the machine's EEPROM words.
-// 0, or -1 with the words unchanged when the file cannot be read or is not exactly 128 bytes.
+// Reads "eeprom.nv" (128 bytes, each word low byte first) into the machine's EEPROM words; of a
+// longer file only the first 128 bytes are read. 0, or -1 with the words unchanged when the file
+// cannot be read or is shorter than 128 bytes.
 int vexa_eeprom_load(vexa_machine_t* m, const char* path);
 
 // Writes the words to path through a temporary file beside it that replaces the old file only

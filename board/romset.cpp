@@ -184,7 +184,13 @@ int kz_romset_load(rom_region_t* regions, const char* zip_path, char* err, size_
     int zerr = 0;
     zip_t* za = zip_path ? zip_open(zip_path, ZIP_RDONLY, &zerr) : nullptr;
     if (!za) {
-        vexa_set_error(err, err_size, "cannot open zip '%s' (libzip %d)", zip_path ? zip_path : "", zerr);
+        // libzip's own words for its code follow the number; they are read at once, while errno
+        // still holds the reason a file could not be opened.
+        zip_error_t why;
+        zip_error_init_with_code(&why, zerr);
+        vexa_set_error(err, err_size, "cannot open zip '%s' (libzip %d): %s", zip_path ? zip_path : "", zerr,
+                       zip_error_strerror(&why));
+        zip_error_fini(&why);
         return -1;
     }
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -199,19 +200,33 @@ std::string with_set(const std::function<void(std::vector<crcpack_entry_t>&)>& e
 
 std::vector<FailCase> fail_cases() {
     auto fixed = [](std::string m) { return [m](const std::string&) { return m; }; };
-    auto cannot_open = [](const std::string& path) { return "cannot open zip '" + path + "' (libzip "; };
+    // libzip's error code, then its own words for it.
+    auto cannot_open = [](int code, std::string reason) {
+        return [code, reason](const std::string& path) {
+            return "cannot open zip '" + path + "' (libzip " + std::to_string(code) + "): " + reason;
+        };
+    };
     return {
-        {"missing file", [] { return temp_path("does-not-exist.zip"); }, cannot_open},
-        {"not a zip", [] { return write_bytes(std::vector<uint8_t>(4096, 0x5A), "text.zip"); }, cannot_open},
+        {"missing file", [] { return temp_path("does-not-exist.zip"); }, cannot_open(9, "No such file")},
+        {"not a zip", [] { return write_bytes(std::vector<uint8_t>(4096, 0x5A), "text.zip"); },
+         cannot_open(19, "Not a zip archive")},
+        {"a folder",
+         [] {
+             const std::string path = temp_path("folder.zip");
+             std::filesystem::create_directory(path);
+             return path;
+         },
+         cannot_open(28, "Operation not supported")},
         {"truncated archive",
          [] {
              std::vector<uint8_t> z = crcpack_zip_bytes(good_set());
              z.resize(z.size() / 2);
              return write_bytes(z, "truncated.zip");
          },
-         cannot_open},
+         cannot_open(19, "Not a zip archive")},
         {"archive without entries", [] { return write_zip({}, "empty.zip"); }, fixed(missing_msg(0))},
-        {"zero-length archive file", [] { return write_bytes({}, "zero.zip"); }, cannot_open},
+        {"zero-length archive file", [] { return write_bytes({}, "zero.zip"); },
+         cannot_open(19, "Not a zip archive")},
         {"a row missing", [] { return with_set([](auto& s) { s.erase(s.begin() + 5); }); },
          fixed(missing_msg(5))},
         {"the last row missing", [] { return with_set([](auto& s) { s.pop_back(); }); },
@@ -312,11 +327,7 @@ TEST(RomsetLoad, EveryFailureHasItsMessageAndFreesEverything) {
         memset(err, 'X', sizeof err);
         ASSERT_EQ(kz_romset_load(g.r, path.c_str(), err, sizeof err), -1);
         ASSERT_NE(memchr(err, '\0', sizeof err), nullptr) << "message not terminated";
-        std::string want = c.message(path);
-        if (want.rfind("cannot open zip", 0) == 0)
-            EXPECT_EQ(std::string(err).substr(0, want.size()), want) << err;
-        else
-            EXPECT_EQ(std::string(err), want);
+        EXPECT_EQ(std::string(err), c.message(path));
         EXPECT_TRUE(all_zeroed(g.r));
     }
 }
