@@ -371,7 +371,18 @@ TEST(NativeVerify, SamplesFirst300AndEvery256th) {
     b.call(CALL_LOOP);
     m68k_set_reg(M68K_REG_A7, STACK);
     m68k_set_reg(M68K_REG_PC, CALL_LOOP);
-    while (stats_of(R_COUNT).verify_seen < 1000 || vexa_native_verify_pending()) run_cycles(b.m, 1);
+    // Visits counted so far and the samples taken by then: every visit up to the 300th, then the
+    // 512th, the 768th, ...
+    struct Step {
+        uint64_t visits, samples;
+    };
+    const Step steps[] = {{300, 300}, {511, 300}, {512, 301}, {767, 301}, {768, 302}, {1000, 302}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.visits);
+        while (stats_of(R_COUNT).verify_seen < st.visits || vexa_native_verify_pending()) run_cycles(b.m, 1);
+        EXPECT_EQ(stats_of(R_COUNT).verify_seen, st.visits);
+        EXPECT_EQ(stats_of(R_COUNT).calls, st.samples);
+    }
     stop = true;
     reader.join();
     const native_entry_stats_t& s = stats_of(R_COUNT);

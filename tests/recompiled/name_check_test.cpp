@@ -95,7 +95,8 @@ TEST(NameCheck, HigherWordWinsAndTheOtherActions) {
         uint32_t w, action;
         bool gate_open;
         int32_t result;
-        uint32_t first_long, flag; // flag: the index of the flag byte set, or none
+        uint32_t first_long, flag;                  // flag: the index of the flag byte set, or none
+        uint32_t state = 1, new_state = 0x00020005; // the xorshift state before and after
     };
     constexpr uint32_t NONE = 0xFF;
     const Case cases[] = {
@@ -104,7 +105,11 @@ TEST(NameCheck, HigherWordWinsAndTheOtherActions) {
         {"sound and flag below the flagged words: word 8", 8, GM_NAME_CHECK_FLAGGED, true, 0, 0xA1000005,
          7}, // name 16
         {"sound and flag, gate closed", 9, GM_NAME_CHECK_FLAGGED, false, 0, 0xF1000009, 0},
-        {"a random name", 20, GM_NAME_CHECK_RANDOM, true, 0, 0, NONE},
+        // 1 ^ (1 << 17) = 0x20001, ^ (0x20001 >> 15) = 0x20005: name 5.
+        {"a random name", 20, GM_NAME_CHECK_RANDOM, true, 0, 0xA1000005, NONE},
+        // 0x60 ^ (0x60 << 17) = 0xC00060, ^ (0xC00060 >> 15) = 0xC001E0: bits 5 and 6 set, name 32.
+        {"a random name from the state's six low bits", 20, GM_NAME_CHECK_RANDOM, true, 0, 0xA1000020, NONE,
+         0x60, 0x00C001E0},
         {"an unknown action bails", 20, 0x0B6200, true, -1, 0, NONE},
     };
     for (const Case& c : cases) {
@@ -118,7 +123,7 @@ TEST(NameCheck, HigherWordWinsAndTheOtherActions) {
         m.rom32(GM_NAME_CHECK_ACTIONS + 4 * c.w, c.action);
         name(m, 4, "ABCDEF");
         m.ram8(GM_HISCORE_ENTRY_SLOT, 5);
-        m.ram32(GM_XORSHIFT_STATE, 1);
+        m.ram32(GM_XORSHIFT_STATE, c.state);
         m.regs.d[7] = 0;
         ASSERT_EQ(m.call(Zq_0B6050, 0x0B6050), c.result);
         if (c.result < 0) {
@@ -129,14 +134,11 @@ TEST(NameCheck, HigherWordWinsAndTheOtherActions) {
         EXPECT_TRUE(m.kept({D0, D1, D2, D3, D4, D5, D6, D7}));
         std::vector<ram_range_t> allowed = {{GM_HISCORE_NAME + 32, 8}, {m.entry.a[7] - 0x80, 0x80}};
         if (c.action == GM_NAME_CHECK_RANDOM) {
-            // 1 ^ (1 << 17) = 0x20001, ^ (0x20001 >> 15) = 0x20005: name 5.
-            EXPECT_TRUE(m.ram32_is(GM_XORSHIFT_STATE, 0x00020005));
-            EXPECT_TRUE(m.ram32_is(GM_HISCORE_NAME + 32, 0xA1000005));
-            EXPECT_TRUE(m.ram32_is(GM_HISCORE_NAME + 36, 0xA2000005));
+            EXPECT_TRUE(m.ram32_is(GM_XORSHIFT_STATE, c.new_state));
+            EXPECT_TRUE(m.ram32_is(GM_HISCORE_NAME + 36, 0xA2000000 | (c.first_long & 0xFF)));
             allowed.push_back({GM_XORSHIFT_STATE, 4});
-        } else {
-            EXPECT_TRUE(m.ram32_is(GM_HISCORE_NAME + 32, c.first_long));
         }
+        EXPECT_TRUE(m.ram32_is(GM_HISCORE_NAME + 32, c.first_long));
         if (c.flag != NONE) {
             EXPECT_TRUE(m.ram8_is(GM_NAME_CHECK_FLAGS + c.flag, 1));
             allowed.push_back({GM_NAME_CHECK_FLAGS + c.flag, 1});

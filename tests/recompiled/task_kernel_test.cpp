@@ -132,15 +132,35 @@ TEST(TaskScheduler, OtherA5HandlesOnlyRecordZeroAtOnce) {
 }
 
 TEST(TaskScheduler, PaletteMarkers) {
-    Machine m;
-    stack_table(m);
-    m.rom32(GM_ROM_MARKER_SWITCH_A, 1);
-    m.rom32(GM_ROM_MARKER_SWITCH_B, 1);
-    m.rom32(GM_ROM_TASK_MARKERS + 4 * 6, 0x00FF00FF);
-    waiting_task(m, 6, 0x80);
-    m.push_return();
-    ASSERT_EQ(m.run(Zq_0E95A8, 0x0E95A8), 0);
-    EXPECT_EQ(m.peek32(GM_PALETTE_MARKER), 0x00FF00FFu);
+    // Resuming task 6 shows its marker only when both ROM switches are on.
+    struct Case {
+        const char* name;
+        uint32_t switch_a, switch_b;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"both switches on", 1, 1, true},
+        {"only the first switch on", 1, 0, false},
+        {"only the second switch on", 0, 0x80000000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        stack_table(m);
+        m.rom32(GM_ROM_MARKER_SWITCH_A, c.switch_a);
+        m.rom32(GM_ROM_MARKER_SWITCH_B, c.switch_b);
+        m.rom32(GM_ROM_TASK_MARKERS + 4 * 6, 0x00FF00FF);
+        m.ram32(GM_PALETTE_MARKER, 0x12345678);
+        waiting_task(m, 6, 0x80);
+        m.push_return();
+        ASSERT_EQ(m.run(Zq_0E95A8, 0x0E95A8), 0);
+        EXPECT_EQ(m.regs.pc, RESUME + 6);
+        EXPECT_EQ(m.peek32(GM_PALETTE_MARKER), c.marked ? 0x00FF00FFu : 0x12345678u);
+        std::vector<ram_range_t> changed = {
+            {GM_KERNEL_SAVED_SP, 4}, {GM_CURRENT_TASK, 4}, {GM_KERNEL_SAVED_SR, 2}, {GM_TASK_INDEX, 2}};
+        if (c.marked) changed.push_back({GM_PALETTE_MARKER, 4});
+        EXPECT_TRUE(m.changed_only(changed));
+    }
 
     Machine idle;
     idle.ram8(GM_CPU_METER_FLAG, 1);
