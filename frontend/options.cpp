@@ -82,32 +82,53 @@ namespace {
 
 enum class Takes { nothing, one, headless };
 
+enum class Id {
+    list_renderers,
+    bezel_preview,
+    with_menu,
+    interpreter,
+    native,
+    native_verify,
+    native_report,
+    native_profile,
+    native_profile_out,
+    native_only,
+    native_skip,
+    native_force,
+    headless,
+    press,
+    wav,
+    handheld,
+    renderer,
+};
+
 // The program's options. `what` says what the value is, for the line that refuses a command line
 // without it; `writes`: the value names a file the run writes.
 struct Option {
     const char* name;
+    Id id;
     Takes takes;
     const char* what;
     bool writes;
 };
 constexpr Option OPTIONS[] = {
-    {"--list-renderers", Takes::nothing, nullptr, false},
-    {"--bezel-preview", Takes::one, "a file name", true},
-    {"--with-menu", Takes::nothing, nullptr, false},
-    {"--interpreter", Takes::nothing, nullptr, false},
-    {"--native", Takes::nothing, nullptr, false},
-    {"--native-verify", Takes::nothing, nullptr, false},
-    {"--native-report", Takes::nothing, nullptr, false},
-    {"--native-profile", Takes::one, "a file name", false},
-    {"--native-profile-out", Takes::one, "a file name", true},
-    {"--native-only", Takes::one, "a list of routine addresses", false},
-    {"--native-skip", Takes::one, "a list of routine addresses", false},
-    {"--native-force", Takes::nothing, nullptr, false},
-    {"--headless", Takes::headless, nullptr, false},
-    {"--press", Takes::one, "a hold K:FIRST-LAST", false},
-    {"--wav", Takes::one, "a file name", true},
-    {"--handheld", Takes::nothing, nullptr, false},
-    {"--renderer", Takes::one, "a list of renderers", false},
+    {"--list-renderers", Id::list_renderers, Takes::nothing, nullptr, false},
+    {"--bezel-preview", Id::bezel_preview, Takes::one, "a file name", true},
+    {"--with-menu", Id::with_menu, Takes::nothing, nullptr, false},
+    {"--interpreter", Id::interpreter, Takes::nothing, nullptr, false},
+    {"--native", Id::native, Takes::nothing, nullptr, false},
+    {"--native-verify", Id::native_verify, Takes::nothing, nullptr, false},
+    {"--native-report", Id::native_report, Takes::nothing, nullptr, false},
+    {"--native-profile", Id::native_profile, Takes::one, "a file name", false},
+    {"--native-profile-out", Id::native_profile_out, Takes::one, "a file name", true},
+    {"--native-only", Id::native_only, Takes::one, "a list of routine addresses", false},
+    {"--native-skip", Id::native_skip, Takes::one, "a list of routine addresses", false},
+    {"--native-force", Id::native_force, Takes::nothing, nullptr, false},
+    {"--headless", Id::headless, Takes::headless, nullptr, false},
+    {"--press", Id::press, Takes::one, "a hold K:FIRST-LAST", false},
+    {"--wav", Id::wav, Takes::one, "a file name", true},
+    {"--handheld", Id::handheld, Takes::nothing, nullptr, false},
+    {"--renderer", Id::renderer, Takes::one, "a list of renderers", false},
 };
 
 const Option* find_option(const char* a) {
@@ -127,8 +148,6 @@ class Walk {
 
     CommandLine read() {
         for (i_ = 1; i_ < argc_ && cl_.error.empty(); i_++) argument(argv_[i_]);
-        if (list_renderers_) cl_.tool.mode = ToolMode::list_renderers;
-        cl_.tool.with_menu = with_menu_;
         return cl_;
     }
 
@@ -165,57 +184,57 @@ class Walk {
             }
             return; // any other word is ignored
         }
-        if (o->takes == Takes::headless) {
-            headless();
-            return;
-        }
         const char* v = nullptr;
         if (o->takes == Takes::one && !(v = take(o->name, o->what, o->writes))) return;
         NativeOptions& n = cl_.native;
-        if (is(a, "--list-renderers")) {
-            list_renderers_ = true;
-        } else if (is(a, "--bezel-preview")) {
-            if (cl_.tool.mode == ToolMode::none) {
-                cl_.tool.mode = ToolMode::bezel_preview;
-                cl_.tool.bmp_path = v;
+        switch (o->id) {
+            case Id::list_renderers: // wins over a preview before or after it
+                cl_.tool.mode = ToolMode::list_renderers;
+                break;
+            case Id::bezel_preview:
+                if (cl_.tool.mode == ToolMode::none) {
+                    cl_.tool.mode = ToolMode::bezel_preview;
+                    cl_.tool.bmp_path = v;
+                }
+                break;
+            case Id::with_menu: cl_.tool.with_menu = true; break;
+            case Id::interpreter: n.enabled = false; break;
+            case Id::native: n.enabled = true; break;
+            case Id::native_verify:
+                n.enabled = true;
+                n.verify = true;
+                break;
+            case Id::native_report: n.report = true; break;
+            case Id::native_force: n.force = true; break;
+            case Id::native_profile:
+                n.has_profile = true;
+                n.profile = v;
+                break;
+            case Id::native_profile_out:
+                n.has_profile_out = true;
+                n.profile_out = v;
+                break;
+            case Id::native_only: n.only = qv_parse_hex_list(v); break;
+            case Id::native_skip: n.skip = qv_parse_hex_list(v); break;
+            case Id::headless: headless(); break;
+            case Id::press: {
+                Press p;
+                if (qv_parse_press(v, &p))
+                    cl_.run.presses.push_back(p);
+                else
+                    cl_.warnings.push_back(std::string("--press ") + v +
+                                           " is not a hold K:FIRST-LAST; ignored");
+                break;
             }
-        } else if (is(a, "--with-menu")) {
-            with_menu_ = true;
-        } else if (is(a, "--interpreter")) {
-            n.enabled = false;
-        } else if (is(a, "--native")) {
-            n.enabled = true;
-        } else if (is(a, "--native-verify")) {
-            n.enabled = true;
-            n.verify = true;
-        } else if (is(a, "--native-report")) {
-            n.report = true;
-        } else if (is(a, "--native-force")) {
-            n.force = true;
-        } else if (is(a, "--native-profile")) {
-            n.has_profile = true;
-            n.profile = v;
-        } else if (is(a, "--native-profile-out")) {
-            n.has_profile_out = true;
-            n.profile_out = v;
-        } else if (is(a, "--native-only")) {
-            n.only = qv_parse_hex_list(v);
-        } else if (is(a, "--native-skip")) {
-            n.skip = qv_parse_hex_list(v);
-        } else if (is(a, "--press")) {
-            Press p;
-            if (qv_parse_press(v, &p))
-                cl_.run.presses.push_back(p);
-            else
-                cl_.warnings.push_back(std::string("--press ") + v + " is not a hold K:FIRST-LAST; ignored");
-        } else if (is(a, "--wav")) {
-            cl_.run.has_wav = true;
-            cl_.run.wav = v;
-        } else if (is(a, "--handheld")) {
-            cl_.handheld = true;
-        } else if (is(a, "--renderer")) {
-            cl_.has_renderer = true;
-            cl_.renderer = v;
+            case Id::wav:
+                cl_.run.has_wav = true;
+                cl_.run.wav = v;
+                break;
+            case Id::handheld: cl_.handheld = true; break;
+            case Id::renderer:
+                cl_.has_renderer = true;
+                cl_.renderer = v;
+                break;
         }
     }
 
@@ -249,7 +268,6 @@ class Walk {
     char** argv_;
     int i_ = 1;
     CommandLine cl_;
-    bool list_renderers_ = false, with_menu_ = false;
 };
 
 } // namespace
