@@ -110,6 +110,9 @@ TEST(NameCheck, HigherWordWinsAndTheOtherActions) {
         // 0x60 ^ (0x60 << 17) = 0xC00060, ^ (0xC00060 >> 15) = 0xC001E0: bits 5 and 6 set, name 32.
         {"a random name from the state's six low bits", 20, GM_NAME_CHECK_RANDOM, true, 0, 0xA1000020, NONE,
          0x60, 0x00C001E0},
+        // 0x33 ^ (0x33 << 17) = 0x660033, ^ (0x660033 >> 15) = 0x6600FF: all six low bits set, name 63.
+        {"a random name with all six low bits of the state set", 20, GM_NAME_CHECK_RANDOM, true, 0,
+         0xA100003F, NONE, 0x33, 0x006600FF},
         {"an unknown action bails", 20, 0x0B6200, true, -1, 0, NONE},
     };
     for (const Case& c : cases) {

@@ -142,6 +142,7 @@ TEST(TaskScheduler, PaletteMarkers) {
         {"both switches on", 1, 1, true},
         {"only the first switch on", 1, 0, false},
         {"only the second switch on", 0, 0x80000000, false},
+        {"both switches on in their top bits only", 0x80000000, 0x80000000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
