@@ -56,7 +56,9 @@ TILE_FRAME = 13
 SPR_BALL = 1
 SPR_BLOCK = 2
 # Character cells of the text layer.
-CELL_DIGIT0 = 16
+CELL_DIGIT0 = 16  # 16 .. 25
+CELL_C = 26
+CELL_S = 27
 
 # A 5 x 7 font of the ten digits, one string of seven rows of five columns each.
 DIGITS = [
@@ -71,11 +73,19 @@ DIGITS = [
     "01110100011000101110100011000101110",
     "01110100011000101111000010001001100",
 ]
+# The two labels of the counters the program prints: C(redits) and S(tarts).
+LETTER_C = "01110100011000010000100001000101110"
+LETTER_S = "01111100001000001110000010000111110"
+
+
+def glyph_on(glyph, x, y):
+    """Pixel (x, y) of a 5 x 7 glyph."""
+    return 0 <= x < 5 and 0 <= y < 7 and glyph[5 * y + x] == "1"
 
 
 def digit_on(d, x, y):
     """Pixel (x, y) of digit d in its 5 x 7 grid."""
-    return 0 <= x < 5 and 0 <= y < 7 and DIGITS[d][5 * y + x] == "1"
+    return glyph_on(DIGITS[d], x, y)
 
 
 def put16(buf, at, w):
@@ -196,9 +206,16 @@ def images():
         for y in range(8):
             for x in range(8):
                 cell_pixel(chr_ram, CELL_DIGIT0 + d, x, y, 15 if digit_on(d, x - 1, y) else 0)
-    # Row 2 from column 4 shows the frame counter (the program writes it); start with zeros.
-    for k in range(5):
-        put16(text, 2 * (64 * 2 + 4 + k), COL_TEXT << 9 | CELL_DIGIT0)
+    for cell, glyph in ((CELL_C, LETTER_C), (CELL_S, LETTER_S)):
+        for y in range(8):
+            for x in range(8):
+                cell_pixel(chr_ram, cell, x, y, 15 if glyph_on(glyph, x - 1, y) else 0)
+    # Row 2 shows the frame counter from column 4, "C" and the credits from column 10, "S" and
+    # the starts from column 14 (the program writes the digits); they start as zeros.
+    for col in (4, 5, 6, 7, 8, 11, 12, 15, 16):
+        put16(text, 2 * (64 * 2 + col), COL_TEXT << 9 | CELL_DIGIT0)
+    put16(text, 2 * (64 * 2 + 10), COL_TEXT << 9 | CELL_C)
+    put16(text, 2 * (64 * 2 + 14), COL_TEXT << 9 | CELL_S)
     # The pivot layer's colour comes from the text attributes of its rows (both halves).
     for r in (25, 26, 27, 57, 58, 59):
         for c in range(64):

@@ -2,14 +2,16 @@
 | prepared images of palette, playfield maps, text, character, line and pivot RAM into the board,
 | talks to the EEPROM, releases the sound CPU and then lives on its two frame interrupts: every
 | frame it kicks the watchdog, counts, scores, moves the sprites (one follows the joystick),
-| scrolls a playfield, prints the frame counter and sends the sound CPU a command now and then.
+| scrolls a playfield, counts coins as credits and starts that use one, prints the frame counter,
+| the credits and the starts, and sends the sound CPU a command now and then.
 |
 | Everything the CPU executes sits above 0x0F5000, clear of the addresses the recompiled game
 | routines are hooked at; the vectors sit below 0x000400.
 	.text
 
 	.equ	STACK_TOP,	0x0041ff00
-	.equ	PORTS,		0x004a0000
+	.equ	PORTS,		0x004a0000	| status byte: coin 1 is bit 4 (active low)
+	.equ	PORT_BUTTONS,	0x004a0002	| buttons word, high byte first: start 1 is bit 12
 	.equ	PORT_JOY,	0x004a0007
 	.equ	PORT_EEPROM,	0x004a0013
 	.equ	PAL,		0x00440000
@@ -41,6 +43,10 @@
 	.equ	JOY_Y,		0x0040820a	| word: joystick sprite y
 	.equ	EE_WORD,	0x0040820c	| word: EEPROM word 0 as read at boot
 	.equ	SND_SEQ,	0x0040820e	| word: commands sent to the sound CPU
+	.equ	CREDITS,	0x00408210	| word: coins not yet used by a start
+	.equ	STARTS,		0x00408212	| word: starts taken
+	.equ	LAST_STATUS,	0x00408214	| byte: status byte of the previous frame
+	.equ	LAST_BUTTONS,	0x00408215	| byte: high byte of the buttons word of the previous frame
 	.equ	TOP_SCORE,	0x00408220	| long
 	.equ	SCORE,		0x00408230	| long
 	.equ	LIVES,		0x00408272	| byte
@@ -52,7 +58,13 @@
 
 	.equ	JOY_SPRITE,	SPR+0		| sprite entry 0 follows the joystick
 	.equ	MOVERS,		SPR+16		| entries 1 to 8 move by themselves
-	.equ	FRAME_DIGITS,	TEXT+2*(64*2+4)	| text row 2, column 4
+	.equ	FRAME_DIGITS,	TEXT+2*(64*2+4)	| text row 2, columns 4 to 8
+	.equ	CREDIT_DIGITS,	TEXT+2*(64*2+11)	| columns 11 and 12, after the "C" at 10
+	.equ	START_DIGITS,	TEXT+2*(64*2+15)	| columns 15 and 16, after the "S" at 14
+
+	.equ	COIN1_BIT,	4		| of the status byte
+	.equ	START1_BIT,	4		| of the buttons word's high byte (bit 12 of the word)
+	.equ	MAX_CREDITS,	99		| what two digits show
 
 	.org	0
 	.long	STACK_TOP
@@ -112,6 +124,10 @@ start:
 	move.w	#160,JOY_X
 	move.w	#140,JOY_Y
 	clr.w	SND_SEQ
+	clr.w	CREDITS
+	clr.w	STARTS
+	st	LAST_STATUS			| taken as released, so an input held from power-on counts once
+	st	LAST_BUTTONS
 
 	| EEPROM: read word 0, then store it back plus one (a boot counter).
 	moveq	#0,%d0
@@ -200,19 +216,43 @@ frame_irq:
 	add.w	%d1,%d2
 	move.w	%d2,VCTRL+0x02
 
-	| Frame counter in five decimal digits (character cells 16 to 25).
-	lea	FRAME_DIGITS+10,%a0
+	| Coin 1 and start 1 count on the frame their active-low bit falls, so a held input counts
+	| once. A coin adds a credit; a start with a credit uses it.
+	move.b	PORTS,%d1
+	move.b	LAST_STATUS,%d2
+	move.b	%d1,LAST_STATUS
+	not.b	%d1
+	and.b	%d2,%d1				| the bits that fell since the last frame
+	btst	#COIN1_BIT,%d1
+	beq.s	12f
+	cmp.w	#MAX_CREDITS,CREDITS
+	bcc.s	12f
+	addq.w	#1,CREDITS
+12:	move.b	PORT_BUTTONS,%d1
+	move.b	LAST_BUTTONS,%d2
+	move.b	%d1,LAST_BUTTONS
+	not.b	%d1
+	and.b	%d2,%d1
+	btst	#START1_BIT,%d1
+	beq.s	13f
+	tst.w	CREDITS
+	beq.s	13f
+	subq.w	#1,CREDITS
+	addq.w	#1,STARTS
+13:
+	| Frame counter in five decimal digits, credits and starts in two each.
+	lea	FRAME_DIGITS+2*5,%a0
 	move.l	%d0,%d1
-	and.l	#0xffff,%d1
-	moveq	#4,%d4
-10:	divu.w	#10,%d1
-	swap	%d1
-	move.w	%d1,%d2
-	add.w	#0x0a10,%d2			| colour 5, cell 16 + digit
-	move.w	%d2,-(%a0)
-	clr.w	%d1
-	swap	%d1
-	dbra	%d4,10b
+	moveq	#5-1,%d4
+	bsr	print_digits
+	lea	CREDIT_DIGITS+2*2,%a0
+	move.w	CREDITS,%d1
+	moveq	#2-1,%d4
+	bsr	print_digits
+	lea	START_DIGITS+2*2,%a0
+	move.w	STARTS,%d1
+	moveq	#2-1,%d4
+	bsr	print_digits
 
 	| Every 120 frames the sound CPU gets the next command (1 to 3 in turn).
 	move.l	%d0,%d1
@@ -231,6 +271,20 @@ frame_irq:
 11:
 	movem.l	(%sp)+,%d0-%d4/%a0-%a1
 	rte
+
+| Prints the low d4 + 1 decimal digits of the low word of d1 into the text cells that end at a0
+| (character cells 16 to 25, colour 5). Uses d1, d2, d4 and a0.
+print_digits:
+	and.l	#0xffff,%d1
+1:	divu.w	#10,%d1
+	swap	%d1
+	move.w	%d1,%d2
+	add.w	#0x0a10,%d2			| colour 5, cell 16 + digit
+	move.w	%d2,-(%a0)
+	clr.w	%d1
+	swap	%d1
+	dbra	%d4,1b
+	rts
 
 | ---- End-of-frame interrupt
 end_irq:

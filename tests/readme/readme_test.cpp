@@ -606,3 +606,180 @@ TEST(ReadmeCommands, CommandsOnTheTestSetRunAsWritten) {
     }
     EXPECT_GT(ran, 0);
 }
+
+namespace {
+
+fs::path scratch_dir() {
+    char tmpl[] = "/tmp/qv_readme_XXXXXX";
+    return mkdtemp(tmpl);
+}
+
+// The line of the option list that describes the option `name`.
+std::string option_line(const std::string& name) {
+    for (const std::string& line : lines_of(section("## Command line and environment"))) {
+        if (line.rfind("- `", 0) != 0) continue;
+        const std::vector<std::string> w = words_of(quoted(line)[0]);
+        if (!w.empty() && w[0] == name) return line;
+    }
+    return std::string();
+}
+
+Command program_command(const std::vector<std::string>& args) {
+    Command c;
+    c.program = PROGRAM_WORD;
+    c.args = args;
+    for (const std::string& a : args) c.text += " " + a;
+    return c;
+}
+
+// The same command with its --press holds taken out.
+Command without_holds(const Command& c) {
+    Command out = c;
+    out.args.clear();
+    for (size_t i = 0; i < c.args.size(); i++) {
+        if (c.args[i] == "--press") {
+            i++;
+            continue;
+        }
+        out.args.push_back(c.args[i]);
+    }
+    return out;
+}
+
+// The picture file of a headless command: the word after its frame count.
+std::string headless_picture(const Command& c) {
+    for (size_t i = 0; i + 2 < c.args.size(); i++)
+        if (c.args[i] == "--headless") return c.args[i + 2];
+    return std::string();
+}
+
+// The files a build's phony target stands for, its phony inputs followed down (Ninja builds).
+void phony_leaves(const fs::path& build, const std::string& target, int depth, std::set<std::string>* out) {
+    const fs::path q = build / "query.txt";
+    const std::string cmd =
+        "'" QV_NINJA "' -C '" + build.string() + "' -t query '" + target + "' >'" + q.string() + "' 2>&1";
+    if (depth > 8 || std::system(cmd.c_str()) != 0) {
+        out->insert("?" + target);
+        return;
+    }
+    bool phony = false, inputs = false;
+    std::vector<std::string> found;
+    for (const std::string& line : lines_of(slurp(q))) {
+        const std::string t = trim(line);
+        if (t.rfind("input: ", 0) == 0) {
+            phony = t == "input: phony";
+            inputs = true;
+        } else if (t == "outputs:") {
+            inputs = false;
+        } else if (inputs && !t.empty() && t[0] != '|') {
+            found.push_back(t);
+        }
+    }
+    if (!phony) {
+        out->insert(target);
+        return;
+    }
+    for (const std::string& f : found) phony_leaves(build, f, depth + 1, out);
+}
+
+} // namespace
+
+TEST(ReadmeCommands, HoldsChangeWhatTheirCommandShows) {
+    // A command that holds inputs shows that they reached the program: its picture differs from
+    // the one the same command makes without them.
+    int checked = 0;
+    for (const auto& block : command_blocks())
+        for (const Command& c : block) {
+            const Command plain = without_holds(c);
+            if (c.program != PROGRAM_WORD || plain.args.size() == c.args.size()) continue;
+            std::vector<std::string> errors;
+            const Reading r = read_command(c, &errors);
+            if (!errors.empty() || !r.headless || r.rom != TESTROM_WORD) continue;
+            const std::string picture = headless_picture(c);
+            const fs::path with = scratch_dir(), without = scratch_dir();
+            const RunResult a = run_in(with, c, false), b = run_in(without, plain, false);
+            EXPECT_EQ(a.status, 0) << c.text << "\n" << a.err;
+            EXPECT_EQ(b.status, 0) << c.text << " without its holds\n" << b.err;
+            const std::string held = slurp(with / picture), idle = slurp(without / picture);
+            EXPECT_FALSE(held.empty()) << c.text << ": no picture " << picture;
+            EXPECT_TRUE(held != idle) << c.text << "\n  makes the same picture without its holds";
+            fs::remove_all(with);
+            fs::remove_all(without);
+            checked++;
+        }
+    EXPECT_GT(checked, 0) << "no command of the guide holds an input";
+}
+
+TEST(ReadmeNotes, HeadlessWavIsTheBoardsOwnMix) {
+    const std::string line = option_line("--wav");
+    EXPECT_NE(line.find("the board's own mix"), std::string::npos) << "--wav: " << line;
+    // The settings that shape what a window plays leave the recording as it is.
+    const char* const settings[] = {"volume=0\nboost_db=0\naudio_remaster=0\n",
+                                    "volume=100\nboost_db=24\naudio_remaster=1\n"};
+    const Command c = program_command({"--headless", "240", "p.ppm", "--wav", "s.wav", TESTROM_WORD});
+    std::string wav[2];
+    for (int k = 0; k < 2; k++) {
+        const fs::path dir = scratch_dir();
+        std::ofstream(dir / "settings.ini") << settings[k];
+        const RunResult r = run_in(dir, c, false);
+        ASSERT_EQ(r.status, 0) << settings[k] << r.err;
+        wav[k] = slurp(dir / "s.wav");
+        fs::remove_all(dir);
+    }
+    ASSERT_GT(wav[0].size(), 44u);
+    EXPECT_NE(wav[0].find_first_not_of('\0', 44), std::string::npos) << "the recording is silent";
+    EXPECT_TRUE(wav[0] == wav[1]) << "the volume, the boost or the remaster changed the recording";
+}
+
+TEST(ReadmeNotes, HandheldLeavesFullscreenOnForLaterRuns) {
+    const std::string line = option_line("--handheld");
+    EXPECT_NE(line.find("`settings.ini`"), std::string::npos) << "--handheld: " << line;
+    // A run with --handheld, then one without it, in the same folder.
+    const fs::path dir = scratch_dir();
+    std::ofstream(dir / "settings.ini") << "fullscreen=0\n";
+    for (const Command& c :
+         {program_command({"--handheld", TESTROM_WORD}), program_command({TESTROM_WORD})}) {
+        const RunResult r = run_in(dir, c, true);
+        ASSERT_EQ(r.status, 0) << c.text << "\n" << r.err;
+        EXPECT_NE(slurp(dir / "settings.ini").find("\nfullscreen=1\n"), std::string::npos)
+            << "settings.ini after" << c.text << ":\n"
+            << slurp(dir / "settings.ini");
+    }
+    fs::remove_all(dir);
+}
+
+TEST(ReadmeScripts, BenchTargetHoldsEveryBenchmark) {
+    // bench.sh builds the bench target of a build configured with the script's own options; that
+    // target must hold every benchmark the bench folders declare.
+    std::vector<std::string> flags;
+    for (const std::string& line : lines_of(slurp(fs::path(QV_SOURCE_DIR) / "scripts/bench.sh")))
+        if (trim(line).rfind("cmake -S", 0) == 0)
+            for (const std::string& w : words_of(line))
+                if (w.rfind("-D", 0) == 0) flags.push_back(w);
+    ASSERT_FALSE(flags.empty()) << "no configure line in bench.sh";
+
+    std::set<std::string> declared;
+    for (const auto& e : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "bench")) {
+        const std::string text = slurp(e.path() / "CMakeLists.txt");
+        for (size_t at = text.find("qv_bench("); at != std::string::npos;
+             at = text.find("qv_bench(", at + 1)) {
+            const size_t a = at + 9, b = text.find_first_of(" \n)", a);
+            declared.insert(text.substr(a, b - a));
+        }
+    }
+    ASSERT_FALSE(declared.empty());
+
+    const fs::path build = scratch_dir();
+    std::string cmd = "'" QV_CMAKE "' -G Ninja '-DCMAKE_MAKE_PROGRAM=" QV_NINJA "' -S '" QV_SOURCE_DIR
+                      "' -B '" +
+                      build.string() + "'";
+    for (const std::string& f : flags) cmd += " '" + f + "'";
+    cmd += " >'" + (build / "configure.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << slurp(build / "configure.txt");
+    std::set<std::string> leaves, built;
+    phony_leaves(build, "bench", 0, &leaves);
+    for (const std::string& l : leaves) built.insert(fs::path(l).filename().string());
+    EXPECT_EQ(minus(declared, built), std::set<std::string>())
+        << "benchmarks the bench target does not build:" << joined(minus(declared, built));
+    fs::remove_all(build);
+}

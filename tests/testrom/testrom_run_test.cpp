@@ -1,7 +1,8 @@
 // The program end to end on the open test ROM set: the headless run's picture (probe pixels of
 // every layer and the frame counter the main program prints), its sound (level and pitch of the
 // dry voice, the effect voice and its echo on top), a joystick hold that moves the player's sprite,
-// and a windowed start and shut-down under a virtual X server.
+// coin and start holds that the program counts as credits and starts, and a windowed start and
+// shut-down under a virtual X server.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -122,24 +123,35 @@ const char* const DIGITS[10] = {
     "01110100011000101110100011000101110", "01110100011000101111000010001001100",
 };
 
-// The frame counter the main program prints at text row 2, columns 4 to 8; -1 when a cell
-// holds no digit.
-int frame_counter(const Picture& p) {
+// The decimal number the main program prints at text row 2 in `count` cells from column `col`;
+// -1 when a cell holds no digit.
+int printed_number(const Picture& p, int col, int count) {
     const Rgb white{255, 255, 255};
     int value = 0;
-    for (int k = 0; k < 5; k++) {
+    for (int k = 0; k < count; k++) {
         int found = -1;
         for (int d = 0; d < 10 && found < 0; d++) {
             bool same = true;
             for (int y = 0; y < 7 && same; y++)
                 for (int x = 0; x < 5 && same; x++)
-                    same = (p.at(8 * (4 + k) + 1 + x, 16 + y) == white) == (DIGITS[d][5 * y + x] == '1');
+                    same = (p.at(8 * (col + k) + 1 + x, 16 + y) == white) == (DIGITS[d][5 * y + x] == '1');
             if (same) found = d;
         }
         if (found < 0) return -1;
         value = 10 * value + found;
     }
     return value;
+}
+
+// The frame counter at columns 4 to 8, the credits at 11 and 12, the starts at 15 and 16.
+int frame_counter(const Picture& p) {
+    return printed_number(p, 4, 5);
+}
+int credits(const Picture& p) {
+    return printed_number(p, 11, 2);
+}
+int starts(const Picture& p) {
+    return printed_number(p, 15, 2);
 }
 
 class TestRomRun : public ::testing::Test {
@@ -228,6 +240,41 @@ TEST_F(TestRomRun, JoystickHoldMovesTheSprite) {
     Picture q = read_ppm(dir / "edge.ppm");
     ASSERT_EQ(q.w, 320);
     EXPECT_EQ(q.box(JOY_GREEN), (std::vector<int>{304, 109, 319, 124}));
+}
+
+TEST_F(TestRomRun, CoinAndStartHoldsCountAsCreditsAndStarts) {
+    // A coin adds a credit on the frame its input is first held; a start held with a credit uses
+    // it. The program looks at its inputs once a frame, from its first frame interrupt on.
+    std::string hundred_coins;
+    for (int k = 0; k < 110; k++)
+        hundred_coins += " --press 5:" + std::to_string(10 + 2 * k) + "-" + std::to_string(10 + 2 * k);
+    const struct {
+        const char* what;
+        int frames;
+        std::string holds;
+        int credits, starts;
+    } cases[] = {
+        {"no holds", 600, "", 0, 0},
+        {"the guide's holds, before the start", 100, "--press 5:60-65 --press 1:120-125", 1, 0},
+        {"the guide's holds", 600, "--press 5:60-65 --press 1:120-125", 0, 1},
+        {"a start without a credit", 200, "--press 1:20-25", 0, 0},
+        {"a coin held for 141 frames", 200, "--press 5:10-150", 1, 0},
+        {"a coin held from frame 0", 60, "--press 5:0-30", 1, 0},
+        {"three coins, then one start", 200,
+         "--press 5:10-11 --press 5:20-21 --press 5:30-31 --press 1:40-41", 2, 1},
+        {"a coin and a start on the same frame", 100, "--press 5:50-50 --press 1:50-50", 0, 1},
+        {"two starts, one credit", 200, "--press 5:10-12 --press 1:20-22 --press 1:30-32", 0, 1},
+        {"a hundred and ten coins", 300, hundred_coins, 99, 0},
+    };
+    for (const auto& c : cases) {
+        RunResult r = run(dir, "", "--headless " + std::to_string(c.frames) + " out.ppm " + c.holds);
+        ASSERT_EQ(r.status, 0) << c.what << "\n" << r.err;
+        Picture p = read_ppm(dir / "out.ppm");
+        ASSERT_EQ(p.w, 320) << c.what;
+        EXPECT_EQ(credits(p), c.credits) << c.what;
+        EXPECT_EQ(starts(p), c.starts) << c.what;
+        EXPECT_GE(frame_counter(p), c.frames - 10) << c.what;
+    }
 }
 
 TEST_F(TestRomRun, WindowedRunUnderVirtualX) {
