@@ -1,15 +1,52 @@
-// Crash-safe replacement of a small file: the new contents go to a temporary file beside the one
-// they replace, which is renamed over it only when every write and the close succeeded.
+// Crash-safe replacement of a file: the new contents go to a temporary file beside the one they
+// replace, which is renamed over it only when every write, the sync and the close succeeded. A
+// file can be written whole from memory or streamed piece by piece.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 // Writes data as the new contents of path: 0, or -1 with the C library's error number in *error
 // (0 when a write came up short without one). A symbolic link stays a link: its final target is
 // what gets replaced. An existing file keeps its permission bits. On failure the old file is left
-// as it was and the temporary removed.
+// as it was and the temporary removed. See kz_replace_open for names that are no regular file.
 int kz_replace_file(const char* path, const void* data, size_t size, int* error);
 // The file that a save to path replaces: path itself, or the final target of the symbolic links it
-// names. False when the links go round in circles or cannot be read.
+// names. A link that lies in /proc (also when reached as /dev/stdout or /dev/fd/N) is not followed
+// further: its text names an open file, not a path. False when the links go round in circles or
+// cannot be read.
 bool kz_replace_target(const char* path, std::string* target);
+
+// A file being written as a stream, put in place by kz_replace_commit.
+struct kz_replacing_file_t {
+    FILE* f = nullptr;  // where the contents go; null when nothing is open
+    std::string target; // the file the commit replaces
+    std::string temp;   // the temporary beside it; empty when written straight into the target
+    int slot = -1;      // the temporary's entry in the list kz_replace_remove_temps walks
+    kz_replacing_file_t() = default;
+    kz_replacing_file_t(const kz_replacing_file_t&) = delete;
+    kz_replacing_file_t& operator=(const kz_replacing_file_t&) = delete;
+    ~kz_replacing_file_t(); // abandons a file that was not committed
+};
+
+// Opens path for writing through w->f: 0, or -1 with the error number in *error (nothing is
+// created then). A regular file, or a name not yet taken, is written to a new temporary file beside
+// the target, created with the target's permission bits (a new file: 0666 less the umask). A name
+// that already exists as something else (a device such as /dev/null, a FIFO, /dev/stdout) is
+// written straight into, as a rename would put a plain file in its place; so is a folder, whose
+// open then fails.
+int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error);
+// Flushes, syncs and closes the stream and renames the temporary over the target: 0, or -1 with
+// the error number in *error (0 when a write came up short without one). On failure the temporary
+// is removed and an old file of that name stays as it was.
+int kz_replace_commit(kz_replacing_file_t* w, int* error);
+// Closes the stream and removes the temporary: the old file stays as it was.
+void kz_replace_abandon(kz_replacing_file_t* w);
+// Whether path could be opened by kz_replace_open now: 0, or -1 with the error number in *error.
+// Creates and removes a temporary beside the target (for a name written straight into, asks for
+// write access); leaves nothing behind and does not touch a file of that name.
+int kz_replace_check(const char* path, int* error);
+// Removes the temporary file of every stream still open. Safe to call from a signal handler, so
+// that a run stopped by a signal leaves the old files and no temporaries.
+void kz_replace_remove_temps();

@@ -1,12 +1,14 @@
 // Replacing a file safely: write a temporary file beside it (beside a symbolic link's target),
-// check every write and the close, then rename it over the old one, keeping its permissions.
+// check every write and the close, then rename it over the old one, keeping its permissions; a
+// name that is no regular file (a device, a FIFO) is written straight into.
 #pragma once
 
 #include <cstddef>
 
 // 0, or -1 with the reason in err (the old file is left as it was and the temporary removed).
 int qv_save_file(const char* path, const void* data, size_t size, char* err, size_t err_size);
-// The temporary name used for path: path with ".tmp" appended. False when it does not fit.
+// Path with ".tmp" appended, the shortest name a temporary for path can have. False when it does
+// not fit.
 bool qv_temp_name(const char* path, char* out, size_t out_size);
 
 // Formats a file name into out; false (out then holds no usable name) when the name would not fit,

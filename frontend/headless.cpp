@@ -1,6 +1,7 @@
 // The headless run.
 #include "frontend/headless.h"
 
+#include "board/file_replace.h"
 #include "board/vexa.h"
 #include "frontend/frame_timing.h"
 #include "frontend/holds.h"
@@ -11,9 +12,12 @@
 #include "video/vexa_video.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,17 +35,52 @@ uint64_t recorded_frames(int frames) {
     return total;
 }
 
-int write_wav_file(const std::string& path, const std::vector<int16_t>& samples) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0; // a WAV that cannot be opened is skipped, the run still succeeds
-    bool ok = qv_write_wav(f, samples.data(), samples.size() / AUDIO_CHANNELS);
-    int err = ok ? 0 : errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
+// Every file the run writes is named in its failure, in one form, with the system's reason.
+void say_cannot_write(const std::string& path, int error) {
+    std::fprintf(stderr, "quillorvane: cannot write %s: %s\n", path.c_str(),
+                 error ? std::strerror(error) : "write failed");
+}
+
+// A signal that stops the run takes the temporaries of the files being written with it; the old
+// files stay. SA_RESETHAND has restored the default action, so the signal raised again here ends
+// the process as it would have without this handler once the handler returns.
+extern "C" void remove_temps_and_stop(int sig) {
+    kz_replace_remove_temps();
+    raise(sig);
+}
+
+// Installs that handler for the signals that usually stop a run, while the run lasts; a signal
+// the process was started ignoring (nohup) stays ignored.
+class StopCleanup {
+  public:
+    StopCleanup() {
+        for (size_t i = 0; i < std::size(SIGNALS); i++) {
+            installed_[i] = false;
+            if (sigaction(SIGNALS[i], nullptr, &old_[i]) != 0 || old_[i].sa_handler != SIG_DFL) continue;
+            struct sigaction now = {};
+            now.sa_handler = remove_temps_and_stop;
+            sigemptyset(&now.sa_mask);
+            now.sa_flags = SA_RESETHAND;
+            installed_[i] = sigaction(SIGNALS[i], &now, nullptr) == 0;
+        }
     }
-    if (ok) return 0;
-    std::fprintf(stderr, "write wav %s: %s\n", path.c_str(), err ? std::strerror(err) : "write failed");
+    ~StopCleanup() {
+        for (size_t i = 0; i < std::size(SIGNALS); i++)
+            if (installed_[i]) sigaction(SIGNALS[i], &old_[i], nullptr);
+    }
+    StopCleanup(const StopCleanup&) = delete;
+    StopCleanup& operator=(const StopCleanup&) = delete;
+
+  private:
+    static constexpr int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction old_[std::size(SIGNALS)];
+    bool installed_[std::size(SIGNALS)];
+};
+
+// Ends a streamed file that failed with `error`: the temporary goes, the old file stays. Status 1.
+int drop_file(kz_replacing_file_t* w, const std::string& path, int error) {
+    kz_replace_abandon(w);
+    say_cannot_write(path, error);
     return 1;
 }
 
@@ -71,20 +110,20 @@ int qv_write_picture(const vexav_view_t* view, int scale, const char* path) {
                      path, scale);
         return 1;
     }
-    FILE* out = std::fopen(path, "wb");
-    if (!out) {
-        std::perror("open output");
-        return -1;
+    kz_replacing_file_t out;
+    int error = 0;
+    if (kz_replace_open(&out, path, &error) != 0) {
+        say_cannot_write(path, error);
+        return 1;
     }
-    bool ok = qv_write_ppm(out, frame.data(), VEXAV_WIDTH * scale, VEXAV_HEIGHT * scale);
-    int err = ok ? 0 : errno;
-    if (std::fclose(out) != 0 && ok) {
-        ok = false;
-        err = errno;
+    errno = 0;
+    if (!qv_write_ppm(out.f, frame.data(), VEXAV_WIDTH * scale, VEXAV_HEIGHT * scale))
+        return drop_file(&out, path, errno);
+    if (kz_replace_commit(&out, &error) != 0) {
+        say_cannot_write(path, error);
+        return 1;
     }
-    if (ok) return 0;
-    std::fprintf(stderr, "write output %s: %s\n", path, err ? std::strerror(err) : "write failed");
-    return 1;
+    return 0;
 }
 
 int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions& h,
@@ -99,14 +138,41 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
     kz_prof_on = std::getenv("KZ_PROF") ? 1 : 0;
     const int64_t t0 = kz_prof_now();
 
-    // The WAV's sizes are 32-bit: a recording that cannot fit is refused before it starts.
-    bool record = h.has_wav;
-    if (record && h.frames > 0 && recorded_frames(h.frames) > WAV_MAX_FRAMES) {
-        std::fprintf(stderr, "wav %s: %d frames of sound exceed the WAV size limit; no WAV is written\n",
+    // Signals are caught before the first file is opened, so no temporary outlives the run.
+    StopCleanup cleanup;
+    // The WAV's sizes are 32-bit: a run whose recording cannot fit is refused before it starts, as
+    // one whose WAV cannot be created is, rather than spending the run on a file it cannot write.
+    const bool record = h.has_wav;
+    const uint64_t wav_frames = record ? recorded_frames(h.frames) : 0;
+    if (record && wav_frames > WAV_MAX_FRAMES) {
+        std::fprintf(stderr, "quillorvane: cannot write %s: %d frames of sound exceed the WAV size limit\n",
                      h.wav.c_str(), h.frames);
-        record = false;
+        vexa_free(m); // the sound board's worker must not outlive the board
+        return 1;
     }
-    std::vector<int16_t> recording;
+    // Each file the run will write must be creatable before the first frame: a long run is not
+    // spent only to find at its end that its results have nowhere to go. The WAV is opened for
+    // good here, since its sound is written as the run goes rather than held in memory.
+    kz_replacing_file_t wav;
+    int error = 0;
+    const std::string* refused = nullptr;
+    if (kz_replace_check(h.ppm.c_str(), &error) != 0)
+        refused = &h.ppm;
+    else if (record && kz_replace_open(&wav, h.wav.c_str(), &error) != 0)
+        refused = &h.wav;
+    else if (native.has_profile_out && kz_replace_check(native.profile_out.c_str(), &error) != 0)
+        refused = &native.profile_out;
+    if (refused) {
+        kz_replace_abandon(&wav);
+        say_cannot_write(*refused, error);
+        vexa_free(m); // the sound board's worker must not outlive the board
+        return 1;
+    }
+    int status = 0;
+    // The header carries the final sizes, known now, so that the file is right even in a pipe.
+    errno = 0;
+    if (record && !qv_write_wav_header(wav.f, wav_frames)) status |= drop_file(&wav, h.wav, errno);
+    std::vector<int16_t> block;
     AudioBlockCarry carry;
 
     int bench_count = 0;
@@ -133,16 +199,21 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
         if (audio_pending && f % AUDIO_PENDING_EVERY == AUDIO_PENDING_EVERY - 1)
             std::fprintf(stderr, "frame %d: sound ring pending %d, cycles/frame %.1f\n", f + 1,
                          vexa_audio_pending(m), double(m->total_cycles) / double(f + 1));
+        // The sound is taken out of the board even after the WAV failed, so that the rest of the
+        // run goes exactly as with a working file.
         if (record) {
             int n = carry.next();
-            size_t at = recording.size();
-            recording.resize(at + size_t(n) * AUDIO_CHANNELS, 0);
-            vexa_audio_render(m, recording.data() + at, n);
+            block.assign(size_t(n) * AUDIO_CHANNELS, 0); // what the ring lacks stays silence
+            vexa_audio_render(m, block.data(), n);
+            errno = 0;
+            if (wav.f && !qv_write_wav_samples(wav.f, block.data(), block.size()))
+                status |= drop_file(&wav, h.wav, errno);
         }
     }
-
-    int status = 0;
-    if (record) status |= write_wav_file(h.wav, recording);
+    if (wav.f && kz_replace_commit(&wav, &error) != 0) {
+        say_cannot_write(h.wav, error);
+        status = 1;
+    }
 
     if (kz_prof_on) {
         double per = h.frames > 0 ? 1e6 * double(h.frames) : 0;
@@ -162,15 +233,14 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
 
     vexav_view_t view;
     qv_fill_view(m, sh->lagged(lag), &view);
-    const int picture = qv_write_picture(&view, scale, h.ppm.c_str());
-    if (picture < 0) {
-        vexa_free(m); // the sound board's worker must not outlive the board
-        return 1;
-    }
-    status |= picture;
+    status |= qv_write_picture(&view, scale, h.ppm.c_str());
 
+    // The report and the profile of a long run are kept even when the picture failed.
     if (native.report) vexa_native_report(stdout);
-    if (native.has_profile_out) vexa_native_profile_save(native.profile_out.c_str());
+    if (native.has_profile_out && vexa_native_profile_save(native.profile_out.c_str()) != 0) {
+        say_cannot_write(native.profile_out, errno);
+        status = 1;
+    }
     vexa_free(m);
     return status;
 }

@@ -11,12 +11,14 @@ struct vexav_view_t;
 // The board video's view of the machine's memories, with `spr` as the sprite image.
 void qv_fill_view(const vexa_machine_t* m, const uint8_t* spr, vexav_view_t* view);
 
-// Renders the view at the scale and writes it as PPM to path: 0; 1 when the picture could not be
-// rendered (nothing is written) or written, with a message; -1 when the file could not be opened
-// (the system error after "open output").
+// Renders the view at the scale and writes it as PPM to path, through a temporary file put in
+// place when complete: 0, or 1 with a message when the picture could not be rendered or written
+// (nothing is written then, and an older file of that name stays as it was).
 int qv_write_picture(const vexav_view_t* view, int scale, const char* path);
 
-// Runs the frames on the set-up board, writes the files and frees the board. The exit status:
-// 0, or 1 when the picture could not be rendered or written (or the sound not written).
+// Runs the frames on the set-up board, writes the files and frees the board. The exit status: 0,
+// or 1 when a file the run would write cannot be created (checked before the first frame, which
+// then does not run) or could not be written, or the picture not rendered; every such file is
+// named with the reason on standard error, and none is left half written.
 int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions& h,
                     const NativeOptions& native);

@@ -34,7 +34,7 @@ void tag(uint8_t*& p, const char* t) {
 }
 } // namespace
 
-bool qv_write_wav(FILE* f, const int16_t* samples, uint64_t frames) {
+bool qv_write_wav_header(FILE* f, uint64_t frames) {
     if (frames > WAV_MAX_FRAMES) return false;
     const uint32_t bytes_per_frame = AUDIO_CHANNELS * 2;
     const uint32_t data = uint32_t(frames * bytes_per_frame);
@@ -53,13 +53,16 @@ bool qv_write_wav(FILE* f, const int16_t* samples, uint64_t frames) {
     put16(p, 16);
     tag(p, "data");
     put32(p, data);
-    if (std::fwrite(header, 1, sizeof header, f) != sizeof header) return false;
+    return std::fwrite(header, 1, sizeof header, f) == sizeof header;
+}
+
+bool qv_write_wav_samples(FILE* f, const int16_t* samples, size_t count) {
     // Little-endian samples, written in pieces so a big-endian host converts as it goes.
     uint8_t chunk[8192];
-    uint64_t total = frames * AUDIO_CHANNELS, done = 0;
-    while (done < total) {
+    size_t done = 0;
+    while (done < count) {
         size_t n = 0;
-        while (n + 2 <= sizeof chunk && done < total) {
+        while (n + 2 <= sizeof chunk && done < count) {
             uint16_t s = uint16_t(samples[done++]);
             chunk[n++] = uint8_t(s);
             chunk[n++] = uint8_t(s >> 8);
@@ -67,4 +70,9 @@ bool qv_write_wav(FILE* f, const int16_t* samples, uint64_t frames) {
         if (std::fwrite(chunk, 1, n, f) != n) return false;
     }
     return true;
+}
+
+bool qv_write_wav(FILE* f, const int16_t* samples, uint64_t frames) {
+    return qv_write_wav_header(f, frames) &&
+           qv_write_wav_samples(f, samples, size_t(frames * AUDIO_CHANNELS));
 }

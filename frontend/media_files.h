@@ -14,3 +14,8 @@ constexpr uint64_t WAV_MAX_FRAMES = (0xFFFFFFFFull - 36) / 4;
 // Writes the RIFF header and the interleaved samples. False when a write fails or the recording
 // is too long for the format (nothing is written then).
 bool qv_write_wav(FILE* f, const int16_t* samples, uint64_t frames);
+// The same in pieces, for a recording written as it is made: the header of a recording of
+// `frames` stereo frames (false, writing nothing, when that is too long for the format), then the
+// samples in any number of calls. False when a write fails.
+bool qv_write_wav_header(FILE* f, uint64_t frames);
+bool qv_write_wav_samples(FILE* f, const int16_t* samples, size_t count);

@@ -2,10 +2,13 @@
 #include "frontend/tool_modes.h"
 
 #include "bezel/bezel.h"
+#include "board/file_replace.h"
 #include "frontend/settings.h"
 #include "frontend/version.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -18,6 +21,25 @@ constexpr int BENCH_H = 224;
 constexpr int BENCH_PASSES = 10;
 constexpr int BENCH_PRESENTS = 240;
 constexpr double BENCH_SLOW_MS = 25.0;
+
+// Room for a BMP's file and info headers, its colour masks and a palette of 256 entries.
+constexpr size_t BMP_HEADROOM = 2048;
+
+// The surface as SDL writes it to a BMP file, into memory: false with SDL's error when it fails.
+bool encode_bmp(SDL_Surface* surface, std::vector<uint8_t>* out) {
+    // SDL writes at most four bytes a pixel, each row padded to four bytes.
+    const size_t row = (size_t(surface->w) * 4 + 3) / 4 * 4;
+    out->assign(BMP_HEADROOM + row * size_t(surface->h), 0);
+    SDL_RWops* rw = SDL_RWFromMem(out->data(), int(out->size()));
+    if (!rw) return false;
+    SDL_ClearError(); // SDL tells a failed save by an error text left behind
+    const bool ok = SDL_SaveBMP_RW(surface, rw, 0) == 0;
+    const Sint64 size = SDL_RWtell(rw);
+    SDL_RWclose(rw);
+    if (!ok || size <= 0) return false;
+    out->resize(size_t(size));
+    return true;
+}
 } // namespace
 
 int qv_list_renderers() {
@@ -61,6 +83,12 @@ GameTelemetry qv_preview_telemetry() {
 }
 
 int qv_bezel_preview(const char* bmp_path, bool with_menu, PreviewMenuFn menu) {
+    // The file must be creatable before anything is drawn, as the headless run's files are.
+    int error = 0;
+    if (kz_replace_check(bmp_path, &error) != 0) {
+        std::fprintf(stderr, "quillorvane: cannot write %s: %s\n", bmp_path, std::strerror(error));
+        return 1;
+    }
     if (!sdl3::init(SDL_INIT_VIDEO)) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", sdl3::error());
         return 1;
@@ -90,16 +118,22 @@ int qv_bezel_preview(const char* bmp_path, bool with_menu, PreviewMenuFn menu) {
     }
     // Read before presenting: after a present the back buffer's contents are undefined.
     SDL_Surface* shot = sdl3::render_read_pixels(renderer, nullptr);
+    std::string why = shot ? "" : std::string("the picture could not be read: ") + sdl3::error();
     sdl3::render_present(renderer);
+    std::vector<uint8_t> bmp;
     if (shot) {
-        sdl3::save_bmp(shot, bmp_path);
+        if (!encode_bmp(shot, &bmp)) why = std::string("the picture could not be encoded: ") + sdl3::error();
         SDL_FreeSurface(shot);
     }
+    // The BMP is put in place whole or not at all, as the saves are.
+    if (why.empty() && kz_replace_file(bmp_path, bmp.data(), bmp.size(), &error) != 0)
+        why = error ? std::strerror(error) : "write failed";
+    if (!why.empty()) std::fprintf(stderr, "quillorvane: cannot write %s: %s\n", bmp_path, why.c_str());
     bezel.release();
     sdl3::destroy_renderer(renderer);
     sdl3::destroy_window(window);
     sdl3::quit();
-    return 0;
+    return why.empty() ? 0 : 1;
 }
 
 void qv_present_bench(SDL_Renderer* renderer) {

@@ -3,6 +3,7 @@
 // filters, the profile reader and writer and the report.
 #include "native/vexa_native.h"
 
+#include "board/file_replace.h"
 #include "board/vexa.h"
 #include "cpu/m68kcpu.h"
 #include "native/kz_native_table.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdlib>
@@ -832,9 +834,17 @@ void kz_native_allow_unprofiled(void) {
     for (int i = 0; i < kz_native_count; i++) est[i].blocked = 0;
 }
 
+// The profile of a long verify run is written whole or not at all: through a temporary file put
+// in place when complete, so that a full disk keeps the older profile. On failure errno says why.
 int vexa_native_profile_save(const char* path) {
-    FILE* f = path ? std::fopen(path, "w") : nullptr;
-    if (!f) return -1;
+    kz_replacing_file_t out;
+    int error = 0;
+    if (kz_replace_open(&out, path, &error) != 0) {
+        errno = error;
+        return -1;
+    }
+    FILE* f = out.f;
+    errno = 0;
     bool ok = std::fputs("# addr\tstatus\tavg_cycles\tverified\tmismatches\tname\n", f) >= 0;
     for (int i = 0; est && ok && i < kz_native_count; i++) {
         const native_entry_stats_t& s = est[i];
@@ -844,9 +854,14 @@ int vexa_native_profile_save(const char* path) {
                           (unsigned long long)(s.interp_cycles / s.verified), (unsigned long long)s.verified,
                           (unsigned long long)s.mismatches, e.name) >= 0;
     }
-    if (std::ferror(f)) ok = false;
-    if (std::fclose(f) != 0) ok = false;
-    return ok ? 0 : -1;
+    if (!ok) {
+        error = errno;
+        kz_replace_abandon(&out);
+    } else if (kz_replace_commit(&out, &error) == 0) {
+        return 0;
+    }
+    errno = error ? error : EIO;
+    return -1;
 }
 
 void vexa_native_report(FILE* out) {

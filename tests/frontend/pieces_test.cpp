@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -97,6 +98,31 @@ TEST(MediaFiles, WavRefusesWhatItsSizesCannotHold) {
     EXPECT_EQ(WAV_MAX_FRAMES * 4 + 36, 0xFFFFFFFFull - 3); // the largest data chunk that fits
 }
 
+// A recording written as it is made gives the same bytes as one written whole.
+TEST(MediaFiles, WavInPiecesEqualsWavWhole) {
+    const int16_t s[6] = {1, -2, 0x1234, -32768, 32767, 0};
+    auto bytes = [&](const std::function<bool(FILE*)>& write) {
+        char* buf = nullptr;
+        size_t len = 0;
+        FILE* f = open_memstream(&buf, &len);
+        const bool ok = write(f);
+        std::fclose(f);
+        std::string out(buf, len);
+        std::free(buf);
+        return ok ? out : std::string("failed");
+    };
+    const std::string whole = bytes([&](FILE* f) { return qv_write_wav(f, s, 3); });
+    const std::string pieces = bytes([&](FILE* f) {
+        return qv_write_wav_header(f, 3) && qv_write_wav_samples(f, s, 1) &&
+               qv_write_wav_samples(f, s + 1, 0) && qv_write_wav_samples(f, s + 1, 5);
+    });
+    ASSERT_EQ(whole.size(), 56u);
+    EXPECT_EQ(pieces, whole);
+    EXPECT_EQ(bytes([](FILE* f) { return qv_write_wav_header(f, WAV_MAX_FRAMES + 1); }), "failed");
+    EXPECT_EQ(bytes([](FILE* f) { return !qv_write_wav_header(f, WAV_MAX_FRAMES + 1); }), "")
+        << "a header too long for the format writes nothing";
+}
+
 #include "frontend/file_save.h"
 
 TEST(FileNames, NamesThatWouldBeCutAreRefused) {
@@ -125,35 +151,47 @@ TEST(AudioGain, BoostIsAPowerRatioInFloatingPoint) {
 #include "video/vexa_video.h"
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
-TEST(HeadlessPicture, AFailedRenderWritesNothingAndFails) {
+// The picture is written whole or not at all, and a failure names the file with its reason.
+TEST(HeadlessPicture, AFailedRenderOrWriteWritesNothingAndFails) {
     const std::string dir = ::testing::TempDir();
     std::vector<uint8_t> mem(0x20000, 0);
     uint32_t vctrl[8] = {};
     const uint8_t* p = mem.data();
     const vexav_view_t whole = {p, p, p, p, p, p, p, p, p, p, p, vctrl};
+    vexav_view_t no_pivot = whole;
+    no_pivot.pivot = nullptr;
+    const std::string picture = dir + "/picture.ppm", missing = dir + "/missing/picture.ppm";
     struct Case {
         const char* what;
         vexav_view_t view;
+        std::string path;
         int rc;
+        std::string message;
+    } const cases[] = {
+        {"a whole view", whole, picture, 0, ""},
+        {"a view without pivot RAM", no_pivot, picture, 1,
+         "render " + picture + ": the picture could not be rendered at scale 2; nothing written\n"},
+        {"a folder that does not exist", whole, missing, 1,
+         "quillorvane: cannot write " + missing + ": No such file or directory\n"},
+        {"a device that is full", whole, "/dev/full", 1,
+         "quillorvane: cannot write /dev/full: No space left on device\n"},
     };
-    vexav_view_t no_pivot = whole;
-    no_pivot.pivot = nullptr;
-    const Case cases[] = {{"a whole view", whole, 0}, {"a view without pivot RAM", no_pivot, 1}};
     for (const Case& c : cases) {
-        const std::string path = dir + "/picture.ppm";
-        std::filesystem::remove(path);
+        std::filesystem::remove(picture);
+        if (c.path != picture) std::ofstream(picture) << "old picture";
         testing::internal::CaptureStderr();
-        EXPECT_EQ(qv_write_picture(&c.view, 2, path.c_str()), c.rc) << c.what;
-        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(qv_write_picture(&c.view, 2, c.path.c_str()), c.rc) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.what;
         if (c.rc == 0) {
-            EXPECT_EQ(err, "") << c.what;
-            EXPECT_EQ(std::filesystem::file_size(path), 15u + 640u * 448u * 3u) << c.what;
+            EXPECT_EQ(std::filesystem::file_size(picture), 15u + 640u * 448u * 3u) << c.what;
+        } else if (c.path == picture) {
+            EXPECT_FALSE(std::filesystem::exists(picture)) << c.what;
         } else {
-            EXPECT_EQ(err,
-                      "render " + path + ": the picture could not be rendered at scale 2; nothing written\n");
-            EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
+            EXPECT_EQ(std::filesystem::file_size(picture), 11u) << c.what << ": another file was touched";
         }
+        EXPECT_FALSE(std::filesystem::exists(dir + "/missing")) << c.what;
     }
 }
