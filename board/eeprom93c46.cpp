@@ -4,10 +4,13 @@
 #include "board/file_replace.h"
 #include "board/vexa.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -144,13 +147,26 @@ uint32_t kz_eeprom_advance(eeprom93c46_t* e, uint64_t ns) {
     return e->busy_ns;
 }
 
-int kz_eeprom_load_file(eeprom93c46_t* e, const char* path) {
+int kz_eeprom_load_file(eeprom93c46_t* e, const char* path, eeprom_file_info_t* info) {
+    eeprom_file_info_t found;
+    if (!info) info = &found;
+    *info = eeprom_file_info_t();
     FILE* f = path ? fopen(path, "rb") : nullptr;
-    if (!f) return -1;
+    if (!f) {
+        info->error = path ? errno : ENOENT;
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+        info->regular = true;
+        info->bytes = static_cast<long long>(st.st_size);
+    }
     // A longer file is read for its first image; what follows it is not the chip's.
     uint8_t buf[EEPROM_FILE_BYTES];
+    errno = 0;
     size_t n = fread(buf, 1, sizeof buf, f);
     bool bad = ferror(f) != 0;
+    if (bad) info->error = errno ? errno : EIO;
     fclose(f);
     if (bad || n != EEPROM_FILE_BYTES) return -1;
     for (int i = 0; i < EEPROM_WORDS; i++)
@@ -158,8 +174,12 @@ int kz_eeprom_load_file(eeprom93c46_t* e, const char* path) {
     return 0;
 }
 
-int kz_eeprom_save_file(const eeprom93c46_t* e, const char* path) {
-    if (!path || !*path) return -1;
+int kz_eeprom_save_file(const eeprom93c46_t* e, const char* path, char* err, size_t err_size) {
+    auto fail = [&](const char* why) {
+        if (err && err_size) snprintf(err, err_size, "%s", why);
+        return -1;
+    };
+    if (!path || !*path) return fail("no file name");
     uint8_t buf[EEPROM_FILE_BYTES];
     for (int i = 0; i < EEPROM_WORDS; i++) {
         buf[2 * i] = e->data[i] & 0xFF;
@@ -168,13 +188,15 @@ int kz_eeprom_save_file(const eeprom93c46_t* e, const char* path) {
     // The old file is replaced only by a complete new one: a full disk or a failing write leaves
     // the settings the player had.
     int error = 0;
-    return kz_replace_file(path, buf, sizeof buf, &error);
+    if (kz_replace_file(path, buf, sizeof buf, &error) != 0)
+        return fail(error ? strerror(error) : "write failed");
+    return 0;
 }
 
-int vexa_eeprom_load(vexa_machine_t* m, const char* path) {
-    return kz_eeprom_load_file(&m->eeprom, path);
+int vexa_eeprom_load(vexa_machine_t* m, const char* path, eeprom_file_info_t* info) {
+    return kz_eeprom_load_file(&m->eeprom, path, info);
 }
 
-int vexa_eeprom_save(vexa_machine_t* m, const char* path) {
-    return kz_eeprom_save_file(&m->eeprom, path);
+int vexa_eeprom_save(vexa_machine_t* m, const char* path, char* err, size_t err_size) {
+    return kz_eeprom_save_file(&m->eeprom, path, err, err_size);
 }

@@ -2,6 +2,7 @@
 // with self-timed programming counted in nanoseconds of board time, kept in "eeprom.nv".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct vexa_machine_t;
@@ -71,15 +72,24 @@ int kz_eeprom_do(const eeprom93c46_t* e);
 // Counts the busy time down by ns, not below 0; returns the busy time left.
 uint32_t kz_eeprom_advance(eeprom93c46_t* e, uint64_t ns);
 
+// What a load found at the path, so that the caller can tell a missing file (the normal first
+// start) from one whose bytes were not all used.
+struct eeprom_file_info_t {
+    long long bytes = -1; // the size of a plain file; -1 for no file or anything else
+    int error = 0;        // the C library's reason when the file could not be read (ENOENT: none)
+    bool regular = false; // a plain file, which a save would replace
+};
+
 // Reads "eeprom.nv" (128 bytes, each word low byte first) into the machine's EEPROM words; of a
 // longer file only the first 128 bytes are read. 0, or -1 with the words unchanged when the file
-// cannot be read or is shorter than 128 bytes.
-int vexa_eeprom_load(vexa_machine_t* m, const char* path);
+// cannot be read or is shorter than 128 bytes. `info`, when given, says what was found.
+int vexa_eeprom_load(vexa_machine_t* m, const char* path, eeprom_file_info_t* info = nullptr);
 
 // Writes the words to path through a temporary file beside it that replaces the old file only
-// once it is complete. 0, or -1 with the old file left as it was.
-int vexa_eeprom_save(vexa_machine_t* m, const char* path);
+// once it is complete. 0, or -1 with the old file left as it was and, when `err` is given, the
+// reason in it.
+int vexa_eeprom_save(vexa_machine_t* m, const char* path, char* err = nullptr, size_t err_size = 0);
 
 // The same on the EEPROM record itself.
-int kz_eeprom_load_file(eeprom93c46_t* e, const char* path);
-int kz_eeprom_save_file(const eeprom93c46_t* e, const char* path);
+int kz_eeprom_load_file(eeprom93c46_t* e, const char* path, eeprom_file_info_t* info = nullptr);
+int kz_eeprom_save_file(const eeprom93c46_t* e, const char* path, char* err = nullptr, size_t err_size = 0);

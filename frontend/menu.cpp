@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -30,8 +31,39 @@ int wrap(int value, int step, int count) {
     return ((value + count + step) % count + count) % count;
 }
 
-void save_settings(const Settings& s, const char* path) {
-    s.save_reporting(path ? path : QV_SETTINGS_FILE);
+// Breaks text at blanks into lines of at most `fit` characters (a longer word keeps a line of its
+// own). A break after a colon comes first, so that "cannot save FILE:" and the reason stay whole.
+std::vector<std::string> wrap_words(const std::string& text, size_t fit) {
+    std::vector<std::string> pieces; // the text cut after each ": "
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(": ", at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        pieces.push_back(text.substr(at, end - at));
+        at = end + (end < text.size() ? 1 : 0);
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    auto add = [&](const std::string& part) {
+        if (!line.empty() && line.size() + 1 + part.size() > fit) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + part;
+    };
+    for (const std::string& piece : pieces) {
+        if (piece.size() <= fit) {
+            add(piece);
+            continue;
+        }
+        for (size_t at = 0; at < piece.size();) { // too long for a line: word by word
+            size_t end = piece.find(' ', at);
+            if (end == std::string::npos) end = piece.size();
+            add(piece.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
 }
 
 } // namespace
@@ -52,6 +84,9 @@ void MenuUI::prev_tab() {
 
 MenuAction MenuUI::handle_key(SDL_Keycode key, Settings& s, const char* settings_path) {
     MenuAction a;
+    status.clear();
+    const char* path = settings_path ? settings_path : QV_SETTINGS_FILE;
+    char err[256];
     if (key == SDLK_q || key == SDLK_PAGEUP) {
         prev_tab();
         return a;
@@ -100,17 +135,29 @@ MenuAction MenuUI::handle_key(SDL_Keycode key, Settings& s, const char* settings
         case TAB_BEZEL * 8 + 2: s.bezel_status = !s.bezel_status; break;
         case TAB_BEZEL * 8 + 3: s.scanlines = wrap(s.scanlines, step, 3); break;
         case TAB_SYSTEM * 8 + 0:
-            if (enter) {
-                save_settings(s, settings_path);
+            if (!enter) break;
+            // A save that failed leaves the menu open with the reason, so it is not taken for done.
+            if (s.save(path, err, sizeof err) == 0) {
                 a.close = true;
+            } else {
+                status = std::string("cannot save ") + path + ": " + err;
+                std::fprintf(stderr, "%s\n", status.c_str());
             }
             break;
         case TAB_SYSTEM * 8 + 1:
-            if (enter) s.reset_defaults();
+            if (enter) {
+                // The window must leave fullscreen with the setting, or the menu, the window and
+                // the file written at exit (the window's state) would disagree.
+                const bool was_fullscreen = s.fullscreen;
+                s.reset_defaults();
+                a.fullscreen_changed = s.fullscreen != was_fullscreen;
+            }
             break;
         case TAB_SYSTEM * 8 + 2:
+            // Quitting quits whatever the save gives: the save at exit writes the file again and
+            // reports a failure there, once.
             if (enter) {
-                save_settings(s, settings_path);
+                s.save(path, err, sizeof err);
                 a.quit = true;
             }
             break;
@@ -166,6 +213,7 @@ void MenuUI::row_text(int row, const Settings& s, char* out, size_t n) const {
 }
 
 const char* MenuUI::help_line() const {
+    if (!status.empty()) return status.c_str();
     static const char* const kHelp[MenuUI::TAB_COUNT][6] = {
         {"Real-time HD xBR upscaling (live toggle)", "Internal / HD scale multiplier (1x-4x)",
          "Screen aspect when 16:9 bezel is off", "Output texture sampling filter",
@@ -243,8 +291,20 @@ void MenuUI::render(SDL_Renderer* r, int w, int h, const Settings& s, const char
             text(px + 24, y, line, 175, 190, 205);
         }
     }
-    const char* help = help_line();
-    text((float(lw) - width_of(help)) / 2, py + ph - 28, help, 110, 200, 225);
+    const float help_y = py + ph - 28;
+    if (status.empty()) {
+        const char* help = help_line();
+        text((float(lw) - width_of(help)) / 2, help_y, help, 110, 200, 225);
+    } else {
+        // A failure can be wider than the panel: it is broken at blanks, its last line in the
+        // help line's place and the others above it.
+        const size_t fit = size_t(std::max(1.f, (pw - 16) / 8));
+        const std::vector<std::string> lines = wrap_words(status, fit);
+        for (size_t i = 0; i < lines.size(); i++) {
+            const float y = help_y - 10 * float(lines.size() - 1 - i);
+            text((float(lw) - width_of(lines[i].c_str())) / 2, y, lines[i].c_str(), 110, 200, 225);
+        }
+    }
     text((float(lw) - 352) / 2, py + ph - 14, "Q/E or L1/R1: Tabs  Arrows: Move  Esc: Close", 130, 145, 165);
     sdl3::set_render_scale(r, 1, 1);
 }

@@ -4,6 +4,9 @@
 
 #include "frontend/sdl_layer.h"
 
+#include <cstddef>
+#include <string>
+
 class Settings;
 
 // What the main loop must do after a key.
@@ -13,7 +16,7 @@ struct MenuAction {
     bool fullscreen_changed = false; // Settings.fullscreen was toggled
 };
 
-// The menu's cursor; the main loop decides when it is open.
+// The menu's cursor, and the failure of its last save; the main loop decides when it is open.
 class MenuUI {
   public:
     static constexpr int TAB_VIDEO = 0;
@@ -24,18 +27,22 @@ class MenuUI {
 
     int tab = 0;  // VIDEO, AUDIO, BEZEL, SYSTEM
     int item = 0; // selected item of the tab, -1 for the tab bar
+    // Why "Save Settings & Resume" could not write the file; shown in place of the help line
+    // until the next key, with the menu left open. Empty: nothing to say.
+    std::string status;
 
     static int item_count(int tab);
     void next_tab();
     void prev_tab();
     // One key (an SDL keycode) applied to the cursor or to the settings. The save items write
-    // `settings_path` ("settings.ini").
+    // `settings_path` ("settings.ini"). "Reset Defaults" that turns fullscreen off says so in
+    // `fullscreen_changed`, so the window follows.
     MenuAction handle_key(SDL_Keycode key, Settings& settings, const char* settings_path = nullptr);
     // Draws the panel over an output of w x h pixels.
     void render(SDL_Renderer* renderer, int w, int h, const Settings& settings, const char* version) const;
     // The text of row `row` of the current tab as the panel shows it.
     void row_text(int row, const Settings& settings, char* out, size_t out_size) const;
-    // The help line of the current selection.
+    // The help line of the current selection, or the failure of the last save.
     const char* help_line() const;
 };
 

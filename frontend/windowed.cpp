@@ -1,6 +1,7 @@
 // The windowed run's set-up and shut-down.
 #include "frontend/windowed.h"
 
+#include "board/eeprom93c46.h"
 #include "board/vexa.h"
 #include "frontend/frame_timing.h"
 #include "frontend/numbers.h"
@@ -8,16 +9,136 @@
 #include "frontend/renderer_walk.h"
 #include "frontend/version.h"
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr int GAME_HEIGHT = 224;
 constexpr double AUDIO_CAP_NO_CONTROL_MS = 200;
+// Names tried for keeping an old "eeprom.nv" aside: NAME.bad, then NAME.bad.1 and on.
+constexpr int SPARE_NAMES = 1000;
+
+// Set by the handler, on whichever thread the signal lands, and read by the main loop.
+std::atomic<bool> hangup_seen{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+
+void on_hangup(int) {
+    hangup_seen.store(true);
+}
+
+// The drivers SDL falls back to when it reaches no display: they show nothing, so a window there
+// would run unseen for ever.
+bool shows_nothing(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// The terminal the run was started from may go away (closed, or a pipe whose reader ended): a
+// hang-up ends the run with both files saved, as closing the window does, and a write to a pipe
+// nobody reads fails instead of killing the process. A hang-up someone chose to ignore (nohup)
+// stays ignored.
+void handle_terminal_loss() {
+    struct sigaction old {};
+    if (sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+        struct sigaction sa {};
+        sa.sa_handler = on_hangup;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGHUP, &sa, nullptr);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::string spare_name(const char* path, int i) {
+    return std::string(path) + (i == 0 ? ".bad" : ".bad." + std::to_string(i));
+}
+
+bool name_taken(const std::string& name) {
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0;
+}
+
+// Renames path to spare unless spare exists. 0, or the C library's reason.
+int move_aside(const char* path, const std::string& spare) {
+    if (renameat2(AT_FDCWD, path, AT_FDCWD, spare.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system that cannot refuse to replace by itself: look first.
+    if (name_taken(spare)) return EEXIST;
+    return std::rename(path, spare.c_str()) == 0 ? 0 : errno;
+}
+
+// Puts the old "eeprom.nv" aside under the name announced at start, or the next free one when
+// that has been taken since. 0, or -1 with the reason printed: the old file must then not be
+// saved over.
+int keep_eeprom_aside(const std::string& announced) {
+    const char* path = QV_EEPROM_FILE;
+    std::string name = announced;
+    int e = move_aside(path, name);
+    for (int i = 0; e == EEXIST && i < SPARE_NAMES; i++) {
+        name = spare_name(path, i);
+        e = move_aside(path, name);
+    }
+    if (e == 0) {
+        if (name != announced) std::fprintf(stderr, "the old %s is kept as %s\n", path, name.c_str());
+        return 0;
+    }
+    if (e == ENOENT) return 0; // gone since the start: nothing left to keep
+    if (e == EEXIST)
+        std::fprintf(stderr, "cannot keep the old %s aside: %s to %s are taken; %s is not saved\n", path,
+                     spare_name(path, 0).c_str(), spare_name(path, SPARE_NAMES - 1).c_str(), path);
+    else
+        std::fprintf(stderr, "cannot keep the old %s aside as %s: %s; %s is not saved\n", path, name.c_str(),
+                     std::strerror(e), path);
+    return -1;
+}
 
 } // namespace
+
+std::string qv_eeprom_notice(const eeprom_file_info_t& info, bool windowed, FILE* log) {
+    const char* path = QV_EEPROM_FILE;
+    char what[512];
+    if (info.error == ENOENT && !info.regular) return ""; // no file yet: the first start
+    if (info.error)
+        std::snprintf(what, sizeof what, "cannot read %s: %s; starting with a blank EEPROM", path,
+                      std::strerror(info.error));
+    else if (!info.regular || info.bytes == EEPROM_FILE_BYTES)
+        return "";
+    else if (info.bytes < EEPROM_FILE_BYTES)
+        std::snprintf(what, sizeof what, "%s is %lld bytes, not %d: starting with a blank EEPROM", path,
+                      info.bytes, int(EEPROM_FILE_BYTES));
+    else
+        std::snprintf(what, sizeof what, "%s is %lld bytes, not %d: using its first %d bytes", path,
+                      info.bytes, int(EEPROM_FILE_BYTES), int(EEPROM_FILE_BYTES));
+    // Only a windowed run saves the EEPROM, and only a plain file can be put aside; anything
+    // else makes the save at exit fail and say so.
+    if (!windowed || !info.regular) {
+        std::fprintf(log, "%s\n", what);
+        return "";
+    }
+    for (int i = 0; i < SPARE_NAMES; i++) {
+        const std::string spare = spare_name(path, i);
+        if (name_taken(spare)) continue;
+        std::fprintf(log, "%s; the old file is kept as %s\n", what, spare.c_str());
+        return spare;
+    }
+    // Every name is taken: the save at exit tries them again and, still finding none, leaves the
+    // old file as it is.
+    std::fprintf(log, "%s; %s to %s are taken, so the old file is not saved over\n", what,
+                 spare_name(path, 0).c_str(), spare_name(path, SPARE_NAMES - 1).c_str());
+    return spare_name(path, 0);
+}
+
+bool qv_windowed_hangup() {
+    return hangup_seen.load();
+}
 
 int qv_windowed_setup(WindowedRun& run) {
     Settings& s = run.settings;
@@ -25,6 +146,16 @@ int qv_windowed_setup(WindowedRun& run) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", sdl3::error());
         return 1;
     }
+    // A driver asked for by name (the dummy driver of a test) is used as it is.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((!asked || !*asked) && shows_nothing(sdl3::current_video_driver())) {
+        std::fprintf(stderr,
+                     "quillorvane: no display to open a window on; use --headless FRAMES FILE for a run "
+                     "without one\n");
+        sdl3::quit();
+        return 1;
+    }
+    handle_terminal_loss();
     RendererChoice choice = qv_renderer_choice(s.renderer, std::getenv("KZ_RENDERER"), *run.command_line);
     run.handheld = choice.handheld;
     if (run.handheld) s.fullscreen = true;
@@ -91,17 +222,26 @@ int qv_windowed_setup(WindowedRun& run) {
 void qv_windowed_environment(WindowedRun& run) {
     run.wram_dump_prefix = std::getenv("KZ_WRAM_DUMP");
     run.wram_dump_interval = qv_env_long("KZ_WRAM_EVERY", 60, 1, LONG_MAX);
-    run.auto_presses = qv_parse_press_list(std::getenv("KZ_PRESS"));
+    std::vector<std::string> ignored;
+    run.auto_presses = qv_parse_press_list(std::getenv("KZ_PRESS"), &ignored);
+    for (const std::string& w : ignored) std::fprintf(stderr, "quillorvane: %s\n", w.c_str());
 }
 
-void qv_windowed_finish(WindowedRun& run) {
-    if (vexa_eeprom_save(run.machine, QV_EEPROM_FILE) != 0)
-        std::fprintf(stderr, "cannot save %s\n", QV_EEPROM_FILE);
+int qv_windowed_finish(WindowedRun& run) {
+    int status = 0;
+    char err[256];
+    if (!run.eeprom_spare.empty() && keep_eeprom_aside(run.eeprom_spare) != 0) {
+        status = 1;
+    } else if (vexa_eeprom_save(run.machine, QV_EEPROM_FILE, err, sizeof err) != 0) {
+        std::fprintf(stderr, "cannot save %s: %s\n", QV_EEPROM_FILE, err);
+        status = 1;
+    }
     delete run.stream;
     run.stream = nullptr;
     run.settings.fullscreen = sdl3::window_is_fullscreen(run.window);
-    run.settings.save_reporting(QV_SETTINGS_FILE);
+    if (run.settings.save_reporting(QV_SETTINGS_FILE) != 0) status = 1;
     qv_windowed_close(run);
+    return status;
 }
 
 void qv_windowed_close(WindowedRun& run) {

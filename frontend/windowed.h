@@ -9,9 +9,12 @@
 #include "frontend/tool_modes.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 struct vexa_machine_t;
+struct eeprom_file_info_t;
 
 // Audio queue figures shared between the emulation thread and the main loop.
 struct AudioQueueStats {
@@ -58,19 +61,34 @@ struct WindowedRun {
     const char* wram_dump_prefix = nullptr;
     long wram_dump_interval = 60;
     std::vector<Press> auto_presses;
+    // Where the "eeprom.nv" found at start, whose bytes the save would not all keep, is put
+    // before the save at exit; empty when the file can simply be replaced.
+    std::string eeprom_spare;
 };
+
+// Says on `log` what the load at start found in "eeprom.nv" when it is not a whole image (a file
+// missing says nothing: that is the first start). For a windowed run, which saves the EEPROM at
+// exit, it also picks the free name the old file will be kept under and returns it; "" when there
+// is nothing to keep.
+std::string qv_eeprom_notice(const eeprom_file_info_t& info, bool windowed, FILE* log);
 
 // Reads the work-RAM dump and KZ_PRESS settings of the environment into the run.
 void qv_windowed_environment(WindowedRun& run);
 // Opens SDL, the window, the renderer and the audio stream. 0, or the exit status of a failure
-// (its message printed).
+// (its message printed). With no display to show a window on (SDL fell back to a driver that
+// shows nothing, and none was asked for), it ends with 1 before anything is written. From here on
+// a hang-up of the terminal ends the run as closing the window does, and writes to a terminal or
+// pipe that is gone fail without killing the process.
 int qv_windowed_setup(WindowedRun& run);
+// Whether a hang-up (SIGHUP) asked the run to end.
+bool qv_windowed_hangup();
 // The play loop with its threads, until the window closes or the menu quits. Returns with every
 // thread it started joined and every texture of its own released.
 void qv_windowed_play(WindowedRun& run);
-// Saves "eeprom.nv" and "settings.ini" (with the window's fullscreen state), frees the board and
-// closes SDL.
-void qv_windowed_finish(WindowedRun& run);
+// Saves "eeprom.nv" (keeping a file it would cut aside first) and "settings.ini" (with the
+// window's fullscreen state), frees the board and closes SDL. The exit status: 0, or 1 when a
+// file could not be saved (each failure said with its reason).
+int qv_windowed_finish(WindowedRun& run);
 // Closes the audio stream, frees the board and closes SDL, saving nothing.
 void qv_windowed_close(WindowedRun& run);
 // Draws the settings menu over the bezel preview; null until the menu exists.

@@ -78,6 +78,7 @@ struct PlayLoop {
 
     void toggle_menu() {
         menu_open = !menu_open;
+        menu.status.clear();
         if (menu_open) menu.item = 0;
     }
 
@@ -97,6 +98,7 @@ struct PlayLoop {
 
     void on_key(const SDL_KeyboardEvent& k) {
         if (k.repeat) return;
+        menu.status.clear(); // a failed save is shown until the next key
         const SDL_Keycode key = k.keysym.sym;
         if (key == SDLK_ESCAPE || key == SDLK_TAB) {
             toggle_menu();
@@ -116,6 +118,7 @@ struct PlayLoop {
             if (p >= 0 && b.button == SDL_CONTROLLER_BUTTON_BACK) qv_pad_back_up(chords[p], sdl3::ticks_ns());
             return;
         }
+        menu.status.clear();
         if (b.button == SDL_CONTROLLER_BUTTON_GUIDE) {
             toggle_menu();
             return;
@@ -362,6 +365,7 @@ struct PlayLoop {
 
     void pass() {
         poll_events();
+        if (qv_windowed_hangup()) running = false;
         const GameInputs in = read_inputs();
         shared.input_word.exchange(uint32_t(in.joy) << 16 | in.buttons);
         shared.coin_byte.exchange(in.coins);

@@ -10,7 +10,7 @@ packages=(
   binutils-m68k-linux-gnu
   clang-format
   libmpfr-dev libgmp-dev
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 missing=()

@@ -2,11 +2,15 @@
 #include "board/eeprom93c46.h"
 #include "board/vexa.h"
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -353,7 +357,7 @@ TEST(EepromFile, LoadsLowByteFirstAndSaveReproducesTheFile) {
     std::string out = temp_dir() + "/saved.nv";
     ASSERT_EQ(vexa_eeprom_save(m.get(), out.c_str()), 0);
     EXPECT_EQ(read_file(out), img);
-    EXPECT_FALSE(std::filesystem::exists(out + ".tmp"));
+    EXPECT_TRUE(qv_test_files::temporaries_beside(out).empty());
 }
 
 TEST(EepromFile, LongerFileIsReadForItsFirst128Bytes) {
@@ -394,7 +398,7 @@ TEST(EepromFile, SaveThroughALinkKeepsTheLinkAndThePermissions) {
     struct stat st;
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_FALSE(fs::exists(target + ".tmp"));
+    EXPECT_TRUE(qv_test_files::temporaries_beside(target).empty());
     // A link to a file not yet there creates the file at the link's target.
     fs::create_symlink("store/fresh.nv", dir + "/fresh.nv");
     ASSERT_EQ(vexa_eeprom_save(m.get(), (dir + "/fresh.nv").c_str()), 0);
@@ -470,14 +474,94 @@ TEST(EepromFile, SaveReplacesTheOldFileOnlyWhenComplete) {
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(read_file(path), old);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_TRUE(qv_test_files::temporaries_beside(path).empty());
 
     // A target that cannot be replaced, and a folder that does not exist.
     std::string dir = temp_dir() + "/is-a-folder";
     std::filesystem::create_directories(dir + "/inside");
     EXPECT_EQ(vexa_eeprom_save(m.get(), dir.c_str()), -1);
     EXPECT_TRUE(std::filesystem::is_directory(dir + "/inside"));
-    EXPECT_FALSE(std::filesystem::exists(dir + ".tmp"));
+    EXPECT_TRUE(qv_test_files::temporaries_beside(dir).empty());
     EXPECT_EQ(vexa_eeprom_save(m.get(), (temp_dir() + "/no/such/eeprom.nv").c_str()), -1);
     EXPECT_EQ(vexa_eeprom_save(m.get(), nullptr), -1);
+}
+
+// The caller learns what the load found, so that it can name a file whose bytes were not all used
+// and keep it from being saved over; a missing file is told apart from a short or unreadable one.
+TEST(EepromFile, LoadSaysWhatItFound) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> make;
+        int result;
+        long long bytes;
+        int error;
+        bool regular;
+    };
+    auto sized = [](const char* name, size_t n) {
+        return [name, n] {
+            write_file(temp_dir() + "/" + name, pattern(n));
+            return temp_dir() + "/" + name;
+        };
+    };
+    const Case cases[] = {
+        {"missing", [] { return temp_dir() + "/found-none.nv"; }, -1, -1, ENOENT, false},
+        {"empty", sized("found-0.nv", 0), -1, 0, 0, true},
+        {"64 bytes", sized("found-64.nv", 64), -1, 64, 0, true},
+        {"127 bytes", sized("found-127.nv", 127), -1, 127, 0, true},
+        {"an image", sized("found-128.nv", 128), 0, 128, 0, true},
+        {"longer", sized("found-200.nv", 200), 0, 200, 0, true},
+        {"a folder",
+         [] {
+             std::filesystem::create_directories(temp_dir() + "/found-folder.nv");
+             return temp_dir() + "/found-folder.nv";
+         },
+         -1, -1, EISDIR, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto m = machine();
+        m->eeprom.data[3] = 0x0303;
+        eeprom_file_info_t info;
+        info.bytes = 12345; // every field is written
+        info.error = 99;
+        EXPECT_EQ(vexa_eeprom_load(m.get(), c.make().c_str(), &info), c.result);
+        EXPECT_EQ(info.bytes, c.bytes);
+        EXPECT_EQ(info.error, c.error);
+        EXPECT_EQ(info.regular, c.regular);
+        if (c.result != 0) {
+            EXPECT_EQ(m->eeprom.data[3], 0x0303);
+        }
+    }
+}
+
+TEST(EepromFile, SaveFailuresSayWhy) {
+    const std::string folder = temp_dir() + "/why-folder";
+    std::filesystem::create_directories(folder + "/inside");
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {temp_dir() + "/no/such/eeprom.nv", "No such file or directory"},
+        {folder, "Is a directory"},
+        {"", "no file name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto m = machine();
+        char err[128] = "untouched";
+        EXPECT_EQ(vexa_eeprom_save(m.get(), c.path.c_str(), err, sizeof err), -1);
+        EXPECT_STREQ(err, c.reason);
+    }
+    // A reason longer than the buffer is cut, not written past it.
+    auto m = machine();
+    char small[8];
+    std::memset(small, 'x', sizeof small);
+    EXPECT_EQ(vexa_eeprom_save(m.get(), folder.c_str(), small, 4), -1);
+    EXPECT_STREQ(small, "Is ");
+    EXPECT_EQ(small[4], 'x');
+    // A save that works leaves the buffer alone.
+    char ok[16] = "untouched";
+    EXPECT_EQ(vexa_eeprom_save(m.get(), (temp_dir() + "/why-ok.nv").c_str(), ok, sizeof ok), 0);
+    EXPECT_STREQ(ok, "untouched");
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -93,6 +94,10 @@ TEST(MenuUI, KeysMoveTheCursorAndChangeTheSettings) {
              return s.rom == "mine.zip" && s.bezel && s.bezel_controls && s.audio_remaster && s.volume == 100;
          },
          false, false, false},
+        {"reset in fullscreen leaves it and says so, so the window follows", 3, 1,
+         [](Settings& s) { s.fullscreen = true; }, SDLK_RETURN, 3, 1,
+         [](const Settings& s) { return !s.fullscreen && s.to_text() == Settings().to_text(); }, false, false,
+         true},
         {"quit saves and quits", 3, 2, none, SDLK_RETURN, 3, 2, same, false, true, false},
         {"other keys do nothing", 0, 0, none, SDLK_z, 0, 0, same, false, false, false},
     };
@@ -120,14 +125,103 @@ TEST(MenuUI, KeysMoveTheCursorAndChangeTheSettings) {
     rmdir(dir);
 }
 
-TEST(MenuUI, SavingIntoAMissingFolderStillClosesAndQuits) {
+// "Save Settings & Resume" that cannot write the file is not taken for done: the menu stays open
+// with the reason on its help line until the next key. "Quit Quillorvane" still quits (the save
+// at exit then reports the failure).
+TEST(MenuUI, ASaveThatFailsKeepsTheMenuOpenWithTheReason) {
+    const char* path = "/nonexistent/folder/settings.ini";
+    const std::string reason = std::string("cannot save ") + path + ": No such file or directory";
     MenuUI m;
     m.tab = MenuUI::TAB_SYSTEM;
     Settings s;
     m.item = 0;
-    EXPECT_TRUE(m.handle_key(SDLK_RETURN, s, "/nonexistent/folder/settings.ini").close);
+    MenuAction a = m.handle_key(SDLK_RETURN, s, path);
+    EXPECT_FALSE(a.close);
+    EXPECT_FALSE(a.quit);
+    EXPECT_EQ(m.status, reason);
+    EXPECT_EQ(m.help_line(), reason);
+    // The next key, whatever it is, puts the help line back.
+    m.handle_key(SDLK_z, s, path);
+    EXPECT_EQ(m.status, "");
+    EXPECT_STREQ(m.help_line(), "Save settings.ini and resume game");
+    m.handle_key(SDLK_RETURN, s, path);
+    m.handle_key(SDLK_DOWN, s, path);
+    EXPECT_STREQ(m.help_line(), "Restore default Video/Audio/Bezel config");
     m.item = 2;
-    EXPECT_TRUE(m.handle_key(SDLK_RETURN, s, "/nonexistent/folder/settings.ini").quit);
+    a = m.handle_key(SDLK_RETURN, s, path);
+    EXPECT_TRUE(a.quit);
+    EXPECT_EQ(m.status, "");
+    // A save that works closes the menu and leaves nothing to say.
+    char dir[] = "/tmp/qv_menu_save_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string ini = std::string(dir) + "/settings.ini";
+    m.item = 0;
+    a = m.handle_key(SDLK_RETURN, s, ini.c_str());
+    EXPECT_TRUE(a.close);
+    EXPECT_EQ(m.status, "");
+    std::remove(ini.c_str());
+    rmdir(dir);
+}
+
+// The reason replaces the help line; wider than the panel, it is broken at blanks into lines that
+// fit, the last one where the help line is.
+TEST(MenuUI, TheReasonIsDrawnOnTheHelpLine) {
+    // On 800 x 600 the panel is 380 x 212 at (210, 194): the help line's text starts at y 378.
+    const int w = 800, h = 600, help_y = 194 + 212 - 28;
+    const uint32_t help_colour = 0x6EC8E1; // (110, 200, 225)
+    auto draw = [&](const std::string& status, std::vector<uint32_t>* out) {
+        SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(surf);
+        ASSERT_NE(r, nullptr);
+        sdl3::set_render_draw_color(r, 0, 0, 0, 255);
+        sdl3::render_clear(r);
+        MenuUI m;
+        m.tab = MenuUI::TAB_SYSTEM;
+        m.status = status;
+        m.render(r, w, h, Settings(), "0.0.3");
+        SDL_RenderPresent(r);
+        const uint32_t* px = static_cast<uint32_t*>(surf->pixels);
+        out->clear();
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) out->push_back(px[y * (surf->pitch / 4) + x] & 0xFFFFFF);
+        sdl3::destroy_renderer(r);
+        SDL_FreeSurface(surf);
+    };
+    // Columns with the help colour in the 8 rows of a text line starting at y.
+    auto text_columns = [&](const std::vector<uint32_t>& px, int y) {
+        std::vector<int> cols;
+        for (int x = 0; x < w; x++)
+            for (int dy = 0; dy < 8; dy++)
+                if (px[size_t((y + dy) * w + x)] == help_colour) {
+                    cols.push_back(x);
+                    break;
+                }
+        return cols;
+    };
+    std::vector<uint32_t> help, short_reason, long_reason;
+    draw("", &help);
+    draw("cannot save x: Read-only", &short_reason);
+    draw("cannot save settings.ini: No space left on device", &long_reason);
+    // The SYSTEM tab's help line is 33 characters wide, the short reason 24: one line each.
+    ASSERT_FALSE(text_columns(help, help_y).empty());
+    EXPECT_TRUE(text_columns(help, help_y - 10).empty());
+    const std::vector<int> one = text_columns(short_reason, help_y);
+    ASSERT_FALSE(one.empty());
+    EXPECT_LT(one.back() - one.front(), 24 * 8);
+    EXPECT_GT(one.back() - one.front(), 22 * 8);
+    EXPECT_TRUE(text_columns(short_reason, help_y - 10).empty());
+    // 49 characters do not fit the panel's 380: "cannot save settings.ini:" above "No space left on
+    // device", both inside the panel.
+    const std::vector<int> first = text_columns(long_reason, help_y - 10);
+    const std::vector<int> last = text_columns(long_reason, help_y);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(last.empty());
+    EXPECT_GT(first.back() - first.front(), 23 * 8);
+    EXPECT_LT(first.back() - first.front(), 25 * 8);
+    EXPECT_GT(last.back() - last.front(), 21 * 8);
+    EXPECT_LT(last.back() - last.front(), 23 * 8);
+    EXPECT_GE(first.front(), 210);
+    EXPECT_LT(first.back(), 210 + 380);
 }
 
 TEST(MenuUI, RowTextsAndHelpLines) {

@@ -1,33 +1,37 @@
 // The windowed program under a virtual X server with SDL's disk audio driver: a KZ_PRESS hold
 // reaches the board (seen in a work-RAM dump), frame captures are written, the KZ_MENU_SHOT
-// picture shows the menu, and shut-down writes the settings and the EEPROM.
+// picture shows the menu, shut-down writes the settings and the EEPROM, and keys typed into the
+// menu reach the window. Under SDL's dummy drivers: however a run ends (a signal, the terminal it
+// was started from closing, a reader of its messages gone) both files are saved, and a save that
+// fails gives status 1 with its reason.
 #include "support/romset_fixture/romset_fixture.h"
+
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-uint32_t le32(const std::string& s, size_t at) {
-    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 | uint32_t(uint8_t(s[at + 2])) << 16 |
-           uint32_t(uint8_t(s[at + 3])) << 24;
-}
+using qv_test_files::le32;
+using qv_test_files::slurp;
 
 // A program that copies the first input port long into work RAM at 0x400100, over and over.
 const std::string& input_echo_set() {
@@ -108,5 +112,339 @@ TEST(WindowedRun, UnderAVirtualXServer) {
     EXPECT_GT(fs::file_size(dir / "audio.raw"), 0u);
     EXPECT_NE(slurp(dir / "settings.ini").find("\nbezel=0\n"), std::string::npos);
     EXPECT_EQ(fs::file_size(dir / "eeprom.nv"), 128u);
+    fs::remove_all(dir);
+}
+
+namespace {
+
+// A windowed run that no one watches: SDL's dummy drivers asked for by name, a small window, and
+// a work-RAM dump every 30 frames that shows the board has been running.
+const std::string UNWATCHED = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software "
+                              "KZ_WRAM_DUMP=wram KZ_WRAM_EVERY=30";
+
+void write_bytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// An EEPROM image whose word 0 (the open test set's boot counter) is 5.
+std::string image_with_count_5() {
+    std::string img(128, '\x5A');
+    img[0] = 5;
+    img[1] = 0;
+    return img;
+}
+
+// Starts the program on the open test set in dir, in the background. `child` sets up the child's
+// standard streams (or its terminal) before the program starts.
+pid_t start(const fs::path& dir, const std::string& env, const std::function<void()>& child) {
+    const std::string cmd =
+        "cd '" + dir.string() + "' && exec env " + env + " '" QV_PROGRAM "' '" QV_TESTROM_ZIP "'";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        child();
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// In the child between fork and exec: no allocation, so the names are made before the fork.
+void redirect(int fd, const char* to) {
+    const int f = open(to, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (f < 0) _exit(126);
+    dup2(f, fd);
+    close(f);
+}
+
+void stop(pid_t pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// How the process ended: "exit N" or "signal N"; "still running" (it is killed then) after
+// `seconds`.
+std::string wait_end(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 20; i++) {
+        int st = 0;
+        if (waitpid(pid, &st, WNOHANG) == pid)
+            return WIFEXITED(st) ? "exit " + std::to_string(WEXITSTATUS(st))
+                                 : "signal " + std::to_string(WTERMSIG(st));
+        usleep(50000);
+    }
+    stop(pid);
+    return "still running";
+}
+
+// Reads what is there on fd into `text` without waiting.
+void drain(int fd, std::string* text) {
+    pollfd p{fd, POLLIN, 0};
+    char buf[4096];
+    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        text->append(buf, size_t(n));
+    }
+}
+
+// Waits (at most a minute) until the run is under way: its "audio:" line printed and 30 frames run
+// on the board. `messages` gives its standard error so far.
+bool wait_running(const fs::path& dir, const std::function<std::string()>& messages) {
+    for (int i = 0; i < 1200; i++) {
+        if (messages().find("\naudio: ") != std::string::npos && fs::exists(dir / "wram_30.bin")) return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+class WindowedEnd : public ::testing::Test {
+  protected:
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/qv_window_end_XXXXXX";
+        dir = mkdtemp(tmpl);
+        std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\nvolume=70\n";
+        write_bytes(dir / "eeprom.nv", image_with_count_5());
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // The files of a run that ended cleanly: the settings rewritten, the session's EEPROM (the
+    // boot counter gone up by one) saved.
+    void expect_both_saved() {
+        const std::string ini = slurp(dir / "settings.ini");
+        EXPECT_EQ(ini.rfind("# Quillorvane settings\n", 0), 0u) << ini;
+        EXPECT_NE(ini.find("\nvolume=70\n"), std::string::npos) << ini;
+        std::string want = image_with_count_5();
+        want[0] = 6;
+        EXPECT_EQ(slurp(dir / "eeprom.nv"), want);
+    }
+};
+
+} // namespace
+
+TEST_F(WindowedEnd, ASignalEndsTheRunWithBothFilesSaved) {
+    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        const std::string err_file = (dir / "err.txt").string();
+        const pid_t pid = start(dir, UNWATCHED, [&] {
+            redirect(1, "/dev/null");
+            redirect(2, err_file.c_str());
+        });
+        if (!wait_running(dir, [&] { return slurp(err_file); })) {
+            stop(pid);
+            FAIL() << "the run did not get under way:\n" << slurp(err_file);
+        }
+        kill(pid, sig);
+        EXPECT_EQ(wait_end(pid, 60), "exit 0") << slurp(dir / "err.txt");
+        expect_both_saved();
+        TearDown(); // a fresh folder for the next signal
+        SetUp();
+    }
+}
+
+// The terminal the run was started from is closed: its hang-up ends the run as the window's close
+// button does, and the messages written after it into the terminal that is gone do no harm.
+TEST_F(WindowedEnd, ClosingTheTerminalSavesBothFiles) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0) << std::strerror(errno);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave = ptsname(master);
+    const pid_t pid = start(dir, UNWATCHED, [&] {
+        // A session of its own with the terminal as its controlling terminal, as a shell gives.
+        setsid();
+        const int s = open(slave.c_str(), O_RDWR);
+        if (s < 0) _exit(126);
+        dup2(s, 0);
+        dup2(s, 1);
+        dup2(s, 2);
+        close(s);
+        close(master);
+    });
+    std::string seen;
+    const bool running = wait_running(dir, [&] {
+        drain(master, &seen);
+        return seen;
+    });
+    close(master);
+    if (!running) {
+        stop(pid);
+        FAIL() << "the run did not get under way:\n" << seen;
+    }
+    EXPECT_EQ(wait_end(pid, 60), "exit 0") << seen;
+    expect_both_saved();
+}
+
+// The program reading the run's messages has ended (a closed pipe): the failure said at exit must
+// not kill the process before it has saved what it can and given its status.
+TEST_F(WindowedEnd, AReaderThatWentAwayCannotKillTheShutDown) {
+    fs::remove(dir / "eeprom.nv");
+    fs::create_directory(dir / "eeprom.nv"); // the save at exit fails and says so
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t pid = start(dir, UNWATCHED, [&] {
+        dup2(pipe_fds[1], 1);
+        dup2(pipe_fds[1], 2);
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+    });
+    close(pipe_fds[1]);
+    std::string seen;
+    const bool running = wait_running(dir, [&] {
+        drain(pipe_fds[0], &seen);
+        return seen;
+    });
+    close(pipe_fds[0]);
+    if (!running) {
+        stop(pid);
+        FAIL() << "the run did not get under way:\n" << seen;
+    }
+    EXPECT_NE(seen.find("cannot read eeprom.nv: Is a directory; starting with a blank EEPROM\n"),
+              std::string::npos)
+        << seen;
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_end(pid, 60), "exit 1");
+    EXPECT_NE(slurp(dir / "settings.ini").find("\nvolume=70\n"), std::string::npos);
+}
+
+namespace {
+
+struct FailedSave {
+    const char* what;
+    std::function<void(const fs::path&)> prepare; // the run's folder, before it is made read-only
+    bool read_only;
+    std::vector<std::string> messages;          // lines expected on standard error
+    std::function<void(const fs::path&)> check; // the files left
+};
+
+// Runs the program in `folder` until its menu picture ends it, standard error into err.
+std::string run_to_end(const fs::path& folder, const fs::path& err, const fs::path& shot) {
+    const std::string cmd =
+        "cd '" + folder.string() +
+        "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software KZ_MENU_SHOT='" +
+        shot.string() + "' '" QV_PROGRAM "' '" QV_TESTROM_ZIP "' >/dev/null 2>'" + err.string() + "'";
+    const int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? "exit " + std::to_string(WEXITSTATUS(rc)) : "signal";
+}
+
+void run_failed_save(const FailedSave& c) {
+    SCOPED_TRACE(c.what);
+    char tmpl[] = "/tmp/qv_failed_save_XXXXXX";
+    const fs::path top = mkdtemp(tmpl);
+    const fs::path folder = top / "run";
+    fs::create_directory(folder);
+    bool mounted = false;
+    if (c.read_only) {
+        mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4m") == 0;
+        if (!mounted) {
+            fs::remove_all(top);
+            GTEST_SKIP() << "cannot mount a folder here (" << std::strerror(errno)
+                         << "), and as root no permission makes one read-only";
+        }
+    }
+    std::ofstream(folder / "settings.ini") << "window_scale=1\nbezel=0\nvolume=70\n";
+    c.prepare(folder);
+    if (mounted) {
+        ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+    }
+    const std::string end = run_to_end(folder, top / "err.txt", top / "shot.bmp");
+    const std::string err = slurp(top / "err.txt");
+    EXPECT_EQ(end, "exit 1") << err;
+    for (const std::string& line : c.messages)
+        EXPECT_NE(err.find(line + "\n"), std::string::npos) << line << "\nin:\n" << err;
+    c.check(folder);
+    if (mounted) umount2(folder.c_str(), MNT_DETACH);
+    fs::remove_all(top);
+}
+
+const std::string OLD_SETTINGS = "window_scale=1\nbezel=0\nvolume=70\n";
+
+} // namespace
+
+TEST(WindowedSave, AFailedSaveAtExitGivesStatus1WithTheReason) {
+    const FailedSave cases[] = {
+        {"eeprom.nv is a folder",
+         [](const fs::path& d) { fs::create_directory(d / "eeprom.nv"); },
+         false,
+         {"cannot save eeprom.nv: Is a directory"},
+         [](const fs::path& d) {
+             EXPECT_TRUE(fs::is_directory(d / "eeprom.nv"));
+             EXPECT_NE(slurp(d / "settings.ini").find("\nvolume=70\n"), std::string::npos)
+                 << "the other file is saved all the same";
+             EXPECT_NE(slurp(d / "settings.ini"), OLD_SETTINGS);
+         }},
+        {"settings.ini is a folder",
+         [](const fs::path& d) {
+             fs::remove(d / "settings.ini");
+             fs::create_directory(d / "settings.ini");
+         },
+         false,
+         {"cannot save settings.ini: Is a directory"},
+         [](const fs::path& d) { EXPECT_EQ(fs::file_size(d / "eeprom.nv"), 128u); }},
+    };
+    for (const FailedSave& c : cases) run_failed_save(c);
+}
+
+TEST(WindowedSave, AReadOnlyFolderGivesStatus1AndKeepsTheOldFiles) {
+    const FailedSave cases[] = {
+        {"no eeprom.nv yet",
+         [](const fs::path&) {},
+         true,
+         {"cannot save eeprom.nv: Read-only file system", "cannot save settings.ini: Read-only file system"},
+         [](const fs::path& d) {
+             EXPECT_FALSE(fs::exists(d / "eeprom.nv"));
+             EXPECT_EQ(slurp(d / "settings.ini"), OLD_SETTINGS);
+         }},
+        // The short file cannot be put aside, so it is not saved over either.
+        {"a short eeprom.nv",
+         [](const fs::path& d) { write_bytes(d / "eeprom.nv", std::string(64, 'e')); },
+         true,
+         {"eeprom.nv is 64 bytes, not 128: starting with a blank EEPROM; the old file is kept as "
+          "eeprom.nv.bad",
+          "cannot keep the old eeprom.nv aside as eeprom.nv.bad: Read-only file system; eeprom.nv is not "
+          "saved",
+          "cannot save settings.ini: Read-only file system"},
+         [](const fs::path& d) {
+             EXPECT_EQ(slurp(d / "eeprom.nv"), std::string(64, 'e'));
+             EXPECT_FALSE(fs::exists(d / "eeprom.nv.bad"));
+         }},
+    };
+    for (const FailedSave& c : cases) run_failed_save(c);
+}
+
+// "Reset Defaults" typed into the menu of a fullscreen window: the window leaves fullscreen with
+// the setting, so the file saved at exit (which takes the window's state) says fullscreen=0.
+TEST(WindowedRun, ResetDefaultsInFullscreenLeavesIt) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    char tmpl[] = "/tmp/qv_window_reset_XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\nfullscreen=1\n";
+    // Open the menu, go to SYSTEM, "Reset Defaults", then "Quit Quillorvane". The keys are typed
+    // once the run is under way and its window has the focus; keys that went astray end the run
+    // by its time limit, with the file unchanged in what the test reads.
+    std::ofstream(dir / "type.sh")
+        << "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
+           "KZ_RENDERER=software timeout 90 '" QV_PROGRAM "' '" QV_TESTROM_ZIP "' 2>err.txt &\n"
+           "p=$!\n"
+           "for i in $(seq 600); do grep -q '^audio: ' err.txt && break; sleep 0.1; done\n"
+           "w=$(xdotool search --sync --name 'Quillorvane' | head -1)\n"
+           "xdotool windowfocus --sync \"$w\"\n"
+           "xdotool key --delay 150 Escape q Down Return\n"
+           "sleep 0.5\n"
+           "xdotool key --delay 150 Down Return\n"
+           "wait $p\n";
+    const std::string cmd =
+        "cd '" + dir.string() +
+        "' && timeout 120 xvfb-run -a -s '-screen 0 800x600x24' bash type.sh >out.txt 2>&1";
+    const int rc = std::system(cmd.c_str());
+    const std::string err = slurp(dir / "err.txt");
+    ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << slurp(dir / "out.txt") << err;
+    EXPECT_NE(err.find("video driver x11, renderer software, window 800x600"), std::string::npos)
+        << "the run starts fullscreen\n"
+        << err;
+    const std::string ini = slurp(dir / "settings.ini");
+    EXPECT_NE(ini.find("\nwindow_scale=3\n"), std::string::npos) << "the defaults were restored\n" << ini;
+    EXPECT_NE(ini.find("\nfullscreen=0\n"), std::string::npos) << ini;
     fs::remove_all(dir);
 }
