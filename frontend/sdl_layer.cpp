@@ -32,6 +32,13 @@ const char* error() {
     return e ? e : "";
 }
 
+std::string base_path() {
+    char* base = SDL_GetBasePath();
+    std::string out = base ? base : "";
+    SDL_free(base);
+    return out;
+}
+
 // --- time ---------------------------------------------------------------------------------------
 
 uint64_t ticks_ns() {
@@ -216,9 +223,17 @@ int16_t gamepad_axis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
 
 namespace {
 
-// Atlas layout: 16 cells across, 6 down, one glyph of FONT8X8_SIZE pixels per cell.
+// Atlas layout: 16 cells across, 6 down, one glyph of FONT8X8_SIZE pixels per cell inside a
+// transparent border of ATLAS_GUTTER texels. A GPU renderer drawing at a fractional position or
+// scale may sample a texel past the glyph's rectangle, and a linear filter always blends in the
+// texels just outside it; there they must find transparency, not the edge of the next glyph.
 constexpr int ATLAS_COLUMNS = 16;
 constexpr int ATLAS_ROWS = FONT8X8_COUNT / ATLAS_COLUMNS;
+constexpr int ATLAS_GUTTER = 1;
+constexpr int ATLAS_CELL = FONT8X8_SIZE + 2 * ATLAS_GUTTER;
+// Transparent texels are white, so a filter blending them into a glyph's edge fades its alpha
+// without darkening its colour.
+constexpr uint32_t ATLAS_INK = 0xFFFFFFFFu, ATLAS_CLEAR = 0x00FFFFFFu;
 
 std::mutex atlas_mutex;
 std::map<SDL_Renderer*, SDL_Texture*>& atlases() {
@@ -226,16 +241,23 @@ std::map<SDL_Renderer*, SDL_Texture*>& atlases() {
     return m;
 }
 
+// The FONT8X8_SIZE square of glyph g in the atlas, inside its cell's gutter.
+SDL_Rect atlas_glyph(int g) {
+    return SDL_Rect{(g % ATLAS_COLUMNS) * ATLAS_CELL + ATLAS_GUTTER,
+                    (g / ATLAS_COLUMNS) * ATLAS_CELL + ATLAS_GUTTER, FONT8X8_SIZE, FONT8X8_SIZE};
+}
+
 // White glyphs on transparent pixels, so colour and alpha modulation give the draw colour.
 SDL_Texture* make_atlas(SDL_Renderer* renderer) {
-    const int w = ATLAS_COLUMNS * FONT8X8_SIZE, h = ATLAS_ROWS * FONT8X8_SIZE;
-    std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0);
+    const int w = ATLAS_COLUMNS * ATLAS_CELL, h = ATLAS_ROWS * ATLAS_CELL;
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h), ATLAS_CLEAR);
     for (int g = 0; g < FONT8X8_COUNT - 1; g++) {
         const uint8_t* rows = font8x8_glyph(FONT8X8_FIRST + g);
-        int cx = (g % ATLAS_COLUMNS) * FONT8X8_SIZE, cy = (g / ATLAS_COLUMNS) * FONT8X8_SIZE;
+        const SDL_Rect at = atlas_glyph(g);
         for (int y = 0; y < FONT8X8_SIZE; y++)
             for (int x = 0; x < FONT8X8_SIZE; x++)
-                if (rows[y] & (0x80 >> x)) pixels[size_t(cy + y) * size_t(w) + size_t(cx + x)] = 0xFFFFFFFFu;
+                if (rows[y] & (0x80 >> x))
+                    pixels[size_t(at.y + y) * size_t(w) + size_t(at.x + x)] = ATLAS_INK;
     }
     SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) return nullptr;
@@ -256,6 +278,19 @@ SDL_Texture* atlas_for(SDL_Renderer* renderer) {
     SDL_Texture* t = make_atlas(renderer);
     if (t) m[renderer] = t;
     return t;
+}
+
+// Where a glyph drawn at logical position v under render scale s starts: on the whole output pixel
+// that position falls in, where the software renderer starts it too. At an integer scale every
+// texel then covers whole pixels; a GPU renderer left at a fraction samples right on texel
+// boundaries and drops a row or a column of the glyph. The renderer multiplies the result by s
+// again; it is kept from rounding to just below that pixel, which would start the glyph one early.
+float snap_to_pixel(float v, float s) {
+    if (!(s > 0)) return v;
+    const float pixel = std::floor(v * s);
+    float out = pixel / s;
+    while (out * s < pixel) out = std::nextafter(out, HUGE_VALF);
+    return out;
 }
 
 // Index of the glyph for the character starting at *p; advances p past it (a whole UTF-8
@@ -281,15 +316,16 @@ bool render_debug_text(SDL_Renderer* renderer, float x, float y, const char* tex
     if (SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a) != 0) return false;
     SDL_SetTextureColorMod(atlas, r, g, b);
     SDL_SetTextureAlphaMod(atlas, a);
-    const float size = float(FONT8X8_SIZE);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    const float size = float(FONT8X8_SIZE), top = snap_to_pixel(y, sy);
     float cx = x;
     bool ok = true;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
         int glyph = next_glyph(p);
         if (glyph != 0) { // the space cell is empty: nothing to draw
-            SDL_Rect src{(glyph % ATLAS_COLUMNS) * FONT8X8_SIZE, (glyph / ATLAS_COLUMNS) * FONT8X8_SIZE,
-                         FONT8X8_SIZE, FONT8X8_SIZE};
-            SDL_FRect dst{cx, y, size, size};
+            const SDL_Rect src = atlas_glyph(glyph);
+            SDL_FRect dst{snap_to_pixel(cx, sx), top, size, size};
             if (SDL_RenderCopyF(renderer, atlas, &src, &dst) != 0) ok = false;
         }
         cx += size;
@@ -304,6 +340,14 @@ bool render_debug_text_format(SDL_Renderer* renderer, float x, float y, const ch
     std::vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
     return render_debug_text(renderer, x, y, buf);
+}
+
+SDL_Texture* debug_font_atlas(SDL_Renderer* renderer) {
+    if (!renderer) {
+        SDL_SetError("Parameter 'renderer' is invalid");
+        return nullptr;
+    }
+    return atlas_for(renderer);
 }
 
 void release_debug_font(SDL_Renderer* renderer) {

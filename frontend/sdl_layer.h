@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace sdl3 {
@@ -26,6 +27,9 @@ bool init(uint32_t flags);
 void quit();
 // SDL's last error text, never null.
 const char* error();
+// The folder of the program's executable, ending in the path separator; empty when SDL cannot
+// tell. Needs no init().
+std::string base_path();
 
 // --- time ---------------------------------------------------------------------------------------
 
@@ -100,12 +104,17 @@ int16_t gamepad_axis(SDL_GameController* pad, SDL_GameControllerAxis axis);
 constexpr int DEBUG_TEXT_FONT_CHARACTER_SIZE = 8;
 // Draws one line of text with the program's 8x8 font in the renderer's current draw colour
 // (alpha included), scaled by its current render scale, from a glyph atlas kept per renderer.
+// Each glyph starts on the whole output pixel its position falls in, and shows nothing of the
+// glyphs around it in the atlas whatever the position, the scale or the atlas' filter.
 // ASCII 32-126 have glyphs; any other byte, or UTF-8 sequence, draws as '?'.
 bool render_debug_text(SDL_Renderer* renderer, float x, float y, const char* text);
 bool render_debug_text_format(SDL_Renderer* renderer, float x, float y, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 // Frees the renderer's atlas (destroy_renderer does this).
 void release_debug_font(SDL_Renderer* renderer);
+// The renderer's glyph atlas, made on first use (null when it cannot be made), for a caller that
+// changes how it is sampled; the layer keeps owning it.
+SDL_Texture* debug_font_atlas(SDL_Renderer* renderer);
 
 // --- pixel read-back ----------------------------------------------------------------------------
 

@@ -1,13 +1,16 @@
-// The 8x8 font and the SDL layer's drawing and read-back, in a software renderer.
+// The 8x8 font and the SDL layer's drawing and read-back, in a software renderer and, where the
+// system has OpenGL, in the OpenGL renderers on SDL's offscreen video driver.
 #include "frontend/font8x8.h"
 #include "frontend/sdl_layer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -160,4 +163,222 @@ TEST(SdlLayer, ClockRunsForward) {
     sdl3::delay_ns(2'000'000);
     uint64_t b = sdl3::ticks_ns();
     EXPECT_GE(b - a, 2'000'000u);
+}
+
+// --- sampling: a glyph never shows texels of the glyphs next to it in the atlas -----------------
+
+namespace {
+
+// Every printable glyph is drawn alone in its own cell of a grid, this many logical pixels apart,
+// so the ink of one can never reach the cell of another.
+constexpr int GRID_COLUMNS = 16;
+constexpr int GRID_ROWS = 6;
+constexpr int GRID_PITCH = 12;
+constexpr int GRID_MARGIN = 2;
+constexpr int GRID_GLYPHS = FONT8X8_LAST - FONT8X8_FIRST + 1;
+
+bool texel_lit(int g, int tx, int ty) {
+    return tx >= 0 && tx < 8 && ty >= 0 && ty < 8 && (font8x8_glyph(FONT8X8_FIRST + g)[ty] & (0x80 >> tx));
+}
+
+// Draws every printable glyph in white on black at its grid cell moved by (fx, fy) logical pixels,
+// under render scale s, reads the picture back and checks it. At an integer scale with nearest
+// sampling each glyph must be exactly its font bitmap, starting on the output pixel its position
+// falls in. Otherwise a lit pixel is allowed only where a texel of the glyph of its own cell could
+// have given it: within `reach` texels of one of that glyph's lit texels (a linear filter reaches
+// half a texel; a glyph starts on a whole output pixel, up to one pixel before its position), and
+// from scale 1 up each glyph must still show at least half its ink. "" when the picture is right,
+// else the first fault found.
+std::string check_glyph_grid(SDL_Renderer* r, float s, float fx, float fy, bool linear) {
+    SDL_Texture* atlas = sdl3::debug_font_atlas(r);
+    if (!atlas) return std::string("no atlas: ") + sdl3::error();
+    SDL_SetTextureScaleMode(atlas, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    sdl3::set_render_scale(r, 1, 1);
+    sdl3::set_render_draw_color(r, 0, 0, 0, 255);
+    sdl3::render_clear(r);
+    sdl3::set_render_scale(r, s, s);
+    sdl3::set_render_draw_color(r, 255, 255, 255, 255);
+    auto origin_x = [&](int g) { return float(GRID_MARGIN + (g % GRID_COLUMNS) * GRID_PITCH) + fx; };
+    auto origin_y = [&](int g) { return float(GRID_MARGIN + (g / GRID_COLUMNS) * GRID_PITCH) + fy; };
+    for (int g = 0; g < GRID_GLYPHS; g++) {
+        const char text[2] = {char(FONT8X8_FIRST + g), 0};
+        if (!sdl3::render_debug_text(r, origin_x(g), origin_y(g), text))
+            return std::string("draw failed: ") + sdl3::error();
+    }
+    sdl3::set_render_scale(r, 1, 1);
+    const SDL_Rect area{0, 0, int(std::ceil(s * float(GRID_COLUMNS * GRID_PITCH + GRID_MARGIN))),
+                        int(std::ceil(s * float(GRID_ROWS * GRID_PITCH + GRID_MARGIN)))};
+    SDL_Surface* shot = sdl3::render_read_pixels(r, &area);
+    if (!shot) return std::string("read-back failed: ") + sdl3::error();
+    const bool exact = !linear && s == std::floor(s);
+    const int si = int(s);
+    const float reach = (linear ? 0.5f : 0.f) + 1.f / s + 0.01f;
+    std::vector<int> ink(size_t(GRID_GLYPHS), 0);
+    char fault[200] = "";
+    for (int py = 0; py < shot->h && !fault[0]; py++)
+        for (int px = 0; px < shot->w && !fault[0]; px++) {
+            const uint32_t v =
+                static_cast<const uint32_t*>(shot->pixels)[py * (shot->pitch / 4) + px] & 0xFFFFFF;
+            if (v == 0 && !exact) continue; // a dark pixel is wrong only where a glyph must be exact
+            const float lx = (float(px) + 0.5f) / s, ly = (float(py) + 0.5f) / s;
+            const int col = int(lx) / GRID_PITCH, g = (int(ly) / GRID_PITCH) * GRID_COLUMNS + col;
+            const bool in_grid = col < GRID_COLUMNS && g < GRID_GLYPHS;
+            bool want_lit = false, may_lit = false;
+            if (in_grid && exact) {
+                const int ox = int(std::floor(origin_x(g) * s)), oy = int(std::floor(origin_y(g) * s));
+                const int dx = px - ox, dy = py - oy;
+                want_lit = may_lit = dx >= 0 && dy >= 0 && texel_lit(g, dx / si, dy / si);
+            } else if (in_grid) {
+                const float u = lx - origin_x(g), w = ly - origin_y(g); // texel coordinates in the glyph
+                for (int ty = int(std::floor(w - reach)); ty <= int(std::floor(w + reach)) && !may_lit; ty++)
+                    for (int tx = int(std::floor(u - reach)); tx <= int(std::floor(u + reach)) && !may_lit;
+                         tx++)
+                        may_lit = texel_lit(g, tx, ty);
+            }
+            if (v != 0 && in_grid) ink[size_t(g)]++;
+            if ((v != 0 && !may_lit) || (v == 0 && want_lit))
+                std::snprintf(
+                    fault, sizeof fault, "pixel (%d,%d) = %06X in the cell of '%c' at texel (%.2f,%.2f)", px,
+                    py, unsigned(v), in_grid ? char(FONT8X8_FIRST + g) : '#',
+                    in_grid ? double(lx - origin_x(g)) : 0.0, in_grid ? double(ly - origin_y(g)) : 0.0);
+        }
+    SDL_FreeSurface(shot);
+    // Below scale 1 nearest sampling drops texels by nature; the check of ink starts at 1.
+    for (int g = 0; g < GRID_GLYPHS && s >= 1 && !fault[0]; g++) {
+        int texels = 0;
+        for (int ty = 0; ty < 8; ty++)
+            for (int tx = 0; tx < 8; tx++) texels += texel_lit(g, tx, ty);
+        if (float(ink[size_t(g)]) < 0.5f * float(texels) * s * s)
+            std::snprintf(fault, sizeof fault, "glyph '%c' shows %d pixels of its %d texels",
+                          char(FONT8X8_FIRST + g), ink[size_t(g)], texels);
+    }
+    return fault;
+}
+
+// The menu at 1600 x 1000 draws at scale 3 from half-pixel logical positions, other window sizes
+// give other fractions, and the bezel's labels use scales that are not whole numbers: each of these
+// with either filter. The fault of the first case that goes wrong with each filter, one a line.
+std::string check_positions_and_scales(SDL_Renderer* r) {
+    const float scales[] = {0.75f, 1.f, 1.5f, 2.f, 2.5f, 3.f, 4.f};
+    const float offsets[][2] = {{0, 0},    {0.5f, 0.5f}, {0.25f, 0.75f},     {0.75f, 0.25f},
+                                {0.5f, 0}, {0, 0.5f},    {1.f / 3, 2.f / 3}, {0.9f, 0.1f}};
+    std::string faults;
+    for (bool linear : {false, true}) {
+        std::string fault;
+        for (size_t k = 0; k < std::size(scales) * std::size(offsets) && fault.empty(); k++) {
+            const float s = scales[k / std::size(offsets)], *o = offsets[k % std::size(offsets)];
+            fault = check_glyph_grid(r, s, o[0], o[1], linear);
+            if (fault.empty()) continue;
+            char where[80];
+            std::snprintf(where, sizeof where, "%s, scale %g at +%g,+%g: ", linear ? "linear" : "nearest",
+                          double(s), double(o[0]), double(o[1]));
+            faults += where + fault + "\n";
+        }
+    }
+    return faults;
+}
+
+// Text over a background of its own colour, drawn with the linear filter at scales that blend the
+// glyphs' edges: every pixel must keep that colour. The first pixel that does not, or "".
+std::string check_filtered_edges(SDL_Renderer* r) {
+    SDL_Texture* atlas = sdl3::debug_font_atlas(r);
+    if (!atlas) return std::string("no atlas: ") + sdl3::error();
+    SDL_SetTextureScaleMode(atlas, SDL_ScaleModeLinear);
+    std::string text;
+    for (int c = FONT8X8_FIRST; c <= FONT8X8_LAST; c++) text += char(c);
+    const int colour[3] = {200, 120, 40};
+    for (float s : {1.5f, 2.5f, 3.f}) {
+        sdl3::set_render_scale(r, 1, 1);
+        sdl3::set_render_draw_color(r, uint8_t(colour[0]), uint8_t(colour[1]), uint8_t(colour[2]), 255);
+        sdl3::render_clear(r);
+        sdl3::set_render_scale(r, s, s);
+        if (!sdl3::render_debug_text(r, 1.3f, 1.6f, text.c_str()))
+            return std::string("draw failed: ") + sdl3::error();
+        sdl3::set_render_scale(r, 1, 1);
+        SDL_Surface* shot = sdl3::render_read_pixels(r, nullptr);
+        if (!shot) return std::string("read-back failed: ") + sdl3::error();
+        char fault[120] = "";
+        for (int y = 0; y < shot->h && !fault[0]; y++)
+            for (int x = 0; x < shot->w && !fault[0]; x++) {
+                const uint32_t v = static_cast<const uint32_t*>(shot->pixels)[y * (shot->pitch / 4) + x];
+                for (int k = 0; k < 3 && !fault[0]; k++)
+                    if (std::abs(int((v >> (16 - 8 * k)) & 0xFF) - colour[k]) > 2)
+                        std::snprintf(fault, sizeof fault, "scale %g: pixel (%d,%d) is %06X, not C87828",
+                                      double(s), x, y, unsigned(v & 0xFFFFFF));
+            }
+        SDL_FreeSurface(shot);
+        if (fault[0]) return fault;
+    }
+    return "";
+}
+
+using RendererCheck = std::string (*)(SDL_Renderer*);
+
+// Runs `check` on the renderer called `name`, drawing into a w x h texture it reads back, on SDL's
+// offscreen video driver (which offers the OpenGL renderers through EGL where the system has them).
+// The check's faults; "" also when there is no such renderer, with *tried false.
+std::string on_renderer(const char* name, int w, int h, RendererCheck check, bool* tried) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    sdl3::set_main_ready();
+    *tried = false;
+    if (!sdl3::init(SDL_INIT_VIDEO)) return std::string("SDL: ") + sdl3::error();
+    std::string faults;
+    SDL_Window* window = sdl3::create_window("font", 64, 64, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer = window ? sdl3::create_renderer(window, name) : nullptr;
+    SDL_Texture* target =
+        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h)
+                 : nullptr;
+    if (target && SDL_SetRenderTarget(renderer, target) == 0) {
+        *tried = true;
+        faults = check(renderer);
+    }
+    if (target) SDL_DestroyTexture(target);
+    if (renderer) sdl3::destroy_renderer(renderer);
+    if (window) sdl3::destroy_window(window);
+    sdl3::quit();
+    return faults;
+}
+
+// The software renderer, which every system has, on a surface in this process. The OpenGL
+// renderers each in a child process that ends without the leak check: the video driver and the GL
+// drivers keep allocations past SDL's shut-down. A system without them has its OpenGL cases pass
+// untried (the child says so on its standard error).
+void check_every_renderer(int w, int h, RendererCheck check) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr) << sdl3::error();
+    SDL_Renderer* software = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(software, nullptr) << sdl3::error();
+    EXPECT_EQ(check(software), "") << "software";
+    sdl3::destroy_renderer(software);
+    SDL_FreeSurface(surface);
+    for (const char* name : {"opengl", "opengles2"}) {
+        EXPECT_EXIT(
+            {
+                bool tried = false;
+                const std::string faults = on_renderer(name, w, h, check, &tried);
+                std::fprintf(stderr, "%s: %s\n", name,
+                             !tried           ? "not available"
+                             : faults.empty() ? "right"
+                                              : faults.c_str());
+                std::fflush(stderr);
+                _exit(faults.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << name;
+    }
+}
+
+} // namespace
+
+// Whatever the renderer, the position, the scale and the atlas' filter, no glyph may show a pixel
+// of the one beside, above or below it in the atlas.
+TEST(FontSampling, NoGlyphShowsItsNeighbours) {
+    check_every_renderer(4 * (GRID_COLUMNS * GRID_PITCH + GRID_MARGIN) + 4,
+                         4 * (GRID_ROWS * GRID_PITCH + GRID_MARGIN) + 4, check_positions_and_scales);
+}
+
+// A linear filter blends a glyph's edge with the transparent texels around it: that may fade the
+// ink, never change its colour.
+TEST(FontSampling, FilteredEdgesKeepTheDrawColour) {
+    check_every_renderer(8 * 96 * 3 + 16, 40, check_filtered_edges);
 }
