@@ -1,9 +1,11 @@
 // Clamped number parsing.
 #include "frontend/numbers.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 long qv_parse_long(const char* text) {
@@ -38,4 +40,37 @@ long qv_env_long(const char* name, long fallback, long lo, long hi) {
     if (n < lo) n = lo;
     if (n > hi) n = hi;
     return n;
+}
+
+bool qv_has_number(const char* text) {
+    if (!text) return false;
+    while (std::isspace(static_cast<unsigned char>(*text))) text++;
+    if (*text == '+' || *text == '-') text++;
+    return std::isdigit(static_cast<unsigned char>(*text)) != 0;
+}
+
+std::string qv_visible(const std::string& text) {
+    return text.empty() ? std::string("''") : qv_escaped(text);
+}
+
+std::string qv_escaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    char esc[5];
+                    std::snprintf(esc, sizeof esc, "\\x%02x", c);
+                    out += esc;
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    return out;
 }

@@ -1,8 +1,10 @@
 // Reading numbers from settings, the command line and the environment: whole-text rules as the
-// C library's atoi and atof read them, but with overflow clamped instead of undefined.
+// C library's atoi and atof read them, but with overflow clamped instead of undefined. And the one
+// way a message shows a value the user typed.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Leading blanks, an optional sign and digits; text after the digits is ignored and no digits
 // give 0. Values beyond the type's range become its nearest limit. A null text gives 0.
@@ -12,3 +14,13 @@ int qv_parse_int(const char* text);
 bool qv_parse_double(const char* text, double* out);
 // An environment variable read as qv_parse_long, then limited to lo..hi; `fallback` when unset.
 long qv_env_long(const char* name, long fallback, long lo, long hi);
+// True when the text starts with a number as qv_parse_long reads one (blanks, an optional sign,
+// at least one digit), so that its 0 is the user's and not the lack of a number.
+bool qv_has_number(const char* text);
+
+// A typed value as a message shows it: as given, but an empty value as '' and a control
+// character (a line feed, a tab, any byte below 0x20 and 0x7F) as its C escape (\n, \t, \x01),
+// so the message stays one line and an empty value is seen.
+std::string qv_visible(const std::string& text);
+// The same escapes without the rule for an empty text, for a text the message puts in quotes.
+std::string qv_escaped(const std::string& text);

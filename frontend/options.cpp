@@ -1,8 +1,11 @@
 // The one walk of the command line.
 #include "frontend/options.h"
 
+#include "frontend/holds.h"
 #include "frontend/numbers.h"
+#include "native/kz_native_table.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -40,42 +43,146 @@ bool qv_parse_press(const char* text, Press* out) {
     return true;
 }
 
-std::vector<Press> qv_parse_press_list(const char* text) {
-    std::vector<Press> out;
+namespace {
+
+// The keys that hold an input, in the order the README lists them, for the message that names a
+// key holding nothing.
+const char* const HOLD_KEYS = "u d l r z x 1 2 5";
+
+bool key_holds_input(char key) {
+    uint16_t buttons = 0xFFFF, joy = 0xFFFF;
+    uint8_t coins = 0xFF;
+    qv_hold_key(key, &buttons, &joy, &coins);
+    return buttons != 0xFFFF || joy != 0xFFFF || coins != 0xFF;
+}
+
+// The items of a comma-separated list, empty ones left out.
+std::vector<std::string> list_items(const char* text) {
+    std::vector<std::string> out;
     if (!text) return out;
-    std::string all(text);
+    const std::string all(text);
     size_t pos = 0;
     while (pos <= all.size()) {
         size_t comma = all.find(',', pos);
         if (comma == std::string::npos) comma = all.size();
-        Press p;
-        if (qv_parse_press(all.substr(pos, comma - pos).c_str(), &p)) out.push_back(p);
+        if (comma > pos) out.push_back(all.substr(pos, comma - pos));
         pos = comma + 1;
     }
     return out;
 }
 
-std::vector<uint32_t> qv_parse_hex_list(const char* text) {
-    std::vector<uint32_t> out;
-    if (!text) return out;
-    const char* p = text;
-    while (*p) {
-        const char* end = std::strchr(p, ',');
-        if (!end) end = p + std::strlen(p);
-        const char* q = p;
-        if (end - q >= 2 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) q += 2;
-        uint64_t v = 0;
-        bool digits = false;
-        for (; q < end && std::isxdigit(static_cast<unsigned char>(*q)); q++) {
-            int d = std::isdigit(static_cast<unsigned char>(*q)) ? *q - '0' : (std::tolower(*q) - 'a' + 10);
-            v = v * 16 + uint64_t(d);
-            if (v > 0xFFFFFFFFull) v = 0x100000000ull; // keep it from growing; clamped below
-            digits = true;
-        }
-        if (digits) out.push_back(v > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(v));
-        p = *end ? end + 1 : end;
+// The line that names a hold left out, or empty when the hold reads and holds an input.
+std::string press_warning(const char* label, const std::string& text, Press* p) {
+    if (!qv_parse_press(text.c_str(), p))
+        return std::string(label) + " " + qv_visible(text) + " is not a hold K:FIRST-LAST; ignored";
+    const std::string why = qv_press_holds_nothing(*p);
+    if (why.empty()) return why;
+    return std::string(label) + " " + qv_visible(text) + " holds nothing: " + why + "; ignored";
+}
+
+// The start of a line about one entry of a routine list: the option and its whole value.
+std::string list_head(const char* option, const char* text) {
+    return std::string(option) + " " + qv_visible(text ? text : "") + ": ";
+}
+
+// "Only these" with none of them left is not "all of them".
+std::string only_none(const std::string& text) {
+    return "--native-only " + qv_visible(text) + " names no recompiled routine; none is installed";
+}
+
+} // namespace
+
+std::string qv_press_holds_nothing(const Press& p) {
+    if (!key_holds_input(p.key)) return qv_visible(std::string(1, p.key)) + " is not one of " + HOLD_KEYS;
+    if (p.first > p.last)
+        return "frame " + std::to_string(p.first) + " is after frame " + std::to_string(p.last);
+    // Frames are counted from 0, in the headless loop and on the board alike.
+    if (p.last < 0) return "frame " + std::to_string(p.last) + " is before the first frame, 0";
+    return std::string();
+}
+
+std::vector<Press> qv_parse_press_list(const char* text, std::vector<std::string>* warnings) {
+    std::vector<Press> out;
+    for (const std::string& item : list_items(text)) {
+        Press p;
+        const std::string w = press_warning("KZ_PRESS", item, &p);
+        if (w.empty())
+            out.push_back(p);
+        else if (warnings)
+            warnings->push_back(w);
     }
     return out;
+}
+
+bool qv_parse_hex_address(const std::string& item, uint32_t* out) {
+    size_t b = 0, e = item.size();
+    while (b < e && (item[b] == ' ' || item[b] == '\t')) b++;
+    while (e > b && (item[e - 1] == ' ' || item[e - 1] == '\t')) e--;
+    if (e - b >= 2 && item[b] == '0' && (item[b + 1] == 'x' || item[b + 1] == 'X')) b += 2;
+    if (b == e) return false;
+    uint64_t v = 0;
+    for (size_t i = b; i < e; i++) {
+        const unsigned char c = static_cast<unsigned char>(item[i]);
+        if (!std::isxdigit(c)) return false;
+        v = v * 16 + uint64_t(std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10);
+        if (v > 0xFFFFFFFFull) return false;
+    }
+    *out = uint32_t(v);
+    return true;
+}
+
+std::vector<uint32_t> qv_parse_routine_list(const char* option, const char* text,
+                                            std::vector<std::string>* warnings) {
+    std::vector<uint32_t> out;
+    std::vector<std::string> named;
+    for (const std::string& item : list_items(text)) {
+        uint32_t addr = 0;
+        if (qv_parse_hex_address(item, &addr)) {
+            out.push_back(addr);
+            continue;
+        }
+        if (std::find(named.begin(), named.end(), item) != named.end()) continue;
+        named.push_back(item);
+        if (warnings)
+            warnings->push_back(list_head(option, text) + qv_visible(item) +
+                                " is not a routine address; ignored");
+    }
+    return out;
+}
+
+void qv_check_routine_lists(CommandLine& cl, const native_entry_t* table, int count) {
+    // Leaves out the addresses of no row, each named once; true when that left the list empty.
+    auto check = [&](const char* option, const std::string& text, std::vector<uint32_t>& list) {
+        std::vector<uint32_t> kept, named;
+        for (uint32_t a : list) {
+            bool row = false;
+            for (int i = 0; i < count && !row; i++) row = table[i].addr == a;
+            if (row) {
+                kept.push_back(a);
+                continue;
+            }
+            if (std::find(named.begin(), named.end(), a) != named.end()) continue;
+            named.push_back(a);
+            char at[16];
+            std::snprintf(at, sizeof at, "0x%06X", a);
+            cl.warnings.push_back(list_head(option, text.c_str()) + "no recompiled routine at " + at +
+                                  "; ignored");
+        }
+        const bool emptied = !list.empty() && kept.empty();
+        list = kept;
+        return emptied;
+    };
+    NativeOptions& n = cl.native;
+    if (check("--native-only", n.only_text, n.only) && n.only_given)
+        cl.warnings.push_back(only_none(n.only_text));
+    check("--native-skip", n.skip_text, n.skip);
+}
+
+std::vector<uint32_t> qv_native_only_filter(const NativeOptions& o) {
+    // Rows lie in the program ROM, so an address above it is the address of none.
+    constexpr uint32_t NO_ROW = 0xFFFFFFFFu;
+    if (o.only_given && o.only.empty()) return {NO_ROW};
+    return o.only;
 }
 
 namespace {
@@ -148,6 +255,8 @@ class Walk {
 
     CommandLine read() {
         for (i_ = 1; i_ < argc_ && cl_.error.empty(); i_++) argument(argv_[i_]);
+        if (cl_.native.only_given && cl_.native.only.empty())
+            cl_.warnings.push_back(only_none(cl_.native.only_text));
         return cl_;
     }
 
@@ -166,7 +275,8 @@ class Walk {
             return nullptr;
         }
         if (writes && rom_form(v)) {
-            cl_.error = std::string(name) + " needs " + what + ", not the ROM set " + v;
+            cl_.error =
+                std::string(name) + " needs " + what + ", not a name like a ROM set's: " + qv_visible(v);
             return nullptr;
         }
         i_++;
@@ -177,7 +287,7 @@ class Walk {
         const Option* o = find_option(a);
         if (!o) {
             if (a[0] == '-')
-                cl_.warnings.push_back(std::string("unknown option ") + a + "; ignored");
+                cl_.warnings.push_back("unknown option " + qv_visible(a) + "; ignored");
             else if (!cl_.has_rom && rom_form(a)) {
                 cl_.has_rom = true;
                 cl_.rom = a;
@@ -214,16 +324,23 @@ class Walk {
                 n.has_profile_out = true;
                 n.profile_out = v;
                 break;
-            case Id::native_only: n.only = qv_parse_hex_list(v); break;
-            case Id::native_skip: n.skip = qv_parse_hex_list(v); break;
+            case Id::native_only:
+                n.only_given = true;
+                n.only = qv_parse_routine_list(o->name, v, &cl_.warnings);
+                n.only_text = v;
+                break;
+            case Id::native_skip:
+                n.skip = qv_parse_routine_list(o->name, v, &cl_.warnings);
+                n.skip_text = v;
+                break;
             case Id::headless: headless(); break;
             case Id::press: {
                 Press p;
-                if (qv_parse_press(v, &p))
+                const std::string w = press_warning(o->name, v, &p);
+                if (w.empty())
                     cl_.run.presses.push_back(p);
                 else
-                    cl_.warnings.push_back(std::string("--press ") + v +
-                                           " is not a hold K:FIRST-LAST; ignored");
+                    cl_.warnings.push_back(w);
                 break;
             }
             case Id::wav:
@@ -238,26 +355,37 @@ class Walk {
         }
     }
 
-    // "--headless FRAMES PICTURE [SCALE]": the frame count must read as a number, and the scale is
-    // the next argument only when it is not an option and not the ROM set. A later "--headless"
-    // takes its values too, but the first one is the run.
+    // "--headless FRAMES PICTURE [SCALE]": the frame count must read as a number of 0 or more,
+    // and the scale is the next argument only when it is not an option and not the ROM set. A
+    // later "--headless" takes its values too, but the first one is the run.
     void headless() {
         const char* count = take("--headless", "a frame count and a file name", false);
         if (!count) return;
         const char* p = count;
         int frames = 0;
-        if (!scan_int(p, &frames)) {
-            cl_.error = std::string("--headless needs a frame count, not ") + count;
+        if (!scan_int(p, &frames) || frames < 0) {
+            cl_.error = "--headless needs a frame count, not " + qv_visible(count);
             return;
         }
         const char* ppm = take("--headless", "a file name after the frame count", true);
         if (!ppm) return;
-        int scale = 1;
-        if (i_ + 1 < argc_ && argv_[i_ + 1][0] != '-' && !rom_form(argv_[i_ + 1])) {
-            const int s = qv_parse_int(argv_[++i_]);
-            scale = s >= 1 && s <= 4 ? s : 1;
+        const char* scale_word = nullptr;
+        if (i_ + 1 < argc_ && argv_[i_ + 1][0] != '-' && !rom_form(argv_[i_ + 1])) scale_word = argv_[++i_];
+        if (cl_.headless) {
+            std::string again = std::string("--headless ") + qv_visible(count) + " " + qv_visible(ppm);
+            if (scale_word) again += " " + qv_visible(scale_word);
+            cl_.warnings.push_back(again + ": only the first --headless runs; ignored");
+            return;
         }
-        if (cl_.headless) return;
+        int scale = 1;
+        if (scale_word) {
+            const int s = qv_parse_int(scale_word);
+            if (s >= 1 && s <= 4)
+                scale = s;
+            else
+                cl_.warnings.push_back("--headless scale " + qv_visible(scale_word) +
+                                       " is not 1 to 4; scale 1 used");
+        }
         cl_.headless = true;
         cl_.run.frames = frames;
         cl_.run.ppm = ppm;
@@ -276,11 +404,18 @@ CommandLine qv_read_command_line(int argc, char** argv) {
     return Walk(argc, argv).read();
 }
 
-std::string qv_find_rom(const CommandLine& cl, const std::string& setting) {
+std::string qv_find_rom(const CommandLine& cl, const std::string& setting, const std::string& program_dir) {
     if (cl.has_rom) return cl.rom;
     if (!setting.empty()) return setting;
-    for (const char* candidate : {"vindaroq.zip", "roms/vindaroq.zip"}) {
-        if (FILE* f = std::fopen(candidate, "rb")) {
+    // The message for a set not found tells the user to put it next to the program, so the
+    // program's own folder is looked in too, after the working folder.
+    std::vector<std::string> candidates = {"vindaroq.zip", "roms/vindaroq.zip"};
+    if (!program_dir.empty()) {
+        const std::string dir = program_dir.back() == '/' ? program_dir : program_dir + "/";
+        for (const char* name : {"vindaroq.zip", "roms/vindaroq.zip"}) candidates.push_back(dir + name);
+    }
+    for (const std::string& candidate : candidates) {
+        if (FILE* f = std::fopen(candidate.c_str(), "rb")) {
             std::fclose(f);
             return candidate;
         }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct native_entry_t;
+
 // One input hold: the key is held from frame `first` to frame `last`, both included.
 struct Press {
     char key;
@@ -17,13 +19,22 @@ struct Press {
 // each number, text after the last number ignored, numbers clamped to the int range). False when
 // a field is missing.
 bool qv_parse_press(const char* text, Press* out);
-// A comma-separated list of holds; items that do not give all three fields are skipped.
-std::vector<Press> qv_parse_press_list(const char* text);
+// Why a hold that reads holds nothing ("U is not one of u d l r z x 1 2 5", "frame 20 is after
+// frame 10", or a last frame before the first frame, 0); empty when it holds an input.
+std::string qv_press_holds_nothing(const Press& p);
+// A comma-separated list of holds (KZ_PRESS). Empty items are skipped; an item that does not read
+// as a hold, or holds nothing, is left out and named in `warnings` when it is not null
+// ("KZ_PRESS bad is not a hold K:FIRST-LAST; ignored").
+std::vector<Press> qv_parse_press_list(const char* text, std::vector<std::string>* warnings = nullptr);
 
-// A comma-separated list of hexadecimal addresses (optional "0x"); empty items are skipped, an
-// item is read up to its first character that is not a hexadecimal digit, and an item without
-// digits is skipped. Values beyond 32 bits become 0xFFFFFFFF.
-std::vector<uint32_t> qv_parse_hex_list(const char* text);
+// One routine address as typed: optional blanks around an optional "0x" and hexadecimal digits
+// whose value fits 32 bits, nothing else. False otherwise.
+bool qv_parse_hex_address(const std::string& item, uint32_t* out);
+// The list of "--native-only" or "--native-skip" (named `option` in messages): comma-separated
+// routine addresses, empty items skipped. An item that is not a hexadecimal address is left out
+// and named once in `warnings`.
+std::vector<uint32_t> qv_parse_routine_list(const char* option, const char* text,
+                                            std::vector<std::string>* warnings);
 
 enum class ToolMode { none, list_renderers, bezel_preview };
 struct ToolRequest {
@@ -40,12 +51,19 @@ struct NativeOptions {
     bool has_profile = false;
     std::string profile; // profile file to read instead of the built-in one
     bool has_profile_out = false;
-    std::string profile_out; // headless: profile file to write at the end
-    std::vector<uint32_t> only, skip;
+    std::string profile_out;    // headless: profile file to write at the end
+    bool only_given = false;    // "--native-only" was given: install only its routines
+    std::string only_text;      // the value of the last "--native-only", as typed
+    std::vector<uint32_t> only; // its addresses
+    std::string skip_text;      // the value of the last "--native-skip", as typed
+    std::vector<uint32_t> skip; // its addresses
 };
+// The only list to hand the runtime, for which an empty list means every routine: the routines
+// of "--native-only", or, when it was given but named none that exists, one address no row has.
+std::vector<uint32_t> qv_native_only_filter(const NativeOptions& o);
 
 struct HeadlessOptions {
-    int frames = 0; // 0 or less runs no frame
+    int frames = 0; // 0 runs no frame; a negative count is refused
     std::string ppm;
     int scale = 1; // 1-4
     std::vector<Press> presses;
@@ -57,11 +75,13 @@ struct HeadlessOptions {
 // a value consumes the next argument, and an argument consumed as a value is nothing else.
 struct CommandLine {
     // Set when the command line is refused: an option's value is missing, is itself an option of
-    // the program, or names a file the run would write in the ROM set's form. One line, without
-    // the program's name; nothing else of the command line may then be used.
+    // the program, or names a file the run would write in the ROM set's form, or the frame count
+    // of "--headless" is not a number of 0 or more. One line, without the program's name; nothing
+    // else of the command line may then be used.
     std::string error;
-    // One line for each argument that does nothing (an unknown option, a hold that does not read
-    // as one); the run goes on without them.
+    // One line for each argument, or part of one, that does nothing or is replaced (an unknown
+    // option, a hold that holds nothing, a list entry that names no routine, a scale out of range,
+    // a second "--headless"); the run goes on without them. Every mode prints them.
     std::vector<std::string> warnings;
     ToolRequest tool; // "--list-renderers" anywhere wins; else the first "--bezel-preview"
     bool has_rom = false;
@@ -75,10 +95,16 @@ struct CommandLine {
     std::string renderer; // the last "--renderer"
 };
 CommandLine qv_read_command_line(int argc, char** argv);
+// The native lists against the table of recompiled routines (`table`, `count` rows): an address
+// that is no row's is left out and named once among the warnings, and an only list that this
+// leaves empty is named as installing none. The reader above knows only the lists' form, so that
+// it does not need the routines linked in.
+void qv_check_routine_lists(CommandLine& cl, const native_entry_t* table, int count);
 
-// The ROM set to load: the command line's, else the `rom` setting, else the first of
-// "vindaroq.zip" and "roms/vindaroq.zip" that opens. Empty when none.
-std::string qv_find_rom(const CommandLine& cl, const std::string& setting);
+// The ROM set to load: the command line's, else the `rom` setting, else the first that opens of
+// "vindaroq.zip" and "roms/vindaroq.zip" in the working folder, then the same two in the
+// program's own folder `program_dir` (ending in "/"; empty when unknown). Empty when none.
+std::string qv_find_rom(const CommandLine& cl, const std::string& setting, const std::string& program_dir);
 
 struct RendererChoice {
     std::string spec;

@@ -4,16 +4,20 @@
 #include "board/vexa.h"
 #include "frontend/headless.h"
 #include "frontend/options.h"
+#include "frontend/sdl_layer.h"
 #include "frontend/settings.h"
 #include "frontend/sprite_history.h"
 #include "frontend/tool_modes.h"
 #include "frontend/version.h"
 #include "frontend/windowed.h"
+#include "native/kz_native_table.h"
 #include "native/vexa_native.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,6 +26,13 @@ vexa_machine_t M;
 SpriteHistory SH;
 
 constexpr size_t BOARD_ERROR_SIZE = 256;
+
+// The start of the ROM set loader's message for a file not found by its CRC-32, and the line that
+// follows it.
+const char* const MISSING_ROM = "missing ROM ";
+const char* const MISSING_ROM_HINT =
+    "Quillorvane: the CRC-32 values come from data/romset.txt; a ROM set of your own needs its values "
+    "entered there and the program rebuilt, as README.md explains.\n";
 
 const char* const NOTICE =
     "Quillorvane recompiles the game code of Frondelwick. It does NOT include the game: you must own an "
@@ -40,7 +51,8 @@ void setup_native(const NativeOptions& o) {
         std::fprintf(stderr, "interpreter mode (reference)\n");
         return;
     }
-    vexa_native_set_filter(o.only.empty() ? nullptr : o.only.data(), int(o.only.size()),
+    const std::vector<uint32_t> only = qv_native_only_filter(o);
+    vexa_native_set_filter(only.empty() ? nullptr : only.data(), int(only.size()),
                            o.skip.empty() ? nullptr : o.skip.data(), int(o.skip.size()));
     vexa_native_enable(&M, o.verify ? 1 : 0);
     if (!o.verify) {
@@ -60,21 +72,30 @@ void setup_native(const NativeOptions& o) {
 int qv_program_main(int argc, char** argv) {
     // A command line with a value left out would write a file named after the next option, or do
     // what that option asks as well: it is refused before anything is read, started or written.
-    const CommandLine cl = qv_read_command_line(argc, argv);
+    CommandLine cl = qv_read_command_line(argc, argv);
+    qv_check_routine_lists(cl, kz_native_table, kz_native_count);
     if (!cl.error.empty()) {
         std::fprintf(stderr, "quillorvane: %s\n", cl.error.c_str());
         return 1;
     }
+    auto print_warnings = [](const std::vector<std::string>& lines) {
+        for (const std::string& w : lines) std::fprintf(stderr, "quillorvane: %s\n", w.c_str());
+    };
+    // What the command line does not use is named in every mode: here before a tool mode runs,
+    // which reads no settings and prints no notice.
+    if (cl.tool.mode != ToolMode::none) print_warnings(cl.warnings);
     if (cl.tool.mode == ToolMode::list_renderers) return qv_list_renderers();
     if (cl.tool.mode == ToolMode::bezel_preview)
         return qv_bezel_preview(cl.tool.bmp_path.c_str(), cl.tool.with_menu, qv_preview_menu);
 
     Settings settings;
-    settings.load(QV_SETTINGS_FILE);
+    std::vector<std::string> settings_warnings;
+    settings.load(QV_SETTINGS_FILE, &settings_warnings);
     std::fputs(NOTICE, stderr);
-    for (const std::string& w : cl.warnings) std::fprintf(stderr, "quillorvane: %s\n", w.c_str());
+    print_warnings(cl.warnings);
+    print_warnings(settings_warnings);
 
-    std::string rom = qv_find_rom(cl, settings.rom);
+    std::string rom = qv_find_rom(cl, settings.rom, sdl3::base_path());
     if (rom.empty()) {
         std::fputs(ROM_NOT_FOUND, stderr);
         return 1;
@@ -82,9 +103,17 @@ int qv_program_main(int argc, char** argv) {
     char err[BOARD_ERROR_SIZE] = "";
     if (vexa_init(&M, rom.c_str(), err, sizeof err) != 0) {
         std::fprintf(stderr, "Quillorvane: %s\n", err);
+        // A set that opens but lacks a file by its CRC-32 is most often the user's own set, whose
+        // values the build does not know yet: say where they come from.
+        if (std::strncmp(err, MISSING_ROM, std::strlen(MISSING_ROM)) == 0)
+            std::fputs(MISSING_ROM_HINT, stderr);
         return 1;
     }
-    vexa_eeprom_load(&M, QV_EEPROM_FILE); // missing or short: the erased EEPROM stays
+    // Missing or short: the erased EEPROM stays. A file whose bytes are not all used is named, and
+    // a windowed run keeps it aside before its save at exit replaces it.
+    eeprom_file_info_t eeprom_found;
+    vexa_eeprom_load(&M, QV_EEPROM_FILE, &eeprom_found);
+    const std::string eeprom_spare = qv_eeprom_notice(eeprom_found, !cl.headless, stderr);
 
     setup_native(cl.native);
     if (cl.headless) return qv_run_headless(&M, &SH, cl.run, cl.native);
@@ -94,6 +123,7 @@ int qv_program_main(int argc, char** argv) {
     run.machine = &M;
     run.sprites = &SH;
     run.settings = settings;
+    run.eeprom_spare = eeprom_spare;
     if (int status = qv_windowed_setup(run)) {
         vexa_free(&M); // the sound board's worker thread must not outlive the board
         return status;
@@ -105,6 +135,5 @@ int qv_program_main(int argc, char** argv) {
     }
     qv_windowed_environment(run);
     qv_windowed_play(run);
-    qv_windowed_finish(run);
-    return 0;
+    return qv_windowed_finish(run); // 1 when a file could not be saved
 }

@@ -5,6 +5,7 @@
 #include "frontend/numbers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -13,20 +14,67 @@ namespace {
 // A settings file is a few hundred bytes; anything past this is junk and is not read, so a huge
 // file cannot exhaust memory.
 constexpr size_t SETTINGS_MAX_BYTES = 1 << 20;
-
-// Range checks compare as unsigned, so a negative value is out of range too.
-int in_range(int v, unsigned hi, int lo, int replacement) {
-    return unsigned(v) - unsigned(lo) <= hi - unsigned(lo) ? v : replacement;
-}
+// A file that is not a settings file at all names only its first few lines, then counts the rest
+// in one line; a line is shown up to this many characters.
+constexpr size_t SETTINGS_LINES_NAMED = 10;
+constexpr size_t SETTINGS_LINE_SHOWN = 80;
 
 // Text values end at a NUL, as a C string would.
 std::string text_value(const std::string& v) {
     return v.substr(0, std::strlen(v.c_str()));
 }
 
+// The keys whose value is a number: the six numbers with their valid ranges, in the order the
+// range checks run, then the eight switches. A value out of range, or one that holds no number,
+// takes the field's default.
+struct NumberKey {
+    const char* name;
+    int Settings::*number; // null for a switch
+    bool Settings::*on;    // null for a number
+    int lo, hi;
+};
+const NumberKey NUMBER_KEYS[] = {
+    {"render_scale", &Settings::render_scale, nullptr, 1, 4},
+    {"window_scale", &Settings::window_scale, nullptr, 1, 8},
+    {"volume", &Settings::volume, nullptr, 0, 100},
+    {"boost_db", &Settings::boost_db, nullptr, 0, 24},
+    {"aspect", &Settings::aspect, nullptr, 0, 2},
+    {"scanlines", &Settings::scanlines, nullptr, 0, 2},
+    {"linear", nullptr, &Settings::linear, 0, 1},
+    {"show_fps", nullptr, &Settings::show_fps, 0, 1},
+    {"fullscreen", nullptr, &Settings::fullscreen, 0, 1},
+    {"audio_remaster", nullptr, &Settings::audio_remaster, 0, 1},
+    {"hd_textures", nullptr, &Settings::hd_textures, 0, 1},
+    {"bezel", nullptr, &Settings::bezel, 0, 1},
+    {"bezel_controls", nullptr, &Settings::bezel_controls, 0, 1},
+    {"bezel_status", nullptr, &Settings::bezel_status, 0, 1},
+};
+constexpr size_t NUMBER_KEY_COUNT = sizeof NUMBER_KEYS / sizeof NUMBER_KEYS[0];
+
+// Range checks compare as unsigned, so a negative value is out of range too.
+bool in_range(int v, int lo, int hi) {
+    return unsigned(v) - unsigned(lo) <= unsigned(hi) - unsigned(lo);
+}
+
+bool blank(const std::string& line) {
+    for (char c : line)
+        if (!std::isspace(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 } // namespace
 
-bool Settings::load(const char* path) {
+// What one load has seen: where its warnings go, and the last value each number key was given.
+struct Settings::LoadState {
+    std::vector<std::string>* warnings;
+    std::string name;
+    bool given[NUMBER_KEY_COUNT] = {};
+    bool not_number[NUMBER_KEY_COUNT] = {};
+    std::string value[NUMBER_KEY_COUNT];
+    size_t not_settings = 0; // lines that are not settings
+};
+
+bool Settings::load(const char* path, std::vector<std::string>* warnings) {
     FILE* f = path ? std::fopen(path, "rb") : nullptr;
     if (!f) return false;
     // One byte past the limit is read to tell whether the limit cuts a line.
@@ -43,81 +91,90 @@ bool Settings::load(const char* path) {
         const size_t last_feed = text.rfind('\n');
         text.resize(last_feed == std::string::npos ? 0 : last_feed + 1);
     }
-    load_text(text);
+    load_text(text, warnings, path);
     return true;
 }
 
-void Settings::load_text(const std::string& text) {
+void Settings::load_text(const std::string& text, std::vector<std::string>* warnings, const char* name) {
+    LoadState st;
+    st.warnings = warnings;
+    st.name = name ? name : "settings.ini";
     size_t pos = 0;
     // A byte-order mark some editors put first is not part of the first key.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
-    while (pos < text.size()) {
+    for (size_t number = 1; pos < text.size(); number++) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
-        apply_line(text.substr(pos, end - pos));
+        apply_line(text.substr(pos, end - pos), number, st);
         pos = end + 1;
     }
-    check_ranges();
+    if (warnings && st.not_settings > SETTINGS_LINES_NAMED)
+        warnings->push_back(st.name + ": " + std::to_string(st.not_settings - SETTINGS_LINES_NAMED) +
+                            " more lines are not settings; ignored");
+    check_ranges(st);
 }
 
-void Settings::apply_line(const std::string& line) {
-    if (line.empty() || line[0] == '#') return;
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) return;
-    std::string key = line.substr(0, eq);
-    std::string value = line.substr(eq + 1);
+void Settings::apply_line(const std::string& line, size_t number, LoadState& st) {
+    if (blank(line) || line[0] == '#') return;
+    const size_t eq = line.find('=');
+    const std::string key = eq == std::string::npos ? std::string() : line.substr(0, eq);
+    std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
     size_t cut = value.find_first_of("\r\n");
     if (cut != std::string::npos) value.resize(cut);
 
-    struct IntKey {
-        const char* name;
-        int Settings::*field;
-    };
-    struct BoolKey {
-        const char* name;
-        bool Settings::*field;
-    };
-    static const IntKey ints[] = {{"window_scale", &Settings::window_scale},
-                                  {"render_scale", &Settings::render_scale},
-                                  {"aspect", &Settings::aspect},
-                                  {"volume", &Settings::volume},
-                                  {"boost_db", &Settings::boost_db},
-                                  {"scanlines", &Settings::scanlines}};
-    static const BoolKey bools[] = {{"linear", &Settings::linear},
-                                    {"show_fps", &Settings::show_fps},
-                                    {"fullscreen", &Settings::fullscreen},
-                                    {"audio_remaster", &Settings::audio_remaster},
-                                    {"hd_textures", &Settings::hd_textures},
-                                    {"bezel", &Settings::bezel},
-                                    {"bezel_controls", &Settings::bezel_controls},
-                                    {"bezel_status", &Settings::bezel_status}};
-    if (key == "rom") {
+    if (eq != std::string::npos && key == "rom") {
         rom = text_value(value);
         return;
     }
-    if (key == "renderer") {
+    if (eq != std::string::npos && key == "renderer") {
         renderer = text_value(value);
         return;
     }
-    for (const IntKey& k : ints)
-        if (key == k.name) {
-            this->*k.field = qv_parse_int(value.c_str());
-            return;
-        }
-    for (const BoolKey& k : bools)
-        if (key == k.name) {
-            this->*k.field = qv_parse_long(value.c_str()) != 0;
-            return;
-        }
+    for (size_t k = 0; eq != std::string::npos && k < NUMBER_KEY_COUNT; k++) {
+        const NumberKey& nk = NUMBER_KEYS[k];
+        if (key != nk.name) continue;
+        const Settings defaults;
+        const bool has_number = qv_has_number(value.c_str());
+        st.given[k] = true;
+        st.not_number[k] = !has_number;
+        st.value[k] = value;
+        // The C library's atoi would read a value without a number as 0: a silent game, or a
+        // switch turned off, by a word the user meant otherwise. Such a value takes the default.
+        if (nk.number)
+            this->*nk.number = has_number ? qv_parse_int(value.c_str()) : defaults.*nk.number;
+        else
+            this->*nk.on = has_number ? qv_parse_long(value.c_str()) != 0 : defaults.*nk.on;
+        return;
+    }
+    // Not one of the keys followed by "=": a key with a blank before the "=", a misspelt key, or
+    // no "=" at all.
+    if (st.warnings && ++st.not_settings <= SETTINGS_LINES_NAMED) {
+        std::string shown = line;
+        if (!shown.empty() && shown.back() == '\r') shown.pop_back();
+        const bool cut_short = shown.size() > SETTINGS_LINE_SHOWN;
+        if (cut_short) shown.resize(SETTINGS_LINE_SHOWN);
+        st.warnings->push_back(st.name + " line " + std::to_string(number) + ": '" + qv_escaped(shown) +
+                               (cut_short ? "'..." : "'") + " is not a setting; ignored");
+    }
 }
 
-void Settings::check_ranges() {
-    render_scale = in_range(render_scale, 4, 1, 1);
-    window_scale = in_range(window_scale, 8, 1, 3);
-    volume = in_range(volume, 100, 0, 100);
-    boost_db = in_range(boost_db, 24, 0, 18);
-    aspect = in_range(aspect, 2, 0, 0);
-    scanlines = in_range(scanlines, 2, 0, 0);
+void Settings::check_ranges(LoadState& st) {
+    const Settings defaults;
+    for (size_t k = 0; k < NUMBER_KEY_COUNT; k++) {
+        const NumberKey& nk = NUMBER_KEYS[k];
+        const int fallback = nk.number ? defaults.*nk.number : int(defaults.*nk.on);
+        const std::string head = st.name + ": " + nk.name + "=" + qv_visible(st.value[k]);
+        const std::string used = "; " + std::to_string(fallback) + " used";
+        if (st.given[k] && st.not_number[k]) {
+            if (st.warnings) st.warnings->push_back(head + " is not a number" + used);
+            continue;
+        }
+        if (!nk.number || in_range(this->*nk.number, nk.lo, nk.hi)) continue;
+        this->*nk.number = fallback;
+        if (st.given[k] && st.warnings)
+            st.warnings->push_back(head + " is out of range " + std::to_string(nk.lo) + "-" +
+                                   std::to_string(nk.hi) + used);
+    }
 }
 
 void Settings::reset_defaults() {

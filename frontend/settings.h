@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class Settings {
   public:
@@ -24,10 +25,15 @@ class Settings {
     std::string renderer = "auto"; // render drivers to try, comma-separated, or "auto"
 
     // Reads the file when it can be opened (true), else changes nothing (false). Unknown keys and
-    // malformed lines are skipped; out-of-range numbers take their replacement values.
-    bool load(const char* path);
-    // The same over text already in memory.
-    void load_text(const std::string& text);
+    // malformed lines are skipped; a number out of range, or a number or switch whose value holds
+    // no number, takes the field's default. When `warnings` is not null, one line is added there
+    // for each line that is not blank, a comment or a setting, and for each value replaced by a
+    // default, each starting with the file's name ("settings.ini line 3: 'volume = 50' is not a
+    // setting; ignored", "settings.ini: volume=loud is not a number; 100 used").
+    bool load(const char* path, std::vector<std::string>* warnings = nullptr);
+    // The same over text already in memory; `name` is the file's name in the warnings.
+    void load_text(const std::string& text, std::vector<std::string>* warnings = nullptr,
+                   const char* name = "settings.ini");
     // Every field back to its default but `rom`.
     void reset_defaults();
     // The file's text, in the one format every writer uses.
@@ -39,6 +45,7 @@ class Settings {
     int save_reporting(const char* path) const;
 
   private:
-    void apply_line(const std::string& line);
-    void check_ranges();
+    struct LoadState;
+    void apply_line(const std::string& line, size_t number, LoadState& st);
+    void check_ranges(LoadState& st);
 };

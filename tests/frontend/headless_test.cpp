@@ -1,6 +1,7 @@
 // The program end to end on a small ROM set built here: the headless run's files and statuses,
 // the start-up failures, and the tool modes under SDL's dummy video driver.
 #include "support/romset_fixture/romset_fixture.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <vector>
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-uint32_t le32(const std::string& s, size_t at) {
-    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 | uint32_t(uint8_t(s[at + 2])) << 16 |
-           uint32_t(uint8_t(s[at + 3])) << 24;
-}
+using qv_test_files::le32;
+using qv_test_files::slurp;
 
 // A ROM set whose program idles in a loop with interrupts masked.
 const std::string& idle_set() {
@@ -120,25 +120,301 @@ TEST_F(Program, HeadlessWavSizes) {
         EXPECT_EQ(wav.substr(36, 4), "data");
         EXPECT_EQ(le32(wav, 40), c.stereo_frames * 4);
     }
+    // The header goes first with its final sizes, so a pipe gets the same bytes as a file.
+    const std::string file = slurp(dir / "a.wav");
+    RunResult piped =
+        run(dir, "", "'" + idle_set() + "' --headless 10 out.ppm --wav /dev/stdout 2>err.txt | cat");
+    EXPECT_EQ(piped.out.size(), file.size());
+    EXPECT_TRUE(piped.out == file) << "the WAV through a pipe differs from the file";
 }
 
+namespace {
+
+// The names in a folder, leaving out the captured output of the run.
+std::set<std::string> files_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        if (n != "out.txt" && n != "err.txt") names.insert(n);
+    }
+    return names;
+}
+
+std::string last_line(std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t nl = text.rfind('\n');
+    return nl == std::string::npos ? text : text.substr(nl + 1);
+}
+
+// Printed at frame 3600 with KZ_AUDIO_PENDING: its absence shows that no frame ran.
+const char* const FRAME_3600 = "frame 3600: sound ring pending";
+
+} // namespace
+
+// Every file a run writes is checked before its first frame: one that cannot be created refuses
+// the run with one line naming it and the system's reason, and nothing is written, not even the
+// files that could be. A file that fails at the end is named the same way. Devices are written
+// straight into and stay devices.
 TEST_F(Program, HeadlessWriteFailures) {
+    fs::create_directory(dir / "folder");
+    std::ofstream(dir / "old.ppm") << "old picture";
     struct Case {
         const char* args;
         int status;
-        const char* message; // expected in standard error, "" for none
+        bool refused;                // refused before the first frame
+        const char* message;         // the last line of standard error, "" for none
+        std::set<std::string> files; // the folder afterwards
     } cases[] = {
-        {"--headless 1 /dev/full", 1, "write output /dev/full: No space left on device"},
-        {"--headless 1 nodir/out.ppm", 1, "open output: No such file or directory"},
-        {"--headless 1 out.ppm --wav /dev/full", 1, "write wav /dev/full: No space left on device"},
-        {"--headless 1 out.ppm --wav nodir/a.wav", 0, ""},
+        {"--headless 3600 a.ppm --wav missing/s.wav",
+         1,
+         true,
+         "quillorvane: cannot write missing/s.wav: No such file or directory",
+         {}},
+        {"--native-verify --headless 3600 a.ppm --native-profile-out missing/p.tsv",
+         1,
+         true,
+         "quillorvane: cannot write missing/p.tsv: No such file or directory",
+         {}},
+        {"--headless 3600 missing/a.ppm --wav s.wav",
+         1,
+         true,
+         "quillorvane: cannot write missing/a.ppm: No such file or directory",
+         {}},
+        {"--headless 3600 old.ppm --wav s.wav --native-profile-out folder",
+         1,
+         true,
+         "quillorvane: cannot write folder: Is a directory",
+         {}},
+        // 1,400,000 frames hold about 1.14 billion stereo frames of sound, more than a WAV's 32-bit
+        // sizes can count (1,073,741,814).
+        {"--headless 1400000 a.ppm --wav s.wav",
+         1,
+         true,
+         "quillorvane: cannot write s.wav: 1400000 frames of sound exceed the WAV size limit",
+         {}},
+        {"--headless 1 /dev/full",
+         1,
+         false,
+         "quillorvane: cannot write /dev/full: No space left on device",
+         {}},
+        {"--headless 1 a.ppm --wav /dev/full",
+         1,
+         false,
+         "quillorvane: cannot write /dev/full: No space left on device",
+         {"a.ppm"}},
+        {"--headless 1 a.ppm --native-profile-out /dev/full",
+         1,
+         false,
+         "quillorvane: cannot write /dev/full: No space left on device",
+         {"a.ppm"}},
+        {"--headless 1 /dev/null --wav /dev/null --native-profile-out /dev/null", 0, false, "", {}},
     };
     for (const Case& c : cases) {
-        RunResult r = run(dir, "", "'" + idle_set() + "' " + c.args);
+        RunResult r = run(dir, "KZ_AUDIO_PENDING=1", "'" + idle_set() + "' " + c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
         if (*c.message) {
-            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+            EXPECT_EQ(last_line(r.err), c.message) << c.args << "\n" << r.err;
+            EXPECT_EQ(r.err.find("cannot write"), r.err.rfind("cannot write")) << "one line: " << r.err;
+        } else {
+            EXPECT_EQ(r.err.find("cannot write"), std::string::npos) << c.args << "\n" << r.err;
         }
+        if (c.refused) {
+            EXPECT_EQ(r.err.find(FRAME_3600), std::string::npos) << c.args << ": frames ran\n" << r.err;
+        }
+        std::set<std::string> files = c.files;
+        files.insert({"folder", "old.ppm"});
+        EXPECT_EQ(files_in(dir), files) << c.args;
+        EXPECT_TRUE(slurp(dir / "old.ppm") == "old picture") << c.args << ": old.ppm was replaced";
+        EXPECT_TRUE(fs::is_empty(dir / "folder")) << c.args;
+        for (const char* device : {"/dev/full", "/dev/null"})
+            EXPECT_TRUE(fs::is_character_file(device)) << device << " after " << c.args;
+        fs::remove(dir / "a.ppm");
+    }
+}
+
+namespace {
+
+// A run beside a small file system of its own: a tmpfs of 256 KB at `disk`, where the test may
+// mount one (as root); elsewhere the test is skipped.
+class ProgramOnSmallDisk : public Program {
+  protected:
+    fs::path disk;
+    bool mounted = false;
+    void SetUp() override {
+        Program::SetUp();
+        disk = dir / "disk";
+        fs::create_directory(disk);
+        mounted = mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") == 0;
+        if (!mounted) GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    }
+    void TearDown() override {
+        if (mounted) umount2(disk.c_str(), MNT_DETACH);
+        Program::TearDown();
+    }
+    // The files each run may replace, with contents of their own.
+    void put_old_files() {
+        for (const auto& e : fs::directory_iterator(disk)) fs::remove(e.path());
+        for (const char* name : {"a.ppm", "s.wav", "p.tsv", "b.bmp"})
+            std::ofstream(disk / name) << "old " << name;
+    }
+    void expect_old_files(const std::string& what, const std::set<std::string>& replaced = {}) {
+        EXPECT_EQ(files_in(disk), (std::set<std::string>{"a.ppm", "b.bmp", "p.tsv", "s.wav"})) << what;
+        for (const char* name : {"a.ppm", "s.wav", "p.tsv", "b.bmp"})
+            if (!replaced.count(name)) {
+                EXPECT_TRUE(slurp(disk / name) == std::string("old ") + name)
+                    << what << ": " << name << " was replaced";
+            }
+    }
+    // Takes every free block of the disk.
+    void fill_disk() {
+        const int fd = open((disk / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'x');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        close(fd);
+    }
+};
+
+} // namespace
+
+// A disk that fills up while a file is written: the file is named with the reason, no partial or
+// temporary file stays, an older file of that name is kept, and the status is 1. The other files
+// of the run are still written.
+TEST_F(ProgramOnSmallDisk, FullDiskKeepsTheOldFiles) {
+    struct Case {
+        const char* args;
+        bool fill; // the disk is full before the run starts
+        const char* message;
+        std::set<std::string> replaced; // files of the disk the run replaced
+    } cases[] = {
+        // 100 frames of sound are 325,800 bytes; the picture of 215,055 fits once they are gone.
+        {"--headless 100 disk/a.ppm --wav disk/s.wav",
+         false,
+         "quillorvane: cannot write disk/s.wav: No space left on device",
+         {"a.ppm"}},
+        {"--headless 1 disk/a.ppm 2",
+         false,
+         "quillorvane: cannot write disk/a.ppm: No space left on device",
+         {}},
+        {"--native-verify --headless 1 a.ppm --native-profile-out disk/p.tsv",
+         true,
+         "quillorvane: cannot write disk/p.tsv: No space left on device",
+         {}},
+        {"--bezel-preview disk/b.bmp",
+         false,
+         "quillorvane: cannot write disk/b.bmp: No space left on device",
+         {}},
+    };
+    for (const Case& c : cases) {
+        put_old_files();
+        if (c.fill) fill_disk();
+        RunResult r = run(dir, "SDL_VIDEODRIVER=dummy", "'" + idle_set() + "' " + c.args);
+        EXPECT_EQ(r.status, 1) << c.args << "\n" << r.err;
+        EXPECT_EQ(last_line(r.err), c.message) << c.args << "\n" << r.err;
+        fs::remove(disk / "filler");
+        expect_old_files(c.args, c.replaced);
+        if (c.replaced.count("a.ppm")) {
+            EXPECT_EQ(fs::file_size(disk / "a.ppm"), 15u + 320u * 224u * 3u) << c.args;
+        }
+    }
+}
+
+// A read-only folder refuses the run before its first frame, and leaves its files as they were.
+TEST_F(ProgramOnSmallDisk, ReadOnlyFolderRefusesTheRun) {
+    put_old_files();
+    ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=256k"), 0)
+        << std::strerror(errno);
+    struct Case {
+        const char* args;
+        const char* path;
+    } cases[] = {
+        {"--headless 3600 disk/a.ppm", "disk/a.ppm"},
+        {"--headless 3600 a.ppm --wav disk/s.wav", "disk/s.wav"},
+        {"--native-verify --headless 3600 a.ppm --native-profile-out disk/p.tsv", "disk/p.tsv"},
+        {"--bezel-preview disk/b.bmp", "disk/b.bmp"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run(dir, "SDL_VIDEODRIVER=dummy KZ_AUDIO_PENDING=1", "'" + idle_set() + "' " + c.args);
+        EXPECT_EQ(r.status, 1) << c.args << "\n" << r.err;
+        EXPECT_EQ(last_line(r.err),
+                  std::string("quillorvane: cannot write ") + c.path + ": Read-only file system")
+            << r.err;
+        EXPECT_EQ(r.err.find(FRAME_3600), std::string::npos) << c.args << ": frames ran";
+        EXPECT_EQ(files_in(dir), std::set<std::string>{"disk"}) << c.args;
+        expect_old_files(c.args);
+    }
+}
+
+namespace {
+
+// Starts the program in `dir` with the arguments, its output thrown away and the stopping signals
+// at their default action (a shell's background job would ignore SIGINT). The child's id.
+pid_t start_program(const fs::path& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> words = {QV_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+} // namespace
+
+// A long recording is written as it is made, not held: 4,000 frames of sound (13 MB) cost the run
+// no more memory than 300 frames do.
+TEST_F(Program, LongRecordingIsNotHeldInMemory) {
+    long peak_kb[2] = {};
+    const int frames[2] = {300, 4000};
+    for (int i = 0; i < 2; i++) {
+        const pid_t pid = start_program(
+            dir, {idle_set(), "--headless", std::to_string(frames[i]), "a.ppm", "--wav", "s.wav"});
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        rusage usage = {};
+        ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << frames[i] << " frames";
+        peak_kb[i] = usage.ru_maxrss;
+        std::printf("%d frames with a WAV: peak %ld KB\n", frames[i], peak_kb[i]);
+    }
+    EXPECT_EQ(fs::file_size(dir / "s.wav"), 44u + 3257550u * 4u);
+    EXPECT_LT(peak_kb[1] - peak_kb[0], 4 * 1024) << "the sound of the run is held in memory";
+}
+
+// A run stopped by SIGINT or SIGTERM takes its temporary files with it; the old files stay.
+TEST_F(Program, StoppedRunLeavesTheOldFiles) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        std::ofstream(dir / "a.ppm") << "old picture";
+        std::ofstream(dir / "s.wav") << "old sound";
+        const pid_t pid =
+            start_program(dir, {idle_set(), "--headless", "1000000", "a.ppm", "--wav", "s.wav"});
+        ASSERT_GT(pid, 0);
+        bool writing = false; // the WAV's temporary file is there
+        for (int i = 0; i < 2000 && !writing; i++) {
+            for (const std::string& n : files_in(dir))
+                writing |= n.size() > 4 && n.substr(n.size() - 4) == ".tmp";
+            if (!writing) usleep(10000);
+        }
+        EXPECT_TRUE(writing) << "no temporary file appeared";
+        kill(pid, writing ? sig : SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+            << "signal " << sig << ", status " << status;
+        EXPECT_EQ(files_in(dir), (std::set<std::string>{"a.ppm", "s.wav"})) << "signal " << sig;
+        EXPECT_TRUE(slurp(dir / "a.ppm") == "old picture") << "a.ppm was replaced";
+        EXPECT_TRUE(slurp(dir / "s.wav") == "old sound") << "s.wav was replaced";
     }
 }
 
@@ -176,6 +452,22 @@ TEST_F(Program, RomSetFailures) {
     RunResult junk = run(dir, "", "junk.zip --headless 1 out.ppm");
     EXPECT_EQ(junk.status, 1) << junk.err;
     EXPECT_FALSE(fs::exists(dir / "out.ppm"));
+    EXPECT_EQ(junk.err.find("data/romset.txt"), std::string::npos) << "only a file not found has the hint";
+    // A set that opens but lacks a file by its CRC-32: the Part's line, then where the values
+    // come from.
+    std::vector<crcpack_entry_t> short_set = romset_fixture::good_set();
+    short_set.erase(short_set.begin() + 3);
+    const std::string lacking = romset_fixture::write_zip(short_set, "lacking.zip");
+    RunResult missing_file = run(dir, "", "'" + lacking + "' --headless 1 out.ppm");
+    EXPECT_EQ(missing_file.status, 1);
+    const size_t at = missing_file.err.find("\nQuillorvane: missing ROM ");
+    ASSERT_NE(at, std::string::npos) << missing_file.err;
+    const size_t next = missing_file.err.find('\n', at + 1);
+    ASSERT_NE(next, std::string::npos) << missing_file.err;
+    EXPECT_EQ(
+        missing_file.err.substr(next + 1),
+        "Quillorvane: the CRC-32 values come from data/romset.txt; a ROM set of your own needs its values "
+        "entered there and the program rebuilt, as README.md explains.\n");
     // The setting names the set when the command line does not; a malformed file around it is fine.
     std::ofstream(dir / "settings.ini")
         << "garbage\nvolume=99999999999999999999\nrom=" << idle_set() << "\r\n"
@@ -193,6 +485,76 @@ TEST_F(Program, RendererList) {
     EXPECT_NE(r.out.find(" software"), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find(NOTICE_START), std::string::npos) << "tool modes print no notice";
     EXPECT_FALSE(fs::exists(dir / "x.bmp"));
+    // What the command line ignores is named in the tool modes too, and settings.ini is not read.
+    std::ofstream(dir / "settings.ini") << "volume=loud\n";
+    RunResult bogus = run(dir, "SDL_VIDEODRIVER=dummy", "--list-renderers --bogus");
+    EXPECT_EQ(bogus.status, 0) << bogus.err;
+    EXPECT_EQ(bogus.err, "quillorvane: unknown option --bogus; ignored\n");
+    EXPECT_EQ(bogus.out.rfind("video driver: dummy\n", 0), 0u) << bogus.out;
+}
+
+TEST_F(Program, BezelPreviewNamesWhatItIgnores) {
+    RunResult r = run(dir, "SDL_VIDEODRIVER=dummy", "--bezel-preview b.bmp --with-men");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "quillorvane: unknown option --with-men; ignored\n");
+    EXPECT_TRUE(fs::exists(dir / "b.bmp"));
+}
+
+// Holds that hold nothing and list entries that name no routine are named before the run, and
+// a native-only list with nothing left installs no routine at all.
+TEST_F(Program, IgnoredHoldsAndRoutinesAreNamed) {
+    struct Case {
+        std::string args;
+        std::vector<std::string> lines; // in standard error, in this order
+        const char* hooks;              // the report's start
+    } cases[] = {
+        {"--native-only zzz",
+         {"quillorvane: --native-only zzz: zzz is not a routine address; ignored\n",
+          "quillorvane: --native-only zzz names no recompiled routine; none is installed\n"},
+         "native: 0 hooks,"},
+        {"--native-only 0x464,123",
+         {"quillorvane: --native-only 0x464,123: no recompiled routine at 0x000123; ignored\n"},
+         "native: 1 hooks,"},
+        {"--native-skip 123",
+         {"quillorvane: --native-skip 123: no recompiled routine at 0x000123; ignored\n"},
+         "native: 633 hooks,"},
+        {"--press U:100-300 --press r:20-10 --press 5:1-2",
+         {"quillorvane: --press U:100-300 holds nothing: U is not one of u d l r z x 1 2 5; ignored\n",
+          "quillorvane: --press r:20-10 holds nothing: frame 20 is after frame 10; ignored\n"},
+         "native: 633 hooks,"},
+        {"", {}, "native: 633 hooks,"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run(dir, "", "'" + idle_set() + "' --native-report --headless 1 out.ppm 7 " + c.args);
+        ASSERT_EQ(r.status, 0) << c.args << "\n" << r.err;
+        size_t at = r.err.find(NOTICE_START);
+        ASSERT_EQ(at, 0u) << r.err;
+        for (const std::string& line : c.lines) {
+            const size_t next = r.err.find(line, at);
+            EXPECT_NE(next, std::string::npos) << c.args << ": " << line << "in:\n" << r.err;
+            if (next != std::string::npos) at = next;
+        }
+        EXPECT_NE(r.err.find("quillorvane: --headless scale 7 is not 1 to 4; scale 1 used\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out.rfind(c.hooks, 0), 0u) << c.args << "\n" << r.out;
+    }
+}
+
+// settings.ini's lines that are not read, and its values replaced by a default, are named once
+// at start; a headless run reads the file as a windowed run does.
+TEST_F(Program, SettingsLinesNamedAtStart) {
+    std::ofstream(dir / "settings.ini")
+        << "# mine\nvolume = 50\r\nvolume=loud\nbezel=yes\n\nrom=" << idle_set() << "\n";
+    RunResult r = run(dir, "", "--headless 0 out.ppm");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string lines = "quillorvane: settings.ini line 2: 'volume = 50' is not a setting; ignored\n"
+                              "quillorvane: settings.ini: volume=loud is not a number; 100 used\n"
+                              "quillorvane: settings.ini: bezel=yes is not a number; 1 used\n";
+    const size_t at = r.err.find(lines);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_GT(at, r.err.find(NOTICE_START)) << "after the notice";
+    EXPECT_EQ(r.err.find(lines, at + 1), std::string::npos) << "once";
 }
 
 // The pixels of a bottom-up 24- or 32-bit BMP, top row first, as 0xRRGGBB; empty when the file is
@@ -245,6 +607,12 @@ TEST_F(Program, BezelPreview) {
     RunResult last = run(dir, "SDL_VIDEODRIVER=dummy", "--bezel-preview");
     EXPECT_EQ(last.status, 1);
     EXPECT_EQ(last.err, "quillorvane: --bezel-preview needs a file name\n");
+    // A file that cannot be created is refused before anything is drawn, and named.
+    const std::set<std::string> before = files_in(dir);
+    RunResult missing = run(dir, "SDL_VIDEODRIVER=dummy", "--bezel-preview missing/b.bmp");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "quillorvane: cannot write missing/b.bmp: No such file or directory\n");
+    EXPECT_EQ(files_in(dir), before);
 }
 
 // A command line with a value left out is refused before anything is read, started or written:
@@ -267,7 +635,14 @@ TEST_F(Program, RefusedCommandLinesWriteNothing) {
         {"--native-profile --list-renderers",
          "--native-profile needs a file name, not the option --list-renderers"},
         {"--headless 6 vindaroq.zip",
-         "--headless needs a file name after the frame count, not the ROM set vindaroq.zip"},
+         "--headless needs a file name after the frame count, not a name like a ROM set's: vindaroq.zip"},
+        {"--headless 6 vindaroq.zip.ppm vindaroq.zip",
+         "--headless needs a file name after the frame count, not a name like a ROM set's: vindaroq.zip.ppm"},
+        // A negative frame count is refused as a word is (it would give a black picture).
+        {"--headless -5 pic.ppm vindaroq.zip", "--headless needs a frame count, not -5"},
+        {"--headless '' pic.ppm vindaroq.zip", "--headless needs a frame count, not ''"},
+        {"--headless \"$(printf 'x\\ny')\" pic.ppm vindaroq.zip",
+         "--headless needs a frame count, not x\\ny"},
     };
     for (const Case& c : cases) {
         RunResult r = run(dir, "SDL_VIDEODRIVER=dummy", c.args);
@@ -301,7 +676,8 @@ TEST_F(Program, WindowedStartAndShutDown) {
     EXPECT_NE(ini.find("\nbezel=0\n"), std::string::npos) << ini;
     EXPECT_EQ(ini.find("nonsense"), std::string::npos) << ini;
     EXPECT_EQ(fs::file_size(dir / "eeprom.nv"), 128u);
-    EXPECT_FALSE(fs::exists(dir / "settings.ini.tmp"));
+    EXPECT_TRUE(qv_test_files::temporaries_beside(dir / "settings.ini").empty());
+    EXPECT_TRUE(qv_test_files::temporaries_beside(dir / "eeprom.nv").empty());
     std::string shot = slurp(dir / "shot.bmp");
     ASSERT_GT(shot.size(), 54u);
     EXPECT_EQ(le32(shot, 18), 426u);
@@ -310,4 +686,199 @@ TEST_F(Program, WindowedStartAndShutDown) {
     RunResult again = run(dir, env, "'" + idle_set() + "'");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(slurp(dir / "eeprom.nv"), eeprom);
+}
+
+namespace {
+
+// The names in a folder but the run's captured output.
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        if (n != "out.txt" && n != "err.txt") names.insert(n);
+    }
+    return names;
+}
+
+std::string byte_pattern(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; i++) s[i] = char(i * 7 + 3);
+    return s;
+}
+
+} // namespace
+
+// With no display SDL falls back to a video driver that shows nothing, where a window would run
+// unseen for ever: the run ends at once with one line and status 1, before anything is written,
+// also when a misspelt option made it a windowed run. A driver asked for by name is used.
+TEST_F(Program, NoDisplayEndsTheRunBeforeAnythingIsWritten) {
+    const std::string no_display =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
+        "timeout 60";
+    const std::string line =
+        "quillorvane: no display to open a window on; use --headless FRAMES FILE for a run without one\n";
+    struct Case {
+        const char* what;
+        std::string env, args;
+        int status;
+        bool said;
+    } cases[] = {
+        {"no display", no_display, "'" + idle_set() + "'", 1, true},
+        {"a misspelt --headless", no_display, "--headles 600 a.ppm '" + idle_set() + "'", 1, true},
+        // The offscreen driver's EGL set-up keeps a few allocations to the end of the process; the
+        // leak check of the same program runs under the dummy driver.
+        {"the offscreen driver asked for",
+         "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy KZ_RENDERER=software "
+         "KZ_MENU_SHOT=shot.bmp timeout 60",
+         "'" + idle_set() + "'", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        // A short EEPROM file is named at start; the run that ends here must leave it as it is.
+        std::ofstream(dir / "eeprom.nv") << "short";
+        const RunResult r = run(dir, c.env, c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.find(line) != std::string::npos, c.said) << r.err;
+        if (c.said) {
+            EXPECT_EQ(names_in(dir), std::set<std::string>{"eeprom.nv"});
+            EXPECT_EQ(slurp(dir / "eeprom.nv"), "short");
+            EXPECT_EQ(r.err.find("video driver"), std::string::npos) << r.err;
+        } else {
+            EXPECT_NE(r.err.find("video driver offscreen, renderer software"), std::string::npos) << r.err;
+        }
+    }
+}
+
+// An "eeprom.nv" that is not a 128-byte image is named at start. A windowed run, whose save at
+// exit replaces the file, first keeps the old one aside under a name not yet taken; a headless
+// run saves nothing and keeps nothing aside. A missing file and a whole image say nothing.
+TEST_F(Program, EepromFileOfTheWrongSizeIsNamedAndKeptAside) {
+    const std::string windowed = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software "
+                                 "KZ_MENU_SHOT=shot.bmp";
+    const std::string blank(128, '\xFF');
+    struct Case {
+        const char* what;
+        long size; // -1: no file
+        bool windowed;
+        bool kept_before;  // an eeprom.nv.bad of an earlier run is there
+        const char* line;  // expected on standard error; "" for no word of eeprom.nv
+        const char* spare; // where the old file is afterwards; "" for nowhere
+    } cases[] = {
+        {"short, headless", 64, false, false,
+         "eeprom.nv is 64 bytes, not 128: starting with a blank EEPROM\n", ""},
+        {"long, headless", 200, false, false, "eeprom.nv is 200 bytes, not 128: using its first 128 bytes\n",
+         ""},
+        {"empty, windowed", 0, true, false,
+         "eeprom.nv is 0 bytes, not 128: starting with a blank EEPROM; the old file is kept as "
+         "eeprom.nv.bad\n",
+         "eeprom.nv.bad"},
+        {"short, windowed, a file kept before", 64, true, true,
+         "eeprom.nv is 64 bytes, not 128: starting with a blank EEPROM; the old file is kept as "
+         "eeprom.nv.bad.1\n",
+         "eeprom.nv.bad.1"},
+        {"long, windowed", 200, true, false,
+         "eeprom.nv is 200 bytes, not 128: using its first 128 bytes; the old file is kept as "
+         "eeprom.nv.bad\n",
+         "eeprom.nv.bad"},
+        {"an image, windowed", 128, true, false, "", ""},
+        {"none, windowed", -1, true, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        const std::string old = c.size < 0 ? "" : byte_pattern(size_t(c.size));
+        if (c.size >= 0) std::ofstream(dir / "eeprom.nv", std::ios::binary) << old;
+        if (c.kept_before) std::ofstream(dir / "eeprom.nv.bad") << "an earlier one";
+        const RunResult r = c.windowed ? run(dir, windowed, "'" + idle_set() + "'")
+                                       : run(dir, "", "'" + idle_set() + "' --headless 1 out.ppm");
+        ASSERT_EQ(r.status, 0) << r.err;
+        if (*c.line) {
+            EXPECT_NE(r.err.find(c.line), std::string::npos) << c.line << "in:\n" << r.err;
+        } else {
+            EXPECT_EQ(r.err.find("eeprom.nv"), std::string::npos) << r.err;
+        }
+        if (c.kept_before) {
+            EXPECT_EQ(slurp(dir / "eeprom.nv.bad"), "an earlier one");
+        }
+        if (!c.windowed) {
+            EXPECT_EQ(slurp(dir / "eeprom.nv"), old) << "a headless run leaves the file as it was";
+            EXPECT_FALSE(fs::exists(dir / "eeprom.nv.bad"));
+            continue;
+        }
+        if (*c.spare) {
+            EXPECT_TRUE(slurp(dir / c.spare) == old) << c.spare << " holds the old file";
+        } else {
+            EXPECT_EQ(names_in(dir), (std::set<std::string>{"eeprom.nv", "settings.ini", "shot.bmp"}));
+        }
+        // The session's EEPROM: what was read of the old file, or blank.
+        const std::string want = c.size >= 128 ? old.substr(0, 128) : blank;
+        EXPECT_TRUE(slurp(dir / "eeprom.nv") == want);
+    }
+}
+
+// The message for a set not found says to put it next to the program: a program started from
+// another folder finds it there, after the working folder's two places.
+TEST_F(Program, RomSetNextToTheProgram) {
+    // The program's folder is where its executable is: a hard link in a fresh folder (a copy
+    // where the file system has no links), since a symbolic link resolves to the build folder.
+    const fs::path home = dir / "home", work = dir / "work";
+    fs::create_directories(home / "roms");
+    fs::create_directories(work);
+    std::error_code ec;
+    fs::create_hard_link(QV_PROGRAM, home / "quillorvane", ec);
+    if (ec) fs::copy_file(QV_PROGRAM, home / "quillorvane");
+    const std::string program = (home / "quillorvane").string();
+    auto start = [&](const std::string& args) {
+        std::string cmd = "cd '" + work.string() + "' && '" + program + "' " + args + " >out.txt 2>err.txt";
+        const int rc = std::system(cmd.c_str());
+        RunResult r;
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        r.err = slurp(work / "err.txt");
+        return r;
+    };
+    RunResult none = start("--headless 0 out.ppm");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("Quillorvane: ROM not found. Put your vindaroq.zip next to the executable"),
+              std::string::npos)
+        << none.err;
+    fs::copy_file(idle_set(), home / "roms" / "vindaroq.zip");
+    RunResult in_roms = start("--headless 0 out.ppm");
+    EXPECT_EQ(in_roms.status, 0) << in_roms.err;
+    EXPECT_TRUE(fs::exists(work / "out.ppm"));
+    fs::remove(work / "out.ppm");
+    fs::copy_file(idle_set(), home / "vindaroq.zip");
+    RunResult beside = start("--headless 0 out.ppm");
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    EXPECT_TRUE(fs::exists(work / "out.ppm"));
+    // The working folder comes first: a broken set there is the one tried.
+    std::ofstream(work / "vindaroq.zip") << "not a zip";
+    RunResult here = start("--headless 0 out2.ppm");
+    EXPECT_EQ(here.status, 1);
+    EXPECT_NE(here.err.find("cannot open zip 'vindaroq.zip'"), std::string::npos) << here.err;
+}
+
+// A windowed run names what it ignores as a headless run does: the settings once at start, and
+// the KZ_PRESS holds that hold nothing.
+TEST_F(Program, WindowedRunNamesWhatItIgnores) {
+    std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\nvolume=loud\nscale=2\n";
+    const std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_MENU_SHOT=shot.bmp "
+                            "KZ_RENDERER=software KZ_PRESS='5:1-2,bad,U:1-2,,r:9-8'";
+    RunResult r = run(dir, env, "'" + idle_set() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line :
+         {"quillorvane: settings.ini line 4: 'scale=2' is not a setting; ignored\n",
+          "quillorvane: settings.ini: volume=loud is not a number; 100 used\n",
+          "quillorvane: KZ_PRESS bad is not a hold K:FIRST-LAST; ignored\n",
+          "quillorvane: KZ_PRESS U:1-2 holds nothing: U is not one of u d l r z x 1 2 5; ignored\n",
+          "quillorvane: KZ_PRESS r:9-8 holds nothing: frame 9 is after frame 8; ignored\n"}) {
+        const size_t at = r.err.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "in:\n" << r.err;
+        if (at != std::string::npos) {
+            EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << "twice: " << line;
+        }
+    }
+    EXPECT_EQ(r.err.find("KZ_PRESS 5:1-2"), std::string::npos) << r.err;
+    // The file written at the end holds the default the bad value was given.
+    EXPECT_NE(slurp(dir / "settings.ini").find("\nvolume=100\n"), std::string::npos);
 }

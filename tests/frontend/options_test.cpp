@@ -2,6 +2,9 @@
 // lists, and the command lines it refuses.
 #include "frontend/options.h"
 
+#include "frontend/numbers.h"
+#include "native/kz_native_table.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +44,32 @@ std::string hex(const std::vector<uint32_t>& v) {
     std::ostringstream s;
     for (uint32_t x : v) s << std::hex << x << ",";
     return s.str();
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& w : lines) out += (out.empty() ? "" : "|") + w;
+    return out;
+}
+
+// A table of recompiled routines for the native lists: some addresses of the program's own.
+const std::vector<native_entry_t>& routine_rows() {
+    static const std::vector<native_entry_t> rows = [] {
+        std::vector<native_entry_t> r;
+        for (uint32_t a : {0x000464u, 0x00606Au, 0x00E824u, 0x017AF8u, 0x01BA24u}) {
+            native_entry_t e{};
+            e.addr = a;
+            r.push_back(e);
+        }
+        return r;
+    }();
+    return rows;
+}
+
+bool is_row(uint32_t addr) {
+    for (const native_entry_t& e : routine_rows())
+        if (e.addr == addr) return true;
+    return false;
 }
 
 } // namespace
@@ -108,14 +137,44 @@ TEST(Options, RomSearchOrder) {
     Args none_args{};
     Args given_args{"missing.zip"};
     const CommandLine none = read(none_args), given = read(given_args);
-    EXPECT_EQ(qv_find_rom(none, ""), "");
-    EXPECT_EQ(qv_find_rom(none, "set.zip"), "set.zip"); // used without a test
-    EXPECT_EQ(qv_find_rom(given, "set.zip"), "missing.zip");
+    EXPECT_EQ(qv_find_rom(none, "", ""), "");
+    EXPECT_EQ(qv_find_rom(none, "set.zip", ""), "set.zip"); // used without a test
+    EXPECT_EQ(qv_find_rom(given, "set.zip", ""), "missing.zip");
     fs::create_directory("roms");
     std::ofstream("roms/vindaroq.zip") << "x";
-    EXPECT_EQ(qv_find_rom(none, ""), "roms/vindaroq.zip");
+    EXPECT_EQ(qv_find_rom(none, "", ""), "roms/vindaroq.zip");
     std::ofstream("vindaroq.zip") << "x";
-    EXPECT_EQ(qv_find_rom(none, ""), "vindaroq.zip");
+    EXPECT_EQ(qv_find_rom(none, "", ""), "vindaroq.zip");
+    fs::current_path(old);
+    fs::remove_all(dir);
+}
+
+// After the working folder's two places come the same two in the program's own folder, where the
+// message for a set not found tells the user to put it.
+TEST(Options, RomSearchReachesTheProgramsFolder) {
+    char tmpl[] = "/tmp/qv_rom_XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    const fs::path work = dir / "work", program = dir / "program";
+    fs::create_directories(work / "roms");
+    fs::create_directories(program / "roms");
+    const fs::path old = fs::current_path();
+    fs::current_path(work);
+    Args none_args{};
+    const CommandLine none = read(none_args);
+    const std::string base = program.string() + "/";
+    EXPECT_EQ(qv_find_rom(none, "", base), "") << "nothing in any of the four places";
+    std::ofstream(program / "roms" / "vindaroq.zip") << "x";
+    EXPECT_EQ(qv_find_rom(none, "", base), base + "roms/vindaroq.zip");
+    EXPECT_EQ(qv_find_rom(none, "", program.string()), base + "roms/vindaroq.zip")
+        << "folder without a slash";
+    EXPECT_EQ(qv_find_rom(none, "", ""), "") << "an unknown program folder is not the root";
+    std::ofstream(program / "vindaroq.zip") << "x";
+    EXPECT_EQ(qv_find_rom(none, "", base), base + "vindaroq.zip");
+    std::ofstream(work / "roms" / "vindaroq.zip") << "x";
+    EXPECT_EQ(qv_find_rom(none, "", base), "roms/vindaroq.zip") << "the working folder comes first";
+    std::ofstream(work / "vindaroq.zip") << "x";
+    EXPECT_EQ(qv_find_rom(none, "", base), "vindaroq.zip");
+    EXPECT_EQ(qv_find_rom(none, "mine.zip", base), "mine.zip") << "the setting comes before any search";
     fs::current_path(old);
     fs::remove_all(dir);
 }
@@ -163,15 +222,6 @@ TEST(Options, NativeOptionWalk) {
          nullptr,
          "464,17af8,1ba24,",
          "e824,"},
-        {{"--native-only", "12zz,zz,0x,fffffffff"},
-         true,
-         false,
-         false,
-         false,
-         nullptr,
-         nullptr,
-         "12,ffffffff,",
-         ""},
         // Values of other options are values: a WAV file called "-i" is a file.
         {{"--wav", "-i", "--interpreter"}, false, false, false, false, nullptr, nullptr, "", ""},
         {{"--headless", "5", "out.ppm", "--interpreter"},
@@ -223,7 +273,7 @@ TEST(Options, HeadlessArguments) {
         {{"--headless", "10", "o.ppm", "5"}, true, 10, "o.ppm", 1, 0, nullptr},
         {{"--headless", "10", "o.ppm", "-4"}, true, 10, "o.ppm", 1, 0, nullptr},
         {{"--headless", "10", "o.ppm", "--wav", "a.wav"}, true, 10, "o.ppm", 1, 0, "a.wav"},
-        {{"--headless", "-3", "o.ppm"}, true, -3, "o.ppm", 1, 0, nullptr},
+        {{"--headless", "-0", "o.ppm"}, true, 0, "o.ppm", 1, 0, nullptr},
         {{"--headless", "99999999999", "o.ppm"}, true, 2147483647, "o.ppm", 1, 0, nullptr},
         {{"--wav", "a.wav", "--wav", "b.wav", "--headless", "1", "o.ppm"}, true, 1, "o.ppm", 1, 0, "b.wav"},
         {{"--press", "5:0-10", "--press", "bad", "--press", "z:3-4", "--headless", "1", "o.ppm"},
@@ -232,6 +282,14 @@ TEST(Options, HeadlessArguments) {
          "o.ppm",
          1,
          2,
+         nullptr},
+        // Holds that hold nothing are left out.
+        {{"--press", "U:100-300", "--press", "r:20-10", "--press", "r:10-10", "--headless", "1", "o.ppm"},
+         true,
+         1,
+         "o.ppm",
+         1,
+         1,
          nullptr},
         {{"--headless", " +7x", "o.ppm"}, true, 7, "o.ppm", 1, 0, nullptr},
     };
@@ -319,18 +377,35 @@ TEST(Options, WarningsForArgumentsThatDoNothing) {
     } cases[] = {
         {{}, ""},
         {{"game.zip", "--headless", "1", "o.ppm", "2", "--wav", "a.wav", "--press", "5:0-1"}, ""},
-        {{"--headless", "-3", "o.ppm"}, ""},
         {{"--fast"}, "unknown option --fast; ignored"},
         {{"-x", "--renderer", "-y"}, "unknown option -x; ignored"}, // "-y" is the renderer list
         {{"stray", "words"}, ""},
         {{"--press", "5-60", "--press", "1:2-3"}, "--press 5-60 is not a hold K:FIRST-LAST; ignored"},
+        // A hold that reads but holds nothing.
+        {{"--press", "U:100-300"},
+         "--press U:100-300 holds nothing: U is not one of u d l r z x 1 2 5; ignored"},
+        {{"--press", "r:20-10"}, "--press r:20-10 holds nothing: frame 20 is after frame 10; ignored"},
+        {{"--press", "u:-5--1"},
+         "--press u:-5--1 holds nothing: frame -1 is before the first frame, 0; ignored"},
+        {{"--press", "5:10-10", "--press", "u:-5-0", "--press", "d:7-8"}, ""},
+        {{"--press", "\x01:1-2"},
+         "--press \\x01:1-2 holds nothing: \\x01 is not one of u d l r z x 1 2 5; ignored"},
+        // The scale of the headless run is 1 to 4; any other word there is named.
+        {{"--headless", "600", "a.ppm", "7", "set.zip"}, "--headless scale 7 is not 1 to 4; scale 1 used"},
+        {{"--headless", "600", "a.ppm", "0"}, "--headless scale 0 is not 1 to 4; scale 1 used"},
+        {{"--headless", "600", "a.ppm", "foo"}, "--headless scale foo is not 1 to 4; scale 1 used"},
+        {{"--headless", "600", "a.ppm", ""}, "--headless scale '' is not 1 to 4; scale 1 used"},
+        {{"--headless", "600", "a.ppm", "4"}, ""},
+        {{"--headless", "1", "a.ppm", "--headless", "2", "b.ppm", "3"},
+         "--headless 2 b.ppm 3: only the first --headless runs; ignored"},
+        // Values shown visibly: one line each, an empty value seen.
+        {{"-a\nb"}, "unknown option -a\\nb; ignored"},
+        {{"--press", ""}, "--press '' is not a hold K:FIRST-LAST; ignored"},
     };
     for (auto& c : cases) {
         CommandLine cl = read(c.args);
         ASSERT_EQ(cl.error, "") << c.args.str();
-        std::string joined;
-        for (const std::string& w : cl.warnings) joined += (joined.empty() ? "" : "|") + w;
-        EXPECT_EQ(joined, c.warnings) << c.args.str();
+        EXPECT_EQ(joined(cl.warnings), c.warnings) << c.args.str();
     }
 }
 
@@ -367,14 +442,23 @@ TEST(Options, RefusedCommandLines) {
         {{"--headless", "--interpreter", "o.ppm"},
          "--headless needs a frame count and a file name, not the option --interpreter"},
         {{"--headless", "pic.ppm", "set.zip"}, "--headless needs a frame count, not pic.ppm"},
+        // A negative frame count is refused as a word is; an empty or many-line one is shown so.
+        {{"--headless", "-5", "a.ppm", "set.zip"}, "--headless needs a frame count, not -5"},
+        {{"--headless", " -1", "a.ppm"}, "--headless needs a frame count, not  -1"},
+        {{"--headless", "", "a.ppm"}, "--headless needs a frame count, not ''"},
+        {{"--headless", "x\ny", "a.ppm"}, "--headless needs a frame count, not x\\ny"},
         // A file the run writes is never the ROM set: it would be overwritten.
         {{"--headless", "600", "vindaroq.zip"},
-         "--headless needs a file name after the frame count, not the ROM set vindaroq.zip"},
+         "--headless needs a file name after the frame count, not a name like a ROM set's: vindaroq.zip"},
+        {{"--headless", "600", "vindaroq.zip.ppm"},
+         "--headless needs a file name after the frame count, not a name like a ROM set's: vindaroq.zip.ppm"},
         {{"--headless", "1", "o.ppm", "--wav", "set.zip"},
-         "--wav needs a file name, not the ROM set set.zip"},
+         "--wav needs a file name, not a name like a ROM set's: set.zip"},
         {{"--native-profile-out", "set.zip"},
-         "--native-profile-out needs a file name, not the ROM set set.zip"},
-        {{"--bezel-preview", "set.zip"}, "--bezel-preview needs a file name, not the ROM set set.zip"},
+         "--native-profile-out needs a file name, not a name like a ROM set's: set.zip"},
+        {{"--bezel-preview", "set.zip"},
+         "--bezel-preview needs a file name, not a name like a ROM set's: set.zip"},
+        {{"--wav", "a\tb.zip"}, "--wav needs a file name, not a name like a ROM set's: a\\tb.zip"},
         // A refusal anywhere wins over the tool modes, which would write or start something.
         {{"--list-renderers", "--wav"}, "--wav needs a file name"},
     };
@@ -382,4 +466,163 @@ TEST(Options, RefusedCommandLines) {
         CommandLine cl = read(c.args);
         EXPECT_EQ(cl.error, c.error) << c.args.str();
     }
+}
+
+// "--native-only" and "--native-skip" take routine addresses: an entry that is not a hexadecimal
+// address, or not the address of a recompiled routine, is named once and left out, and "only
+// these" with none left installs none, not all.
+TEST(Options, RoutineLists) {
+    struct Case {
+        Args args;
+        const char* only;
+        const char* skip;
+        const char* warnings; // joined with "|"
+        bool installs_all;    // the only list the runtime gets is empty: every routine
+    } cases[] = {
+        {{}, "", "", "", true},
+        {{"--native-only", "464,0x17AF8,,1ba24", "--native-skip", "E824"},
+         "464,17af8,1ba24,",
+         "e824,",
+         "",
+         false},
+        // 0x606A and 0x00606A are the same address; blanks around an entry are not part of it.
+        {{"--native-only", "0x606A,00606A, 464 "}, "606a,606a,464,", "", "", false},
+        {{"--native-only", "zzz"},
+         "",
+         "",
+         "--native-only zzz: zzz is not a routine address; ignored|"
+         "--native-only zzz names no recompiled routine; none is installed",
+         false},
+        {{"--native-skip", "123"},
+         "",
+         "",
+         "--native-skip 123: no recompiled routine at 0x000123; ignored",
+         true},
+        {{"--native-only", "464,12zz,zz,12zz,0x,fffffffff,100000000,123"},
+         "464,",
+         "",
+         "--native-only 464,12zz,zz,12zz,0x,fffffffff,100000000,123: 12zz is not a routine address; ignored|"
+         "--native-only 464,12zz,zz,12zz,0x,fffffffff,100000000,123: zz is not a routine address; ignored|"
+         "--native-only 464,12zz,zz,12zz,0x,fffffffff,100000000,123: 0x is not a routine address; ignored|"
+         "--native-only 464,12zz,zz,12zz,0x,fffffffff,100000000,123: fffffffff is not a routine address; "
+         "ignored|"
+         "--native-only 464,12zz,zz,12zz,0x,fffffffff,100000000,123: 100000000 is not a routine address; "
+         "ignored|"
+         "--native-only 464,12zz,zz,12zz,0x,fffffffff,100000000,123: no recompiled routine at 0x000123; "
+         "ignored",
+         false},
+        // Entries of the right form are looked up once the whole line is read, each named once.
+        {{"--native-only", "123,0x123,464", "--native-skip", "99,606a"},
+         "464,",
+         "606a,",
+         "--native-only 123,0x123,464: no recompiled routine at 0x000123; ignored|"
+         "--native-skip 99,606a: no recompiled routine at 0x000099; ignored",
+         false},
+        {{"--native-only", "0x123"},
+         "",
+         "",
+         "--native-only 0x123: no recompiled routine at 0x000123; ignored|"
+         "--native-only 0x123 names no recompiled routine; none is installed",
+         false},
+        {{"--native-only", ""},
+         "",
+         "",
+         "--native-only '' names no recompiled routine; none is installed",
+         false},
+        {{"--native-only", ",,"},
+         "",
+         "",
+         "--native-only ,, names no recompiled routine; none is installed",
+         false},
+        // The last list counts; the entries of an earlier one are still named.
+        {{"--native-only", "zzz", "--native-only", "464"},
+         "464,",
+         "",
+         "--native-only zzz: zzz is not a routine address; ignored",
+         false},
+        {{"--native-only", "464", "--native-only", "1"},
+         "",
+         "",
+         "--native-only 1: no recompiled routine at 0x000001; ignored|"
+         "--native-only 1 names no recompiled routine; none is installed",
+         false},
+        // A skip list with nothing left skips nothing.
+        {{"--native-skip", "zzz,"},
+         "",
+         "",
+         "--native-skip zzz,: zzz is not a routine address; ignored",
+         true},
+        {{"--native-skip", "a\nb"},
+         "",
+         "",
+         "--native-skip a\\nb: a\\nb is not a routine address; ignored",
+         true},
+    };
+    for (auto& c : cases) {
+        CommandLine cl = read(c.args);
+        ASSERT_EQ(cl.error, "") << c.args.str();
+        qv_check_routine_lists(cl, routine_rows().data(), int(routine_rows().size()));
+        EXPECT_EQ(hex(cl.native.only), c.only) << c.args.str();
+        EXPECT_EQ(hex(cl.native.skip), c.skip) << c.args.str();
+        EXPECT_EQ(joined(cl.warnings), c.warnings) << c.args.str();
+        const std::vector<uint32_t> filter = qv_native_only_filter(cl.native);
+        EXPECT_EQ(filter.empty(), c.installs_all) << c.args.str();
+        if (!c.installs_all && cl.native.only.empty()) {
+            for (uint32_t a : filter) EXPECT_FALSE(is_row(a)) << c.args.str() << ": " << std::hex << a;
+        }
+    }
+}
+
+// A hold is a key of the hold table and a span of frames from 0 on; any other hold holds nothing
+// and is named with its reason, on the command line and in KZ_PRESS alike.
+TEST(Options, HoldsThatHoldNothing) {
+    struct Case {
+        Press p;
+        const char* why; // "" holds an input
+    } cases[] = {
+        {{'u', 0, 0}, ""},
+        {{'5', 60, 65}, ""},
+        {{'1', -5, 0}, ""},
+        {{'U', 100, 300}, "U is not one of u d l r z x 1 2 5"},
+        {{'c', 0, 1}, "c is not one of u d l r z x 1 2 5"},
+        {{'3', 0, 1}, "3 is not one of u d l r z x 1 2 5"},
+        {{' ', 0, 1}, "  is not one of u d l r z x 1 2 5"},
+        {{'\n', 0, 1}, "\\n is not one of u d l r z x 1 2 5"},
+        {{'r', 20, 10}, "frame 20 is after frame 10"},
+        {{'r', -5, -1}, "frame -1 is before the first frame, 0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qv_press_holds_nothing(c.p), c.why) << c.p.key << ":" << c.p.first << "-" << c.p.last;
+    }
+    for (char k : std::string("udlrzx125")) {
+        EXPECT_EQ(qv_press_holds_nothing(Press{k, 0, 1}), "") << k;
+    }
+    std::vector<std::string> warnings;
+    const auto list = qv_parse_press_list("1:100-110,,bad,U:1-2,5:50-60,r:9-8,", &warnings);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].key, '1');
+    EXPECT_EQ(list[1].key, '5');
+    EXPECT_EQ(joined(warnings), "KZ_PRESS bad is not a hold K:FIRST-LAST; ignored|"
+                                "KZ_PRESS U:1-2 holds nothing: U is not one of u d l r z x 1 2 5; ignored|"
+                                "KZ_PRESS r:9-8 holds nothing: frame 9 is after frame 8; ignored");
+}
+
+TEST(Options, MessagesShowValuesVisibly) {
+    struct Case {
+        std::string typed, shown;
+    } cases[] = {
+        {"", "''"},
+        {"a b.ppm", "a b.ppm"},
+        {"a\nb", "a\\nb"},
+        {"\r\t", "\\r\\t"},
+        {std::string("x\x01y\x1f\x7f", 5), "x\\x01y\\x1f\\x7f"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"back\\slash", "back\\slash"},
+        {"'", "'"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qv_visible(c.typed), c.shown) << c.shown;
+        EXPECT_EQ(qv_visible(c.typed).find('\n'), std::string::npos);
+    }
+    EXPECT_EQ(qv_escaped(""), "");
 }

@@ -1,6 +1,8 @@
 // Settings: the file format, range checks, malformed files and safe saving.
 #include "frontend/settings.h"
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,7 +79,7 @@ TEST(Settings, RoundTripThroughTheFile) {
     ASSERT_TRUE(back.load(file.c_str()));
     EXPECT_EQ(dump(back), dump(s));
     EXPECT_EQ(slurp(file), s.to_text());
-    EXPECT_FALSE(fs::exists(dir.path / "settings.ini.tmp"));
+    EXPECT_TRUE(qv_test_files::temporaries_beside(dir.path / "settings.ini").empty());
 }
 
 TEST(Settings, LinesAndValuesAsTheFileGivesThem) {
@@ -103,7 +105,22 @@ TEST(Settings, LinesAndValuesAsTheFileGivesThem) {
         {"bezel=0\nbezel=2\n",
          [](const Settings& s) { return s.bezel && s.to_text().find("\nbezel=1\n") != std::string::npos; },
          "bezel 2 reads true, writes 1"},
-        {"linear=abc\n", [](const Settings& s) { return !s.linear; }, "no digits read as 0"},
+        // A value that holds no number takes the field's default, as one out of range does.
+        {"linear=abc\n", [](const Settings& s) { return !s.linear; }, "no number: linear's default"},
+        {"volume=loud\n", [](const Settings& s) { return s.volume == 100; }, "volume=loud is not silence"},
+        {"volume=\n", [](const Settings& s) { return s.volume == 100; }, "volume= is not silence"},
+        {"volume=x5\n", [](const Settings& s) { return s.volume == 100; }, "a digit after a word"},
+        {"volume=-\n", [](const Settings& s) { return s.volume == 100; }, "a sign alone"},
+        {"window_scale= \n", [](const Settings& s) { return s.window_scale == 3; }, "a blank alone"},
+        {"boost_db=none\n", [](const Settings& s) { return s.boost_db == 18; }, "boost_db's default"},
+        {"bezel=yes\n", [](const Settings& s) { return s.bezel; }, "bezel=yes keeps the bezel"},
+        {"audio_remaster=\n", [](const Settings& s) { return s.audio_remaster; }, "empty switch: default"},
+        {"bezel=0\n", [](const Settings& s) { return !s.bezel; }, "bezel=0 turns it off"},
+        {"bezel= -0\n", [](const Settings& s) { return !s.bezel; }, "a number 0 is off"},
+        {"volume=0\n", [](const Settings& s) { return s.volume == 0; }, "volume=0 is silence"},
+        {"volume=loud\nvolume=40\n", [](const Settings& s) { return s.volume == 40; }, "last value wins"},
+        {"volume=40\nvolume=loud\n", [](const Settings& s) { return s.volume == 100; },
+         "last no-number wins"},
         {"rom=x.zip\nrom=\n", [](const Settings& s) { return s.rom.empty(); }, "rom= clears the path"},
         {"renderer=\n", [](const Settings& s) { return s.renderer.empty(); },
          "renderer= gives an empty list"},
@@ -186,7 +203,7 @@ TEST(Settings, FailedSaveKeepsTheOldFile) {
     fs::create_directory(dir.path / "settings.ini");
     EXPECT_EQ(s.save((dir.path / "settings.ini").c_str(), err, sizeof err), -1);
     EXPECT_TRUE(fs::is_directory(dir.path / "settings.ini"));
-    EXPECT_FALSE(fs::exists(dir.path / "settings.ini.tmp"));
+    EXPECT_TRUE(qv_test_files::temporaries_beside(dir.path / "settings.ini").empty());
     // A good save replaces an old file whole.
     fs::path file = dir.path / "other.ini";
     spit(file, std::string(10000, 'z'));
@@ -209,7 +226,7 @@ TEST(Settings, SaveThroughALinkKeepsTheLinkAndThePermissions) {
     EXPECT_EQ(slurp(target), s.to_text());
     EXPECT_EQ(fs::status(target).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+    EXPECT_TRUE(qv_test_files::temporaries_beside(target).empty());
 }
 
 TEST(Settings, HugeFileIsReadOnlyAsFarAsItsStart) {
@@ -249,4 +266,66 @@ TEST(Settings, LineCutByTheSizeLimitIsNotRead) {
         ASSERT_TRUE(s.load(file.c_str()));
         EXPECT_EQ(s.volume, c.volume) << c.what;
     }
+}
+
+// Once at start the program names each line that is not blank, a comment or one of the keys
+// followed by "=", and each value replaced by a default; every well-formed line is silent.
+TEST(Settings, WhatIsNotReadIsNamed) {
+    std::string junk;
+    for (int i = 1; i <= 14; i++) junk += "junk" + std::to_string(i) + "\n";
+    std::string named_junk;
+    for (int i = 1; i <= 10; i++)
+        named_junk += "settings.ini line " + std::to_string(i) + ": 'junk" + std::to_string(i) +
+                      "' is not a setting; ignored|";
+    struct Case {
+        std::string text;
+        std::string warnings; // joined with "|"
+    } cases[] = {
+        {Settings().to_text(), ""},
+        {"# a comment\n\n   \n\t\r\n\r\nrom=\nrenderer=\nvolume=42xyz\nbezel=2\nvolume=0\n", ""},
+        {"volume=loud\n", "settings.ini: volume=loud is not a number; 100 used"},
+        {"volume=\n", "settings.ini: volume='' is not a number; 100 used"},
+        {"bezel=yes\n", "settings.ini: bezel=yes is not a number; 1 used"},
+        {"hd_textures=on\r\n", "settings.ini: hd_textures=on is not a number; 0 used"},
+        {"volume = 50\n", "settings.ini line 1: 'volume = 50' is not a setting; ignored"},
+        {"# c\n\n  \nvolume=5\r\nvolume = 50\r\n",
+         "settings.ini line 5: 'volume = 50' is not a setting; ignored"},
+        {"\xEF\xBB\xBFVolume=5\nnonsense\n", "settings.ini line 1: 'Volume=5' is not a setting; ignored|"
+                                             "settings.ini line 2: 'nonsense' is not a setting; ignored"},
+        {" #indented\n", "settings.ini line 1: ' #indented' is not a setting; ignored"},
+        {"a\tb\x01"
+         "c\rd\n",
+         "settings.ini line 1: 'a\\tb\\x01c\\rd' is not a setting; ignored"},
+        {std::string(100, 'z') + "\n",
+         "settings.ini line 1: '" + std::string(80, 'z') + "'... is not a setting; ignored"},
+        {junk, named_junk + "settings.ini: 4 more lines are not settings; ignored"},
+        {"volume=150\n", "settings.ini: volume=150 is out of range 0-100; 100 used"},
+        {"boost_db=-1\n", "settings.ini: boost_db=-1 is out of range 0-24; 18 used"},
+        {"window_scale=4294967298\n", "settings.ini: window_scale=4294967298 is out of range 1-8; 3 used"},
+        {"scanlines=3\naspect=-1\n", "settings.ini: aspect=-1 is out of range 0-2; 0 used|settings.ini: "
+                                     "scanlines=3 is out of range 0-2; 0 used"},
+        // A key given twice: the last value counts, and only it is judged.
+        {"volume=loud\nvolume=50\n", ""},
+        {"volume=150\nvolume=50\n", ""},
+        {"volume=50\nvolume=loud\n", "settings.ini: volume=loud is not a number; 100 used"},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        std::vector<std::string> warnings;
+        s.load_text(c.text, &warnings);
+        std::string joined;
+        for (const std::string& w : warnings) joined += (joined.empty() ? "" : "|") + w;
+        EXPECT_EQ(joined, c.warnings) << c.text;
+        for (const std::string& w : warnings) EXPECT_EQ(w.find('\n'), std::string::npos) << w;
+    }
+    // The warnings name the file that was read.
+    TempDir dir;
+    const fs::path file = dir.path / "settings.ini";
+    spit(file, "volume=loud\n");
+    Settings s;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(s.load(file.c_str(), &warnings));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], file.string() + ": volume=loud is not a number; 100 used");
+    EXPECT_EQ(s.volume, 100);
 }
