@@ -26,6 +26,14 @@ int qv_save_file(const char* path, const void* data, size_t size, char* err, siz
     return 0;
 }
 
+void qv_say_cannot_write(const char* path, const char* why) {
+    std::fprintf(stderr, "quillorvane: cannot write %s: %s\n", path, why);
+}
+
+void qv_say_cannot_write_errno(const char* path, int error) {
+    qv_say_cannot_write(path, error ? std::strerror(error) : "write failed");
+}
+
 bool qv_format_name(char* out, size_t out_size, const char* format, ...) {
     if (!out || out_size == 0) return false;
     va_list ap;

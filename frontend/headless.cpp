@@ -3,6 +3,7 @@
 
 #include "board/file_replace.h"
 #include "board/vexa.h"
+#include "frontend/file_save.h"
 #include "frontend/frame_timing.h"
 #include "frontend/holds.h"
 #include "frontend/media_files.h"
@@ -15,7 +16,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -33,12 +33,6 @@ uint64_t recorded_frames(int frames) {
     uint64_t total = 0;
     for (int f = 0; f < frames; f++) total += uint64_t(carry.next());
     return total;
-}
-
-// Every file the run writes is named in its failure, in one form, with the system's reason.
-void say_cannot_write(const std::string& path, int error) {
-    std::fprintf(stderr, "quillorvane: cannot write %s: %s\n", path.c_str(),
-                 error ? std::strerror(error) : "write failed");
 }
 
 // A signal that stops the run takes the temporaries of the files being written with it; the old
@@ -80,7 +74,7 @@ class StopCleanup {
 // Ends a streamed file that failed with `error`: the temporary goes, the old file stays. Status 1.
 int drop_file(kz_replacing_file_t* w, const std::string& path, int error) {
     kz_replace_abandon(w);
-    say_cannot_write(path, error);
+    qv_say_cannot_write_errno(path.c_str(), error);
     return 1;
 }
 
@@ -113,14 +107,14 @@ int qv_write_picture(const vexav_view_t* view, int scale, const char* path) {
     kz_replacing_file_t out;
     int error = 0;
     if (kz_replace_open(&out, path, &error) != 0) {
-        say_cannot_write(path, error);
+        qv_say_cannot_write_errno(path, error);
         return 1;
     }
     errno = 0;
     if (!qv_write_ppm(out.f, frame.data(), VEXAV_WIDTH * scale, VEXAV_HEIGHT * scale))
         return drop_file(&out, path, errno);
     if (kz_replace_commit(&out, &error) != 0) {
-        say_cannot_write(path, error);
+        qv_say_cannot_write_errno(path, error);
         return 1;
     }
     return 0;
@@ -145,8 +139,8 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
     const bool record = h.has_wav;
     const uint64_t wav_frames = record ? recorded_frames(h.frames) : 0;
     if (record && wav_frames > WAV_MAX_FRAMES) {
-        std::fprintf(stderr, "quillorvane: cannot write %s: %d frames of sound exceed the WAV size limit\n",
-                     h.wav.c_str(), h.frames);
+        const std::string why = std::to_string(h.frames) + " frames of sound exceed the WAV size limit";
+        qv_say_cannot_write(h.wav.c_str(), why.c_str());
         vexa_free(m); // the sound board's worker must not outlive the board
         return 1;
     }
@@ -164,7 +158,7 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
         refused = &native.profile_out;
     if (refused) {
         kz_replace_abandon(&wav);
-        say_cannot_write(*refused, error);
+        qv_say_cannot_write_errno(refused->c_str(), error);
         vexa_free(m); // the sound board's worker must not outlive the board
         return 1;
     }
@@ -211,7 +205,7 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
         }
     }
     if (wav.f && kz_replace_commit(&wav, &error) != 0) {
-        say_cannot_write(h.wav, error);
+        qv_say_cannot_write_errno(h.wav.c_str(), error);
         status = 1;
     }
 
@@ -238,7 +232,7 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
     // The report and the profile of a long run are kept even when the picture failed.
     if (native.report) vexa_native_report(stdout);
     if (native.has_profile_out && vexa_native_profile_save(native.profile_out.c_str()) != 0) {
-        say_cannot_write(native.profile_out, errno);
+        qv_say_cannot_write_errno(native.profile_out.c_str(), errno);
         status = 1;
     }
     vexa_free(m);

@@ -409,17 +409,16 @@ std::string qv_find_rom(const CommandLine& cl, const std::string& setting, const
     if (!setting.empty()) return setting;
     // The message for a set not found tells the user to put it next to the program, so the
     // program's own folder is looked in too, after the working folder.
-    std::vector<std::string> candidates = {"vindaroq.zip", "roms/vindaroq.zip"};
-    if (!program_dir.empty()) {
-        const std::string dir = program_dir.back() == '/' ? program_dir : program_dir + "/";
-        for (const char* name : {"vindaroq.zip", "roms/vindaroq.zip"}) candidates.push_back(dir + name);
-    }
-    for (const std::string& candidate : candidates) {
-        if (FILE* f = std::fopen(candidate.c_str(), "rb")) {
-            std::fclose(f);
-            return candidate;
+    std::vector<std::string> folders = {""};
+    if (!program_dir.empty()) folders.push_back(program_dir.back() == '/' ? program_dir : program_dir + "/");
+    for (const std::string& folder : folders)
+        for (const char* name : {"vindaroq.zip", "roms/vindaroq.zip"}) {
+            const std::string candidate = folder + name;
+            if (FILE* f = std::fopen(candidate.c_str(), "rb")) {
+                std::fclose(f);
+                return candidate;
+            }
         }
-    }
     return std::string();
 }
 

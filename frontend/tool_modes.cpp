@@ -3,6 +3,7 @@
 
 #include "bezel/bezel.h"
 #include "board/file_replace.h"
+#include "frontend/file_save.h"
 #include "frontend/settings.h"
 #include "frontend/version.h"
 
@@ -86,7 +87,7 @@ int qv_bezel_preview(const char* bmp_path, bool with_menu, PreviewMenuFn menu) {
     // The file must be creatable before anything is drawn, as the headless run's files are.
     int error = 0;
     if (kz_replace_check(bmp_path, &error) != 0) {
-        std::fprintf(stderr, "quillorvane: cannot write %s: %s\n", bmp_path, std::strerror(error));
+        qv_say_cannot_write_errno(bmp_path, error);
         return 1;
     }
     if (!sdl3::init(SDL_INIT_VIDEO)) {
@@ -128,7 +129,7 @@ int qv_bezel_preview(const char* bmp_path, bool with_menu, PreviewMenuFn menu) {
     // The BMP is put in place whole or not at all, as the saves are.
     if (why.empty() && kz_replace_file(bmp_path, bmp.data(), bmp.size(), &error) != 0)
         why = error ? std::strerror(error) : "write failed";
-    if (!why.empty()) std::fprintf(stderr, "quillorvane: cannot write %s: %s\n", bmp_path, why.c_str());
+    if (!why.empty()) qv_say_cannot_write(bmp_path, why.c_str());
     bezel.release();
     sdl3::destroy_renderer(renderer);
     sdl3::destroy_window(window);
