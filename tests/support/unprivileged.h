@@ -28,7 +28,8 @@ inline std::string unavailable(const std::string& program) {
     if (geteuid() != 0) return std::string();
     const std::string probe = "runuser -u " + std::string(USER) + " -- test -x '" + program + "' 2>/dev/null";
     if (std::system(probe.c_str()) != 0)
-        return "cannot run '" + program + "' as the user " + USER + " (runuser missing, or the program is not "
+        return "cannot run '" + program + "' as the user " + USER +
+               " (runuser missing, or the program is not "
                "reachable by that user)";
     return std::string();
 }

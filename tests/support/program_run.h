@@ -1,0 +1,110 @@
+// Running the program itself from a test: each case gets its own process, exit status and
+// working folder. QV_PROGRAM is the program's path, defined by the test's CMake entry.
+#pragma once
+
+#include "support/romset_fixture/romset_fixture.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qv_program_run {
+
+namespace fs = std::filesystem;
+
+// A ROM set whose program idles in a loop with interrupts masked.
+inline const std::string& idle_set() {
+    static std::string path = [] {
+        std::vector<uint8_t> program(0x1000, 0);
+        const uint32_t stack = 0x420000, start = 0x400;
+        for (int i = 0; i < 4; i++) {
+            program[size_t(i)] = uint8_t(stack >> (24 - 8 * i));
+            program[size_t(4 + i)] = uint8_t(start >> (24 - 8 * i));
+        }
+        program[start] = 0x60; // bra.s to itself
+        program[start + 1] = 0xFE;
+        return romset_fixture::write_program_set(program, "idle.zip");
+    }();
+    return path;
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the program in `dir` with the environment prefix and the arguments (shell words), its
+// standard output and error captured in out.txt and err.txt there.
+inline RunResult run(const fs::path& dir, const std::string& env, const std::string& args) {
+    std::string cmd =
+        "cd '" + dir.string() + "' && " + env + " '" QV_PROGRAM "' " + args + " >out.txt 2>err.txt";
+    int rc = std::system(cmd.c_str());
+    RunResult r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = qv_test_files::slurp(dir / "out.txt");
+    r.err = qv_test_files::slurp(dir / "err.txt");
+    return r;
+}
+
+// A fresh working folder for each case.
+class Program : public ::testing::Test {
+  protected:
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/qv_program_XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+inline const std::string NOTICE_START = "Quillorvane recompiles the game code of Frondelwick.";
+
+// The names in a folder, leaving out the captured output of the run.
+inline std::set<std::string> files_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        if (n != "out.txt" && n != "err.txt") names.insert(n);
+    }
+    return names;
+}
+
+inline std::string last_line(std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t nl = text.rfind('\n');
+    return nl == std::string::npos ? text : text.substr(nl + 1);
+}
+
+// Starts the program in `dir` with the arguments, its output thrown away and the stopping signals
+// at their default action (a shell's background job would ignore SIGINT). The child's id.
+inline pid_t start_program(const fs::path& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> words = {QV_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+} // namespace qv_program_run
