@@ -7,7 +7,8 @@
 // group must reach table rows with all its opcode words and pass. A case in a deviation class is
 // compared with the bits its class names left out; a cycle difference must be one that a cycle
 // rule explains. The first failures of each group are printed (all of them with -v).
-// Exit status: 0 everything passes, 1 a failure, 77 the folder is missing.
+// The build unpacks the vectors that come with the sources and names their folder as the default.
+// Exit status: 0 everything passes, 1 a failure (a missing folder, or one without test files, too).
 #include "cpu/m68kcpu.h"
 #include "cpu/m68kops.h"
 #include "support/flatbus/flatbus.h"
@@ -24,13 +25,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#ifndef M68K_VECTORS_DEFAULT_DIR
-#define M68K_VECTORS_DEFAULT_DIR "../shared/testdata/m68000"
-#endif
-
 namespace {
 
-constexpr int k_exit_skipped = 77;
 constexpr int k_regs = k_vector_regs;
 const char* const k_reg_names[k_regs] = {"D0", "D1", "D2", "D3", "D4", "D5",  "D6",  "D7", "A0", "A1",
                                          "A2", "A3", "A4", "A5", "A6", "USP", "SSP", "SR", "PC"};
@@ -232,8 +228,8 @@ int main(int argc, char** argv) {
     }
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        std::printf("m68k_vectors: no test folder %s: skipped\n", dir.c_str());
-        return k_exit_skipped;
+        std::printf("m68k_vectors: FAILED: no test folder %s\n", dir.c_str());
+        return 1;
     }
     std::vector<std::string> files;
     if (DIR* d = opendir(dir.c_str())) {
@@ -245,8 +241,8 @@ int main(int argc, char** argv) {
     }
     std::sort(files.begin(), files.end());
     if (files.empty()) {
-        std::printf("m68k_vectors: no test files in %s: skipped\n", dir.c_str());
-        return k_exit_skipped;
+        std::printf("m68k_vectors: FAILED: no test files in %s\n", dir.c_str());
+        return 1;
     }
 
     flatbus_clear();
