@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -314,71 +317,138 @@ std::string check_filtered_edges(SDL_Renderer* r) {
 
 using RendererCheck = std::string (*)(SDL_Renderer*);
 
+// What one renderer gave: whether it was there to check, and the check's faults (or, when it was
+// not there, why).
+struct RendererRun {
+    bool available = false;
+    std::string text;
+};
+
 // Runs `check` on the renderer called `name`, drawing into a w x h texture it reads back, on SDL's
 // offscreen video driver (which offers the OpenGL renderers through EGL where the system has them).
-// The check's faults; "" also when there is no such renderer, with *tried false.
-std::string on_renderer(const char* name, int w, int h, RendererCheck check, bool* tried) {
+// A renderer that SDL cannot make, or makes as another one, is not available; one that is made but
+// cannot draw into a texture that it says it supports is a fault.
+RendererRun on_renderer(const char* name, int w, int h, RendererCheck check) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     sdl3::set_main_ready();
-    *tried = false;
-    if (!sdl3::init(SDL_INIT_VIDEO)) return std::string("SDL: ") + sdl3::error();
-    std::string faults;
+    RendererRun run;
+    if (!sdl3::init(SDL_INIT_VIDEO)) {
+        run.text = std::string("the offscreen video driver does not start: ") + sdl3::error();
+        return run;
+    }
     SDL_Window* window = sdl3::create_window("font", 64, 64, SDL_WINDOW_HIDDEN);
     SDL_Renderer* renderer = window ? sdl3::create_renderer(window, name) : nullptr;
-    SDL_Texture* target =
-        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h)
-                 : nullptr;
-    if (target && SDL_SetRenderTarget(renderer, target) == 0) {
-        *tried = true;
-        faults = check(renderer);
+    SDL_RendererInfo info{};
+    if (!window)
+        run.text = std::string("no window on the offscreen video driver: ") + sdl3::error();
+    else if (!renderer)
+        run.text = std::string("SDL has no ") + name + " renderer here: " + sdl3::error();
+    else if (SDL_strcasecmp(sdl3::renderer_name(renderer), name) != 0)
+        run.text = std::string("SDL made the ") + sdl3::renderer_name(renderer) + " renderer in its place";
+    else if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE))
+        run.text = std::string("the ") + name + " renderer here cannot draw into a texture";
+    else {
+        run.available = true;
+        SDL_Texture* target =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!target || SDL_SetRenderTarget(renderer, target) != 0)
+            run.text = std::string("no target texture: ") + sdl3::error();
+        else
+            run.text = check(renderer);
+        if (target) SDL_DestroyTexture(target);
     }
-    if (target) SDL_DestroyTexture(target);
     if (renderer) sdl3::destroy_renderer(renderer);
     if (window) sdl3::destroy_window(window);
     sdl3::quit();
-    return faults;
+    return run;
 }
 
-// The software renderer, which every system has, on a surface in this process. The OpenGL
-// renderers each in a child process that ends without the leak check: the video driver and the GL
-// drivers keep allocations past SDL's shut-down. A system without them has its OpenGL cases pass
-// untried (the child says so on its standard error).
-void check_every_renderer(int w, int h, RendererCheck check) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(surface, nullptr) << sdl3::error();
-    SDL_Renderer* software = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(software, nullptr) << sdl3::error();
-    EXPECT_EQ(check(software), "") << "software";
-    sdl3::destroy_renderer(software);
-    SDL_FreeSurface(surface);
-    for (const char* name : {"opengl", "opengles2"}) {
-        EXPECT_EXIT(
-            {
-                bool tried = false;
-                const std::string faults = on_renderer(name, w, h, check, &tried);
-                std::fprintf(stderr, "%s: %s\n", name,
-                             !tried           ? "not available"
-                             : faults.empty() ? "right"
-                                              : faults.c_str());
-                std::fflush(stderr);
-                _exit(faults.empty() ? 0 : 1);
-            },
-            ::testing::ExitedWithCode(0), "")
-            << name;
+// The same in a child process that ends without the leak check: the video driver and the GL
+// drivers keep allocations past SDL's shut-down. The child sends whether the renderer was there
+// and the text through a pipe.
+RendererRun on_renderer_in_child(const char* name, int w, int h, RendererCheck check, std::string* trouble) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        *trouble = std::string("pipe: ") + std::strerror(errno);
+        return {};
     }
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        *trouble = std::string("fork: ") + std::strerror(errno);
+        close(fds[0]);
+        close(fds[1]);
+        return {};
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        const RendererRun run = on_renderer(name, w, h, check);
+        const std::string message = (run.available ? "1" : "0") + run.text;
+        for (size_t done = 0; done < message.size();) {
+            const ssize_t n = write(fds[1], message.data() + done, message.size() - done);
+            if (n <= 0) _exit(2);
+            done += size_t(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string message;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;)
+        if (n > 0)
+            message.append(buf, size_t(n));
+        else if (errno != EINTR)
+            break;
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || message.empty()) {
+        *trouble = std::string("the child for ") + name + " ended with status " + std::to_string(status) +
+                   " after: " + message;
+        return {};
+    }
+    return {message[0] == '1', message.substr(1)};
 }
+
+// The check on one renderer: the software renderer, which every system has, on a surface in this
+// process; the OpenGL ones in a child each. A renderer the system does not have skips the test.
+void check_renderer(const std::string& name, int w, int h, RendererCheck check) {
+    if (name == "software") {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(surface, nullptr) << sdl3::error();
+        SDL_Renderer* software = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(software, nullptr) << sdl3::error();
+        EXPECT_EQ(check(software), "");
+        sdl3::destroy_renderer(software);
+        SDL_FreeSurface(surface);
+        return;
+    }
+    std::string trouble;
+    const RendererRun run = on_renderer_in_child(name.c_str(), w, h, check, &trouble);
+    ASSERT_EQ(trouble, "");
+    if (!run.available) GTEST_SKIP() << name << " is not available: " << run.text;
+    EXPECT_EQ(run.text, "");
+}
+
+class FontSampling : public ::testing::TestWithParam<const char*> {};
 
 } // namespace
 
 // Whatever the renderer, the position, the scale and the atlas' filter, no glyph may show a pixel
 // of the one beside, above or below it in the atlas.
-TEST(FontSampling, NoGlyphShowsItsNeighbours) {
-    check_every_renderer(4 * (GRID_COLUMNS * GRID_PITCH + GRID_MARGIN) + 4,
-                         4 * (GRID_ROWS * GRID_PITCH + GRID_MARGIN) + 4, check_positions_and_scales);
+TEST_P(FontSampling, NoGlyphShowsItsNeighbours) {
+    check_renderer(GetParam(), 4 * (GRID_COLUMNS * GRID_PITCH + GRID_MARGIN) + 4,
+                   4 * (GRID_ROWS * GRID_PITCH + GRID_MARGIN) + 4, check_positions_and_scales);
 }
 
 // A linear filter blends a glyph's edge with the transparent texels around it: that may fade the
 // ink, never change its colour.
-TEST(FontSampling, FilteredEdgesKeepTheDrawColour) {
-    check_every_renderer(8 * 96 * 3 + 16, 40, check_filtered_edges);
+TEST_P(FontSampling, FilteredEdgesKeepTheDrawColour) {
+    check_renderer(GetParam(), 8 * 96 * 3 + 16, 40, check_filtered_edges);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, FontSampling, ::testing::Values("software", "opengl", "opengles2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
