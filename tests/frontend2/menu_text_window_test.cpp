@@ -112,42 +112,57 @@ std::string check_row(const Bmp& bmp, const char* text, int j) {
     return "";
 }
 
+// The lines of the program's standard error that say which renderers it tried and which it used.
+std::string renderer_lines(const std::string& err) {
+    std::istringstream in(err);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("renderer") != std::string::npos) out += (out.empty() ? "" : "; ") + line;
+    return out.empty() ? "it names no renderer" : out;
+}
+
+class MenuTextWindow : public ::testing::TestWithParam<const char*> {};
+
 } // namespace
 
-TEST(MenuTextWindow, NoGlyphShowsItsNeighboursAt1600x1000) {
+TEST_P(MenuTextWindow, NoGlyphShowsItsNeighboursAt1600x1000) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    for (const char* renderer : {"opengl", "opengles2"}) {
-        char tmpl[] = "/tmp/qv_menu_text_XXXXXX";
-        const fs::path dir = mkdtemp(tmpl);
-        std::ofstream(dir / "settings.ini") << kSettings;
-        // The X11 video driver and the GL libraries keep a few allocations to the end of the process.
-        const std::string cmd = "cd '" + dir.string() +
-                                "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
-                                "KZ_RENDERER=" +
-                                renderer +
-                                " KZ_MENU_SHOT=menu.bmp xvfb-run -a -s '-screen 0 1600x1000x24' '" QV_PROGRAM
-                                "' '" QV_TESTROM_ZIP "' >out.txt 2>err.txt";
-        const int rc = std::system(cmd.c_str());
-        const std::string err = slurp(dir / "err.txt");
-        ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << renderer << ": " << err;
-        // A system without this renderer runs on another one, which this test is not about.
-        if (err.find(std::string("renderer ") + renderer + ",") == std::string::npos) {
-            std::printf("%s not tried: %s\n", renderer, err.c_str());
-            fs::remove_all(dir);
-            continue;
-        }
-        const Bmp bmp(slurp(dir / "menu.bmp"));
-        ASSERT_EQ(bmp.w, 1600) << renderer;
-        ASSERT_EQ(bmp.h, 1000) << renderer;
-        bool all_right = true;
-        for (int j = 0; j < 6; j++) {
-            const std::string fault = check_row(bmp, kRows[j], j);
-            EXPECT_EQ(fault, "") << renderer;
-            all_right = all_right && fault.empty();
-        }
-        if (all_right)
-            fs::remove_all(dir);
-        else
-            std::printf("%s: the picture is kept in %s\n", renderer, (dir / "menu.bmp").c_str());
+    const char* const renderer = GetParam();
+    char tmpl[] = "/tmp/qv_menu_text_XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    std::ofstream(dir / "settings.ini") << kSettings;
+    // The X11 video driver and the GL libraries keep a few allocations to the end of the process.
+    const std::string cmd = "cd '" + dir.string() +
+                            "' && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
+                            "KZ_RENDERER=" +
+                            renderer +
+                            " KZ_MENU_SHOT=menu.bmp xvfb-run -a -s '-screen 0 1600x1000x24' '" QV_PROGRAM
+                            "' '" QV_TESTROM_ZIP "' >out.txt 2>err.txt";
+    const int rc = std::system(cmd.c_str());
+    const std::string err = slurp(dir / "err.txt");
+    ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << renderer << ": " << err;
+    // A system without this renderer runs on another one, which this test is not about.
+    if (err.find(std::string("renderer ") + renderer + ",") == std::string::npos) {
+        fs::remove_all(dir);
+        GTEST_SKIP() << renderer << " is not available: the program ran on another renderer ("
+                     << renderer_lines(err) << ")";
     }
+    const Bmp bmp(slurp(dir / "menu.bmp"));
+    ASSERT_EQ(bmp.w, 1600);
+    ASSERT_EQ(bmp.h, 1000);
+    bool all_right = true;
+    for (int j = 0; j < 6; j++) {
+        const std::string fault = check_row(bmp, kRows[j], j);
+        EXPECT_EQ(fault, "");
+        all_right = all_right && fault.empty();
+    }
+    if (all_right)
+        fs::remove_all(dir);
+    else
+        std::printf("%s: the picture is kept in %s\n", renderer, (dir / "menu.bmp").c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, MenuTextWindow, ::testing::Values("opengl", "opengles2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
