@@ -343,8 +343,9 @@ RendererRun on_renderer(const char* name, int w, int h, RendererCheck check) {
         run.text = std::string("no window on the offscreen video driver: ") + sdl3::error();
     else if (!renderer)
         run.text = std::string("SDL has no ") + name + " renderer here: " + sdl3::error();
-    else if (SDL_strcasecmp(sdl3::renderer_name(renderer), name) != 0)
-        run.text = std::string("SDL made the ") + sdl3::renderer_name(renderer) + " renderer in its place";
+    else if (!sdl3::renderer_name(renderer) || SDL_strcasecmp(sdl3::renderer_name(renderer), name) != 0)
+        run.text = std::string("SDL made another renderer in its place: ") +
+                   (sdl3::renderer_name(renderer) ? sdl3::renderer_name(renderer) : sdl3::error());
     else if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE))
         run.text = std::string("the ") + name + " renderer here cannot draw into a texture";
     else {
