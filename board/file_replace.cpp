@@ -1,12 +1,17 @@
-// Crash-safe file replacement that keeps symbolic links and permissions, and leaves devices alone.
+// Crash-safe file replacement that keeps symbolic links, permissions and owners, and leaves
+// devices alone.
 #include "board/file_replace.h"
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -17,38 +22,95 @@ namespace {
 constexpr int LINK_DEPTH = 40;
 // Names tried for a temporary before giving up, when others of that name already exist.
 constexpr int TEMP_ATTEMPTS = 100;
+// The temporary's own name where the target's name leaves no room for the long one.
+const char* const SHORT_TEMP_PREFIX = "quillorvane-";
 
 // The temporaries of the open streams, for kz_replace_remove_temps. A signal may arrive on any
 // thread at any moment, so a slot is claimed and given up through its atomic state alone: its
-// name is read only while the state says it is complete.
-constexpr int TEMP_SLOTS = 8;
-constexpr size_t TEMP_NAME_SIZE = 4200;
-enum : int { SLOT_FREE, SLOT_BUSY, SLOT_LIVE };
+// folder and name are read only while the state says they are complete, and a slot being walked
+// by a handler (REMOVING) is not given up until the handler is done with its name.
+constexpr int TEMP_SLOTS = 16;
+enum : int { SLOT_FREE, SLOT_FILLING, SLOT_LIVE, SLOT_REMOVING };
 struct TempSlot {
     std::atomic<int> state{SLOT_FREE};
-    char name[TEMP_NAME_SIZE];
+    int folder = -1;
+    char name[NAME_MAX + 1];
 };
 TempSlot temp_slots[TEMP_SLOTS];
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free slots");
 
 std::atomic<unsigned> temp_serial{0};
+// Set by kz_replace_stop: the process is ending by a signal and no temporary may outlive it.
+std::atomic<bool> temps_stopped{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
-// A temporary that did not fit the list is simply not removed by a signal.
-int slot_claim(const std::string& name) {
-    if (name.size() >= TEMP_NAME_SIZE) return -1;
+// The rest of this thread's life, once a stopping signal's handler on another thread is about to
+// end the process: going on could report a failure that the stop caused, or make another file.
+[[noreturn]] void wait_for_the_end() {
+    for (;;) pause();
+}
+
+// Takes a slot for a temporary about to be created: FILLING until the file exists (a handler
+// waits for that) so that it never removes a file of that name that is not this process's own.
+// -1 when every slot is taken (a temporary is never made unlisted).
+int slot_claim(int folder, const std::string& name) {
+    if (name.size() > NAME_MAX) return -1;
     for (int i = 0; i < TEMP_SLOTS; i++) {
         int expected = SLOT_FREE;
-        if (!temp_slots[i].state.compare_exchange_strong(expected, SLOT_BUSY)) continue;
+        if (!temp_slots[i].state.compare_exchange_strong(expected, SLOT_FILLING)) continue;
+        temp_slots[i].folder = folder;
         std::memcpy(temp_slots[i].name, name.c_str(), name.size() + 1);
-        temp_slots[i].state.store(SLOT_LIVE);
         return i;
     }
     return -1;
 }
 
 void slot_release(int slot) {
-    if (slot >= 0) temp_slots[slot].state.store(SLOT_FREE);
+    if (slot < 0) return;
+    std::atomic<int>& state = temp_slots[slot].state;
+    for (;;) {
+        int now = state.load();
+        // A handler is removing this temporary on another thread right now; it takes no longer
+        // than one unlink.
+        if (now == SLOT_REMOVING) {
+            sched_yield();
+            continue;
+        }
+        if (state.compare_exchange_strong(now, SLOT_FREE)) return;
+    }
 }
+
+// Waits out every temporary being created (a slot FILLING: its thread has signals blocked, so it
+// is never the thread of the handler walking here), then removes those that exist.
+void remove_listed_temps() {
+    for (TempSlot& s : temp_slots) {
+        int now = s.state.load();
+        while (now == SLOT_FILLING) {
+            sched_yield();
+            now = s.state.load();
+        }
+        if (now != SLOT_LIVE || !s.state.compare_exchange_strong(now, SLOT_REMOVING)) continue;
+        unlinkat(s.folder, s.name, 0);
+        s.state.store(SLOT_LIVE);
+    }
+}
+
+// Every signal blocked in this thread while it lives, so that no handler runs on this thread
+// between a temporary's listing and its creation.
+class SignalsBlocked {
+  public:
+    SignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &old_);
+    }
+    ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+  private:
+    sigset_t old_;
+};
 
 // Whether name lies in /proc, wherever it was reached from (/dev/stdout and /dev/fd lead there):
 // a link there names an open file, and its text is no path to rename over.
@@ -61,13 +123,17 @@ bool in_proc(const std::string& name) {
 
 // Where a write to path goes: the target file, and whether it is written straight into (the name
 // exists and is no regular file, or lies in /proc) or through a temporary, with the permission
-// bits an existing file keeps.
+// bits, owner and group an existing file keeps.
 struct Plan {
     std::string target;
+    std::string folder; // the target's folder and its name there
+    std::string name;
     bool direct = false;
     bool is_folder = false;
-    bool keep_mode = false;
+    bool exists = false; // an existing regular file that the process may write
     mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
 };
 
 bool plan_write(const char* path, Plan* plan, int* error) {
@@ -81,6 +147,9 @@ bool plan_write(const char* path, Plan* plan, int* error) {
         *error = errno ? errno : ELOOP;
         return false;
     }
+    const size_t slash = plan->target.rfind('/');
+    plan->folder = slash == std::string::npos ? "." : slash == 0 ? "/" : plan->target.substr(0, slash);
+    plan->name = slash == std::string::npos ? plan->target : plan->target.substr(slash + 1);
     struct stat named;
     if (stat(path, &named) != 0) {
         if (errno != ENOENT) {
@@ -88,6 +157,10 @@ bool plan_write(const char* path, Plan* plan, int* error) {
             return false;
         }
         plan->direct = in_proc(plan->target);
+        if (!plan->direct && plan->name.empty()) {
+            *error = EISDIR; // a name ending in a slash asks for a folder
+            return false;
+        }
         return true; // a new file
     }
     struct stat target;
@@ -97,23 +170,107 @@ bool plan_write(const char* path, Plan* plan, int* error) {
                    stat(plan->target.c_str(), &target) != 0 || target.st_dev != named.st_dev ||
                    target.st_ino != named.st_ino;
     plan->is_folder = S_ISDIR(named.st_mode);
-    plan->keep_mode = !plan->direct;
+    if (plan->direct) return true;
+    // A file the user may not write stays theirs to keep: a rename in a folder they may write
+    // would replace it all the same. Root may write any file.
+    if (faccessat(AT_FDCWD, plan->target.c_str(), W_OK, AT_EACCESS) != 0) {
+        *error = errno;
+        return false;
+    }
+    plan->exists = true;
     plan->mode = named.st_mode & 07777;
+    plan->owner = named.st_uid;
+    plan->group = named.st_gid;
     return true;
 }
 
-// Creates a fresh temporary beside the target; -1 with *error when none could be made.
-int open_temp(const std::string& target, std::string* temp, int* error) {
+// The temporary's name in the folder: the long one names the file it belongs to.
+std::string temp_name(const std::string& name, bool short_form, long pid, unsigned serial) {
+    const std::string tail = std::to_string(pid) + "-" + std::to_string(serial) + ".tmp";
+    return short_form ? SHORT_TEMP_PREFIX + tail : name + "." + tail;
+}
+
+// Creates a fresh temporary in the folder, listed for removal before it exists: its descriptor,
+// or -1 with *error when none could be made (nothing is listed then).
+int make_temp(int folder, const std::string& name, std::string* temp, int* slot, int* error) {
+    const SignalsBlocked blocked;
     const long pid = long(getpid());
+    bool short_form = false;
+    *error = 0;
     for (int attempt = 0; attempt < TEMP_ATTEMPTS; attempt++) {
-        *temp = target + "." + std::to_string(pid) + "-" + std::to_string(temp_serial.fetch_add(1)) + ".tmp";
-        const int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) break;
+        *temp = temp_name(name, short_form, pid, temp_serial.fetch_add(1));
+        if (temp->size() > NAME_MAX && !short_form) {
+            short_form = true;
+            continue;
+        }
+        *slot = slot_claim(folder, *temp);
+        if (*slot < 0) {
+            *error = EMFILE; // more files being replaced at once than can be cleaned up after a stop
+            break;
+        }
+        // Once a stop has begun no temporary is made: the handler walking the slots either
+        // finds this one FILLING and waits for the file to exist, or has passed it already, and
+        // then the flag it set first is seen here.
+        if (temps_stopped.load()) {
+            slot_release(*slot);
+            wait_for_the_end();
+        }
+        const int fd = openat(folder, temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int why = errno;
+        if (fd >= 0) {
+            temp_slots[*slot].state.store(SLOT_LIVE);
+            return fd;
+        }
+        slot_release(*slot);
+        *slot = -1;
+        *error = why;
+        // The folder's limit may be below the usual one: the short name is tried once.
+        if (why == ENAMETOOLONG && !short_form) {
+            short_form = true;
+            continue;
+        }
+        if (why != EEXIST) break;
     }
-    *error = errno;
     temp->clear();
     return -1;
+}
+
+// Why no temporary could be made in a folder where an existing file may still be written into.
+bool folder_refuses_files(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// The old file's owner and group for the new one, where the process may set them (a user may give
+// a file only to a group of their own; root, to anyone), then its permission bits, which a change
+// of owner may have cleared. A set-user or set-group bit is kept only with the owner or group it
+// belongs to.
+int keep_owner_and_mode(int fd, const Plan& plan, int* error) {
+    struct stat now;
+    if (fstat(fd, &now) != 0) {
+        *error = errno;
+        return -1;
+    }
+    bool owner_kept = now.st_uid == plan.owner, group_kept = now.st_gid == plan.group;
+    if (!owner_kept || !group_kept) {
+        if (fchown(fd, plan.owner, plan.group) == 0) {
+            owner_kept = group_kept = true;
+        } else if (!group_kept && fchown(fd, uid_t(-1), plan.group) == 0) {
+            group_kept = true;
+        }
+    }
+    mode_t mode = plan.mode;
+    if (!owner_kept) mode &= ~mode_t(S_ISUID);
+    if (!group_kept) mode &= ~mode_t(S_ISGID);
+    if (fchmod(fd, mode) != 0) {
+        *error = errno;
+        return -1;
+    }
+    return 0;
+}
+
+void close_folder(kz_replacing_file_t* w) {
+    if (w->folder >= 0) close(w->folder);
+    w->folder = -1;
 }
 
 } // namespace
@@ -152,24 +309,31 @@ int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error) {
     if (!plan_write(path, &plan, error)) return -1;
     w->target = plan.target;
     int fd = -1;
+    if (!plan.direct) {
+        // The temporary is made and renamed within the folder itself, so that only the names
+        // in it need to fit, not the whole path once more.
+        w->folder = open(plan.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (w->folder < 0) {
+            *error = errno;
+            return -1;
+        }
+        fd = make_temp(w->folder, plan.name, &w->temp, &w->slot, error);
+        if (fd < 0) {
+            close_folder(w);
+            if (!plan.exists || !folder_refuses_files(*error)) return -1;
+            plan.direct = true; // the file itself may still be written into
+        } else if (plan.exists && keep_owner_and_mode(fd, plan, error) != 0) {
+            close(fd);
+            kz_replace_abandon(w);
+            return -1;
+        }
+    }
     if (plan.direct) {
         fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) {
             *error = errno;
             return -1;
         }
-    } else {
-        fd = open_temp(plan.target, &w->temp, error);
-        if (fd < 0) return -1;
-        // The new file gets the old one's permissions exactly, whatever the process's umask.
-        if (plan.keep_mode && fchmod(fd, plan.mode) != 0) {
-            *error = errno;
-            close(fd);
-            unlink(w->temp.c_str());
-            w->temp.clear();
-            return -1;
-        }
-        w->slot = slot_claim(w->temp);
     }
     w->f = fdopen(fd, "wb");
     if (!w->f) {
@@ -204,14 +368,21 @@ int kz_replace_commit(kz_replacing_file_t* w, int* error) {
         *error = errno;
     }
     w->f = nullptr;
-    if (ok && !w->temp.empty() && std::rename(w->temp.c_str(), w->target.c_str()) != 0) {
-        ok = false;
-        *error = errno;
+    if (ok && !w->temp.empty()) {
+        const size_t slash = w->target.rfind('/');
+        const std::string name = slash == std::string::npos ? w->target : w->target.substr(slash + 1);
+        if (renameat(w->folder, w->temp.c_str(), w->folder, name.c_str()) != 0) {
+            ok = false;
+            *error = errno;
+            // The temporary was removed by a stopping signal's handler, which ends the process.
+            if (temps_stopped.load()) wait_for_the_end();
+        }
     }
     if (ok) {
         slot_release(w->slot);
         w->slot = -1;
         w->temp.clear();
+        close_folder(w);
     } else {
         kz_replace_abandon(w);
     }
@@ -221,10 +392,12 @@ int kz_replace_commit(kz_replacing_file_t* w, int* error) {
 void kz_replace_abandon(kz_replacing_file_t* w) {
     if (w->f) std::fclose(w->f);
     w->f = nullptr;
-    if (!w->temp.empty()) unlink(w->temp.c_str());
+    if (!w->temp.empty()) unlinkat(w->folder, w->temp.c_str(), 0);
+    // The slot goes before the folder, whose descriptor a handler may still be using.
     slot_release(w->slot);
     w->slot = -1;
     w->temp.clear();
+    close_folder(w);
 }
 
 int kz_replace_check(const char* path, int* error) {
@@ -235,23 +408,40 @@ int kz_replace_check(const char* path, int* error) {
             *error = EISDIR;
             return -1;
         }
-        if (access(path, W_OK) != 0) {
+        if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) {
             *error = errno;
             return -1;
         }
         return 0;
     }
+    const int folder = open(plan.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        *error = errno;
+        return -1;
+    }
     std::string temp;
-    const int fd = open_temp(plan.target, &temp, error);
-    if (fd < 0) return -1;
-    close(fd);
-    unlink(temp.c_str());
-    return 0;
+    int slot = -1;
+    const int fd = make_temp(folder, plan.name, &temp, &slot, error);
+    if (fd >= 0) {
+        close(fd);
+        unlinkat(folder, temp.c_str(), 0);
+        slot_release(slot);
+    }
+    close(folder);
+    if (fd >= 0 || (plan.exists && folder_refuses_files(*error))) {
+        *error = 0;
+        return 0;
+    }
+    return -1;
 }
 
 void kz_replace_remove_temps() {
-    for (TempSlot& s : temp_slots)
-        if (s.state.load() == SLOT_LIVE) unlink(s.name);
+    remove_listed_temps();
+}
+
+void kz_replace_stop() {
+    temps_stopped.store(true);
+    remove_listed_temps();
 }
 
 int kz_replace_file(const char* path, const void* data, size_t size, int* error) {

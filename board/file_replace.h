@@ -9,8 +9,9 @@
 
 // Writes data as the new contents of path: 0, or -1 with the C library's error number in *error
 // (0 when a write came up short without one). A symbolic link stays a link: its final target is
-// what gets replaced. An existing file keeps its permission bits. On failure the old file is left
-// as it was and the temporary removed. See kz_replace_open for names that are no regular file.
+// what gets replaced. An existing file keeps its permission bits, and its owner and group where
+// the process may set them. On failure the old file is left as it was and the temporary removed.
+// See kz_replace_open for names that are no regular file.
 int kz_replace_file(const char* path, const void* data, size_t size, int* error);
 // The file that a save to path replaces: path itself, or the final target of the symbolic links it
 // names. A link that lies in /proc (also when reached as /dev/stdout or /dev/fd/N) is not followed
@@ -22,7 +23,8 @@ bool kz_replace_target(const char* path, std::string* target);
 struct kz_replacing_file_t {
     FILE* f = nullptr;  // where the contents go; null when nothing is open
     std::string target; // the file the commit replaces
-    std::string temp;   // the temporary beside it; empty when written straight into the target
+    std::string temp;   // the temporary's name in the target's folder; empty when written straight in
+    int folder = -1;    // the target's folder, open while there is a temporary in it
     int slot = -1;      // the temporary's entry in the list kz_replace_remove_temps walks
     kz_replacing_file_t() = default;
     kz_replacing_file_t(const kz_replacing_file_t&) = delete;
@@ -32,10 +34,15 @@ struct kz_replacing_file_t {
 
 // Opens path for writing through w->f: 0, or -1 with the error number in *error (nothing is
 // created then). A regular file, or a name not yet taken, is written to a new temporary file beside
-// the target, created with the target's permission bits (a new file: 0666 less the umask). A name
-// that already exists as something else (a device such as /dev/null, a FIFO, /dev/stdout) is
-// written straight into, as a rename would put a plain file in its place; so is a folder, whose
-// open then fails.
+// the target, created with the target's permission bits, owner and group (a new file: 0666 less
+// the umask). The temporary is named after the target, the process and a count ("a.ppm.PID-N.tmp");
+// where that name would be too long for the folder, it takes a short name of its own
+// ("quillorvane-PID-N.tmp"). An existing file that the process may not write (by its effective
+// ids) is refused with EACCES, as writing into it would be. A name that already exists as something
+// else (a device such as /dev/null, a FIFO, /dev/stdout) is written straight into, as a rename would
+// put a plain file in its place; so is a folder, whose open then fails; and so is an existing file
+// that the process may write in a folder where it may not create the temporary: that file is then
+// not written whole, as a failed write leaves it cut.
 int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error);
 // Flushes, syncs and closes the stream and renames the temporary over the target: 0, or -1 with
 // the error number in *error (0 when a write came up short without one). On failure the temporary
@@ -47,6 +54,11 @@ void kz_replace_abandon(kz_replacing_file_t* w);
 // Creates and removes a temporary beside the target (for a name written straight into, asks for
 // write access); leaves nothing behind and does not touch a file of that name.
 int kz_replace_check(const char* path, int* error);
-// Removes the temporary file of every stream still open. Safe to call from a signal handler, so
-// that a run stopped by a signal leaves the old files and no temporaries.
+// Removes the temporary file of every stream still open. Safe to call from a signal handler. A
+// temporary is listed before it is created, with every signal blocked in the creating thread, so
+// no temporary exists that this walk could miss.
 void kz_replace_remove_temps();
+// The same, for good, from a handler that ends the process right after: a temporary being created
+// on another thread is waited for and removed, and from now on a thread that would create one, or
+// whose commit fails by the removal, waits for the end of the process instead of going on.
+void kz_replace_stop();

@@ -2,22 +2,14 @@
 #include "frontend/file_save.h"
 
 #include "board/file_replace.h"
+#include "frontend/numbers.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-
-bool qv_temp_name(const char* path, char* out, size_t out_size) {
-    int n = std::snprintf(out, out_size, "%s.tmp", path);
-    return n > 0 && size_t(n) < out_size;
-}
+#include <string>
 
 int qv_save_file(const char* path, const void* data, size_t size, char* err, size_t err_size) {
-    char tmp[4096];
-    if (!path || !qv_temp_name(path, tmp, sizeof tmp)) {
-        std::snprintf(err, err_size, "file name too long");
-        return -1;
-    }
     int error = 0;
     if (kz_replace_file(path, data, size, &error) != 0) {
         std::snprintf(err, err_size, "%s", error ? std::strerror(error) : "write failed");
@@ -27,7 +19,7 @@ int qv_save_file(const char* path, const void* data, size_t size, char* err, siz
 }
 
 void qv_say_cannot_write(const char* path, const char* why) {
-    std::fprintf(stderr, "quillorvane: cannot write %s: %s\n", path, why);
+    std::fprintf(stderr, "quillorvane: cannot write %s: %s\n", qv_visible(path ? path : "").c_str(), why);
 }
 
 void qv_say_cannot_write_errno(const char* path, int error) {

@@ -8,6 +8,7 @@
 #include "frontend/holds.h"
 #include "frontend/media_files.h"
 #include "frontend/sdl_layer.h"
+#include "frontend/stop_signals.h"
 #include "native/vexa_native.h"
 #include "sound/korvu_oq.h"
 #include "video/vexa_video.h"
@@ -34,42 +35,6 @@ uint64_t recorded_frames(int frames) {
     for (int f = 0; f < frames; f++) total += uint64_t(carry.next());
     return total;
 }
-
-// A signal that stops the run takes the temporaries of the files being written with it; the old
-// files stay. SA_RESETHAND has restored the default action, so the signal raised again here ends
-// the process as it would have without this handler once the handler returns.
-extern "C" void remove_temps_and_stop(int sig) {
-    kz_replace_remove_temps();
-    raise(sig);
-}
-
-// Installs that handler for the signals that usually stop a run, while the run lasts; a signal
-// the process was started ignoring (nohup) stays ignored.
-class StopCleanup {
-  public:
-    StopCleanup() {
-        for (size_t i = 0; i < std::size(SIGNALS); i++) {
-            installed_[i] = false;
-            if (sigaction(SIGNALS[i], nullptr, &old_[i]) != 0 || old_[i].sa_handler != SIG_DFL) continue;
-            struct sigaction now = {};
-            now.sa_handler = remove_temps_and_stop;
-            sigemptyset(&now.sa_mask);
-            now.sa_flags = SA_RESETHAND;
-            installed_[i] = sigaction(SIGNALS[i], &now, nullptr) == 0;
-        }
-    }
-    ~StopCleanup() {
-        for (size_t i = 0; i < std::size(SIGNALS); i++)
-            if (installed_[i]) sigaction(SIGNALS[i], &old_[i], nullptr);
-    }
-    StopCleanup(const StopCleanup&) = delete;
-    StopCleanup& operator=(const StopCleanup&) = delete;
-
-  private:
-    static constexpr int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction old_[std::size(SIGNALS)];
-    bool installed_[std::size(SIGNALS)];
-};
 
 // Ends a streamed file that failed with `error`: the temporary goes, the old file stays. Status 1.
 int drop_file(kz_replacing_file_t* w, const std::string& path, int error) {

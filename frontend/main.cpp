@@ -2,7 +2,12 @@
 #include "frontend/program.h"
 #include "frontend/sdl_layer.h"
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+    // A write past the file-size limit then fails with EFBIG and is reported as a full disk is,
+    // instead of ending the process with a partial temporary left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     sdl3::set_main_ready();
     return qv_program_main(argc, argv);
 }

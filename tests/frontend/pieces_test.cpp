@@ -132,9 +132,6 @@ TEST(FileNames, NamesThatWouldBeCutAreRefused) {
     EXPECT_TRUE(qv_format_name(buf, sizeof buf, "%s_%llu.bin", "abcdefghi", 1ULL)); // 15 characters fit
     EXPECT_FALSE(qv_format_name(buf, sizeof buf, "%s_%llu.bin", "abcdefghi", 12ULL));
     EXPECT_STREQ(buf, "") << "no cut name is left behind";
-    char tmp[8];
-    EXPECT_FALSE(qv_temp_name("abcd", tmp, sizeof tmp)); // "abcd.tmp" needs 9 bytes
-    EXPECT_TRUE(qv_temp_name("abc", tmp, sizeof tmp));
 }
 
 TEST(AudioGain, BoostIsAPowerRatioInFloatingPoint) {

@@ -1,0 +1,57 @@
+// A stopping signal takes the temporaries of the files being written with it; the old files stay.
+#include "frontend/stop_signals.h"
+
+#include "board/file_replace.h"
+
+#include <atomic>
+
+#include <pthread.h>
+#include <unistd.h>
+
+namespace {
+
+// The signal whose handler removes the temporaries and ends the process; 0 until one arrives.
+std::atomic<int> stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+
+// The handler keeps every stopping signal blocked on its thread while it runs, so a second one
+// lands, if at all, on another thread. There it must neither end the process (by the default
+// action) before the temporaries are gone nor return to let that thread go on: it waits for the
+// first handler, which removes them, restores the default action and raises its signal again.
+extern "C" void remove_temps_and_stop(int sig) {
+    int none = 0;
+    if (!stop_signal.compare_exchange_strong(none, sig)) {
+        for (;;) pause();
+    }
+    kz_replace_stop();
+    struct sigaction by_default = {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    sigaction(sig, &by_default, nullptr);
+    // Pending while blocked here, it ends the process as soon as it is let through.
+    raise(sig);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, sig);
+    pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
+    _exit(128 + sig); // not reached: the signal's default action ends the process
+}
+
+} // namespace
+
+StopCleanup::StopCleanup() {
+    for (size_t i = 0; i < std::size(SIGNALS); i++) {
+        installed_[i] = false;
+        if (sigaction(SIGNALS[i], nullptr, &old_[i]) != 0 || old_[i].sa_handler != SIG_DFL) continue;
+        struct sigaction now = {};
+        now.sa_handler = remove_temps_and_stop;
+        sigemptyset(&now.sa_mask);
+        for (int s : SIGNALS) sigaddset(&now.sa_mask, s);
+        installed_[i] = sigaction(SIGNALS[i], &now, nullptr) == 0;
+    }
+}
+
+StopCleanup::~StopCleanup() {
+    for (size_t i = 0; i < std::size(SIGNALS); i++)
+        if (installed_[i]) sigaction(SIGNALS[i], &old_[i], nullptr);
+}

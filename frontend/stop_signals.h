@@ -1,0 +1,22 @@
+// The signals that usually stop a headless run (SIGINT, SIGTERM, SIGHUP), caught while it writes
+// its files, so that a stopped run leaves the old files and no temporaries.
+#pragma once
+
+#include <csignal>
+#include <iterator>
+
+// Installs the handler while the object lives; a signal the process was started ignoring (nohup)
+// stays ignored. However many of these signals arrive, on whichever threads, the first removes
+// every temporary and the process then ends by that signal, as it would have without the handler.
+class StopCleanup {
+  public:
+    StopCleanup();
+    ~StopCleanup();
+    StopCleanup(const StopCleanup&) = delete;
+    StopCleanup& operator=(const StopCleanup&) = delete;
+
+  private:
+    static constexpr int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction old_[std::size(SIGNALS)];
+    bool installed_[std::size(SIGNALS)];
+};
