@@ -14,6 +14,7 @@
 #include "native/kz_native_table.h"
 #include "native/vexa_native.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,8 +82,13 @@ void setup_native(const NativeOptions& o) {
     vexa_native_enable(&M, o.verify ? 1 : 0);
     if (!o.verify) {
         if (o.has_profile) {
-            if (vexa_native_profile_load(o.profile.c_str()) != 0)
-                std::fprintf(stderr, "cannot read profile %s\n", o.profile.c_str());
+            // A folder opens but cannot be read, and a read can fail midway: either way the
+            // reason is named and no line of the file is used.
+            if (vexa_native_profile_load(o.profile.c_str()) != 0) {
+                const int why = errno;
+                std::fprintf(stderr, "cannot read profile %s: %s\n", qv_visible(o.profile).c_str(),
+                             std::strerror(why));
+            }
         } else {
             vexa_native_profile_load_string(kz_native_profile_text);
             if (o.force) kz_native_allow_unprofiled();

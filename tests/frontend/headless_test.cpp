@@ -347,7 +347,8 @@ TEST_F(Program, HeadlessFigures) {
     EXPECT_NE(report.err.find("interpreter mode (reference)\n"), std::string::npos) << report.err;
     EXPECT_NE(report.out.find("native: "), std::string::npos) << report.out;
     RunResult native = run(dir, "", "'" + idle_set() + "' --native-profile missing.txt --headless 1 out.ppm");
-    EXPECT_NE(native.err.find("cannot read profile missing.txt\nrecompiled game code enabled\n"),
+    EXPECT_NE(native.err.find("cannot read profile missing.txt: No such file or directory\n"
+                              "recompiled game code enabled\n"),
               std::string::npos)
         << native.err;
     RunResult verify =
