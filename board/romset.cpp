@@ -5,8 +5,12 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -91,6 +95,48 @@ static_assert(crcs_distinct(), "two rows with one CRC-32 would both take the fir
 constexpr kz_romset_row_t make_row(int i) {
     return {romset_ids[i].crc, romset_ids[i].name, places[i].region,
             places[i].mode,    places[i].offset,   places[i].size};
+}
+
+constexpr std::string_view CRC_TEXT = " (CRC 00000000)";
+constexpr std::string_view MOST_BYTES_TEXT = " (18446744073709551615 bytes)";
+
+// The longest line the loader can write for one row, and so the room for all of them.
+constexpr size_t longest_row_line() {
+    size_t longest = 0;
+    for (const romset_id& id : romset_ids) {
+        const size_t name = std::string_view(id.name).size();
+        longest = std::max({longest, std::string_view(KZ_ROMSET_MISSING).size() + name + CRC_TEXT.size(),
+                            std::string_view(KZ_ROMSET_BAD_FILE).size() + name + MOST_BYTES_TEXT.size()});
+    }
+    return longest;
+}
+static_assert(KZ_ROMSET_ROWS * (longest_row_line() + 1) <= KZ_ROMSET_ERROR_SIZE,
+              "the error room must hold a line for every row");
+
+// The lines of one failed load, gathered in the caller's buffer: each one whole when it fits, the
+// text always terminated, nothing written without a buffer.
+struct fault_lines {
+    char* buf;
+    size_t size;
+    size_t used = 0;
+    int count = 0;
+
+    void add(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+};
+
+void fault_lines::add(const char* fmt, ...) {
+    const bool first = count++ == 0;
+    if (!buf || size == 0) return;
+    if (!first) {
+        if (used + 3 > size) return; // no room for a separator and a character: no dangling one
+        buf[used++] = '\n';
+        buf[used] = 0;
+    }
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = vsnprintf(buf + used, size - used, fmt, ap);
+    va_end(ap);
+    if (n > 0) used = std::min(used + size_t(n), size - 1);
 }
 
 void* default_calloc(size_t count, size_t size) {
@@ -195,6 +241,7 @@ int kz_romset_load(rom_region_t* regions, const char* zip_path, char* err, size_
     }
 
     uint8_t* buf = nullptr;
+    fault_lines faults{err, err_size};
     auto fail = [&]() {
         free(buf);
         zip_discard(za);
@@ -205,8 +252,8 @@ int kz_romset_load(rom_region_t* regions, const char* zip_path, char* err, size_
     for (int i = 0; i < ROM_REGION_COUNT; i++) {
         regions[i].data = static_cast<uint8_t*>(kz_romset_calloc(region_sizes[i], 1));
         if (!regions[i].data) {
-            vexa_set_error(err, err_size, "out of memory for ROM region %d (%llu bytes)", i,
-                           static_cast<unsigned long long>(region_sizes[i]));
+            faults.add("out of memory for ROM region %d (%llu bytes)", i,
+                       static_cast<unsigned long long>(region_sizes[i]));
             return fail();
         }
         regions[i].size = region_sizes[i];
@@ -215,6 +262,7 @@ int kz_romset_load(rom_region_t* regions, const char* zip_path, char* err, size_
     zip_int64_t n = zip_get_num_entries(za, 0);
     if (n < 0) n = 0;
 
+    // A faulty row does not end the walk: every file the user has to mend is named at once.
     for (int row = 0; row < KZ_ROMSET_ROWS; row++) {
         const kz_romset_row_t& r = kz_romset_table[row];
         zip_int64_t found = -1;
@@ -230,33 +278,32 @@ int kz_romset_load(rom_region_t* regions, const char* zip_path, char* err, size_
             break;
         }
         if (found < 0) {
-            vexa_set_error(err, err_size, "missing ROM %s (CRC %08x)", r.name, r.crc);
-            return fail();
+            faults.add("%s%s (CRC %08x)", KZ_ROMSET_MISSING, r.name, r.crc);
+            continue;
         }
 
         // The recorded size is checked before anything is extracted, so a corrupt directory cannot
         // make the loader allocate or inflate more than the row's size.
         if (!(st.valid & ZIP_STAT_SIZE) || st.size != r.size) {
             unsigned long long recorded = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-            vexa_set_error(err, err_size, "bad size or extract failure for %s (%llu bytes)", r.name,
-                           recorded);
-            return fail();
+            faults.add("%s%s (%llu bytes)", KZ_ROMSET_BAD_FILE, r.name, recorded);
+            continue;
         }
 
         buf = static_cast<uint8_t*>(kz_romset_calloc(r.size, 1));
         if (!buf) {
-            vexa_set_error(err, err_size, "out of memory for ROM %s (%llu bytes)", r.name,
-                           static_cast<unsigned long long>(r.size));
+            faults.add("out of memory for ROM %s (%llu bytes)", r.name,
+                       static_cast<unsigned long long>(r.size));
             return fail();
         }
-        if (!extract_entry(za, static_cast<zip_uint64_t>(found), buf, r.size)) {
-            vexa_set_error(err, err_size, "bad size or extract failure for %s (%u bytes)", r.name, 0u);
-            return fail();
-        }
-        kz_romset_place(&regions[r.region], r.mode, r.offset, buf, r.size);
+        if (!extract_entry(za, static_cast<zip_uint64_t>(found), buf, r.size))
+            faults.add("%s%s (%u bytes)", KZ_ROMSET_BAD_FILE, r.name, 0u);
+        else
+            kz_romset_place(&regions[r.region], r.mode, r.offset, buf, r.size);
         free(buf);
         buf = nullptr;
     }
+    if (faults.count > 0) return fail();
 
     zip_discard(za);
     return 0;

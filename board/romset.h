@@ -46,8 +46,20 @@ struct kz_romset_row_t {
 extern const kz_romset_row_t kz_romset_table[KZ_ROMSET_ROWS];
 extern const uint64_t kz_romset_region_size[ROM_REGION_COUNT];
 
+// The start of the loader's line for a ROM file that no entry of the archive has by its CRC-32,
+// "missing ROM <name> (CRC <crc>)", and of its line for a file of the wrong size or one that cannot
+// be extracted, "bad size or extract failure for <name> (<n> bytes)".
+inline constexpr char KZ_ROMSET_MISSING[] = "missing ROM ";
+inline constexpr char KZ_ROMSET_BAD_FILE[] = "bad size or extract failure for ";
+
+// Room for the loader's message when every ROM file of the set is at fault, one line each.
+constexpr size_t KZ_ROMSET_ERROR_SIZE = 2048;
+
 // Loads the set into regions[ROM_REGION_COUNT]. 0 with every region allocated and filled, or -1
-// with every region freed and zeroed and one message in err.
+// with every region freed and zeroed and a message in err. Once the archive is open, every file
+// that is missing, of the wrong size or cannot be extracted is named, one line each in table order
+// (lines parted by '\n', none after the last), so that a set can be mended in one go; running out
+// of memory ends the load at once with its own line after them.
 int kz_romset_load(rom_region_t* regions, const char* zip_path, char* err, size_t err_size);
 
 // Frees the regions and zeroes them; safe on zeroed regions.

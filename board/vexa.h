@@ -107,7 +107,11 @@ struct vexa_machine_t {
 // The machine the interpreter's bus functions and vexa_cycles_now work on.
 extern vexa_machine_t* G;
 
-// Set-up and tear-down.
+// Room for vexa_init's message: one line for each faulty file of a ROM set.
+constexpr size_t VEXA_ERROR_SIZE = KZ_ROMSET_ERROR_SIZE;
+
+// Set-up and tear-down. vexa_init gives 0, or -1 with a message in err: the ROM set loader's lines
+// (see kz_romset_load) or one line of its own.
 int vexa_init(vexa_machine_t* m, const char* zip_path, char* err, size_t err_size);
 void vexa_free(vexa_machine_t* m);
 void vexa_reset(vexa_machine_t* m);

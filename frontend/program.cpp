@@ -3,6 +3,7 @@
 
 #include "board/vexa.h"
 #include "frontend/headless.h"
+#include "frontend/numbers.h"
 #include "frontend/options.h"
 #include "frontend/sdl_layer.h"
 #include "frontend/settings.h"
@@ -13,6 +14,7 @@
 #include "native/kz_native_table.h"
 #include "native/vexa_native.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +27,7 @@ namespace {
 vexa_machine_t M;
 SpriteHistory SH;
 
-constexpr size_t BOARD_ERROR_SIZE = 256;
-
-// The start of the ROM set loader's message for a file not found by its CRC-32, and the line that
-// follows it.
-const char* const MISSING_ROM = "missing ROM ";
+// What follows the ROM set loader's lines when a file was not found by its CRC-32.
 const char* const MISSING_ROM_HINT =
     "Quillorvane: the CRC-32 values come from data/romset.txt; a ROM set of your own needs its values "
     "entered there and the program rebuilt, as README.md explains.\n";
@@ -46,6 +44,33 @@ const char* const ROM_NOT_FOUND =
     "argument "
     "(or rom= in settings.ini).\nYou need your own original copy of the game; it is not provided.\n";
 
+bool starts_with(const std::string& text, const char* start) {
+    return text.compare(0, std::strlen(start), start) == 0;
+}
+
+// The board's message, one "Quillorvane: " line for each of its lines. When files of the set are
+// named, the archive they were looked for in is named once before them (it may have been found in
+// roms/ or beside the program). A file not found by its CRC-32 is most often the sign of the user's
+// own set, whose values the build does not know yet: the hint after the lines says where they come
+// from.
+void print_board_error(const std::string& rom, const char* err) {
+    std::vector<std::string> lines;
+    for (const char* s = err;;) {
+        const char* end = std::strchr(s, '\n');
+        lines.emplace_back(s, end ? size_t(end - s) : std::strlen(s));
+        if (!end) break;
+        s = end + 1;
+    }
+    bool names_files = false, missing = false;
+    for (const std::string& line : lines) {
+        missing |= starts_with(line, KZ_ROMSET_MISSING);
+        names_files |= starts_with(line, KZ_ROMSET_MISSING) || starts_with(line, KZ_ROMSET_BAD_FILE);
+    }
+    if (names_files) std::fprintf(stderr, "Quillorvane: in %s:\n", qv_visible(rom).c_str());
+    for (const std::string& line : lines) std::fprintf(stderr, "Quillorvane: %s\n", line.c_str());
+    if (missing) std::fputs(MISSING_ROM_HINT, stderr);
+}
+
 void setup_native(const NativeOptions& o) {
     if (!o.enabled) {
         std::fprintf(stderr, "interpreter mode (reference)\n");
@@ -57,8 +82,13 @@ void setup_native(const NativeOptions& o) {
     vexa_native_enable(&M, o.verify ? 1 : 0);
     if (!o.verify) {
         if (o.has_profile) {
-            if (vexa_native_profile_load(o.profile.c_str()) != 0)
-                std::fprintf(stderr, "cannot read profile %s\n", o.profile.c_str());
+            // A folder opens but cannot be read, and a read can fail midway: either way the
+            // reason is named and no line of the file is used.
+            if (vexa_native_profile_load(o.profile.c_str()) != 0) {
+                const int why = errno;
+                std::fprintf(stderr, "cannot read profile %s: %s\n", qv_visible(o.profile).c_str(),
+                             std::strerror(why));
+            }
         } else {
             vexa_native_profile_load_string(kz_native_profile_text);
             if (o.force) kz_native_allow_unprofiled();
@@ -100,13 +130,9 @@ int qv_program_main(int argc, char** argv) {
         std::fputs(ROM_NOT_FOUND, stderr);
         return 1;
     }
-    char err[BOARD_ERROR_SIZE] = "";
+    char err[VEXA_ERROR_SIZE] = "";
     if (vexa_init(&M, rom.c_str(), err, sizeof err) != 0) {
-        std::fprintf(stderr, "Quillorvane: %s\n", err);
-        // A set that opens but lacks a file by its CRC-32 is most often the user's own set, whose
-        // values the build does not know yet: say where they come from.
-        if (std::strncmp(err, MISSING_ROM, std::strlen(MISSING_ROM)) == 0)
-            std::fputs(MISSING_ROM_HINT, stderr);
+        print_board_error(rom, err);
         return 1;
     }
     // Missing or short: the erased EEPROM stays. A file whose bytes are not all used is named, and

@@ -512,37 +512,55 @@ int find_row(uint32_t addr) {
     return -1;
 }
 
+// What a profile's lines do to one row, gathered first and applied at the end, so that a file that
+// fails to be read partway changes nothing.
+struct profile_row_t {
+    bool listed;
+    bool dirty;
+    bool has_cost;
+    int32_t cost;
+};
+
 struct profile_reader_t {
-    bool* listed = nullptr;
+    profile_row_t* rows = nullptr;
     int matched = 0;
 };
 
 void profile_line(profile_reader_t* p, const char* line) {
-    if (line[0] == '#') return;
+    if (!p->rows || line[0] == '#') return;
     uint32_t addr, count;
     bool dirty;
     if (!parse_profile_line(line, &addr, &dirty, &count)) return;
     const int row = find_row(addr);
     if (row < 0) return;
-    p->listed[row] = true;
+    profile_row_t& r = p->rows[row];
+    r.listed = true;
     p->matched++;
-    if (dirty)
-        est[row].blocked = 1;
-    else
-        est[row].cost = int32_t(count);
+    // A dirty line keeps the cost a clean line gave, and a clean line does not unblock.
+    if (dirty) {
+        r.dirty = true;
+    } else {
+        r.has_cost = true;
+        r.cost = int32_t(count);
+    }
 }
 
-void profile_finish(profile_reader_t* p) {
-    if (p->matched > 0)
-        for (int i = 0; i < kz_native_count; i++)
-            if (!p->listed[i]) est[i].blocked = 1;
-    std::free(p->listed);
+// Applies the lines read when `apply`; frees the reader either way.
+void profile_finish(profile_reader_t* p, bool apply) {
+    if (apply && p->rows)
+        for (int i = 0; i < kz_native_count; i++) {
+            const profile_row_t& r = p->rows[i];
+            if (r.dirty || (p->matched > 0 && !r.listed)) est[i].blocked = 1;
+            if (r.has_cost) est[i].cost = r.cost;
+        }
+    std::free(p->rows);
+    p->rows = nullptr;
 }
 
 bool profile_begin(profile_reader_t* p) {
     if (!est) return false;
-    p->listed = static_cast<bool*>(std::calloc(size_t(kz_native_count), sizeof(bool)));
-    return p->listed != nullptr;
+    p->rows = static_cast<profile_row_t*>(std::calloc(size_t(kz_native_count), sizeof(profile_row_t)));
+    return p->rows != nullptr;
 }
 
 constexpr size_t PROFILE_LINE = 512;
@@ -786,28 +804,41 @@ void imm_hook(uint32_t address, uint8_t value) {
 int vexa_native_profile_load(const char* path) {
     FILE* f = path ? std::fopen(path, "r") : nullptr;
     if (!f) return -1;
+    const int rc = vexa_native_profile_load_stream(f);
+    const int why = errno;
+    std::fclose(f);
+    errno = why;
+    return rc;
+}
+
+int vexa_native_profile_load_stream(FILE* f) {
     profile_reader_t p;
-    if (profile_begin(&p)) {
-        // Only the start of an overlong line is kept, as from a text in memory: a tail read as a
-        // line of its own could turn the end of a comment into a record.
-        char line[PROFILE_LINE];
-        size_t len = 0;
-        for (int c; (c = std::getc(f)) != EOF;) {
-            if (c == '\n') {
-                line[len] = 0;
-                profile_line(&p, line);
-                len = 0;
-                continue;
-            }
-            if (len < PROFILE_LINE - 1) line[len++] = char(c);
-        }
-        if (len > 0) { // a last line without its line feed
+    profile_begin(&p); // without the rows' records the file is still read, for its errors
+    // Only the start of an overlong line is kept, as from a text in memory: a tail read as a line
+    // of its own could turn the end of a comment into a record.
+    char line[PROFILE_LINE];
+    size_t len = 0;
+    for (int c; (c = std::getc(f)) != EOF;) {
+        if (c == '\n') {
             line[len] = 0;
             profile_line(&p, line);
+            len = 0;
+            continue;
         }
-        profile_finish(&p);
+        if (len < PROFILE_LINE - 1) line[len++] = char(c);
     }
-    std::fclose(f);
+    // A folder opens as a file but its first read fails; a read can fail midway too.
+    if (std::ferror(f)) {
+        const int why = errno;
+        profile_finish(&p, false);
+        errno = why;
+        return -1;
+    }
+    if (len > 0) { // a last line without its line feed
+        line[len] = 0;
+        profile_line(&p, line);
+    }
+    profile_finish(&p, true);
     return 0;
 }
 
@@ -825,7 +856,7 @@ int vexa_native_profile_load_string(const char* text) {
         s += len + (end ? 1 : 0);
     }
     const int matched = p.matched;
-    profile_finish(&p);
+    profile_finish(&p, true);
     return matched;
 }
 

@@ -347,7 +347,8 @@ TEST_F(Program, HeadlessFigures) {
     EXPECT_NE(report.err.find("interpreter mode (reference)\n"), std::string::npos) << report.err;
     EXPECT_NE(report.out.find("native: "), std::string::npos) << report.out;
     RunResult native = run(dir, "", "'" + idle_set() + "' --native-profile missing.txt --headless 1 out.ppm");
-    EXPECT_NE(native.err.find("cannot read profile missing.txt\nrecompiled game code enabled\n"),
+    EXPECT_NE(native.err.find("cannot read profile missing.txt: No such file or directory\n"
+                              "recompiled game code enabled\n"),
               std::string::npos)
         << native.err;
     RunResult verify =
@@ -386,6 +387,30 @@ TEST_F(Program, RomSetFailures) {
         missing_file.err.substr(next + 1),
         "Quillorvane: the CRC-32 values come from data/romset.txt; a ROM set of your own needs its values "
         "entered there and the program rebuilt, as README.md explains.\n");
+    // Two files missing from the set found in roms/: the archive named once as it was opened, a
+    // line for each file in the list's order, the hint once.
+    std::vector<crcpack_entry_t> two_short = romset_fixture::good_set();
+    two_short.erase(two_short.begin() + 10);
+    two_short.erase(two_short.begin() + 1);
+    fs::create_directory(dir / "roms");
+    fs::copy_file(romset_fixture::write_zip(two_short, "two_short.zip"), dir / "roms" / "vindaroq.zip");
+    RunResult two = run(dir, "", "--headless 1 out.ppm");
+    EXPECT_EQ(two.status, 1);
+    auto missing_line = [](int row) {
+        char line[160];
+        std::snprintf(line, sizeof line, "Quillorvane: missing ROM %s (CRC %08x)\n",
+                      kz_romset_table[row].name, kz_romset_table[row].crc);
+        return std::string(line);
+    };
+    const std::string expected_two =
+        "Quillorvane: in roms/vindaroq.zip:\n" + missing_line(1) + missing_line(10) +
+        "Quillorvane: the CRC-32 values come from data/romset.txt; a ROM set of your own needs its values "
+        "entered there and the program rebuilt, as README.md explains.\n";
+    ASSERT_GE(two.err.size(), expected_two.size()) << two.err;
+    EXPECT_EQ(two.err.substr(two.err.size() - expected_two.size()), expected_two) << two.err;
+    EXPECT_EQ(two.err.find("vindaroq.zip:"), two.err.rfind("vindaroq.zip:")) << "the archive is named once";
+    EXPECT_EQ(two.err.find("data/romset.txt"), two.err.rfind("data/romset.txt")) << "the hint is given once";
+    fs::remove_all(dir / "roms");
     // The setting names the set when the command line does not; a malformed file around it is fine.
     std::ofstream(dir / "settings.ini")
         << "garbage\nvolume=99999999999999999999\nrom=" << idle_set() << "\r\n"

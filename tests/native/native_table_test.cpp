@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -180,10 +186,98 @@ TEST(NativeTable, ProfileFileLinesAndErrors) {
     EXPECT_EQ(kz_native_entry_stats(row_of(0x000464))->cost, 3);
     EXPECT_TRUE(kz_native_entry_stats(row_of(0x0004BA))->blocked);
     EXPECT_EQ(vexa_native_profile_save(temp("missing/out.prof").c_str()), -1);
-#ifdef __linux__
-    // A write that fails after the open is reported too.
-    EXPECT_EQ(vexa_native_profile_save("/dev/full"), -1);
-#endif
+    // A write that fails after the open is reported too: a full device of the test's own, so that a
+    // faulty writer replaces nothing outside its folder.
+    std::string folder = temp("native_profile_XXXXXX");
+    ASSERT_NE(mkdtemp(folder.data()), nullptr) << std::strerror(errno);
+    const std::string full = folder + "/full";
+    if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        const int why = errno;
+        std::filesystem::remove_all(folder);
+        GTEST_SKIP() << "mknod of a full device: " << std::strerror(why);
+    }
+    EXPECT_EQ(vexa_native_profile_save(full.c_str()), -1);
+    struct stat st;
+    EXPECT_TRUE(stat(full.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) << "the device was replaced";
+    std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// A stream that gives its text and then fails the next read with EIO, as a disk does midway.
+FILE* failing_stream(const std::string& text) {
+    struct Source {
+        std::string text;
+        bool given = false;
+    };
+    cookie_io_functions_t io = {};
+    io.read = [](void* cookie, char* buf, size_t size) -> ssize_t {
+        Source* s = static_cast<Source*>(cookie);
+        if (s->given || size < s->text.size()) {
+            errno = EIO;
+            return -1;
+        }
+        std::memcpy(buf, s->text.data(), s->text.size());
+        s->given = true;
+        return ssize_t(s->text.size());
+    };
+    io.close = [](void* cookie) {
+        delete static_cast<Source*>(cookie);
+        return 0;
+    };
+    return fopencookie(new Source{text}, "r", io);
+}
+
+} // namespace
+
+// A profile that cannot be read says why (errno) and leaves every row as it was: no line of it is
+// used, even those read before a read failed.
+TEST(NativeTable, ProfileThatCannotBeReadChangesNothing) {
+    const std::string folder = temp("folder.prof");
+    std::filesystem::create_directories(folder);
+    // Lines that would change rows 0x00606A and 0x000464 and block every other row.
+    const std::string lines = "00606A\tclean\t12\n000464\tdirty\t1\n";
+    struct Case {
+        const char* what;
+        std::function<int()> load;
+        int why;
+    } cases[] = {
+        {"a folder", [&] { return vexa_native_profile_load(folder.c_str()); }, EISDIR},
+        {"a file that does not exist",
+         [] { return vexa_native_profile_load(temp("none/none.prof").c_str()); }, ENOENT},
+        {"a read that fails after two lines",
+         [&] {
+             FILE* f = failing_stream(lines);
+             if (!f) return 0;
+             const int rc = vexa_native_profile_load_stream(f);
+             const int why = errno;
+             std::fclose(f);
+             errno = why;
+             return rc;
+         },
+         EIO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vexa_native_enable(machine(), 0);
+        ASSERT_EQ(vexa_native_profile_load_string("000464\tclean\t7\n"), 1);
+        errno = 0;
+        EXPECT_EQ(c.load(), -1);
+        EXPECT_EQ(errno, c.why) << std::strerror(errno);
+        EXPECT_EQ(kz_native_entry_stats(row_of(0x000464))->cost, 7);
+        EXPECT_EQ(kz_native_entry_stats(row_of(0x000464))->blocked, 0);
+        EXPECT_EQ(kz_native_entry_stats(row_of(0x00606A))->cost, 0);
+    }
+    // The same lines through a stream that ends well are read: the failure above is the read's.
+    vexa_native_enable(machine(), 0);
+    const std::string path = temp("two-lines.prof");
+    std::ofstream(path) << lines;
+    FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(vexa_native_profile_load_stream(f), 0);
+    std::fclose(f);
+    EXPECT_EQ(kz_native_entry_stats(row_of(0x00606A))->cost, 12);
+    EXPECT_EQ(kz_native_entry_stats(row_of(0x000464))->blocked, 1);
 }
 
 TEST(NativeTable, Filters) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +40,19 @@ std::string missing_msg(int row) {
 
 std::string size_msg(int row, unsigned long long bytes) {
     return "bad size or extract failure for " + row_name(row) + " (" + std::to_string(bytes) + " bytes)";
+}
+
+// The loader's text for these rows missing: one line each, in the order given.
+std::string missing_lines(const std::vector<int>& rows) {
+    std::string text;
+    for (int row : rows) text += (text.empty() ? "" : "\n") + missing_msg(row);
+    return text;
+}
+
+std::vector<int> all_rows() {
+    std::vector<int> rows;
+    for (int row = 0; row < KZ_ROMSET_ROWS; row++) rows.push_back(row);
+    return rows;
 }
 
 // The loaded image every loadable archive must give.
@@ -224,7 +238,8 @@ std::vector<FailCase> fail_cases() {
              return write_bytes(z, "truncated.zip");
          },
          cannot_open(19, "Not a zip archive")},
-        {"archive without entries", [] { return write_zip({}, "empty.zip"); }, fixed(missing_msg(0))},
+        {"archive without entries", [] { return write_zip({}, "empty.zip"); },
+         fixed(missing_lines(all_rows()))},
         {"zero-length archive file", [] { return write_bytes({}, "zero.zip"); },
          cannot_open(19, "Not a zip archive")},
         {"a row missing", [] { return with_set([](auto& s) { s.erase(s.begin() + 5); }); },
@@ -305,14 +320,14 @@ std::vector<FailCase> fail_cases() {
              });
          },
          fixed(size_msg(6, 100))},
-        {"the first failing row decides",
+        {"every failing row is named, in table order",
          [] {
              return with_set([](auto& s) {
                  s[1].data = row_file_sized(1, 17);
                  s.erase(s.begin() + 2);
              });
          },
-         fixed(size_msg(1, 17))},
+         fixed(size_msg(1, 17) + "\n" + missing_msg(2))},
     };
 }
 
@@ -323,11 +338,66 @@ TEST(RomsetLoad, EveryFailureHasItsMessageAndFreesEverything) {
         SCOPED_TRACE(c.what);
         std::string path = c.make();
         Regions g;
-        char err[512];
+        char err[KZ_ROMSET_ERROR_SIZE];
         memset(err, 'X', sizeof err);
         ASSERT_EQ(kz_romset_load(g.r, path.c_str(), err, sizeof err), -1);
         ASSERT_NE(memchr(err, '\0', sizeof err), nullptr) << "message not terminated";
         EXPECT_EQ(std::string(err), c.message(path));
+        EXPECT_TRUE(all_zeroed(g.r));
+    }
+}
+
+// A set is mended in one go: the load goes on past a faulty file and names every one, each with
+// its own line, in the order of the ROM list.
+TEST(RomsetLoad, EveryFaultyFileIsNamed) {
+    using Edit = std::function<void(std::vector<crcpack_entry_t>&)>;
+    struct Case {
+        const char* what;
+        Edit edit;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"two files missing",
+         [](auto& s) {
+             s.erase(s.begin() + 9);
+             s.erase(s.begin() + 3);
+         },
+         missing_lines({3, 9})},
+        {"two files missing, the archive in another order",
+         [](auto& s) {
+             s.erase(s.begin() + 12);
+             s.erase(s.begin() + 0);
+             std::reverse(s.begin(), s.end());
+         },
+         missing_lines({0, 12})},
+        {"every file missing, another file there",
+         [](auto& s) {
+             crcpack_entry_t other;
+             other.name = "readme.txt";
+             other.data = {'h', 'i'};
+             s = {other};
+         },
+         missing_lines(all_rows())},
+        {"missing, too long and corrupt together",
+         [](auto& s) {
+             s[11].data[0] ^= 1;
+             s[11].override_crc = true;
+             s[11].crc = kz_romset_table[11].crc;
+             s.erase(s.begin() + 5);
+             s[2].data = row_file_sized(2, kz_romset_table[2].size + 1);
+         },
+         size_msg(2, 0x40001) + "\n" + missing_msg(5) + "\n" + size_msg(11, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<crcpack_entry_t> set = good_set();
+        c.edit(set);
+        Regions g;
+        char err[KZ_ROMSET_ERROR_SIZE];
+        memset(err, 'X', sizeof err);
+        ASSERT_EQ(kz_romset_load(g.r, write_zip(set, "faulty.zip").c_str(), err, sizeof err), -1);
+        ASSERT_NE(memchr(err, '\0', sizeof err), nullptr) << "message not terminated";
+        EXPECT_EQ(std::string(err), c.message);
         EXPECT_TRUE(all_zeroed(g.r));
     }
 }
@@ -345,6 +415,11 @@ TEST(RomsetLoad, MessageRespectsTheBufferAndANullBuffer) {
     EXPECT_EQ(small[0], 'Q');
     ASSERT_EQ(kz_romset_load(g.r, path.c_str(), nullptr, 100), -1);
     EXPECT_TRUE(all_zeroed(g.r));
+    // Room for the first line and one byte more: that line whole, no separator left hanging.
+    const std::string first = missing_msg(0);
+    std::vector<char> room(first.size() + 2, 'X');
+    ASSERT_EQ(kz_romset_load(g.r, path.c_str(), room.data(), room.size()), -1);
+    EXPECT_STREQ(room.data(), first.c_str());
 }
 
 namespace {
@@ -396,7 +471,8 @@ TEST(RomsetLoad, HugeRecordedSizeIsRefusedBeforeAnythingIsExtracted) {
     AllocHook h(-1);
     Regions g;
     ASSERT_EQ(kz_romset_load(g.r, path.c_str(), nullptr, 0), -1);
-    EXPECT_EQ(alloc_calls, ROM_REGION_COUNT) << "allocated an extraction buffer";
+    // The other thirteen files are still read, each into a buffer of its own size.
+    EXPECT_EQ(alloc_calls, ROM_REGION_COUNT + KZ_ROMSET_ROWS - 1) << "allocated an extraction buffer";
     EXPECT_LE(alloc_largest, size_t(0x800000));
 }
 
