@@ -137,8 +137,8 @@ int qv_windowed_setup(WindowedRun& run) {
     run.stream = sdl3::AudioStream::open_default_playback(FRONTEND_AUDIO_RATE, AUDIO_CHANNELS);
     if (run.stream)
         run.stream->resume_device();
-    else
-        std::fprintf(stderr, "audio unavailable: %s\n", sdl3::error());
+    else // one line for what happens; the rate control has nothing to steer
+        std::fprintf(stderr, "audio unavailable: %s; the game runs without sound\n", sdl3::error());
 
     run.capture_dir = std::getenv("KZ_CAPTURE_DIR");
     if (run.capture_dir) {
@@ -158,8 +158,9 @@ int qv_windowed_setup(WindowedRun& run) {
         if (qv_parse_double(target, &v) && v > 0) a.target_ms = v; // anything else is ignored
     }
     const char* audio = sdl3::current_audio_driver();
-    std::fprintf(stderr, "audio: driver %s, rate control %s, target %.0f ms, cap %.0f ms\n",
-                 audio ? audio : "?", a.enabled ? "on" : "off", a.target_ms, a.cap_ms);
+    if (run.stream)
+        std::fprintf(stderr, "audio: driver %s, rate control %s, target %.0f ms, cap %.0f ms\n",
+                     audio ? audio : "?", a.enabled ? "on" : "off", a.target_ms, a.cap_ms);
     return 0;
 }
 
