@@ -540,7 +540,7 @@ TEST(WindowedRun, ResetDefaultsInFullscreenLeavesIt) {
         << "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
            "KZ_RENDERER=software timeout 90 '" QV_PROGRAM "' '" QV_TESTROM_ZIP "' 2>err.txt &\n"
            "p=$!\n"
-           "for i in $(seq 600); do grep -q '^audio: ' err.txt && break; sleep 0.1; done\n"
+           "for i in $(seq 600); do grep -q '^audio[: ]' err.txt && break; sleep 0.1; done\n"
            "w=$(xdotool search --sync --name 'Quillorvane' | head -1)\n"
            "xdotool windowfocus --sync \"$w\"\n"
            "xdotool key --delay 150 Escape q Down Return\n"
