@@ -1,6 +1,7 @@
 // The settings menu: cursor moves, setting changes and the panel drawing.
 #include "frontend/menu.h"
 
+#include "frontend/old_file.h"
 #include "frontend/settings.h"
 #include "frontend/version.h"
 
@@ -86,7 +87,7 @@ MenuAction MenuUI::handle_key(SDL_Keycode key, Settings& s, const char* settings
     MenuAction a;
     status.clear();
     const char* path = settings_path ? settings_path : QV_SETTINGS_FILE;
-    char err[256];
+    char err[1024];
     if (key == SDLK_q || key == SDLK_PAGEUP) {
         prev_tab();
         return a;
@@ -137,7 +138,10 @@ MenuAction MenuUI::handle_key(SDL_Keycode key, Settings& s, const char* settings
         case TAB_SYSTEM * 8 + 0:
             if (!enter) break;
             // A save that failed leaves the menu open with the reason, so it is not taken for done.
-            if (s.save(path, err, sizeof err) == 0) {
+            if (settings_old && qv_put_old_file_aside(*settings_old, err, sizeof err) != 0) {
+                status = std::string(err) + "; " + path + " is not saved";
+                std::fprintf(stderr, "%s\n", status.c_str());
+            } else if (s.save(path, err, sizeof err) == 0) {
                 a.close = true;
             } else {
                 status = std::string("cannot save ") + path + ": " + err;
@@ -155,9 +159,11 @@ MenuAction MenuUI::handle_key(SDL_Keycode key, Settings& s, const char* settings
             break;
         case TAB_SYSTEM * 8 + 2:
             // Quitting quits whatever the save gives: the save at exit writes the file again and
-            // reports a failure there, once.
+            // reports a failure there, once. An old file that cannot be put aside is not saved
+            // over here either.
             if (enter) {
-                s.save(path, err, sizeof err);
+                if (!settings_old || qv_put_old_file_aside(*settings_old, err, sizeof err) == 0)
+                    s.save(path, err, sizeof err);
                 a.quit = true;
             }
             break;

@@ -8,6 +8,7 @@
 #include <string>
 
 class Settings;
+struct OldFile;
 
 // What the main loop must do after a key.
 struct MenuAction {
@@ -30,13 +31,16 @@ class MenuUI {
     // Why "Save Settings & Resume" could not write the file; shown in place of the help line
     // until the next key, with the menu left open. Empty: nothing to say.
     std::string status;
+    // The settings file as the run found it: one it could not read is put aside before the first
+    // save item replaces it. Null: the file is simply replaced.
+    OldFile* settings_old = nullptr;
 
     static int item_count(int tab);
     void next_tab();
     void prev_tab();
     // One key (an SDL keycode) applied to the cursor or to the settings. The save items write
-    // `settings_path` ("settings.ini"). "Reset Defaults" that turns fullscreen off says so in
-    // `fullscreen_changed`, so the window follows.
+    // `settings_path` ("settings.ini"), after putting `settings_old` aside. "Reset Defaults" that turns
+    // fullscreen off says so in `fullscreen_changed`, so the window follows.
     MenuAction handle_key(SDL_Keycode key, Settings& settings, const char* settings_path = nullptr);
     // Draws the panel over an output of w x h pixels.
     void render(SDL_Renderer* renderer, int w, int h, const Settings& settings, const char* version) const;

@@ -120,9 +120,13 @@ int qv_program_main(int argc, char** argv) {
 
     Settings settings;
     std::vector<std::string> settings_warnings;
-    settings.load(QV_SETTINGS_FILE, &settings_warnings);
+    int settings_error = 0;
+    settings.load(QV_SETTINGS_FILE, &settings_warnings, &settings_error);
     std::fputs(NOTICE, stderr);
     print_warnings(cl.warnings);
+    // A file that is there but cannot be read is named; a windowed run puts it aside before a save
+    // replaces it.
+    const bool settings_unread = qv_settings_notice(settings_error, stderr);
     print_warnings(settings_warnings);
 
     std::string rom = qv_find_rom(cl, settings.rom, sdl3::base_path());
@@ -135,11 +139,11 @@ int qv_program_main(int argc, char** argv) {
         print_board_error(rom, err);
         return 1;
     }
-    // Missing or short: the erased EEPROM stays. A file whose bytes are not all used is named, and
-    // a windowed run keeps it aside before its save at exit replaces it.
+    // Missing or short: the erased EEPROM stays. A file that cannot be read, or whose bytes are
+    // not all used, is named, and a windowed run puts it aside before its save at exit replaces it.
     eeprom_file_info_t eeprom_found;
     vexa_eeprom_load(&M, QV_EEPROM_FILE, &eeprom_found);
-    const std::string eeprom_spare = qv_eeprom_notice(eeprom_found, !cl.headless, stderr);
+    const bool eeprom_not_whole = qv_eeprom_notice(eeprom_found, stderr);
 
     setup_native(cl.native);
     if (cl.headless) return qv_run_headless(&M, &SH, cl.run, cl.native);
@@ -149,7 +153,8 @@ int qv_program_main(int argc, char** argv) {
     run.machine = &M;
     run.sprites = &SH;
     run.settings = settings;
-    run.eeprom_spare = eeprom_spare;
+    run.settings_old.pending = settings_unread;
+    run.eeprom_old.pending = eeprom_not_whole;
     if (int status = qv_windowed_setup(run)) {
         vexa_free(&M); // the sound board's worker thread must not outlive the board
         return status;

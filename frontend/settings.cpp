@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -74,22 +77,40 @@ struct Settings::LoadState {
     size_t not_settings = 0; // lines that are not settings
 };
 
-bool Settings::load(const char* path, std::vector<std::string>* warnings) {
+bool Settings::load(const char* path, std::vector<std::string>* warnings, int* read_error) {
+    int error_found = 0;
+    int& error = read_error ? *read_error : error_found;
+    error = 0;
     FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) return false;
+    if (!f) {
+        error = path ? errno : ENOENT;
+        return false;
+    }
+    struct stat st;
+    const long long file_bytes = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
     // One byte past the limit is read to tell whether the limit cuts a line.
     std::string text;
     char buf[4096];
     size_t n;
+    errno = 0;
     while (text.size() <= SETTINGS_MAX_BYTES &&
            (n = std::fread(buf, 1, std::min(sizeof buf, SETTINGS_MAX_BYTES + 1 - text.size()), f)) > 0)
         text.append(buf, n);
+    // A file that could not be read to its end (a folder, a failing disk) gives none of its lines:
+    // what was read may stop anywhere.
+    if (std::ferror(f)) error = errno ? errno : EIO;
     std::fclose(f);
+    if (error) return false;
     if (text.size() > SETTINGS_MAX_BYTES) {
         // Only whole lines count: a line the limit cuts would give a value cut short
         // ("volume=100" read as "volume=1").
-        const size_t last_feed = text.rfind('\n');
-        text.resize(last_feed == std::string::npos ? 0 : last_feed + 1);
+        const size_t last_end = text.find_last_of("\r\n");
+        text.resize(last_end == std::string::npos ? 0 : last_end + 1);
+        if (warnings)
+            warnings->push_back(
+                std::string(path) + " is " +
+                (file_bytes >= 0 ? std::to_string(file_bytes) + " bytes" : "more than 1 MiB") +
+                "; only its first 1 MiB is read");
     }
     load_text(text, warnings, path);
     return true;
@@ -103,10 +124,12 @@ void Settings::load_text(const std::string& text, std::vector<std::string>* warn
     // A byte-order mark some editors put first is not part of the first key.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
     for (size_t number = 1; pos < text.size(); number++) {
-        size_t end = text.find('\n', pos);
+        // A line ends at a line feed, at a carriage return (an old Mac editor's line end), or at
+        // the two together (a Windows editor's).
+        size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
         apply_line(text.substr(pos, end - pos), number, st);
-        pos = end + 1;
+        pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     if (warnings && st.not_settings > SETTINGS_LINES_NAMED)
         warnings->push_back(st.name + ": " + std::to_string(st.not_settings - SETTINGS_LINES_NAMED) +
@@ -118,9 +141,7 @@ void Settings::apply_line(const std::string& line, size_t number, LoadState& st)
     if (blank(line) || line[0] == '#') return;
     const size_t eq = line.find('=');
     const std::string key = eq == std::string::npos ? std::string() : line.substr(0, eq);
-    std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-    size_t cut = value.find_first_of("\r\n");
-    if (cut != std::string::npos) value.resize(cut);
+    const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
 
     if (eq != std::string::npos && key == "rom") {
         rom = text_value(value);
@@ -150,7 +171,6 @@ void Settings::apply_line(const std::string& line, size_t number, LoadState& st)
     // no "=" at all.
     if (st.warnings && ++st.not_settings <= SETTINGS_LINES_NAMED) {
         std::string shown = line;
-        if (!shown.empty() && shown.back() == '\r') shown.pop_back();
         const bool cut_short = shown.size() > SETTINGS_LINE_SHOWN;
         if (cut_short) shown.resize(SETTINGS_LINE_SHOWN);
         st.warnings->push_back(st.name + " line " + std::to_string(number) + ": '" + qv_escaped(shown) +

@@ -24,13 +24,17 @@ class Settings {
     int scanlines = 0;             // 0 off, 1 subtle, 2 strong
     std::string renderer = "auto"; // render drivers to try, comma-separated, or "auto"
 
-    // Reads the file when it can be opened (true), else changes nothing (false). Unknown keys and
-    // malformed lines are skipped; a number out of range, or a number or switch whose value holds
-    // no number, takes the field's default. When `warnings` is not null, one line is added there
+    // Reads the file when it can be read (true), else changes nothing (false) and, when
+    // `read_error` is not null, puts the C library's reason there (ENOENT: there is no file; 0
+    // after a read). Lines end at a line feed, a carriage return, or the two together. Unknown
+    // keys and malformed lines are skipped; a number out of range, or a number or switch whose
+    // value holds no number, takes the field's default. Only the first 1 MiB is read, up to its
+    // last whole line. When `warnings` is not null, one line is added there for a file cut so,
     // for each line that is not blank, a comment or a setting, and for each value replaced by a
-    // default, each starting with the file's name ("settings.ini line 3: 'volume = 50' is not a
-    // setting; ignored", "settings.ini: volume=loud is not a number; 100 used").
-    bool load(const char* path, std::vector<std::string>* warnings = nullptr);
+    // default, each starting with the file's name ("settings.ini is 2097152 bytes; only its first
+    // 1 MiB is read", "settings.ini line 3: 'volume = 50' is not a setting; ignored",
+    // "settings.ini: volume=loud is not a number; 100 used").
+    bool load(const char* path, std::vector<std::string>* warnings = nullptr, int* read_error = nullptr);
     // The same over text already in memory; `name` is the file's name in the warnings.
     void load_text(const std::string& text, std::vector<std::string>* warnings = nullptr,
                    const char* name = "settings.ini");

@@ -16,16 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <functional>
 
 namespace {
 
 constexpr int GAME_HEIGHT = 224;
 constexpr double AUDIO_CAP_NO_CONTROL_MS = 200;
-// Names tried for keeping an old "eeprom.nv" aside: NAME.bad, then NAME.bad.1 and on.
-constexpr int SPARE_NAMES = 1000;
 
 // Set by the handler, on whichever thread the signal lands, and read by the main loop.
 std::atomic<bool> hangup_seen{false};
@@ -57,83 +53,31 @@ void handle_terminal_loss() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-std::string spare_name(const char* path, int i) {
-    return std::string(path) + (i == 0 ? ".bad" : ".bad." + std::to_string(i));
-}
-
-bool name_taken(const std::string& name) {
-    struct stat st;
-    return lstat(name.c_str(), &st) == 0;
-}
-
-// Renames path to spare unless spare exists. 0, or the C library's reason.
-int move_aside(const char* path, const std::string& spare) {
-    if (renameat2(AT_FDCWD, path, AT_FDCWD, spare.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system that cannot refuse to replace by itself: look first.
-    if (name_taken(spare)) return EEXIST;
-    return std::rename(path, spare.c_str()) == 0 ? 0 : errno;
-}
-
-// Puts the old "eeprom.nv" aside under the name announced at start, or the next free one when
-// that has been taken since. 0, or -1 with the reason printed: the old file must then not be
-// saved over.
-int keep_eeprom_aside(const std::string& announced) {
-    const char* path = QV_EEPROM_FILE;
-    std::string name = announced;
-    int e = move_aside(path, name);
-    for (int i = 0; e == EEXIST && i < SPARE_NAMES; i++) {
-        name = spare_name(path, i);
-        e = move_aside(path, name);
-    }
-    if (e == 0) {
-        if (name != announced) std::fprintf(stderr, "the old %s is kept as %s\n", path, name.c_str());
-        return 0;
-    }
-    if (e == ENOENT) return 0; // gone since the start: nothing left to keep
-    if (e == EEXIST)
-        std::fprintf(stderr, "cannot keep the old %s aside: %s to %s are taken; %s is not saved\n", path,
-                     spare_name(path, 0).c_str(), spare_name(path, SPARE_NAMES - 1).c_str(), path);
-    else
-        std::fprintf(stderr, "cannot keep the old %s aside as %s: %s; %s is not saved\n", path, name.c_str(),
-                     std::strerror(e), path);
-    return -1;
-}
-
 } // namespace
 
-std::string qv_eeprom_notice(const eeprom_file_info_t& info, bool windowed, FILE* log) {
+bool qv_eeprom_notice(const eeprom_file_info_t& info, FILE* log) {
     const char* path = QV_EEPROM_FILE;
-    char what[512];
-    if (info.error == ENOENT && !info.regular) return ""; // no file yet: the first start
-    if (info.error)
-        std::snprintf(what, sizeof what, "cannot read %s: %s; starting with a blank EEPROM", path,
-                      std::strerror(info.error));
-    else if (!info.regular || info.bytes == EEPROM_FILE_BYTES)
-        return "";
-    else if (info.bytes < EEPROM_FILE_BYTES)
-        std::snprintf(what, sizeof what, "%s is %lld bytes, not %d: starting with a blank EEPROM", path,
-                      info.bytes, int(EEPROM_FILE_BYTES));
+    if (info.error == ENOENT && !info.regular) return false; // no file yet: the first start
+    if (info.error) {
+        std::fprintf(log, "cannot read %s: %s; starting with a blank EEPROM\n", path,
+                     std::strerror(info.error));
+        return true;
+    }
+    if (!info.regular || info.bytes == EEPROM_FILE_BYTES) return false;
+    if (info.bytes < EEPROM_FILE_BYTES)
+        std::fprintf(log, "%s is %lld bytes, not %d: starting with a blank EEPROM\n", path, info.bytes,
+                     int(EEPROM_FILE_BYTES));
     else
-        std::snprintf(what, sizeof what, "%s is %lld bytes, not %d: using its first %d bytes", path,
-                      info.bytes, int(EEPROM_FILE_BYTES), int(EEPROM_FILE_BYTES));
-    // Only a windowed run saves the EEPROM, and only a plain file can be put aside; anything
-    // else makes the save at exit fail and say so.
-    if (!windowed || !info.regular) {
-        std::fprintf(log, "%s\n", what);
-        return "";
-    }
-    for (int i = 0; i < SPARE_NAMES; i++) {
-        const std::string spare = spare_name(path, i);
-        if (name_taken(spare)) continue;
-        std::fprintf(log, "%s; the old file is kept as %s\n", what, spare.c_str());
-        return spare;
-    }
-    // Every name is taken: the save at exit tries them again and, still finding none, leaves the
-    // old file as it is.
-    std::fprintf(log, "%s; %s to %s are taken, so the old file is not saved over\n", what,
-                 spare_name(path, 0).c_str(), spare_name(path, SPARE_NAMES - 1).c_str());
-    return spare_name(path, 0);
+        std::fprintf(log, "%s is %lld bytes, not %d: using its first %d bytes\n", path, info.bytes,
+                     int(EEPROM_FILE_BYTES), int(EEPROM_FILE_BYTES));
+    return true;
+}
+
+bool qv_settings_notice(int read_error, FILE* log) {
+    if (read_error == 0 || read_error == ENOENT) return false; // read, or no file yet
+    std::fprintf(log, "cannot read %s: %s; starting with the default settings\n", QV_SETTINGS_FILE,
+                 std::strerror(read_error));
+    return true;
 }
 
 bool qv_windowed_hangup() {
@@ -193,8 +137,8 @@ int qv_windowed_setup(WindowedRun& run) {
     run.stream = sdl3::AudioStream::open_default_playback(FRONTEND_AUDIO_RATE, AUDIO_CHANNELS);
     if (run.stream)
         run.stream->resume_device();
-    else
-        std::fprintf(stderr, "audio unavailable: %s\n", sdl3::error());
+    else // one line for what happens; the rate control has nothing to steer
+        std::fprintf(stderr, "audio unavailable: %s; the game runs without sound\n", sdl3::error());
 
     run.capture_dir = std::getenv("KZ_CAPTURE_DIR");
     if (run.capture_dir) {
@@ -214,8 +158,9 @@ int qv_windowed_setup(WindowedRun& run) {
         if (qv_parse_double(target, &v) && v > 0) a.target_ms = v; // anything else is ignored
     }
     const char* audio = sdl3::current_audio_driver();
-    std::fprintf(stderr, "audio: driver %s, rate control %s, target %.0f ms, cap %.0f ms\n",
-                 audio ? audio : "?", a.enabled ? "on" : "off", a.target_ms, a.cap_ms);
+    if (run.stream)
+        std::fprintf(stderr, "audio: driver %s, rate control %s, target %.0f ms, cap %.0f ms\n",
+                     audio ? audio : "?", a.enabled ? "on" : "off", a.target_ms, a.cap_ms);
     return 0;
 }
 
@@ -227,19 +172,35 @@ void qv_windowed_environment(WindowedRun& run) {
     for (const std::string& w : ignored) std::fprintf(stderr, "quillorvane: %s\n", w.c_str());
 }
 
-int qv_windowed_finish(WindowedRun& run) {
-    int status = 0;
-    char err[256];
-    if (!run.eeprom_spare.empty() && keep_eeprom_aside(run.eeprom_spare) != 0) {
-        status = 1;
-    } else if (vexa_eeprom_save(run.machine, QV_EEPROM_FILE, err, sizeof err) != 0) {
-        std::fprintf(stderr, "cannot save %s: %s\n", QV_EEPROM_FILE, err);
-        status = 1;
+namespace {
+
+// One file of the shut-down: its old file put aside first where it must be, then the save. 0, or 1
+// with the failure said.
+int save_at_exit(OldFile& old, const std::function<int(char*, size_t)>& save) {
+    char err[1024];
+    if (qv_put_old_file_aside(old, err, sizeof err) != 0) {
+        std::fprintf(stderr, "%s; %s is not saved\n", err, old.path);
+        return 1;
     }
+    if (save(err, sizeof err) != 0) {
+        std::fprintf(stderr, "cannot save %s: %s\n", old.path, err);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int qv_windowed_finish(WindowedRun& run) {
+    int status = save_at_exit(run.eeprom_old, [&](char* err, size_t size) {
+        return vexa_eeprom_save(run.machine, run.eeprom_old.path, err, size);
+    });
     delete run.stream;
     run.stream = nullptr;
     run.settings.fullscreen = sdl3::window_is_fullscreen(run.window);
-    if (run.settings.save_reporting(QV_SETTINGS_FILE) != 0) status = 1;
+    status |= save_at_exit(run.settings_old, [&](char* err, size_t size) {
+        return run.settings.save(run.settings_old.path, err, size);
+    });
     qv_windowed_close(run);
     return status;
 }

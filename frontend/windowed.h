@@ -3,10 +3,12 @@
 #pragma once
 
 #include "frontend/sdl_layer.h"
+#include "frontend/old_file.h"
 #include "frontend/options.h"
 #include "frontend/settings.h"
 #include "frontend/sprite_history.h"
 #include "frontend/tool_modes.h"
+#include "frontend/version.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -61,16 +63,19 @@ struct WindowedRun {
     const char* wram_dump_prefix = nullptr;
     long wram_dump_interval = 60;
     std::vector<Press> auto_presses;
-    // Where the "eeprom.nv" found at start, whose bytes the save would not all keep, is put
-    // before the save at exit; empty when the file can simply be replaced.
-    std::string eeprom_spare;
+    // The two files as found at start: one that could not be read, or an "eeprom.nv" of the wrong
+    // size, is put aside before the first save replaces it (the menu's save of the settings, or
+    // the saves at exit).
+    OldFile settings_old{QV_SETTINGS_FILE};
+    OldFile eeprom_old{QV_EEPROM_FILE};
 };
 
 // Says on `log` what the load at start found in "eeprom.nv" when it is not a whole image (a file
-// missing says nothing: that is the first start). For a windowed run, which saves the EEPROM at
-// exit, it also picks the free name the old file will be kept under and returns it; "" when there
-// is nothing to keep.
-std::string qv_eeprom_notice(const eeprom_file_info_t& info, bool windowed, FILE* log);
+// missing says nothing: that is the first start). True when there was a file whose bytes the run
+// did not all take in, which a save must put aside before it replaces it.
+bool qv_eeprom_notice(const eeprom_file_info_t& info, FILE* log);
+// The same for "settings.ini", from the C library's reason the load gave (0: read; ENOENT: none).
+bool qv_settings_notice(int read_error, FILE* log);
 
 // Reads the work-RAM dump and KZ_PRESS settings of the environment into the run.
 void qv_windowed_environment(WindowedRun& run);
@@ -85,9 +90,10 @@ bool qv_windowed_hangup();
 // The play loop with its threads, until the window closes or the menu quits. Returns with every
 // thread it started joined and every texture of its own released.
 void qv_windowed_play(WindowedRun& run);
-// Saves "eeprom.nv" (keeping a file it would cut aside first) and "settings.ini" (with the
-// window's fullscreen state), frees the board and closes SDL. The exit status: 0, or 1 when a
-// file could not be saved (each failure said with its reason).
+// Saves "eeprom.nv" and "settings.ini" (with the window's fullscreen state), each after putting
+// aside an old file the run did not read whole, frees the board and closes SDL. The exit status:
+// 0, or 1 when a file could not be saved or its old file not put aside (each failure said with
+// its reason; such an old file is then not saved over).
 int qv_windowed_finish(WindowedRun& run);
 // Closes the audio stream, frees the board and closes SDL, saving nothing.
 void qv_windowed_close(WindowedRun& run);

@@ -74,7 +74,9 @@ struct PlayLoop {
 
     PlayLoop(WindowedRun& r, EmuShared& sh, AsyncRender& ar)
         : run(r), s(r.settings), shared(sh), render(ar), fps_start(r.start_ns),
-          stats_start(r.stats_start_ns) {}
+          stats_start(r.stats_start_ns) {
+        menu.settings_old = &r.settings_old;
+    }
 
     void toggle_menu() {
         menu_open = !menu_open;

@@ -653,11 +653,16 @@ std::string byte_pattern(size_t n) {
 
 // With no display SDL falls back to a video driver that shows nothing, where a window would run
 // unseen for ever: the run ends at once with one line and status 1, before anything is written,
-// also when a misspelt option made it a windowed run. A driver asked for by name is used.
+// also when a misspelt option made it a windowed run, and when SDL_VIDEODRIVER is set but empty
+// (which asks for no driver). A driver asked for by name is used.
 TEST_F(Program, NoDisplayEndsTheRunBeforeAnythingIsWritten) {
     const std::string no_display =
         "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
         "timeout 60";
+    // A run that went on would end soon after its menu picture, not at the time limit.
+    const std::string empty_driver =
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= SDL_AUDIODRIVER=dummy "
+        "KZ_RENDERER=software KZ_MENU_SHOT=shot.bmp timeout 60";
     const std::string line =
         "quillorvane: no display to open a window on; use --headless FRAMES FILE for a run without one\n";
     struct Case {
@@ -668,6 +673,7 @@ TEST_F(Program, NoDisplayEndsTheRunBeforeAnythingIsWritten) {
     } cases[] = {
         {"no display", no_display, "'" + idle_set() + "'", 1, true},
         {"a misspelt --headless", no_display, "--headles 600 a.ppm '" + idle_set() + "'", 1, true},
+        {"SDL_VIDEODRIVER set but empty", empty_driver, "'" + idle_set() + "'", 1, true},
         // The offscreen driver's EGL set-up keeps a few allocations to the end of the process; the
         // leak check of the same program runs under the dummy driver.
         {"the offscreen driver asked for",
@@ -687,6 +693,8 @@ TEST_F(Program, NoDisplayEndsTheRunBeforeAnythingIsWritten) {
             EXPECT_EQ(names_in(dir), std::set<std::string>{"eeprom.nv"});
             EXPECT_EQ(slurp(dir / "eeprom.nv"), "short");
             EXPECT_EQ(r.err.find("video driver"), std::string::npos) << r.err;
+            // Nothing is said to be kept aside that was not.
+            EXPECT_EQ(r.err.find("kept"), std::string::npos) << r.err;
         } else {
             EXPECT_NE(r.err.find("video driver offscreen, renderer software"), std::string::npos) << r.err;
         }
@@ -694,8 +702,9 @@ TEST_F(Program, NoDisplayEndsTheRunBeforeAnythingIsWritten) {
 }
 
 // An "eeprom.nv" that is not a 128-byte image is named at start. A windowed run, whose save at
-// exit replaces the file, first keeps the old one aside under a name not yet taken; a headless
-// run saves nothing and keeps nothing aside. A missing file and a whole image say nothing.
+// exit replaces the file, first puts the old one aside under a name not yet taken and says so
+// then; a headless run saves nothing and keeps nothing aside. A missing file and a whole image say
+// nothing.
 TEST_F(Program, EepromFileOfTheWrongSizeIsNamedAndKeptAside) {
     const std::string windowed = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software "
                                  "KZ_MENU_SHOT=shot.bmp";
@@ -712,17 +721,15 @@ TEST_F(Program, EepromFileOfTheWrongSizeIsNamedAndKeptAside) {
          "eeprom.nv is 64 bytes, not 128: starting with a blank EEPROM\n", ""},
         {"long, headless", 200, false, false, "eeprom.nv is 200 bytes, not 128: using its first 128 bytes\n",
          ""},
-        {"empty, windowed", 0, true, false,
-         "eeprom.nv is 0 bytes, not 128: starting with a blank EEPROM; the old file is kept as "
-         "eeprom.nv.bad\n",
+        {"empty, windowed", 0, true, false, "eeprom.nv is 0 bytes, not 128: starting with a blank EEPROM\n",
          "eeprom.nv.bad"},
         {"short, windowed, a file kept before", 64, true, true,
-         "eeprom.nv is 64 bytes, not 128: starting with a blank EEPROM; the old file is kept as "
-         "eeprom.nv.bad.1\n",
-         "eeprom.nv.bad.1"},
-        {"long, windowed", 200, true, false,
-         "eeprom.nv is 200 bytes, not 128: using its first 128 bytes; the old file is kept as "
-         "eeprom.nv.bad\n",
+         "eeprom.nv is 64 bytes, not 128: starting with a blank EEPROM\n", "eeprom.nv.bad.1"},
+        {"one byte short, windowed", 127, true, false,
+         "eeprom.nv is 127 bytes, not 128: starting with a blank EEPROM\n", "eeprom.nv.bad"},
+        {"one byte long, windowed", 129, true, false,
+         "eeprom.nv is 129 bytes, not 128: using its first 128 bytes\n", "eeprom.nv.bad"},
+        {"long, windowed", 200, true, false, "eeprom.nv is 200 bytes, not 128: using its first 128 bytes\n",
          "eeprom.nv.bad"},
         {"an image, windowed", 128, true, false, "", ""},
         {"none, windowed", -1, true, false, "", ""},
@@ -747,10 +754,16 @@ TEST_F(Program, EepromFileOfTheWrongSizeIsNamedAndKeptAside) {
         if (!c.windowed) {
             EXPECT_EQ(slurp(dir / "eeprom.nv"), old) << "a headless run leaves the file as it was";
             EXPECT_FALSE(fs::exists(dir / "eeprom.nv.bad"));
+            EXPECT_EQ(r.err.find("kept"), std::string::npos) << r.err;
             continue;
         }
         if (*c.spare) {
             EXPECT_TRUE(slurp(dir / c.spare) == old) << c.spare << " holds the old file";
+            // Said when it is done, at the end of the run.
+            const std::string kept = std::string("the old eeprom.nv is kept as ") + c.spare + "\n";
+            const size_t at = r.err.find(kept);
+            EXPECT_NE(at, std::string::npos) << kept << "in:\n" << r.err;
+            EXPECT_GT(at, r.err.find("video driver")) << r.err;
         } else {
             EXPECT_EQ(names_in(dir), (std::set<std::string>{"eeprom.nv", "settings.ini", "shot.bmp"}));
         }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -131,6 +133,14 @@ TEST(Settings, LinesAndValuesAsTheFileGivesThem) {
         {"Volume=5\n", [](const Settings& s) { return s.volume == 100; }, "keys are case-sensitive"},
         {"volume=50\r\nrom=c.zip\r\n", [](const Settings& s) { return s.volume == 50 && s.rom == "c.zip"; },
          "CRLF"},
+        // A carriage return alone ends a line as a line feed does: nothing after it is lost.
+        {"window_scale=5\rvolume=40\rrom=d.zip\r",
+         [](const Settings& s) { return s.window_scale == 5 && s.volume == 40 && s.rom == "d.zip"; },
+         "CR line ends"},
+        {"rom=e.zip\rvolume=30", [](const Settings& s) { return s.rom == "e.zip" && s.volume == 30; },
+         "CR, then a last line without an end"},
+        {"volume=10\r\rvolume=60\n\rbezel=0\r\n",
+         [](const Settings& s) { return s.volume == 60 && !s.bezel; }, "CR, LF and CRLF mixed"},
         {"volume=20\nvolume=30\n", [](const Settings& s) { return s.volume == 30; }, "last duplicate wins"},
         {"volume=  42xyz\n", [](const Settings& s) { return s.volume == 42; }, "blanks and trailing text"},
         {"window_scale=+4\n", [](const Settings& s) { return s.window_scale == 4; }, "plus sign"},
@@ -173,11 +183,37 @@ TEST(Settings, BinaryJunkLeavesValidSettings) {
     }
 }
 
-TEST(Settings, MissingFileChangesNothing) {
+// A file that is not there, or is there but cannot be read, changes nothing; the load says why,
+// so that a file that is there is named and not saved over.
+TEST(Settings, MissingOrUnreadableFileChangesNothing) {
+    TempDir dir;
+    fs::create_directory(dir.path / "folder.ini");
+    fs::create_symlink("nowhere.ini", dir.path / "dangling.ini");
+    struct Case {
+        fs::path path;
+        int error;
+    } cases[] = {
+        {"/nonexistent/settings.ini", ENOENT},
+        {dir.path / "dangling.ini", ENOENT},
+        {dir.path / "folder.ini", EISDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Settings s;
+        s.volume = 55; // not a default: a load must not run the range checks or reset it
+        int error = -1;
+        std::vector<std::string> warnings;
+        EXPECT_FALSE(s.load(c.path.c_str(), &warnings, &error));
+        EXPECT_EQ(error, c.error) << std::strerror(error);
+        EXPECT_EQ(s.volume, 55);
+        EXPECT_TRUE(warnings.empty());
+    }
+    // A file that was read says so.
+    spit(dir.path / "good.ini", "volume=5\n");
     Settings s;
-    s.volume = 55; // not a default: a load must not run the range checks or reset it
-    EXPECT_FALSE(s.load("/nonexistent/settings.ini"));
-    EXPECT_EQ(s.volume, 55);
+    int error = -1;
+    EXPECT_TRUE(s.load((dir.path / "good.ini").c_str(), nullptr, &error));
+    EXPECT_EQ(error, 0);
 }
 
 TEST(Settings, ResetKeepsTheRomPath) {
@@ -235,8 +271,12 @@ TEST(Settings, HugeFileIsReadOnlyAsFarAsItsStart) {
     std::string text = "volume=5\n" + std::string(3u << 20, 'x') + "\nvolume=6\n";
     spit(file, text);
     Settings s;
-    ASSERT_TRUE(s.load(file.c_str()));
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(s.load(file.c_str(), &warnings));
     EXPECT_EQ(s.volume, 5) << "lines past the first mebibyte are junk and not read";
+    // The cut is named, with the file's whole size (9 + 3 MiB + 10 bytes).
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings[0], file.string() + " is 3145747 bytes; only its first 1 MiB is read");
 }
 
 TEST(Settings, LineCutByTheSizeLimitIsNotRead) {
@@ -246,10 +286,12 @@ TEST(Settings, LineCutByTheSizeLimitIsNotRead) {
         size_t inside;
         int volume;
         const char* what;
+        bool cut; // the file is longer than the limit: its cut is named
     } cases[] = {
-        {"volume=50\n", 8, 20, "a line across the limit is not applied"},
-        {"volume=50\n", 9, 50, "a line whose line feed is the first byte past applies"},
-        {"volume=50", 9, 50, "a file of the limit's size ends in a whole line"},
+        {"volume=50\n", 8, 20, "a line across the limit is not applied", true},
+        {"volume=50\n", 9, 50, "a line whose line feed is the first byte past applies", true},
+        {"volume=50\r", 9, 50, "a line whose carriage return is the first byte past applies", true},
+        {"volume=50", 9, 50, "a file of the limit's size ends in a whole line", false},
     };
     TempDir dir;
     const fs::path file = dir.path / "settings.ini";
@@ -263,8 +305,14 @@ TEST(Settings, LineCutByTheSizeLimitIsNotRead) {
         }
         spit(file, text + c.tail);
         Settings s;
-        ASSERT_TRUE(s.load(file.c_str()));
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(s.load(file.c_str(), &warnings));
         EXPECT_EQ(s.volume, c.volume) << c.what;
+        const std::string named = c.cut
+                                      ? file.string() + " is " + std::to_string(text.size() + c.tail.size()) +
+                                            " bytes; only its first 1 MiB is read"
+                                      : "";
+        EXPECT_EQ(warnings.empty() ? "" : warnings[0], named) << c.what;
     }
 }
 
@@ -294,8 +342,15 @@ TEST(Settings, WhatIsNotReadIsNamed) {
                                              "settings.ini line 2: 'nonsense' is not a setting; ignored"},
         {" #indented\n", "settings.ini line 1: ' #indented' is not a setting; ignored"},
         {"a\tb\x01"
-         "c\rd\n",
-         "settings.ini line 1: 'a\\tb\\x01c\\rd' is not a setting; ignored"},
+         "c\x1b"
+         "d\n",
+         "settings.ini line 1: 'a\\tb\\x01c\\x1bd' is not a setting; ignored"},
+        // Each carriage return alone ends a line; with a line feed after it the two end one line.
+        {"window_scale=3\rvolume=loud\rnonsense\r",
+         "settings.ini line 3: 'nonsense' is not a setting; ignored|settings.ini: volume=loud is not a "
+         "number; 100 used"},
+        {"x\r\ry\r\nz\n", "settings.ini line 1: 'x' is not a setting; ignored|settings.ini line 3: 'y' is "
+                          "not a setting; ignored|settings.ini line 4: 'z' is not a setting; ignored"},
         {std::string(100, 'z') + "\n",
          "settings.ini line 1: '" + std::string(80, 'z') + "'... is not a setting; ignored"},
         {junk, named_junk + "settings.ini: 4 more lines are not settings; ignored"},

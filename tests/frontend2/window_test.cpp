@@ -22,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -53,6 +55,15 @@ const std::string& input_echo_set() {
     return path;
 }
 
+// Whether a program of that name is in one of the PATH's folders.
+bool on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
 // The pixel (x, y) of a 32-bit BMP as 0xRRGGBB.
 uint32_t bmp_pixel(const std::string& bmp, int x, int y) {
     const uint32_t offset = le32(bmp, 10);
@@ -65,7 +76,7 @@ uint32_t bmp_pixel(const std::string& bmp, int x, int y) {
 } // namespace
 
 TEST(WindowedRun, UnderAVirtualXServer) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     char tmpl[] = "/tmp/qv_window_XXXXXX";
     const fs::path dir = mkdtemp(tmpl);
     fs::create_directory(dir / "caps");
@@ -124,6 +135,21 @@ const std::string UNWATCHED = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RE
 
 void write_bytes(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// Where output the test does not read goes: a null device of the test's own in `folder`, or a
+// plain file there where the folder's file system allows no device.
+fs::path own_null(const fs::path& folder) {
+    const fs::path node = folder / "null";
+    if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        const int fd = open(node.c_str(), O_WRONLY);
+        if (fd >= 0) {
+            close(fd);
+            return node;
+        }
+        unlink(node.c_str());
+    }
+    return folder / "null.txt";
 }
 
 // An EEPROM image whose word 0 (the open test set's boot counter) is 5.
@@ -186,14 +212,46 @@ void drain(int fd, std::string* text) {
     }
 }
 
-// Waits (at most a minute) until the run is under way: its "audio:" line printed and 30 frames run
-// on the board. `messages` gives its standard error so far.
+// Waits (at most a minute) until the run is under way: its line about the sound printed (the
+// stream's figures, or that there is none) and 30 frames run on the board. `messages` gives its
+// standard error so far.
 bool wait_running(const fs::path& dir, const std::function<std::string()>& messages) {
     for (int i = 0; i < 1200; i++) {
-        if (messages().find("\naudio: ") != std::string::npos && fs::exists(dir / "wram_30.bin")) return true;
+        const std::string m = messages();
+        const bool sound_said =
+            m.find("\naudio: ") != std::string::npos || m.find("\naudio unavailable: ") != std::string::npos;
+        if (sound_said && fs::exists(dir / "wram_30.bin")) return true;
         usleep(50000);
     }
     return false;
+}
+
+// The latest frame a work-RAM dump in dir was written at (wram_N.bin); 0 for none.
+long last_dump(const fs::path& dir) {
+    long last = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        long frame = 0;
+        if (std::sscanf(e.path().filename().c_str(), "wram_%ld.bin", &frame) == 1)
+            last = std::max(last, frame);
+    }
+    return last;
+}
+
+// How the run fares after a signal: "goes on" when two more dumps come (60 frames run) before it
+// ends, else how it ended, as wait_end says ("no frames run" when neither comes within a minute;
+// it is killed then).
+std::string after_signal(pid_t pid, const fs::path& dir) {
+    const long at = last_dump(dir);
+    for (int i = 0; i < 1200; i++) {
+        int st = 0;
+        if (waitpid(pid, &st, WNOHANG) == pid)
+            return WIFEXITED(st) ? "exit " + std::to_string(WEXITSTATUS(st))
+                                 : "signal " + std::to_string(WTERMSIG(st));
+        if (last_dump(dir) >= at + 60) return "goes on";
+        usleep(50000);
+    }
+    stop(pid);
+    return "no frames run";
 }
 
 class WindowedEnd : public ::testing::Test {
@@ -221,21 +279,36 @@ class WindowedEnd : public ::testing::Test {
 
 } // namespace
 
+// SIGHUP, SIGINT and SIGTERM end the run with both files saved. A hang-up the run was started
+// with ignored (as nohup starts it) stays ignored: the run goes on, and a later SIGTERM ends it.
 TEST_F(WindowedEnd, ASignalEndsTheRunWithBothFilesSaved) {
-    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
-        SCOPED_TRACE(strsignal(sig));
+    struct Case {
+        int sig;
+        bool hangup_ignored;
+    } cases[] = {{SIGHUP, false}, {SIGINT, false}, {SIGTERM, false}, {SIGHUP, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.hangup_ignored ? ", hang-up ignored" : ""));
         const std::string err_file = (dir / "err.txt").string();
+        const std::string null = own_null(dir).string();
         const pid_t pid = start(dir, UNWATCHED, [&] {
-            redirect(1, "/dev/null");
+            signal(SIGHUP, c.hangup_ignored ? SIG_IGN : SIG_DFL);
+            redirect(1, null.c_str());
             redirect(2, err_file.c_str());
         });
         if (!wait_running(dir, [&] { return slurp(err_file); })) {
             stop(pid);
             FAIL() << "the run did not get under way:\n" << slurp(err_file);
         }
-        kill(pid, sig);
-        EXPECT_EQ(wait_end(pid, 60), "exit 0") << slurp(dir / "err.txt");
-        expect_both_saved();
+        kill(pid, c.sig);
+        const std::string after = c.hangup_ignored ? after_signal(pid, dir) : "";
+        if (c.hangup_ignored) {
+            EXPECT_EQ(after, "goes on") << slurp(err_file);
+            if (after == "goes on") kill(pid, SIGTERM);
+        }
+        if (!c.hangup_ignored || after == "goes on") {
+            EXPECT_EQ(wait_end(pid, 60), "exit 0") << slurp(dir / "err.txt");
+            expect_both_saved();
+        }
         TearDown(); // a fresh folder for the next signal
         SetUp();
     }
@@ -316,12 +389,14 @@ struct FailedSave {
     std::function<void(const fs::path&)> check; // the files left
 };
 
-// Runs the program in `folder` until its menu picture ends it, standard error into err.
-std::string run_to_end(const fs::path& folder, const fs::path& err, const fs::path& shot) {
-    const std::string cmd =
-        "cd '" + folder.string() +
-        "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software KZ_MENU_SHOT='" +
-        shot.string() + "' '" QV_PROGRAM "' '" QV_TESTROM_ZIP "' >/dev/null 2>'" + err.string() + "'";
+// Runs the program in `folder` until its menu picture ends it, standard error into err, standard
+// output into a null device beside it. `sound` sets up the audio driver.
+std::string run_to_end(const fs::path& folder, const fs::path& err, const fs::path& shot,
+                       const std::string& sound = "SDL_AUDIODRIVER=dummy") {
+    const std::string cmd = "cd '" + folder.string() + "' && SDL_VIDEODRIVER=dummy " + sound +
+                            " KZ_RENDERER=software KZ_MENU_SHOT='" + shot.string() +
+                            "' '" QV_PROGRAM "' '" QV_TESTROM_ZIP "' >'" +
+                            own_null(err.parent_path()).string() + "' 2>'" + err.string() + "'";
     const int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? "exit " + std::to_string(WEXITSTATUS(rc)) : "signal";
 }
@@ -379,7 +454,8 @@ TEST(WindowedSave, AFailedSaveAtExitGivesStatus1WithTheReason) {
              fs::create_directory(d / "settings.ini");
          },
          false,
-         {"cannot save settings.ini: Is a directory"},
+         {"cannot read settings.ini: Is a directory; starting with the default settings",
+          "cannot save settings.ini: Is a directory"},
          [](const fs::path& d) { EXPECT_EQ(fs::file_size(d / "eeprom.nv"), 128u); }},
     };
     for (const FailedSave& c : cases) run_failed_save(c);
@@ -399,8 +475,7 @@ TEST(WindowedSave, AReadOnlyFolderGivesStatus1AndKeepsTheOldFiles) {
         {"a short eeprom.nv",
          [](const fs::path& d) { write_bytes(d / "eeprom.nv", std::string(64, 'e')); },
          true,
-         {"eeprom.nv is 64 bytes, not 128: starting with a blank EEPROM; the old file is kept as "
-          "eeprom.nv.bad",
+         {"eeprom.nv is 64 bytes, not 128: starting with a blank EEPROM",
           "cannot keep the old eeprom.nv aside as eeprom.nv.bad: Read-only file system; eeprom.nv is not "
           "saved",
           "cannot save settings.ini: Read-only file system"},
@@ -412,11 +487,49 @@ TEST(WindowedSave, AReadOnlyFolderGivesStatus1AndKeepsTheOldFiles) {
     for (const FailedSave& c : cases) run_failed_save(c);
 }
 
+// One line about the sound: the stream's figures when there is one, and without a sound device
+// that the game runs without sound (the figures of a stream that is not there would say nothing
+// true).
+TEST(WindowedRun, OneLineSaysWhatBecomesOfTheSound) {
+    struct Case {
+        const char* what;
+        std::string sound;
+        const char *starts, *ends; // of the one line about the sound
+    } cases[] = {
+        {"a stream", "SDL_AUDIODRIVER=dummy",
+         "audio: driver dummy, rate control on, target 80 ms, cap 300 ms", ""},
+        {"no sound device", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=no/such/folder/audio.raw",
+         "audio unavailable: ", "; the game runs without sound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char tmpl[] = "/tmp/qv_sound_line_XXXXXX";
+        const fs::path top = mkdtemp(tmpl);
+        fs::create_directory(top / "run");
+        std::ofstream(top / "run" / "settings.ini") << "window_scale=1\nbezel=0\n";
+        EXPECT_EQ(run_to_end(top / "run", top / "err.txt", top / "shot.bmp", c.sound), "exit 0");
+        const std::string err = slurp(top / "err.txt");
+        std::vector<std::string> sound_lines;
+        std::istringstream lines(err);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("audio", 0) == 0) sound_lines.push_back(line);
+        ASSERT_EQ(sound_lines.size(), 1u) << err;
+        const std::string& line = sound_lines[0];
+        EXPECT_EQ(line.rfind(c.starts, 0), 0u) << line;
+        EXPECT_TRUE(line.size() >= std::strlen(c.ends) &&
+                    line.compare(line.size() - std::strlen(c.ends), std::string::npos, c.ends) == 0)
+            << line;
+        // The run went on to its end and saved as any run does.
+        EXPECT_EQ(fs::file_size(top / "run" / "eeprom.nv"), 128u);
+        fs::remove_all(top);
+    }
+}
+
 // "Reset Defaults" typed into the menu of a fullscreen window: the window leaves fullscreen with
 // the setting, so the file saved at exit (which takes the window's state) says fullscreen=0.
 TEST(WindowedRun, ResetDefaultsInFullscreenLeavesIt) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     char tmpl[] = "/tmp/qv_window_reset_XXXXXX";
     const fs::path dir = mkdtemp(tmpl);
     std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\nfullscreen=1\n";
@@ -427,7 +540,7 @@ TEST(WindowedRun, ResetDefaultsInFullscreenLeavesIt) {
         << "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
            "KZ_RENDERER=software timeout 90 '" QV_PROGRAM "' '" QV_TESTROM_ZIP "' 2>err.txt &\n"
            "p=$!\n"
-           "for i in $(seq 600); do grep -q '^audio: ' err.txt && break; sleep 0.1; done\n"
+           "for i in $(seq 600); do grep -q '^audio[: ]' err.txt && break; sleep 0.1; done\n"
            "w=$(xdotool search --sync --name 'Quillorvane' | head -1)\n"
            "xdotool windowfocus --sync \"$w\"\n"
            "xdotool key --delay 150 Escape q Down Return\n"

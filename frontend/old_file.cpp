@@ -1,0 +1,75 @@
+// Putting aside a file the run could not read whole before a save replaces it.
+#include "frontend/old_file.h"
+
+#include "board/file_replace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Names tried for the old file: NAME.bad, then NAME.bad.1 to NAME.bad.999.
+constexpr int SPARE_NAMES = 1000;
+
+std::string spare_name(const std::string& path, int i) {
+    return path + (i == 0 ? ".bad" : ".bad." + std::to_string(i));
+}
+
+// Renames path to spare unless spare exists. 0, or the C library's reason.
+int move_aside(const std::string& path, const std::string& spare) {
+    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, spare.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system that cannot refuse to replace by itself: look first.
+    struct stat st;
+    if (lstat(spare.c_str(), &st) == 0) return EEXIST;
+    return std::rename(path.c_str(), spare.c_str()) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+int qv_put_old_file_aside(OldFile& old, char* err, size_t err_size) {
+    if (!old.pending || !old.path) return 0;
+    // A link is kept: what it names is the file a save replaces, so that is what is put aside.
+    std::string target;
+    errno = 0;
+    if (!kz_replace_target(old.path, &target)) {
+        std::snprintf(err, err_size, "cannot keep the old %s aside: %s", old.path,
+                      std::strerror(errno ? errno : ELOOP));
+        return -1;
+    }
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0) {
+        if (errno == ENOENT) {
+            old.pending = false; // gone since the start: nothing left to keep
+            return 0;
+        }
+        std::snprintf(err, err_size, "cannot keep the old %s aside: %s", target.c_str(),
+                      std::strerror(errno));
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        old.pending = false; // a save cannot replace it either
+        return 0;
+    }
+    for (int i = 0; i < SPARE_NAMES; i++) {
+        const std::string spare = spare_name(target, i);
+        const int e = move_aside(target, spare);
+        if (e == EEXIST) continue;
+        if (e == 0 || e == ENOENT) {
+            old.pending = false;
+            if (e == 0) std::fprintf(stderr, "the old %s is kept as %s\n", target.c_str(), spare.c_str());
+            return 0;
+        }
+        std::snprintf(err, err_size, "cannot keep the old %s aside as %s: %s", target.c_str(), spare.c_str(),
+                      std::strerror(e));
+        return -1;
+    }
+    std::snprintf(err, err_size, "cannot keep the old %s aside: %s to %s are taken", target.c_str(),
+                  spare_name(target, 0).c_str(), spare_name(target, SPARE_NAMES - 1).c_str());
+    return -1;
+}

@@ -1,0 +1,19 @@
+// A file of the run ("settings.ini", "eeprom.nv") that was there at start but whose bytes the run
+// did not all take in (it could not be read, or it was no whole image): the first save must not
+// replace it, so it is put aside under a name of its own first.
+#pragma once
+
+#include <cstddef>
+
+struct OldFile {
+    const char* path = nullptr; // the name the run saves under
+    bool pending = false;       // still to be put aside before the next save
+};
+
+// Puts the old file aside before a save, once: the file a symbolic link names is renamed, beside
+// itself, to NAME.bad (or NAME.bad.1 and on, never over one that is there), and "the old NAME is
+// kept as SPARE" is said on standard error; the link stays a link, so the save goes through it.
+// Nothing to do (0) when nothing is pending, the file is gone since, or it is no plain file (a
+// folder, which the save itself then refuses). -1, with the file left where it is and the reason
+// in err ("cannot keep the old NAME aside as SPARE: WHY"): the save must then not be made.
+int qv_put_old_file_aside(OldFile& old, char* err, size_t err_size);

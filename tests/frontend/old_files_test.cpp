@@ -1,0 +1,290 @@
+// The two files a run keeps ("settings.ini", "eeprom.nv") when it finds one it cannot read whole:
+// named at start with the reason, and put aside before a save replaces it (the file a symbolic
+// link names, beside that file, with the link kept), once; where it cannot be put aside it is not
+// saved over, with the reason and status 1. A run that saves nothing keeps nothing aside.
+#include "frontend/menu.h"
+#include "frontend/old_file.h"
+#include "frontend/settings.h"
+
+#include "support/program_run.h"
+#include "support/test_files.h"
+#include "support/unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace qv_program_run;
+using qv_test_files::slurp;
+
+namespace {
+
+void spit(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// A file the test made unreadable, read back once its owner may read it again.
+std::string read_anyway(const fs::path& p) {
+    std::error_code ec;
+    fs::permissions(p, fs::perms::owner_read, fs::perm_options::add, ec);
+    return slurp(p);
+}
+
+// NAME.bad to NAME.bad.999: every name the old file could be put aside under.
+void take_every_spare_name(const fs::path& file) {
+    spit(file.string() + ".bad", "taken");
+    for (int i = 1; i < 1000; i++) spit(file.string() + ".bad." + std::to_string(i), "taken");
+}
+
+std::string byte_pattern(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; i++) s[i] = char(i * 13 + 7);
+    return s;
+}
+
+const std::string BLANK_EEPROM(128, '\xFF');
+
+} // namespace
+
+// What is put aside, under which name, and what stays where it was.
+TEST_F(Program, AnOldFileIsPutAsideOnceUnderAFreeName) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make; // the folder, with the file "f" in it or not
+        bool pending;
+        int result;
+        const char* err; // the reason on -1, DIR standing for the folder
+        std::function<void(const fs::path&)> check;
+    };
+    const Case cases[] = {
+        {"a plain file", [](const fs::path& d) { spit(d / "f", "old"); }, true, 0, "",
+         [](const fs::path& d) {
+             EXPECT_EQ(slurp(d / "f.bad"), "old");
+             EXPECT_FALSE(fs::exists(d / "f"));
+         }},
+        {"NAME.bad there already",
+         [](const fs::path& d) {
+             spit(d / "f", "old");
+             spit(d / "f.bad", "earlier");
+         },
+         true, 0, "",
+         [](const fs::path& d) {
+             EXPECT_EQ(slurp(d / "f.bad"), "earlier");
+             EXPECT_EQ(slurp(d / "f.bad.1"), "old");
+             EXPECT_FALSE(fs::exists(d / "f"));
+         }},
+        {"nothing pending", [](const fs::path& d) { spit(d / "f", "old"); }, false, 0, "",
+         [](const fs::path& d) {
+             EXPECT_EQ(slurp(d / "f"), "old");
+             EXPECT_FALSE(fs::exists(d / "f.bad"));
+         }},
+        {"a link: the file it names, beside that file",
+         [](const fs::path& d) {
+             fs::create_directory(d / "store");
+             spit(d / "store" / "f", "old");
+             fs::create_symlink("store/f", d / "f");
+         },
+         true, 0, "",
+         [](const fs::path& d) {
+             EXPECT_EQ(slurp(d / "store" / "f.bad"), "old");
+             EXPECT_FALSE(fs::exists(d / "store" / "f"));
+             ASSERT_TRUE(fs::is_symlink(d / "f"));
+             EXPECT_EQ(fs::read_symlink(d / "f"), "store/f");
+             EXPECT_FALSE(fs::exists(fs::symlink_status(d / "f.bad")));
+         }},
+        {"a folder: left to the save", [](const fs::path& d) { fs::create_directory(d / "f"); }, true, 0, "",
+         [](const fs::path& d) {
+             EXPECT_TRUE(fs::is_directory(d / "f"));
+             EXPECT_FALSE(fs::exists(d / "f.bad"));
+         }},
+        {"gone since the start", [](const fs::path&) {}, true, 0, "",
+         [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "f.bad")); }},
+        {"every name taken",
+         [](const fs::path& d) {
+             spit(d / "f", "old");
+             take_every_spare_name(d / "f");
+         },
+         true, -1, "cannot keep the old DIR/f aside: DIR/f.bad to DIR/f.bad.999 are taken",
+         [](const fs::path& d) {
+             EXPECT_EQ(slurp(d / "f"), "old");
+             EXPECT_EQ(slurp(d / "f.bad"), "taken");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path d = dir / "case";
+        fs::remove_all(d);
+        fs::create_directory(d);
+        c.make(d);
+        const std::string path = (d / "f").string();
+        OldFile old{path.c_str(), c.pending};
+        char err[1024] = "";
+        EXPECT_EQ(qv_put_old_file_aside(old, err, sizeof err), c.result);
+        std::string want_err = c.err;
+        for (size_t at; (at = want_err.find("DIR")) != std::string::npos;)
+            want_err.replace(at, 3, d.string());
+        EXPECT_EQ(std::string(err), want_err);
+        EXPECT_EQ(old.pending, c.result != 0) << "what failed is tried again before a later save";
+        c.check(d);
+        // Once put aside, a later save just replaces the new file.
+        if (c.result == 0 && !fs::is_directory(d / "f")) {
+            spit(d / "f", "new");
+            EXPECT_EQ(qv_put_old_file_aside(old, err, sizeof err), 0);
+            EXPECT_EQ(slurp(d / "f"), "new");
+        }
+    }
+}
+
+// The menu's save items write "settings.ini" too: an old file the run could not read is put aside
+// before the first of them, and not before the next; one that cannot be put aside is not saved
+// over, with the reason shown and the menu left open.
+TEST_F(Program, TheMenuSavePutsTheOldSettingsAsideFirst) {
+    const fs::path ini = dir / "settings.ini";
+    spit(ini, "volume=7\nbezel=0\n");
+    OldFile old{ini.c_str(), true};
+    MenuUI m;
+    m.settings_old = &old;
+    m.tab = MenuUI::TAB_SYSTEM;
+    m.item = 0; // "Save Settings & Resume"
+    Settings s;
+    s.volume = 40;
+    EXPECT_TRUE(m.handle_key(SDLK_RETURN, s, ini.c_str()).close);
+    EXPECT_EQ(slurp(dir / "settings.ini.bad"), "volume=7\nbezel=0\n");
+    EXPECT_EQ(slurp(ini), s.to_text());
+    s.volume = 50;
+    EXPECT_TRUE(m.handle_key(SDLK_RETURN, s, ini.c_str()).close);
+    EXPECT_EQ(slurp(ini), s.to_text());
+    EXPECT_EQ(slurp(dir / "settings.ini.bad"), "volume=7\nbezel=0\n");
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"settings.ini", "settings.ini.bad"}));
+
+    // Every spare name taken: neither save item writes over the old file.
+    const fs::path full = dir / "full";
+    fs::create_directory(full);
+    const fs::path ini2 = full / "settings.ini";
+    spit(ini2, "volume=7\n");
+    take_every_spare_name(ini2);
+    OldFile stuck{ini2.c_str(), true};
+    m.settings_old = &stuck;
+    const MenuAction saved = m.handle_key(SDLK_RETURN, s, ini2.c_str());
+    EXPECT_FALSE(saved.close);
+    EXPECT_EQ(m.status, "cannot keep the old " + ini2.string() + " aside: " + ini2.string() + ".bad to " +
+                            ini2.string() + ".bad.999 are taken; " + ini2.string() + " is not saved");
+    m.item = 2; // "Quit Quillorvane"
+    EXPECT_TRUE(m.handle_key(SDLK_RETURN, s, ini2.c_str()).quit);
+    EXPECT_EQ(slurp(ini2), "volume=7\n");
+}
+
+namespace {
+
+const std::string OLD_SETTINGS = "volume=7\nbezel=0\n";
+const std::string UNWATCHED =
+    "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software KZ_MENU_SHOT=shot.bmp";
+const char* const SETTINGS_UNREAD =
+    "cannot read settings.ini: Permission denied; starting with the default settings\n";
+const char* const EEPROM_UNREAD = "cannot read eeprom.nv: Permission denied; starting with a blank EEPROM\n";
+
+} // namespace
+
+// Files the user may not read, in a folder the user may write, as an unprivileged user. Both are
+// named at start; a windowed run puts them aside just before its saves, a headless run (which
+// saves nothing) keeps them where they are.
+TEST_F(Program, UnreadableFilesAreNamedAndNeverSavedOver) {
+    const std::string why = qv_unprivileged::unavailable(QV_PROGRAM);
+    if (!why.empty()) GTEST_SKIP() << why;
+    const std::string old_eeprom = byte_pattern(128);
+    struct Case {
+        const char* what;
+        bool windowed;
+        bool spares_taken; // every name settings.ini could be put aside under is taken
+        int status;
+        std::vector<std::string> lines;
+        std::function<void(const fs::path&)> check;
+    };
+    const Case cases[] = {
+        {"windowed",
+         true,
+         false,
+         0,
+         {SETTINGS_UNREAD, EEPROM_UNREAD, "the old eeprom.nv is kept as eeprom.nv.bad\n",
+          "the old settings.ini is kept as settings.ini.bad\n"},
+         [&](const fs::path& d) {
+             EXPECT_EQ(read_anyway(d / "settings.ini.bad"), OLD_SETTINGS);
+             EXPECT_EQ(read_anyway(d / "eeprom.nv.bad"), old_eeprom);
+             const std::string ini = slurp(d / "settings.ini");
+             EXPECT_EQ(ini.rfind("# Quillorvane settings\n", 0), 0u) << ini;
+             EXPECT_NE(ini.find("\nvolume=100\n"), std::string::npos) << "the defaults the run used\n" << ini;
+             EXPECT_TRUE(slurp(d / "eeprom.nv") == BLANK_EEPROM);
+         }},
+        {"headless",
+         false,
+         false,
+         0,
+         {SETTINGS_UNREAD, EEPROM_UNREAD},
+         [&](const fs::path& d) {
+             EXPECT_EQ(read_anyway(d / "settings.ini"), OLD_SETTINGS);
+             EXPECT_EQ(read_anyway(d / "eeprom.nv"), old_eeprom);
+             EXPECT_FALSE(fs::exists(d / "settings.ini.bad"));
+             EXPECT_FALSE(fs::exists(d / "eeprom.nv.bad"));
+         }},
+        {"windowed, no name free to put settings.ini aside under",
+         true,
+         true,
+         1,
+         {SETTINGS_UNREAD, EEPROM_UNREAD, "the old eeprom.nv is kept as eeprom.nv.bad\n",
+          "cannot keep the old settings.ini aside: settings.ini.bad to settings.ini.bad.999 are taken; "
+          "settings.ini is not saved\n"},
+         [&](const fs::path& d) {
+             EXPECT_EQ(read_anyway(d / "settings.ini"), OLD_SETTINGS);
+             EXPECT_EQ(slurp(d / "settings.ini.bad"), "taken");
+             EXPECT_EQ(read_anyway(d / "eeprom.nv.bad"), old_eeprom);
+             EXPECT_TRUE(slurp(d / "eeprom.nv") == BLANK_EEPROM) << "the other file is saved all the same";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path d = dir / "run";
+        fs::remove_all(d);
+        fs::create_directory(d);
+        fs::copy_file(idle_set(), d / "rom.zip");
+        spit(d / "settings.ini", OLD_SETTINGS);
+        spit(d / "eeprom.nv", old_eeprom);
+        fs::permissions(d / "settings.ini", fs::perms::none);
+        fs::permissions(d / "eeprom.nv", fs::perms::none);
+        if (c.spares_taken) take_every_spare_name(d / "settings.ini");
+        ASSERT_TRUE(qv_unprivileged::give(dir));
+        const RunResult r = c.windowed ? run(d, qv_unprivileged::as_user() + UNWATCHED, "rom.zip")
+                                       : run(d, qv_unprivileged::as_user(), "rom.zip --headless 1 out.ppm");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(r.err.find(line), std::string::npos) << line << "in:\n" << r.err;
+        if (!c.windowed) {
+            EXPECT_EQ(r.err.find("kept"), std::string::npos) << r.err;
+        }
+        c.check(d);
+    }
+}
+
+// An "eeprom.nv" that links to the file the saves go to: the file it names is put aside beside
+// that file, and the save goes through the link, which stays one.
+TEST_F(Program, ALinkedEepromFileStaysALink) {
+    fs::create_directory(dir / "saves");
+    const std::string old = byte_pattern(64);
+    spit(dir / "saves" / "eeprom.nv", old);
+    fs::create_symlink("saves/eeprom.nv", dir / "eeprom.nv");
+    const RunResult r = run(dir, UNWATCHED, "'" + idle_set() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"eeprom.nv is 64 bytes, not 128: starting with a blank EEPROM\n",
+                             "the old saves/eeprom.nv is kept as saves/eeprom.nv.bad\n"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "in:\n" << r.err;
+    ASSERT_TRUE(fs::is_symlink(dir / "eeprom.nv"));
+    EXPECT_EQ(fs::read_symlink(dir / "eeprom.nv"), "saves/eeprom.nv");
+    EXPECT_EQ(slurp(dir / "saves" / "eeprom.nv.bad"), old);
+    EXPECT_TRUE(slurp(dir / "saves" / "eeprom.nv") == BLANK_EEPROM);
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"eeprom.nv", "saves", "settings.ini", "shot.bmp"}));
+}
