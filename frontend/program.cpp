@@ -3,6 +3,7 @@
 
 #include "board/vexa.h"
 #include "frontend/headless.h"
+#include "frontend/numbers.h"
 #include "frontend/options.h"
 #include "frontend/sdl_layer.h"
 #include "frontend/settings.h"
@@ -58,7 +59,7 @@ void setup_native(const NativeOptions& o) {
     if (!o.verify) {
         if (o.has_profile) {
             if (vexa_native_profile_load(o.profile.c_str()) != 0)
-                std::fprintf(stderr, "cannot read profile %s\n", o.profile.c_str());
+                std::fprintf(stderr, "cannot read profile %s\n", qv_visible(o.profile).c_str());
         } else {
             vexa_native_profile_load_string(kz_native_profile_text);
             if (o.force) kz_native_allow_unprofiled();
