@@ -471,7 +471,8 @@ class Walk {
         const bool headless_run = tool == ToolMode::none && cl_.headless;
         const bool windowed_run = tool == ToolMode::none && !cl_.headless;
         const NativeOptions& n = cl_.native;
-        // The earlier of two values that replace each other, and the later of two that run first.
+        // Where each option was given first and last: of a value option the last counts, of
+        // "--headless" and "--bezel-preview" the first runs.
         std::vector<size_t> last(std::size(OPTIONS), SIZE_MAX), first(std::size(OPTIONS), SIZE_MAX);
         for (size_t k = 0; k < seen_.size(); k++)
             if (seen_[k].kind == Seen::Kind::option) {
@@ -494,7 +495,7 @@ class Walk {
                          "; ignored");
                 } else if (tool != ToolMode::none) {
                     name(typed + ": not loaded" + ends);
-                } else if (rom_seen) {
+                } else if (rom_seen && s.text != cl_.rom) { // the same set twice is the set loaded
                     name(typed + ": only the first ROM set, " + qv_visible(cl_.rom) + ", is loaded; ignored");
                 }
                 rom_seen = rom_seen || rom_form(s.text.c_str());

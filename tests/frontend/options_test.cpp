@@ -438,6 +438,7 @@ TEST(Options, WarningsForArgumentsThatDoNothing) {
         {{"--headless", "600", "a.ppm", "7x"}, "--headless scale 7x is not 1 to 4; scale 1 used"},
         // The first ROM set is loaded; another is named.
         {{"a.zip", "b.zip"}, "b.zip: only the first ROM set, a.zip, is loaded; ignored"},
+        {{"a.zip", "a.zip"}, ""},
         {{"first.zip.bak", "--headless", "1", "o.ppm", "second.zip"},
          "second.zip: only the first ROM set, first.zip.bak, is loaded; ignored"},
         // A ROM set's name must contain ".zip" as it stands.
