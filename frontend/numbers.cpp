@@ -50,7 +50,14 @@ bool qv_has_number(const char* text) {
 }
 
 std::string qv_visible(const std::string& text) {
-    return text.empty() ? std::string("''") : qv_escaped(text);
+    if (text.empty()) return "''";
+    if (text.size() <= QV_VISIBLE_MAX) return qv_escaped(text);
+    // The cut is made before the escapes, so it never splits one; a character of several UTF-8
+    // bytes is kept whole or left out whole.
+    size_t cut = QV_VISIBLE_MAX;
+    while (cut > QV_VISIBLE_MAX - 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut--;
+    if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut = QV_VISIBLE_MAX; // no UTF-8 there
+    return qv_escaped(text.substr(0, cut)) + "...";
 }
 
 std::string qv_escaped(const std::string& text) {

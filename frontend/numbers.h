@@ -3,6 +3,7 @@
 // way a message shows a value the user typed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,7 +21,9 @@ bool qv_has_number(const char* text);
 
 // A typed value as a message shows it: as given, but an empty value as '' and a control
 // character (a line feed, a tab, any byte below 0x20 and 0x7F) as its C escape (\n, \t, \x01),
-// so the message stays one line and an empty value is seen.
+// so the message stays one line and an empty value is seen. A value of more than QV_VISIBLE_MAX
+// bytes shows its first QV_VISIBLE_MAX (fewer when that would split a UTF-8 character), then "...".
+constexpr size_t QV_VISIBLE_MAX = 80;
 std::string qv_visible(const std::string& text);
 // The same escapes without the rule for an empty text, for a text the message puts in quotes.
 std::string qv_escaped(const std::string& text);

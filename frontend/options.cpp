@@ -9,6 +9,8 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,7 +32,7 @@ bool is(const char* a, const char* b) {
 
 } // namespace
 
-bool qv_parse_press(const char* text, Press* out) {
+bool qv_parse_press(const char* text, Press* out, size_t* read) {
     if (!text || !*text) return false;
     const char* p = text;
     Press r;
@@ -40,6 +42,7 @@ bool qv_parse_press(const char* text, Press* out) {
     if (*p++ != '-') return false;
     if (!scan_int(p, &r.last)) return false;
     *out = r;
+    if (read) *read = size_t(p - text);
     return true;
 }
 
@@ -71,13 +74,36 @@ std::vector<std::string> list_items(const char* text) {
     return out;
 }
 
-// The line that names a hold left out, or empty when the hold reads and holds an input.
-std::string press_warning(const char* label, const std::string& text, Press* p) {
-    if (!qv_parse_press(text.c_str(), p))
-        return std::string(label) + " " + qv_visible(text) + " is not a hold K:FIRST-LAST; ignored";
+// One hold as typed: true when it holds an input. `warning` gets the line that names it when it is
+// left out, or when text follows its last number (the hold is used as read).
+bool read_hold(const char* label, const std::string& text, Press* p, std::string* warning) {
+    const std::string head = std::string(label) + " " + qv_visible(text);
+    size_t read = 0;
+    if (!qv_parse_press(text.c_str(), p, &read)) {
+        *warning = head + " is not a hold K:FIRST-LAST; ignored";
+        return false;
+    }
     const std::string why = qv_press_holds_nothing(*p);
-    if (why.empty()) return why;
-    return std::string(label) + " " + qv_visible(text) + " holds nothing: " + why + "; ignored";
+    if (!why.empty()) {
+        *warning = head + " holds nothing: " + why + "; ignored";
+        return false;
+    }
+    if (read < text.size())
+        *warning = head + ": text after the last number; " + qv_visible(std::string(1, p->key)) + ":" +
+                   std::to_string(p->first) + "-" + std::to_string(p->last) + " used";
+    return true;
+}
+
+// The holds of a comma-separated list, each item read as one hold; `label` starts the lines.
+std::vector<Press> read_holds(const char* label, const char* text, std::vector<std::string>* warnings) {
+    std::vector<Press> out;
+    for (const std::string& item : list_items(text)) {
+        Press p;
+        std::string w;
+        if (read_hold(label, item, &p, &w)) out.push_back(p);
+        if (!w.empty() && warnings) warnings->push_back(w);
+    }
+    return out;
 }
 
 // The start of a line about one entry of a routine list: the option and its whole value.
@@ -102,16 +128,7 @@ std::string qv_press_holds_nothing(const Press& p) {
 }
 
 std::vector<Press> qv_parse_press_list(const char* text, std::vector<std::string>* warnings) {
-    std::vector<Press> out;
-    for (const std::string& item : list_items(text)) {
-        Press p;
-        const std::string w = press_warning("KZ_PRESS", item, &p);
-        if (w.empty())
-            out.push_back(p);
-        else if (warnings)
-            warnings->push_back(w);
-    }
-    return out;
+    return read_holds("KZ_PRESS", text, warnings);
 }
 
 bool qv_parse_hex_address(const std::string& item, uint32_t* out) {
@@ -249,14 +266,52 @@ bool rom_form(const char* a) {
     return a[0] != '-' && std::strstr(a, ".zip") != nullptr;
 }
 
+// A word the user may have meant as the ROM set: a file that exists, or a name ending in ".zip"
+// in another case.
+bool meant_as_rom(const std::string& a) {
+    static const char ZIP[] = ".zip";
+    const size_t n = sizeof ZIP - 1;
+    bool zip = a.size() >= n;
+    for (size_t k = 0; zip && k < n; k++)
+        zip = std::tolower(static_cast<unsigned char>(a[a.size() - n + k])) == ZIP[k];
+    struct stat st;
+    return zip || (!a.empty() && stat(a.c_str(), &st) == 0);
+}
+
+enum class CountRead { whole, not_count, too_big };
+
+// A frame count: whole digits, a leading "+" allowed, within the int range the run counts in.
+CountRead read_count(const char* text, int* out) {
+    const char* p = text;
+    if (*p == '+') p++;
+    if (!*p) return CountRead::not_count;
+    long long v = 0;
+    bool big = false;
+    for (; *p; p++) {
+        if (!std::isdigit(static_cast<unsigned char>(*p))) return CountRead::not_count;
+        if (!big) v = v * 10 + (*p - '0');
+        big = big || v > INT_MAX;
+    }
+    if (big) return CountRead::too_big;
+    *out = int(v);
+    return CountRead::whole;
+}
+
+// One argument as the walk met it; what it means is settled once the mode is known.
+struct Seen {
+    enum class Kind { option, unknown, word } kind;
+    const Option* o;                 // the option, for Kind::option
+    std::string text;                // the argument itself
+    std::vector<std::string> values; // an option's values as typed ("--headless": count, picture, scale)
+};
+
 class Walk {
   public:
     Walk(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
     CommandLine read() {
         for (i_ = 1; i_ < argc_ && cl_.error.empty(); i_++) argument(argv_[i_]);
-        if (cl_.native.only_given && cl_.native.only.empty())
-            cl_.warnings.push_back(only_none(cl_.native.only_text));
+        if (cl_.error.empty()) settle();
         return cl_;
     }
 
@@ -286,16 +341,22 @@ class Walk {
     void argument(const char* a) {
         const Option* o = find_option(a);
         if (!o) {
-            if (a[0] == '-')
-                cl_.warnings.push_back("unknown option " + qv_visible(a) + "; ignored");
-            else if (!cl_.has_rom && rom_form(a)) {
+            const bool word = a[0] != '-';
+            seen_.push_back({word ? Seen::Kind::word : Seen::Kind::unknown, nullptr, a, {}});
+            if (word && !cl_.has_rom && rom_form(a)) {
                 cl_.has_rom = true;
                 cl_.rom = a;
             }
-            return; // any other word is ignored
+            return;
         }
+        Seen s{Seen::Kind::option, o, a, {}};
         const char* v = nullptr;
-        if (o->takes == Takes::one && !(v = take(o->name, o->what, o->writes))) return;
+        if (o->takes == Takes::one) {
+            if (!(v = take(o->name, o->what, o->writes))) return;
+            s.values.push_back(v);
+        }
+        if (o->takes == Takes::headless && !headless(&s)) return;
+        seen_.push_back(s);
         NativeOptions& n = cl_.native;
         switch (o->id) {
             case Id::list_renderers: // wins over a preview before or after it
@@ -326,23 +387,11 @@ class Walk {
                 break;
             case Id::native_only:
                 n.only_given = true;
-                n.only = qv_parse_routine_list(o->name, v, &cl_.warnings);
                 n.only_text = v;
                 break;
-            case Id::native_skip:
-                n.skip = qv_parse_routine_list(o->name, v, &cl_.warnings);
-                n.skip_text = v;
-                break;
-            case Id::headless: headless(); break;
-            case Id::press: {
-                Press p;
-                const std::string w = press_warning(o->name, v, &p);
-                if (w.empty())
-                    cl_.run.presses.push_back(p);
-                else
-                    cl_.warnings.push_back(w);
-                break;
-            }
+            case Id::native_skip: n.skip_text = v; break;
+            case Id::headless: break;
+            case Id::press: break; // read once the mode is known
             case Id::wav:
                 cl_.run.has_wav = true;
                 cl_.run.wav = v;
@@ -355,47 +404,187 @@ class Walk {
         }
     }
 
-    // "--headless FRAMES PICTURE [SCALE]": the frame count must read as a number of 0 or more,
-    // and the scale is the next argument only when it is not an option and not the ROM set. A
-    // later "--headless" takes its values too, but the first one is the run.
-    void headless() {
+    // "--headless FRAMES PICTURE [SCALE]": the frame count must be whole digits within the int
+    // range, and the scale is the next argument only when it is not an option and not the ROM
+    // set. A later "--headless" takes its values too, but the first one is the run.
+    bool headless(Seen* s) {
         const char* count = take("--headless", "a frame count and a file name", false);
-        if (!count) return;
-        const char* p = count;
+        if (!count) return false;
         int frames = 0;
-        if (!scan_int(p, &frames) || frames < 0) {
-            cl_.error = "--headless needs a frame count, not " + qv_visible(count);
-            return;
+        switch (read_count(count, &frames)) {
+            case CountRead::whole: break;
+            case CountRead::not_count:
+                cl_.error = "--headless needs a frame count, not " + qv_visible(count);
+                return false;
+            case CountRead::too_big:
+                cl_.error = "--headless needs a frame count of at most " + std::to_string(INT_MAX) +
+                            ", not " + qv_visible(count);
+                return false;
         }
         const char* ppm = take("--headless", "a file name after the frame count", true);
-        if (!ppm) return;
-        const char* scale_word = nullptr;
-        if (i_ + 1 < argc_ && argv_[i_ + 1][0] != '-' && !rom_form(argv_[i_ + 1])) scale_word = argv_[++i_];
-        if (cl_.headless) {
-            std::string again = std::string("--headless ") + qv_visible(count) + " " + qv_visible(ppm);
-            if (scale_word) again += " " + qv_visible(scale_word);
-            cl_.warnings.push_back(again + ": only the first --headless runs; ignored");
+        if (!ppm) return false;
+        s->values = {count, ppm};
+        if (i_ + 1 < argc_ && argv_[i_ + 1][0] != '-' && !rom_form(argv_[i_ + 1]))
+            s->values.push_back(argv_[++i_]);
+        if (!cl_.headless) {
+            cl_.headless = true;
+            cl_.run.frames = frames;
+            cl_.run.ppm = ppm;
+        }
+        return true;
+    }
+
+    // Names a line once: the same word given twice, or an option repeated in a mode that does not
+    // use it, is one line.
+    void name(const std::string& line) {
+        if (std::find(cl_.warnings.begin(), cl_.warnings.end(), line) == cl_.warnings.end())
+            cl_.warnings.push_back(line);
+    }
+
+    // The option with its values as typed, as a line quotes it.
+    static std::string shown(const Seen& s) {
+        std::string out = s.text;
+        for (const std::string& v : s.values) out += " " + qv_visible(v);
+        return out;
+    }
+
+    // The scale of the run: 1 to 4, read as a number; text after it is named, the number used.
+    void scale(const std::string& word) {
+        const char* p = word.c_str();
+        int s = 0;
+        if (!scan_int(p, &s) || s < 1 || s > 4) {
+            name("--headless scale " + qv_visible(word) + " is not 1 to 4; scale 1 used");
             return;
         }
-        int scale = 1;
-        if (scale_word) {
-            const int s = qv_parse_int(scale_word);
-            if (s >= 1 && s <= 4)
-                scale = s;
-            else
-                cl_.warnings.push_back("--headless scale " + qv_visible(scale_word) +
-                                       " is not 1 to 4; scale 1 used");
+        cl_.run.scale = s;
+        if (*p)
+            name("--headless scale " + qv_visible(word) + ": text after the number; scale " +
+                 std::to_string(s) + " used");
+    }
+
+    // What the mode that runs makes of each argument, in the order given.
+    void settle() {
+        const ToolMode tool = cl_.tool.mode;
+        const std::string ends = std::string("; ") +
+                                 (tool == ToolMode::list_renderers ? "--list-renderers" : "--bezel-preview") +
+                                 " ends the program first";
+        const bool headless_run = tool == ToolMode::none && cl_.headless;
+        const bool windowed_run = tool == ToolMode::none && !cl_.headless;
+        const NativeOptions& n = cl_.native;
+        // Where each option was given first and last: of a value option the last counts, of
+        // "--headless" and "--bezel-preview" the first runs.
+        std::vector<size_t> last(std::size(OPTIONS), SIZE_MAX), first(std::size(OPTIONS), SIZE_MAX);
+        for (size_t k = 0; k < seen_.size(); k++)
+            if (seen_[k].kind == Seen::Kind::option) {
+                const size_t id = size_t(seen_[k].o->id);
+                last[id] = k;
+                if (first[id] == SIZE_MAX) first[id] = k;
+            }
+        bool rom_seen = false;
+        for (size_t k = 0; k < seen_.size(); k++) {
+            const Seen& s = seen_[k];
+            const std::string typed = qv_visible(s.text);
+            if (s.kind == Seen::Kind::unknown) {
+                name("unknown option " + typed + "; ignored");
+                continue;
+            }
+            if (s.kind == Seen::Kind::word) {
+                if (!rom_form(s.text.c_str())) {
+                    name(typed + ": not an option or a ROM set" +
+                         (meant_as_rom(s.text) ? "; a ROM set's name must contain \".zip\"" : "") +
+                         "; ignored");
+                } else if (tool != ToolMode::none) {
+                    name(typed + ": not loaded" + ends);
+                } else if (rom_seen && s.text != cl_.rom) { // the same set twice is the set loaded
+                    name(typed + ": only the first ROM set, " + qv_visible(cl_.rom) + ", is loaded; ignored");
+                }
+                rom_seen = rom_seen || rom_form(s.text.c_str());
+                continue;
+            }
+            const Id id = s.o->id;
+            const bool replaced = k != last[size_t(id)];
+            const std::string opt = s.o->name;
+            if (tool != ToolMode::none) {
+                if (id == Id::list_renderers) continue;
+                if (id == Id::bezel_preview && tool == ToolMode::bezel_preview) {
+                    if (k != first[size_t(id)])
+                        name(shown(s) + ": only the first --bezel-preview runs; ignored");
+                    continue;
+                }
+                if (id == Id::with_menu && tool == ToolMode::bezel_preview) continue;
+                const bool runs = id == Id::headless || id == Id::bezel_preview;
+                name(shown(s) + (runs ? ": not run" : ": not used") + ends);
+                continue;
+            }
+            switch (id) {
+                case Id::list_renderers:
+                case Id::bezel_preview:
+                case Id::interpreter:
+                case Id::native:
+                case Id::native_verify: break;
+                case Id::with_menu: name(opt + " is for --bezel-preview; ignored"); break;
+                case Id::native_report:
+                case Id::native_profile_out:
+                case Id::wav:
+                case Id::press:
+                    if (windowed_run)
+                        name(opt + " is for a headless run; ignored");
+                    else if (id == Id::press)
+                        press(s.values[0]);
+                    else if (replaced && id != Id::native_report)
+                        name(shown(s) + ": replaced by the later " + opt + "; ignored");
+                    break;
+                case Id::handheld:
+                case Id::renderer:
+                    if (headless_run)
+                        name(opt + " is for a windowed run; ignored");
+                    else if (replaced && id == Id::renderer)
+                        name(shown(s) + ": replaced by the later " + opt + "; ignored");
+                    break;
+                case Id::native_only:
+                case Id::native_skip:
+                case Id::native_profile:
+                case Id::native_force:
+                    if (!n.enabled)
+                        name(opt + " is not used with --interpreter; ignored");
+                    else if (n.verify && (id == Id::native_profile || id == Id::native_force))
+                        name(opt + " is not used in verify mode; ignored");
+                    else if (id == Id::native_force && n.has_profile)
+                        name(opt + " is for the built-in profile, not a --native-profile file; ignored");
+                    else if (replaced && id != Id::native_force)
+                        name(shown(s) + ": replaced by the later " + opt + "; ignored");
+                    else if (id == Id::native_only)
+                        cl_.native.only =
+                            qv_parse_routine_list(s.o->name, s.values[0].c_str(), &cl_.warnings);
+                    else if (id == Id::native_skip)
+                        cl_.native.skip =
+                            qv_parse_routine_list(s.o->name, s.values[0].c_str(), &cl_.warnings);
+                    break;
+                case Id::headless:
+                    if (k != first[size_t(id)])
+                        name(shown(s) + ": only the first --headless runs; ignored");
+                    else if (s.values.size() > 2)
+                        scale(s.values[2]);
+                    break;
+            }
         }
-        cl_.headless = true;
-        cl_.run.frames = frames;
-        cl_.run.ppm = ppm;
-        cl_.run.scale = scale;
+        if (tool == ToolMode::none && n.enabled && n.only_given && n.only.empty())
+            name(only_none(n.only_text));
+    }
+
+    // The holds of one "--press": a comma list is read as KZ_PRESS is, every hold used.
+    void press(const std::string& value) {
+        const std::vector<Press> holds = read_holds("--press", value.c_str(), &cl_.warnings);
+        if (list_items(value.c_str()).empty())
+            name("--press " + qv_visible(value) + " is not a hold K:FIRST-LAST; ignored");
+        cl_.run.presses.insert(cl_.run.presses.end(), holds.begin(), holds.end());
     }
 
     int argc_;
     char** argv_;
     int i_ = 1;
     CommandLine cl_;
+    std::vector<Seen> seen_;
 };
 
 } // namespace

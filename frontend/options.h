@@ -16,15 +16,16 @@ struct Press {
     int last;
 };
 // Reads "%c:%d-%d" (key, colon, first frame, dash, last frame; blanks and a sign allowed before
-// each number, text after the last number ignored, numbers clamped to the int range). False when
-// a field is missing.
-bool qv_parse_press(const char* text, Press* out);
+// each number, text after the last number left unread, numbers clamped to the int range). False
+// when a field is missing. `read`, when not null, gets the number of characters the hold took.
+bool qv_parse_press(const char* text, Press* out, size_t* read = nullptr);
 // Why a hold that reads holds nothing ("U is not one of u d l r z x 1 2 5", "frame 20 is after
 // frame 10", or a last frame before the first frame, 0); empty when it holds an input.
 std::string qv_press_holds_nothing(const Press& p);
-// A comma-separated list of holds (KZ_PRESS). Empty items are skipped; an item that does not read
-// as a hold, or holds nothing, is left out and named in `warnings` when it is not null
-// ("KZ_PRESS bad is not a hold K:FIRST-LAST; ignored").
+// A comma-separated list of holds (KZ_PRESS, and the value of "--press"). Empty items are skipped;
+// an item that does not read as a hold, or holds nothing, is left out and named in `warnings` when
+// it is not null ("KZ_PRESS bad is not a hold K:FIRST-LAST; ignored"); one with text after its
+// last number is used and named.
 std::vector<Press> qv_parse_press_list(const char* text, std::vector<std::string>* warnings = nullptr);
 
 // One routine address as typed: optional blanks around an optional "0x" and hexadecimal digits
@@ -54,16 +55,16 @@ struct NativeOptions {
     std::string profile_out;    // headless: profile file to write at the end
     bool only_given = false;    // "--native-only" was given: install only its routines
     std::string only_text;      // the value of the last "--native-only", as typed
-    std::vector<uint32_t> only; // its addresses
+    std::vector<uint32_t> only; // its addresses (none read when the lists are not used)
     std::string skip_text;      // the value of the last "--native-skip", as typed
-    std::vector<uint32_t> skip; // its addresses
+    std::vector<uint32_t> skip; // its addresses (none read when the lists are not used)
 };
 // The only list to hand the runtime, for which an empty list means every routine: the routines
 // of "--native-only", or, when it was given but named none that exists, one address no row has.
 std::vector<uint32_t> qv_native_only_filter(const NativeOptions& o);
 
 struct HeadlessOptions {
-    int frames = 0; // 0 runs no frame; a negative count is refused
+    int frames = 0; // 0 runs no frame; a count that is not whole digits within int is refused
     std::string ppm;
     int scale = 1; // 1-4
     std::vector<Press> presses;
@@ -72,16 +73,20 @@ struct HeadlessOptions {
 };
 
 // Everything the command line asks for, read in one walk of the arguments: an option that takes
-// a value consumes the next argument, and an argument consumed as a value is nothing else.
+// a value consumes the next argument, and an argument consumed as a value is nothing else. Once
+// the walk is done the mode that will run is known (the renderer list, else the bezel preview,
+// else the headless run, else the windowed run), and what that mode does not use is named.
 struct CommandLine {
     // Set when the command line is refused: an option's value is missing, is itself an option of
     // the program, or names a file the run would write in the ROM set's form, or the frame count
-    // of "--headless" is not a number of 0 or more. One line, without the program's name; nothing
-    // else of the command line may then be used.
+    // of "--headless" is not whole digits (a "+" allowed) within the int range. One line, without
+    // the program's name; nothing else of the command line may then be used.
     std::string error;
-    // One line for each argument, or part of one, that does nothing or is replaced (an unknown
-    // option, a hold that holds nothing, a list entry that names no routine, a scale out of range,
-    // a second "--headless"); the run goes on without them. Every mode prints them.
+    // One line for each argument, or part of one, that the mode which runs does not use or that
+    // is replaced: an unknown option, a stray word, a second ROM set, an option of another mode,
+    // a value replaced by a later one, a native option the native set-up does not use, a hold
+    // that holds nothing, a list entry that names no routine, a scale out of range, text after a
+    // number. Each is named once; the run goes on without it. Every mode prints them.
     std::vector<std::string> warnings;
     ToolRequest tool; // "--list-renderers" anywhere wins; else the first "--bezel-preview"
     bool has_rom = false;
@@ -89,7 +94,8 @@ struct CommandLine {
                      // contains ".zip"
     NativeOptions native;
     bool headless = false; // the first "--headless" asks for the run
-    HeadlessOptions run;   // its frames, picture and scale, with every "--press" and the last "--wav"
+    HeadlessOptions run;   // its frames, picture and scale, the last "--wav", and the holds of every
+                           // "--press" (read only for a headless run)
     bool handheld = false;
     bool has_renderer = false;
     std::string renderer; // the last "--renderer"

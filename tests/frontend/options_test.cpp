@@ -273,8 +273,13 @@ TEST(Options, HeadlessArguments) {
         {{"--headless", "10", "o.ppm", "5"}, true, 10, "o.ppm", 1, 0, nullptr},
         {{"--headless", "10", "o.ppm", "-4"}, true, 10, "o.ppm", 1, 0, nullptr},
         {{"--headless", "10", "o.ppm", "--wav", "a.wav"}, true, 10, "o.ppm", 1, 0, "a.wav"},
-        {{"--headless", "-0", "o.ppm"}, true, 0, "o.ppm", 1, 0, nullptr},
-        {{"--headless", "99999999999", "o.ppm"}, true, 2147483647, "o.ppm", 1, 0, nullptr},
+        // A frame count is whole digits, a "+" allowed, up to the largest int.
+        {{"--headless", "+7", "o.ppm"}, true, 7, "o.ppm", 1, 0, nullptr},
+        {{"--headless", "007", "o.ppm"}, true, 7, "o.ppm", 1, 0, nullptr},
+        {{"--headless", "2147483647", "o.ppm"}, true, 2147483647, "o.ppm", 1, 0, nullptr},
+        // A scale with text after its number uses the number.
+        {{"--headless", "10", "o.ppm", "2x"}, true, 10, "o.ppm", 2, 0, nullptr},
+        {{"--headless", "10", "o.ppm", "2.5"}, true, 10, "o.ppm", 2, 0, nullptr},
         {{"--wav", "a.wav", "--wav", "b.wav", "--headless", "1", "o.ppm"}, true, 1, "o.ppm", 1, 0, "b.wav"},
         {{"--press", "5:0-10", "--press", "bad", "--press", "z:3-4", "--headless", "1", "o.ppm"},
          true,
@@ -291,7 +296,16 @@ TEST(Options, HeadlessArguments) {
          1,
          1,
          nullptr},
-        {{"--headless", " +7x", "o.ppm"}, true, 7, "o.ppm", 1, 0, nullptr},
+        // A comma list is read as KZ_PRESS is: every hold of it is used.
+        {{"--headless", "1", "o.ppm", "--press", "5:60-65,1:120-125"}, true, 1, "o.ppm", 1, 2, nullptr},
+        {{"--headless", "1", "o.ppm", "--press", "5:60-65,,bad,1:120-125", "--press", "z:1-2"},
+         true,
+         1,
+         "o.ppm",
+         1,
+         3,
+         nullptr},
+        {{"--headless", "1", "o.ppm", "--press", "5:60-65junk"}, true, 1, "o.ppm", 1, 1, nullptr},
     };
     for (auto& c : cases) {
         CommandLine cl = read(c.args);
@@ -336,6 +350,14 @@ TEST(Options, Holds) {
         EXPECT_EQ(p.first, c.first) << c.text;
         EXPECT_EQ(p.last, c.last) << c.text;
     }
+    Args comma{"--headless", "1", "o.ppm", "--press", "5:60-65,1:120-125"};
+    const CommandLine both = read(comma);
+    ASSERT_EQ(both.run.presses.size(), 2u);
+    EXPECT_EQ(both.run.presses[0].key, '5');
+    EXPECT_EQ(both.run.presses[0].last, 65);
+    EXPECT_EQ(both.run.presses[1].key, '1');
+    EXPECT_EQ(both.run.presses[1].first, 120);
+    EXPECT_EQ(both.run.presses[1].last, 125);
     auto list = qv_parse_press_list("1:100-110,,bad,5:50-60");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].key, '1');
@@ -379,17 +401,64 @@ TEST(Options, WarningsForArgumentsThatDoNothing) {
         {{"game.zip", "--headless", "1", "o.ppm", "2", "--wav", "a.wav", "--press", "5:0-1"}, ""},
         {{"--fast"}, "unknown option --fast; ignored"},
         {{"-x", "--renderer", "-y"}, "unknown option -x; ignored"}, // "-y" is the renderer list
-        {{"stray", "words"}, ""},
-        {{"--press", "5-60", "--press", "1:2-3"}, "--press 5-60 is not a hold K:FIRST-LAST; ignored"},
+        {{"stray", "words"},
+         "stray: not an option or a ROM set; ignored|words: not an option or a ROM set; ignored"},
+        {{"--bezel-preview", "b.bmp", "extra", "words", "here"},
+         "extra: not an option or a ROM set; ignored|words: not an option or a ROM set; ignored|"
+         "here: not an option or a ROM set; ignored"},
+        {{"stray", "stray"}, "stray: not an option or a ROM set; ignored"},
+        {{""}, "'': not an option or a ROM set; ignored"},
+        {{"--headless", "1", "o.ppm", "--press", "5-60", "--press", "1:2-3"},
+         "--press 5-60 is not a hold K:FIRST-LAST; ignored"},
         // A hold that reads but holds nothing.
-        {{"--press", "U:100-300"},
+        {{"--headless", "1", "o.ppm", "--press", "U:100-300"},
          "--press U:100-300 holds nothing: U is not one of u d l r z x 1 2 5; ignored"},
-        {{"--press", "r:20-10"}, "--press r:20-10 holds nothing: frame 20 is after frame 10; ignored"},
-        {{"--press", "u:-5--1"},
+        {{"--headless", "1", "o.ppm", "--press", "r:20-10"},
+         "--press r:20-10 holds nothing: frame 20 is after frame 10; ignored"},
+        {{"--headless", "1", "o.ppm", "--press", "u:-5--1"},
          "--press u:-5--1 holds nothing: frame -1 is before the first frame, 0; ignored"},
-        {{"--press", "5:10-10", "--press", "u:-5-0", "--press", "d:7-8"}, ""},
-        {{"--press", "\x01:1-2"},
+        {{"--headless", "1", "o.ppm", "--press", "5:10-10", "--press", "u:-5-0", "--press", "d:7-8"}, ""},
+        {{"--headless", "1", "o.ppm", "--press", "\x01:1-2"},
          "--press \\x01:1-2 holds nothing: \\x01 is not one of u d l r z x 1 2 5; ignored"},
+        // Text after a hold's last number is named; the hold is used as read.
+        {{"--headless", "1", "o.ppm", "--press", "5:60-65junk"},
+         "--press 5:60-65junk: text after the last number; 5:60-65 used"},
+        {{"--headless", "1", "o.ppm", "--press", "z: 3- 4 "},
+         "--press z: 3- 4 : text after the last number; z:3-4 used"},
+        // Each item of a comma list is a hold of its own, named as KZ_PRESS names it.
+        {{"--headless", "1", "o.ppm", "--press", "5:60-65,1:120-125"}, ""},
+        {{"--headless", "1", "o.ppm", "--press", "5:1-2,bad,,U:1-2,1:3-4x"},
+         "--press bad is not a hold K:FIRST-LAST; ignored|"
+         "--press U:1-2 holds nothing: U is not one of u d l r z x 1 2 5; ignored|"
+         "--press 1:3-4x: text after the last number; 1:3-4 used"},
+        {{"--headless", "1", "o.ppm", "--press", ",,"}, "--press ,, is not a hold K:FIRST-LAST; ignored"},
+        // The scale's number is used; what follows it is named.
+        {{"--headless", "600", "a.ppm", "2x"}, "--headless scale 2x: text after the number; scale 2 used"},
+        {{"--headless", "600", "a.ppm", "2.5"}, "--headless scale 2.5: text after the number; scale 2 used"},
+        {{"--headless", "600", "a.ppm", "7x"}, "--headless scale 7x is not 1 to 4; scale 1 used"},
+        // The first ROM set is loaded; another is named.
+        {{"a.zip", "b.zip"}, "b.zip: only the first ROM set, a.zip, is loaded; ignored"},
+        {{"a.zip", "a.zip"}, ""},
+        {{"first.zip.bak", "--headless", "1", "o.ppm", "second.zip"},
+         "second.zip: only the first ROM set, first.zip.bak, is loaded; ignored"},
+        // A ROM set's name must contain ".zip" as it stands.
+        {{"SET.ZIP"}, "SET.ZIP: not an option or a ROM set; a ROM set's name must contain \".zip\"; ignored"},
+        {{"game.Zip"},
+         "game.Zip: not an option or a ROM set; a ROM set's name must contain \".zip\"; ignored"},
+        {{"noext"}, "noext: not an option or a ROM set; ignored"},
+        // A later value replaces an earlier one, which is named.
+        {{"--headless", "1", "o.ppm", "--wav", "one.wav", "--wav", "two.wav"},
+         "--wav one.wav: replaced by the later --wav; ignored"},
+        {{"--headless", "1", "o.ppm", "--native-profile-out", "a.tsv", "--native-profile-out", "b.tsv"},
+         "--native-profile-out a.tsv: replaced by the later --native-profile-out; ignored"},
+        {{"--native-profile", "a.txt", "--native-profile", "b.txt"},
+         "--native-profile a.txt: replaced by the later --native-profile; ignored"},
+        {{"--native-skip", "464", "--native-skip", "3876"},
+         "--native-skip 464: replaced by the later --native-skip; ignored"},
+        {{"--renderer", "opengl", "--renderer", "software"},
+         "--renderer opengl: replaced by the later --renderer; ignored"},
+        {{"--bezel-preview", "a.bmp", "--bezel-preview", "b.bmp"},
+         "--bezel-preview b.bmp: only the first --bezel-preview runs; ignored"},
         // The scale of the headless run is 1 to 4; any other word there is named.
         {{"--headless", "600", "a.ppm", "7", "set.zip"}, "--headless scale 7 is not 1 to 4; scale 1 used"},
         {{"--headless", "600", "a.ppm", "0"}, "--headless scale 0 is not 1 to 4; scale 1 used"},
@@ -400,7 +469,8 @@ TEST(Options, WarningsForArgumentsThatDoNothing) {
          "--headless 2 b.ppm 3: only the first --headless runs; ignored"},
         // Values shown visibly: one line each, an empty value seen.
         {{"-a\nb"}, "unknown option -a\\nb; ignored"},
-        {{"--press", ""}, "--press '' is not a hold K:FIRST-LAST; ignored"},
+        {{"--headless", "1", "o.ppm", "--press", ""}, "--press '' is not a hold K:FIRST-LAST; ignored"},
+        {{"--fast", "--fast"}, "unknown option --fast; ignored"},
     };
     for (auto& c : cases) {
         CommandLine cl = read(c.args);
@@ -442,6 +512,22 @@ TEST(Options, RefusedCommandLines) {
         {{"--headless", "--interpreter", "o.ppm"},
          "--headless needs a frame count and a file name, not the option --interpreter"},
         {{"--headless", "pic.ppm", "set.zip"}, "--headless needs a frame count, not pic.ppm"},
+        // A frame count is read whole: anything but digits (a "+" allowed) is refused as a word is.
+        {{"--headless", "1e3", "a.ppm"}, "--headless needs a frame count, not 1e3"},
+        {{"--headless", "10x", "a.ppm"}, "--headless needs a frame count, not 10x"},
+        {{"--headless", "3.5", "a.ppm"}, "--headless needs a frame count, not 3.5"},
+        {{"--headless", " +7x", "a.ppm"}, "--headless needs a frame count, not  +7x"},
+        {{"--headless", " 7", "a.ppm"}, "--headless needs a frame count, not  7"},
+        {{"--headless", "7 ", "a.ppm"}, "--headless needs a frame count, not 7 "},
+        {{"--headless", "+", "a.ppm"}, "--headless needs a frame count, not +"},
+        {{"--headless", "-0", "a.ppm"}, "--headless needs a frame count, not -0"},
+        // Beyond what the run counts, quoted as typed.
+        {{"--headless", "99999999999", "a.ppm", "--wav", "s.wav"},
+         "--headless needs a frame count of at most 2147483647, not 99999999999"},
+        {{"--headless", "2147483648", "a.ppm"},
+         "--headless needs a frame count of at most 2147483647, not 2147483648"},
+        {{"--headless", "1", "a.ppm", "--headless", "99999999999999999999999", "b.ppm"},
+         "--headless needs a frame count of at most 2147483647, not 99999999999999999999999"},
         // A negative frame count is refused as a word is; an empty or many-line one is shown so.
         {{"--headless", "-5", "a.ppm", "set.zip"}, "--headless needs a frame count, not -5"},
         {{"--headless", " -1", "a.ppm"}, "--headless needs a frame count, not  -1"},
@@ -534,17 +620,25 @@ TEST(Options, RoutineLists) {
          "",
          "--native-only ,, names no recompiled routine; none is installed",
          false},
-        // The last list counts; the entries of an earlier one are still named.
+        // The last list counts; an earlier one is named as replaced, once, its entries not read.
         {{"--native-only", "zzz", "--native-only", "464"},
          "464,",
          "",
-         "--native-only zzz: zzz is not a routine address; ignored",
+         "--native-only zzz: replaced by the later --native-only; ignored",
          false},
         {{"--native-only", "464", "--native-only", "1"},
          "",
          "",
+         "--native-only 464: replaced by the later --native-only; ignored|"
          "--native-only 1: no recompiled routine at 0x000001; ignored|"
          "--native-only 1 names no recompiled routine; none is installed",
+         false},
+        // The interpreter installs no routine: its lists are named once and not read.
+        {{"--native-only", "zzz", "--native-skip", "123", "--interpreter"},
+         "",
+         "",
+         "--native-only is not used with --interpreter; ignored|"
+         "--native-skip is not used with --interpreter; ignored",
          false},
         // A skip list with nothing left skips nothing.
         {{"--native-skip", "zzz,"},
@@ -625,4 +719,124 @@ TEST(Options, MessagesShowValuesVisibly) {
         EXPECT_EQ(qv_visible(c.typed).find('\n'), std::string::npos);
     }
     EXPECT_EQ(qv_escaped(""), "");
+}
+
+// A value of more than 80 characters is cut there and ends in "...", its escapes kept whole and
+// a character of several bytes not split.
+TEST(Options, LongValuesAreCut) {
+    const std::string a79(79, 'a'), a80(80, 'a');
+    struct Case {
+        const char* what;
+        std::string typed, shown;
+    } cases[] = {
+        {"80 characters", a80, a80},
+        {"81 characters", a80 + "b", a80 + "..."},
+        {"100,000 digits", std::string(100000, '7'), std::string(80, '7') + "..."},
+        {"a line feed as the 80th", a79 + "\nxyz", a79 + "\\n..."},
+        {"a line feed as the 81st", a80 + "\n", a80 + "..."},
+        {"control characters", std::string(90, '\x01'),
+         [] {
+             std::string s;
+             for (int i = 0; i < 80; i++) s += "\\x01";
+             return s + "...";
+         }()},
+        {"a two-byte character across the cut", a79 + "\xc3\xa9" + "z", a79 + "..."},
+        {"a two-byte character before the cut", std::string(78, 'a') + "\xc3\xa9" + "z",
+         std::string(78, 'a') + "\xc3\xa9..."},
+        {"a four-byte character across the cut", std::string(78, 'a') + "\xf0\x9f\x98\x80" + "z",
+         std::string(78, 'a') + "..."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(qv_visible(c.typed), c.shown) << c.what;
+    // A message quoting such a value stays short: the unknown option of 100,000 characters.
+    Args longer{("-" + std::string(100000, 'v')).c_str()};
+    EXPECT_EQ(joined(read(longer).warnings), "unknown option -" + std::string(79, 'v') + "...; ignored");
+}
+
+// Each option given in a mode that does not use it is named once, and the mode the Part chooses
+// still runs.
+TEST(Options, WhatAModeDoesNotUseIsNamed) {
+    struct Case {
+        Args args;
+        const char* warnings; // joined with "|"
+    } cases[] = {
+        // A tool mode ends the program before the run it replaces.
+        {{"--bezel-preview", "b.bmp", "--headless", "10", "p.ppm"},
+         "--headless 10 p.ppm: not run; --bezel-preview ends the program first"},
+        {{"--list-renderers", "--headless", "10", "p.ppm", "2"},
+         "--headless 10 p.ppm 2: not run; --list-renderers ends the program first"},
+        {{"--headless", "1", "out.ppm", "--list-renderers", "--bezel-preview", "x.bmp", "--with-menu"},
+         "--headless 1 out.ppm: not run; --list-renderers ends the program first|"
+         "--bezel-preview x.bmp: not run; --list-renderers ends the program first|"
+         "--with-menu: not used; --list-renderers ends the program first"},
+        {{"set.zip", "--bezel-preview", "b.bmp", "--with-menu", "--interpreter", "--wav", "a.wav"},
+         "set.zip: not loaded; --bezel-preview ends the program first|"
+         "--interpreter: not used; --bezel-preview ends the program first|"
+         "--wav a.wav: not used; --bezel-preview ends the program first"},
+        {{"--list-renderers", "--handheld", "--handheld"},
+         "--handheld: not used; --list-renderers ends the program first"},
+        // A windowed run writes no file of a headless run.
+        {{"set.zip", "--wav", "a.wav", "--press", "5:1-2", "--press", "bad", "--native-report",
+          "--native-profile-out", "p.tsv"},
+         "--wav is for a headless run; ignored|--press is for a headless run; ignored|"
+         "--native-report is for a headless run; ignored|--native-profile-out is for a headless run; "
+         "ignored"},
+        {{"--wav", "one.wav", "--wav", "two.wav"}, "--wav is for a headless run; ignored"},
+        {{"--with-menu"}, "--with-menu is for --bezel-preview; ignored"},
+        {{"--headless", "1", "o.ppm", "--with-menu"}, "--with-menu is for --bezel-preview; ignored"},
+        // A headless run opens no window.
+        {{"--headless", "1", "o.ppm", "--handheld", "--renderer", "a", "--renderer", "b"},
+         "--handheld is for a windowed run; ignored|--renderer is for a windowed run; ignored"},
+        {{"--handheld", "--renderer", "software"}, ""},
+        // The native set-up uses what its mode reads: none of the lists and profile options
+        // with the interpreter, no profile in verify mode, the force switch with the built-in
+        // profile only.
+        {{"--native-only", "464", "--native-skip", "464", "--native-force", "--native-profile", "p.txt",
+          "--interpreter"},
+         "--native-only is not used with --interpreter; ignored|--native-skip is not used with "
+         "--interpreter; "
+         "ignored|--native-force is not used with --interpreter; ignored|"
+         "--native-profile is not used with --interpreter; ignored"},
+        {{"--interpreter", "--native-only", "464", "--native"}, ""},
+        {{"--native-verify", "--native-profile", "p.txt", "--native-force", "--native-only", "464"},
+         "--native-profile is not used in verify mode; ignored|--native-force is not used in verify mode; "
+         "ignored"},
+        {{"--native-profile", "p.txt", "--native-force"},
+         "--native-force is for the built-in profile, not a --native-profile file; ignored"},
+        {{"--native-force"}, ""},
+        // With --interpreter a headless run still prints the report and writes the profile.
+        {{"--interpreter", "--headless", "1", "o.ppm", "--native-report", "--native-profile-out", "p.tsv"},
+         ""},
+    };
+    for (auto& c : cases) {
+        CommandLine cl = read(c.args);
+        ASSERT_EQ(cl.error, "") << c.args.str();
+        EXPECT_EQ(joined(cl.warnings), c.warnings) << c.args.str();
+    }
+}
+
+// A word that names a file, or a name of a ".zip" in another case, is a ROM set the user meant:
+// the line says what a ROM set's name needs.
+TEST(Options, WordsMeantAsTheRomSet) {
+    char tmpl[] = "/tmp/qv_words_XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    std::ofstream("brokenset") << "x";
+    const std::string hint = "; a ROM set's name must contain \".zip\"; ignored";
+    struct Case {
+        Args args;
+        std::string warnings;
+    } cases[] = {
+        {{"brokenset"}, "brokenset: not an option or a ROM set" + hint},
+        {{"brokenset", "--headless", "1", "o.ppm"}, "brokenset: not an option or a ROM set" + hint},
+        {{"otherset"}, "otherset: not an option or a ROM set; ignored"},
+        {{(dir / "brokenset").c_str()}, (dir / "brokenset").string() + ": not an option or a ROM set" + hint},
+    };
+    for (auto& c : cases) {
+        CommandLine cl = read(c.args);
+        EXPECT_FALSE(cl.has_rom) << c.args.str();
+        EXPECT_EQ(joined(cl.warnings), c.warnings) << c.args.str();
+    }
+    fs::current_path(old);
+    fs::remove_all(dir);
 }

@@ -313,6 +313,16 @@ std::vector<std::string> option_warnings(const std::vector<std::string>& args) {
     return out;
 }
 
+// The line that refuses a command line, empty when it is taken.
+std::string option_error(const std::vector<std::string>& args) {
+    std::vector<std::string> words = {PROGRAM_WORD};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return qv_read_command_line(int(words.size()), argv.data()).error;
+}
+
 // ---- Command lines
 
 struct Command {
@@ -528,13 +538,19 @@ TEST(ReadmeCommandLine, OptionListIsTheProgramsOptions) {
         << "options the guide does not list:" << joined(minus(code, listed));
     EXPECT_EQ(minus(listed, code), std::set<std::string>())
         << "options the program does not know:" << joined(minus(listed, code));
-    // Each option takes as many values as its line shows.
+    // Each option takes as many values as its line shows: alone it is refused for the value it
+    // lacks, and with them no word is left over. Whether the option's mode runs is not looked at
+    // here (alone, an option of the headless run is named as one).
     for (const auto& [name, o] : l.options) {
         std::vector<std::string> args = {name};
-        EXPECT_EQ(option_warnings(args).size(), o.values ? 1u : 0u) << name << " alone";
+        EXPECT_EQ(option_error(args).empty(), o.values == 0) << name << " alone";
         for (int i = 0; i < o.values; i++)
             args.push_back(i > 0 ? "x.ppm" : name == "--press" ? "5:0-1" : "1");
-        EXPECT_TRUE(option_warnings(args).empty()) << name << " with its values";
+        EXPECT_EQ(option_error(args), "") << name << " with its values";
+        for (const std::string& w : option_warnings(args)) {
+            EXPECT_EQ(w.find("not an option or a ROM set"), std::string::npos)
+                << name << " with its values: " << w;
+        }
     }
 }
 

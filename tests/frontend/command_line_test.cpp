@@ -1,0 +1,176 @@
+// The program's command line end to end: frame counts read whole, every word used or named, what
+// the mode that runs does not use named, and each message one visible line.
+#include "support/program_run.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+using namespace qv_program_run;
+using qv_test_files::slurp;
+
+namespace {
+
+// True when `line` (with its line feed) is in `err` exactly once.
+::testing::AssertionResult said_once(const std::string& err, const std::string& line) {
+    const size_t at = err.find(line + "\n");
+    if (at == std::string::npos)
+        return ::testing::AssertionFailure() << "no line " << line << " in:\n" << err;
+    if (err.find(line + "\n", at + 1) != std::string::npos)
+        return ::testing::AssertionFailure() << "twice: " << line << " in:\n" << err;
+    return ::testing::AssertionSuccess();
+}
+
+// A windowed run that ends by itself after a picture of its menu.
+const char* const WINDOWED =
+    "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software KZ_MENU_SHOT=shot.bmp";
+
+} // namespace
+
+// A frame count that is not whole digits within what the run counts is refused as a word is,
+// quoting what was typed, before anything is written.
+TEST_F(Program, FrameCountsAreReadWhole) {
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--headless 1e3 a.ppm", "quillorvane: --headless needs a frame count, not 1e3"},
+        {"--headless 10x a.ppm", "quillorvane: --headless needs a frame count, not 10x"},
+        {"--headless 3.5 a.ppm", "quillorvane: --headless needs a frame count, not 3.5"},
+        {"--headless 99999999999 a.ppm",
+         "quillorvane: --headless needs a frame count of at most 2147483647, not 99999999999"},
+        {"--headless 99999999999 a.ppm --wav s.wav",
+         "quillorvane: --headless needs a frame count of at most 2147483647, not 99999999999"},
+    };
+    for (const Case& c : cases) {
+        // A count misread as a large number would run for hours: the timeout ends it.
+        const RunResult r = run(dir, "timeout 60", "'" + idle_set() + "' " + c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, std::string(c.message) + "\n") << c.args;
+        EXPECT_EQ(files_in(dir), std::set<std::string>{}) << c.args;
+    }
+}
+
+// A tool mode ends the program before a headless run: the run it replaces is named, and its
+// picture is not written; the tool still does its work and ends with status 0.
+TEST_F(Program, ToolModeNamesTheRunItReplaces) {
+    const RunResult preview = run(dir, "SDL_VIDEODRIVER=dummy", "--bezel-preview b.bmp --headless 10 p.ppm");
+    EXPECT_EQ(preview.status, 0) << preview.err;
+    EXPECT_TRUE(said_once(preview.err, "quillorvane: --headless 10 p.ppm: not run; --bezel-preview ends the "
+                                       "program first"));
+    EXPECT_EQ(files_in(dir), std::set<std::string>{"b.bmp"});
+    const RunResult list = run(dir, "SDL_VIDEODRIVER=dummy", "--list-renderers --headless 10 p.ppm");
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_TRUE(said_once(list.err, "quillorvane: --headless 10 p.ppm: not run; --list-renderers ends the "
+                                    "program first"));
+    EXPECT_EQ(list.out.rfind("video driver: dummy\n", 0), 0u) << list.out;
+    EXPECT_FALSE(fs::exists(dir / "p.ppm"));
+}
+
+// A windowed run writes none of a headless run's files: each such option is named once, and the
+// run goes on.
+TEST_F(Program, WindowedRunNamesTheHeadlessOptions) {
+    std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\n";
+    const RunResult r = run(dir, WINDOWED,
+                            "'" + idle_set() +
+                                "' --wav one.wav --wav two.wav --press 5:1-2 --press bad --native-report "
+                                "--native-profile-out p.tsv --with-menu");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"quillorvane: --wav is for a headless run; ignored",
+                             "quillorvane: --press is for a headless run; ignored",
+                             "quillorvane: --native-report is for a headless run; ignored",
+                             "quillorvane: --native-profile-out is for a headless run; ignored",
+                             "quillorvane: --with-menu is for --bezel-preview; ignored"})
+        EXPECT_TRUE(said_once(r.err, line));
+    EXPECT_EQ(r.err.find("--press bad"), std::string::npos) << "the holds of an unused option are not read";
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"eeprom.nv", "settings.ini", "shot.bmp"}));
+}
+
+// A headless run names the window's options, the words it does not use and the values a later
+// one replaced, and writes only the last WAV.
+TEST_F(Program, HeadlessRunNamesWhatItDoesNotUse) {
+    const RunResult r =
+        run(dir, "",
+            "'" + idle_set() +
+                "' --headless 2 out.ppm 2x --handheld --renderer software --wav one.wav --wav "
+                "two.wav extra other.zip --press 5:1-2junk --native-verify --native-force");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& line :
+         {std::string("quillorvane: --headless scale 2x: text after the number; scale 2 used"),
+          std::string("quillorvane: --handheld is for a windowed run; ignored"),
+          std::string("quillorvane: --renderer is for a windowed run; ignored"),
+          std::string("quillorvane: --wav one.wav: replaced by the later --wav; ignored"),
+          std::string("quillorvane: extra: not an option or a ROM set; ignored"),
+          "quillorvane: other.zip: only the first ROM set, " + idle_set() + ", is loaded; ignored",
+          std::string("quillorvane: --press 5:1-2junk: text after the last number; 5:1-2 used"),
+          std::string("quillorvane: --native-force is not used in verify mode; ignored")})
+        EXPECT_TRUE(said_once(r.err, line));
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"out.ppm", "two.wav"}));
+    EXPECT_EQ(slurp(dir / "out.ppm").substr(0, 11), "P6\n640 448\n") << "the scale's number is used";
+}
+
+// A ROM set's name must contain ".zip": a word that names a file is told so. The set the program
+// then finds is loaded as before, and when there is none the line comes before "ROM not found".
+TEST_F(Program, RomSetWithoutZipIsTold) {
+    std::ofstream(dir / "brokenset") << "mine";
+    const std::string hint = "quillorvane: brokenset: not an option or a ROM set; a ROM set's name must "
+                             "contain \".zip\"; ignored";
+    const RunResult none = run(dir, "", "brokenset --headless 0 out.ppm");
+    EXPECT_EQ(none.status, 1);
+    const size_t at = none.err.find(hint + "\n");
+    EXPECT_NE(at, std::string::npos) << none.err;
+    EXPECT_GT(none.err.find("Quillorvane: ROM not found."), at) << none.err;
+    fs::copy_file(idle_set(), dir / "vindaroq.zip");
+    const RunResult other = run(dir, "", "brokenset SET.ZIP --headless 0 out.ppm");
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_TRUE(said_once(other.err, hint));
+    EXPECT_TRUE(said_once(other.err,
+                          "quillorvane: SET.ZIP: not an option or a ROM set; a ROM set's name must "
+                          "contain \".zip\"; ignored"));
+    EXPECT_TRUE(fs::exists(dir / "out.ppm"));
+}
+
+// Every message that quotes a value is one line of visible text: a line feed escaped, a long
+// value cut.
+TEST_F(Program, MessagesAreOneVisibleLine) {
+    const std::string junk(100000, 'x');
+    const RunResult r = run(dir, "",
+                            "'" + idle_set() +
+                                "' --headless 0 out.ppm --native-profile \"$(printf 'a\\nb')\" --press "
+                                "5:1-2" +
+                                junk);
+    ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    EXPECT_TRUE(said_once(r.err, "cannot read profile a\\nb"));
+    EXPECT_TRUE(said_once(r.err, "quillorvane: --press 5:1-2" + std::string(75, 'x') +
+                                     "...: text after the last number; 5:1-2 used"));
+    size_t start = 0, longest = 0;
+    for (size_t nl = r.err.find('\n'); nl != std::string::npos; start = nl + 1, nl = r.err.find('\n', start))
+        longest = std::max(longest, nl - start);
+    EXPECT_LT(longest, 300u) << "a line of " << longest << " characters";
+}
+
+// A "--press" value that is a comma list holds each of its items, as KZ_PRESS does: on the open
+// test set, whose picture counts coins and starts, it shows what the same holds given one by one
+// show, and not what its first hold alone shows.
+TEST_F(Program, PressCommaListHoldsEveryItem) {
+    if (!fs::exists(QV_TESTROM_ZIP)) GTEST_SKIP() << "no test ROM set at " << QV_TESTROM_ZIP;
+    auto picture = [&](const std::string& holds) {
+        const RunResult r = run(dir, "", "'" QV_TESTROM_ZIP "' --headless 100 p.ppm " + holds);
+        EXPECT_EQ(r.status, 0) << holds << "\n" << r.err;
+        EXPECT_EQ(r.err.find("; ignored"), std::string::npos) << holds << "\n" << r.err;
+        return slurp(dir / "p.ppm");
+    };
+    const std::string list = picture("--press 5:10-12,1:20-22");
+    const std::string apart = picture("--press 5:10-12 --press 1:20-22");
+    const std::string coin = picture("--press 5:10-12");
+    ASSERT_FALSE(list.empty());
+    EXPECT_TRUE(list == apart) << "the list's second hold did not reach the board";
+    EXPECT_TRUE(apart != coin) << "the start makes no difference to the picture";
+}
