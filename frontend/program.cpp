@@ -116,7 +116,7 @@ int qv_program_main(int argc, char** argv) {
     const std::string eeprom_spare = qv_eeprom_notice(eeprom_found, !cl.headless, stderr);
 
     setup_native(cl.native);
-    if (cl.headless) return qv_run_headless(&M, &SH, cl.run, cl.native);
+    if (cl.headless) return qv_run_headless(&M, &SH, cl.run, cl.native, rom);
 
     WindowedRun run;
     run.command_line = &cl;

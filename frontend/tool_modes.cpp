@@ -4,6 +4,7 @@
 #include "bezel/bezel.h"
 #include "board/file_replace.h"
 #include "frontend/file_save.h"
+#include "frontend/run_outputs.h"
 #include "frontend/settings.h"
 #include "frontend/version.h"
 
@@ -55,9 +56,9 @@ int qv_list_renderers() {
         std::printf(" %s", name ? name : "?");
     }
     std::printf("\n");
-    std::fflush(stdout);
+    const int status = qv_finish_standard_output();
     sdl3::quit();
-    return 0;
+    return status;
 }
 
 GameTelemetry qv_preview_telemetry() {
