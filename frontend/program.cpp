@@ -134,6 +134,6 @@ int qv_program_main(int argc, char** argv) {
         return 0;
     }
     qv_windowed_environment(run);
-    qv_windowed_play(run);
-    return qv_windowed_finish(run); // 1 when a file could not be saved
+    const int played = qv_windowed_play(run); // the saves at exit happen all the same
+    return qv_windowed_finish(run) | played;  // 1 when a file could not be saved
 }
