@@ -242,10 +242,7 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
     status |= qv_write_picture(&view, scale, h.ppm.c_str());
 
     // The report and the profile of a long run are kept even when the picture failed.
-    if (native.report) {
-        vexa_native_report(stdout);
-        status |= qv_finish_standard_output();
-    }
+    if (native.report) status |= qv_print_standard_output([] { vexa_native_report(stdout); });
     if (native.has_profile_out && vexa_native_profile_save(native.profile_out.c_str()) != 0) {
         qv_say_cannot_write_errno(native.profile_out.c_str(), errno);
         status = 1;

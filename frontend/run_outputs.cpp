@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,10 +77,17 @@ std::string qv_file_clash(const std::vector<RunFile>& files) {
     return std::string();
 }
 
-int qv_finish_standard_output() {
+int qv_print_standard_output(const std::function<void()>& print) {
+    struct sigaction ignore {};
+    struct sigaction old {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    const bool ignoring = sigaction(SIGPIPE, &ignore, &old) == 0;
+    print();
     errno = 0;
     const bool flushed = std::fflush(stdout) == 0;
     const int error = errno;
+    if (ignoring) sigaction(SIGPIPE, &old, nullptr);
     if (flushed && !std::ferror(stdout)) return 0;
     qv_say_cannot_write_errno("standard output", error);
     return 1;

@@ -2,6 +2,7 @@
 // standard output that cannot be written is said rather than lost.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct RunFile {
 // same.out"). Empty when every file is its own.
 std::string qv_file_clash(const std::vector<RunFile>& files);
 
-// Flushes standard output and checks that everything written to it arrived: 0, or 1 after the line
-// "quillorvane: cannot write standard output: REASON" on standard error.
-int qv_finish_standard_output();
+// Runs `print`, which writes on standard output, then flushes it and checks that everything
+// arrived: 0, or 1 after the line "quillorvane: cannot write standard output: REASON" on standard
+// error. A pipe whose reader has gone fails the write ("Broken pipe") instead of ending the process,
+// so that what the caller does next still happens.
+int qv_print_standard_output(const std::function<void()>& print);

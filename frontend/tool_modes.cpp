@@ -31,14 +31,15 @@ int qv_list_renderers() {
         std::fprintf(stderr, "SDL_Init failed: %s\n", sdl3::error());
         return 1;
     }
-    const char* video = sdl3::current_video_driver();
-    std::printf("video driver: %s\nrender drivers:", video ? video : "?");
-    for (int i = 0; i < sdl3::num_render_drivers(); i++) {
-        const char* name = sdl3::render_driver(i);
-        std::printf(" %s", name ? name : "?");
-    }
-    std::printf("\n");
-    const int status = qv_finish_standard_output();
+    const int status = qv_print_standard_output([] {
+        const char* video = sdl3::current_video_driver();
+        std::printf("video driver: %s\nrender drivers:", video ? video : "?");
+        for (int i = 0; i < sdl3::num_render_drivers(); i++) {
+            const char* name = sdl3::render_driver(i);
+            std::printf(" %s", name ? name : "?");
+        }
+        std::printf("\n");
+    });
     sdl3::quit();
     return status;
 }

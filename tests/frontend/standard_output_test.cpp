@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -54,6 +60,55 @@ TEST_F(Program, StandardOutputThatCannotBeWrittenIsSaid) {
         files.insert({"full", "null"});
         EXPECT_EQ(files_in(dir), files);
         for (const std::string& f : c.files) EXPECT_GT(fs::file_size(dir / f), 0u) << f;
+        for (const std::string& f : c.files) fs::remove(dir / f);
+    }
+}
+
+// A reader that has gone away: the write fails and is named like any other, rather than the
+// process ending by SIGPIPE, so the headless run still writes the profile that comes after the
+// report.
+TEST_F(Program, AReaderThatWentAwayIsSaid) {
+    struct Case {
+        bool rom;
+        std::vector<std::string> args;
+        std::set<std::string> files; // written by the run
+    } cases[] = {
+        {false, {"--list-renderers"}, {}},
+        {true,
+         {"--headless", "2", "a.ppm", "--native-report", "--native-profile-out", "p.tsv"},
+         {"a.ppm", "p.tsv"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> words = {QV_PROGRAM};
+        if (c.rom) words.push_back(idle_set());
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const std::string err_path = (dir / "err.txt").string();
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        close(fds[0]); // nobody reads
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            signal(SIGPIPE, SIG_DFL);
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            dup2(fds[1], 1);
+            const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(err, 2);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        int st = 0;
+        ASSERT_EQ(waitpid(pid, &st, 0), pid);
+        const std::string err = qv_test_files::slurp(err_path);
+        ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st) << "\n" << err;
+        EXPECT_EQ(WEXITSTATUS(st), 1) << err;
+        EXPECT_EQ(last_line(err), "quillorvane: cannot write standard output: Broken pipe") << err;
+        EXPECT_EQ(files_in(dir), c.files);
         for (const std::string& f : c.files) fs::remove(dir / f);
     }
 }
