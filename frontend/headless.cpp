@@ -7,6 +7,7 @@
 #include "frontend/frame_timing.h"
 #include "frontend/holds.h"
 #include "frontend/media_files.h"
+#include "frontend/run_outputs.h"
 #include "frontend/sdl_layer.h"
 #include "frontend/stop_signals.h"
 #include "native/vexa_native.h"
@@ -86,7 +87,7 @@ int qv_write_picture(const vexav_view_t* view, int scale, const char* path) {
 }
 
 int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions& h,
-                    const NativeOptions& native) {
+                    const NativeOptions& native, const std::string& rom) {
     const int scale = h.scale;
     const size_t pixels = size_t(VEXAV_WIDTH * scale) * size_t(VEXAV_HEIGHT * scale);
     const bool bench = std::getenv("KZ_BENCH") != nullptr;
@@ -99,9 +100,20 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
 
     // Signals are caught before the first file is opened, so no temporary outlives the run.
     StopCleanup cleanup;
+    // Two results written to one file would leave only the last, and one written over the ROM set
+    // would destroy the user's game: such a run is refused before anything is created.
+    const bool record = h.has_wav;
+    std::vector<RunFile> files = {{"the ROM set", rom}, {"the picture", h.ppm}};
+    if (record) files.push_back({"--wav", h.wav});
+    if (native.has_profile_out) files.push_back({"--native-profile-out", native.profile_out});
+    const std::string clash = qv_file_clash(files);
+    if (!clash.empty()) {
+        std::fprintf(stderr, "quillorvane: %s\n", clash.c_str());
+        vexa_free(m); // the sound board's worker must not outlive the board
+        return 1;
+    }
     // The WAV's sizes are 32-bit: a run whose recording cannot fit is refused before it starts, as
     // one whose WAV cannot be created is, rather than spending the run on a file it cannot write.
-    const bool record = h.has_wav;
     const uint64_t wav_frames = record ? recorded_frames(h.frames) : 0;
     if (record && wav_frames > WAV_MAX_FRAMES) {
         const std::string why = std::to_string(h.frames) + " frames of sound exceed the WAV size limit";
@@ -195,7 +207,7 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
     status |= qv_write_picture(&view, scale, h.ppm.c_str());
 
     // The report and the profile of a long run are kept even when the picture failed.
-    if (native.report) vexa_native_report(stdout);
+    if (native.report) status |= qv_print_standard_output([] { vexa_native_report(stdout); });
     if (native.has_profile_out && vexa_native_profile_save(native.profile_out.c_str()) != 0) {
         qv_say_cannot_write_errno(native.profile_out.c_str(), errno);
         status = 1;

@@ -5,6 +5,8 @@
 #include "frontend/options.h"
 #include "frontend/sprite_history.h"
 
+#include <string>
+
 struct vexa_machine_t;
 struct vexav_view_t;
 
@@ -17,8 +19,10 @@ void qv_fill_view(const vexa_machine_t* m, const uint8_t* spr, vexav_view_t* vie
 int qv_write_picture(const vexav_view_t* view, int scale, const char* path);
 
 // Runs the frames on the set-up board, writes the files and frees the board. The exit status: 0,
-// or 1 when a file the run would write cannot be created (checked before the first frame, which
-// then does not run) or could not be written, or the picture not rendered; every such file is
-// named with the reason on standard error, and none is left half written.
+// or 1 when two of the files it would write, or one of them and the ROM set `rom` it read, are
+// one file, or a file it would write cannot be created (both checked before the first frame,
+// which then does not run), or a file or the report on standard output could not be written, or
+// the picture not rendered; every such failure is named on standard error with the file and the
+// reason, and no file is left half written.
 int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions& h,
-                    const NativeOptions& native);
+                    const NativeOptions& native, const std::string& rom);

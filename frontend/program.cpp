@@ -146,7 +146,7 @@ int qv_program_main(int argc, char** argv) {
     const bool eeprom_not_whole = qv_eeprom_notice(eeprom_found, stderr);
 
     setup_native(cl.native);
-    if (cl.headless) return qv_run_headless(&M, &SH, cl.run, cl.native);
+    if (cl.headless) return qv_run_headless(&M, &SH, cl.run, cl.native, rom);
 
     WindowedRun run;
     run.command_line = &cl;
@@ -165,6 +165,6 @@ int qv_program_main(int argc, char** argv) {
         return 0;
     }
     qv_windowed_environment(run);
-    qv_windowed_play(run);
-    return qv_windowed_finish(run); // 1 when a file could not be saved
+    const int played = qv_windowed_play(run); // the saves at exit happen all the same
+    return qv_windowed_finish(run) | played;  // 1 when a file could not be saved
 }

@@ -3,6 +3,7 @@
 // convention.
 #include "frontend/sdl_layer.h"
 
+#include "frontend/file_save.h"
 #include "frontend/font8x8.h"
 
 #include <chrono>
@@ -391,12 +392,37 @@ bool save_bmp(SDL_Surface* surface, const char* path) {
     return SDL_SaveBMP(surface, path) == 0;
 }
 
-bool save_render_bmp(SDL_Renderer* renderer, const char* path) {
+bool encode_bmp(SDL_Surface* surface, std::vector<uint8_t>* out) {
+    // Room for the file and info headers, the colour masks and a palette of 256 entries; SDL
+    // writes at most four bytes a pixel, each row padded to four bytes.
+    const size_t headroom = 2048;
+    const size_t row = (size_t(surface->w) * 4 + 3) / 4 * 4;
+    out->assign(headroom + row * size_t(surface->h), 0);
+    SDL_RWops* rw = SDL_RWFromMem(out->data(), int(out->size()));
+    if (!rw) return false;
+    SDL_ClearError(); // SDL tells a failed save by an error text left behind
+    const bool ok = SDL_SaveBMP_RW(surface, rw, 0) == 0;
+    const Sint64 size = SDL_RWtell(rw);
+    SDL_RWclose(rw);
+    if (!ok || size <= 0) return false;
+    out->resize(size_t(size));
+    return true;
+}
+
+bool save_render_bmp(SDL_Renderer* renderer, const char* path, std::string* why) {
+    auto fail = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
     SDL_Surface* s = render_read_pixels(renderer, nullptr);
-    if (!s) return false;
-    bool ok = save_bmp(s, path);
+    if (!s) return fail(std::string("the picture could not be read: ") + error());
+    std::vector<uint8_t> bmp;
+    const bool encoded = encode_bmp(s, &bmp);
     SDL_FreeSurface(s);
-    return ok;
+    if (!encoded) return fail(std::string("the picture could not be encoded: ") + error());
+    char err[256];
+    if (qv_save_file(path, bmp.data(), bmp.size(), err, sizeof err) != 0) return fail(err);
+    return true;
 }
 
 // --- gamepads -----------------------------------------------------------------------------------

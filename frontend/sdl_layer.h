@@ -122,8 +122,11 @@ SDL_Texture* debug_font_atlas(SDL_Renderer* renderer);
 // surface the caller frees with SDL_FreeSurface; null on failure.
 SDL_Surface* render_read_pixels(SDL_Renderer* renderer, const SDL_Rect* rect);
 bool save_bmp(SDL_Surface* surface, const char* path);
-// Reads the whole output and saves it as BMP; false when either step fails (nothing written).
-bool save_render_bmp(SDL_Renderer* renderer, const char* path);
+// The surface as SDL writes it to a BMP file, into memory: false with SDL's error when it fails.
+bool encode_bmp(SDL_Surface* surface, std::vector<uint8_t>* out);
+// Reads the whole output and saves it as BMP, the file put in place whole or not at all; false
+// when a step fails (nothing written), with the reason in *why when why is not null.
+bool save_render_bmp(SDL_Renderer* renderer, const char* path, std::string* why = nullptr);
 
 // --- gamepads -----------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "bezel/bezel.h"
 #include "board/file_replace.h"
 #include "frontend/file_save.h"
+#include "frontend/run_outputs.h"
 #include "frontend/settings.h"
 #include "frontend/version.h"
 
@@ -23,24 +24,6 @@ constexpr int BENCH_PASSES = 10;
 constexpr int BENCH_PRESENTS = 240;
 constexpr double BENCH_SLOW_MS = 25.0;
 
-// Room for a BMP's file and info headers, its colour masks and a palette of 256 entries.
-constexpr size_t BMP_HEADROOM = 2048;
-
-// The surface as SDL writes it to a BMP file, into memory: false with SDL's error when it fails.
-bool encode_bmp(SDL_Surface* surface, std::vector<uint8_t>* out) {
-    // SDL writes at most four bytes a pixel, each row padded to four bytes.
-    const size_t row = (size_t(surface->w) * 4 + 3) / 4 * 4;
-    out->assign(BMP_HEADROOM + row * size_t(surface->h), 0);
-    SDL_RWops* rw = SDL_RWFromMem(out->data(), int(out->size()));
-    if (!rw) return false;
-    SDL_ClearError(); // SDL tells a failed save by an error text left behind
-    const bool ok = SDL_SaveBMP_RW(surface, rw, 0) == 0;
-    const Sint64 size = SDL_RWtell(rw);
-    SDL_RWclose(rw);
-    if (!ok || size <= 0) return false;
-    out->resize(size_t(size));
-    return true;
-}
 } // namespace
 
 int qv_list_renderers() {
@@ -48,16 +31,17 @@ int qv_list_renderers() {
         std::fprintf(stderr, "SDL_Init failed: %s\n", sdl3::error());
         return 1;
     }
-    const char* video = sdl3::current_video_driver();
-    std::printf("video driver: %s\nrender drivers:", video ? video : "?");
-    for (int i = 0; i < sdl3::num_render_drivers(); i++) {
-        const char* name = sdl3::render_driver(i);
-        std::printf(" %s", name ? name : "?");
-    }
-    std::printf("\n");
-    std::fflush(stdout);
+    const int status = qv_print_standard_output([] {
+        const char* video = sdl3::current_video_driver();
+        std::printf("video driver: %s\nrender drivers:", video ? video : "?");
+        for (int i = 0; i < sdl3::num_render_drivers(); i++) {
+            const char* name = sdl3::render_driver(i);
+            std::printf(" %s", name ? name : "?");
+        }
+        std::printf("\n");
+    });
     sdl3::quit();
-    return 0;
+    return status;
 }
 
 GameTelemetry qv_preview_telemetry() {
@@ -123,7 +107,8 @@ int qv_bezel_preview(const char* bmp_path, bool with_menu, PreviewMenuFn menu) {
     sdl3::render_present(renderer);
     std::vector<uint8_t> bmp;
     if (shot) {
-        if (!encode_bmp(shot, &bmp)) why = std::string("the picture could not be encoded: ") + sdl3::error();
+        if (!sdl3::encode_bmp(shot, &bmp))
+            why = std::string("the picture could not be encoded: ") + sdl3::error();
         SDL_FreeSurface(shot);
     }
     // The BMP is put in place whole or not at all, as the saves are.

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,6 +33,8 @@ constexpr uint64_t STATS_WINDOW_NS = 10'000'000'000;
 constexpr uint64_t IDLE_SLEEP_NS = 1'000'000;
 constexpr uint64_t PAUSED_SLEEP_NS = 8'000'000;
 constexpr int TEXT_LINE_HEIGHT = 360;
+// The longest capture name, with its ending zero.
+constexpr size_t CAPTURE_NAME_SIZE = 1024;
 constexpr const char* NOTICE = "Requires your own original copy of Frondelwick (ROM not included)";
 
 // Upload, render and present figures since the last statistics line.
@@ -71,6 +75,11 @@ struct PlayLoop {
     long capture_frame = 0;
     int shot_frames = 0;
     const char* shot_path = std::getenv("KZ_MENU_SHOT");
+    // 1 once a capture or the menu picture could not be saved.
+    int status = 0;
+    // The reasons captures have failed for so far: a folder that is missing fails every frame, and
+    // is named once rather than at every frame.
+    std::set<std::string> capture_failures;
 
     PlayLoop(WindowedRun& r, EmuShared& sh, AsyncRender& ar)
         : run(r), s(r.settings), shared(sh), render(ar), fps_start(r.start_ns),
@@ -306,6 +315,22 @@ struct PlayLoop {
         sdl3::set_render_scale(run.renderer, 1, 1);
     }
 
+    // Saves this frame's capture. A failure is named with the file and its reason the first time
+    // that reason comes up; the later captures are still tried.
+    void capture(SDL_Renderer* r) {
+        char file[32];
+        std::snprintf(file, sizeof file, "f%05ld.bmp", capture_frame);
+        const std::string name = std::string(run.capture_dir) + "/" + file;
+        std::string why;
+        if (name.size() >= CAPTURE_NAME_SIZE)
+            why = "file name too long";
+        else if (sdl3::save_render_bmp(r, name.c_str(), &why))
+            return;
+        status = 1;
+        if (!capture_failures.insert(why).second) return;
+        qv_say_cannot_write(name.c_str(), (why + "; later captures that fail so are not named").c_str());
+    }
+
     // Draws and presents one pass; `paused` is the published pause.
     void draw(bool paused) {
         SDL_Renderer* r = run.renderer;
@@ -341,11 +366,7 @@ struct PlayLoop {
                 menu.item = 0;
                 paused = true;
             }
-            if (qv_capture_due(capture_frame, run.capture_skip, run.capture_every)) {
-                char name[1024];
-                if (qv_format_name(name, sizeof name, "%s/f%05ld.bmp", run.capture_dir, capture_frame))
-                    sdl3::save_render_bmp(r, name);
-            }
+            if (qv_capture_due(capture_frame, run.capture_skip, run.capture_every)) capture(r);
             capture_frame++;
         }
         bool presented = false;
@@ -357,7 +378,11 @@ struct PlayLoop {
                 menu_open = true;
                 paused = true;
             } else if (shot_frames == SHOT_FRAME) {
-                sdl3::save_render_bmp(r, shot_path);
+                std::string why;
+                if (!sdl3::save_render_bmp(r, shot_path, &why)) {
+                    qv_say_cannot_write(shot_path, why.c_str());
+                    status = 1;
+                }
                 running = false;
             }
         }
@@ -399,7 +424,7 @@ struct PlayLoop {
 
 } // namespace
 
-void qv_windowed_play(WindowedRun& run) {
+int qv_windowed_play(WindowedRun& run) {
     Settings& s = run.settings;
     EmuShared shared;
     shared.audio = run.audio_stats;
@@ -434,4 +459,5 @@ void qv_windowed_play(WindowedRun& run) {
     sdl3::destroy_texture(loop.game.texture);
     for (SDL_GameController* pad : loop.pads) sdl3::close_gamepad(pad);
     loop.bezel.release();
+    return loop.status;
 }

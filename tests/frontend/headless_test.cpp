@@ -23,6 +23,8 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -95,17 +97,21 @@ const char* const FRAME_3600 = "frame 3600: sound ring pending";
 
 // Every file a run writes is checked before its first frame: one that cannot be created refuses
 // the run with one line naming it and the system's reason, and nothing is written, not even the
-// files that could be. A file that fails at the end is named the same way. Devices are written
-// straight into and stay devices.
+// files that could be. A file that fails at the end is named the same way. Devices (nodes of the
+// test's own, as /dev/full and /dev/null are) are written straight into and stay devices.
 TEST_F(Program, HeadlessWriteFailures) {
     fs::create_directory(dir / "folder");
     std::ofstream(dir / "old.ppm") << "old picture";
+    const bool devices = mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0 &&
+                         mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const std::string no_devices = devices ? "" : std::strerror(errno);
     struct Case {
         const char* args;
         int status;
         bool refused;                // refused before the first frame
         const char* message;         // the last line of standard error, "" for none
         std::set<std::string> files; // the folder afterwards
+        bool device = false;         // names the device nodes
     } cases[] = {
         {"--headless 3600 a.ppm --wav missing/s.wav",
          1,
@@ -134,24 +140,23 @@ TEST_F(Program, HeadlessWriteFailures) {
          true,
          "quillorvane: cannot write s.wav: 1400000 frames of sound exceed the WAV size limit",
          {}},
-        {"--headless 1 /dev/full",
+        {"--headless 1 full", 1, false, "quillorvane: cannot write full: No space left on device", {}, true},
+        {"--headless 1 a.ppm --wav full",
          1,
          false,
-         "quillorvane: cannot write /dev/full: No space left on device",
-         {}},
-        {"--headless 1 a.ppm --wav /dev/full",
+         "quillorvane: cannot write full: No space left on device",
+         {"a.ppm"},
+         true},
+        {"--headless 1 a.ppm --native-profile-out full",
          1,
          false,
-         "quillorvane: cannot write /dev/full: No space left on device",
-         {"a.ppm"}},
-        {"--headless 1 a.ppm --native-profile-out /dev/full",
-         1,
-         false,
-         "quillorvane: cannot write /dev/full: No space left on device",
-         {"a.ppm"}},
-        {"--headless 1 /dev/null --wav /dev/null --native-profile-out /dev/null", 0, false, "", {}},
+         "quillorvane: cannot write full: No space left on device",
+         {"a.ppm"},
+         true},
+        {"--headless 1 null --wav null --native-profile-out null", 0, false, "", {}, true},
     };
     for (const Case& c : cases) {
+        if (c.device && !devices) continue;
         RunResult r = run(dir, "KZ_AUDIO_PENDING=1", "'" + idle_set() + "' " + c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
         if (*c.message) {
@@ -165,13 +170,18 @@ TEST_F(Program, HeadlessWriteFailures) {
         }
         std::set<std::string> files = c.files;
         files.insert({"folder", "old.ppm"});
+        if (devices) files.insert({"full", "null"});
         EXPECT_EQ(files_in(dir), files) << c.args;
         EXPECT_TRUE(slurp(dir / "old.ppm") == "old picture") << c.args << ": old.ppm was replaced";
         EXPECT_TRUE(fs::is_empty(dir / "folder")) << c.args;
-        for (const char* device : {"/dev/full", "/dev/null"})
-            EXPECT_TRUE(fs::is_character_file(device)) << device << " after " << c.args;
+        for (const char* device : {"full", "null"}) {
+            if (devices) {
+                EXPECT_TRUE(fs::is_character_file(dir / device)) << device << " after " << c.args;
+            }
+        }
         fs::remove(dir / "a.ppm");
     }
+    if (!devices) GTEST_SKIP() << "the rows that write into devices did not run: mknod: " << no_devices;
 }
 
 namespace {

@@ -1,0 +1,33 @@
+// Where a run's results go: no two of the files it reads and writes may be one file, and a
+// standard output that cannot be written is said rather than lost.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Whether the two names reach one file, as a write to either would: symbolic links followed to
+// their final target (for a name not taken yet, the real path of its folder and its name), then
+// the same path, or the same device and inode where both exist. A character device (/dev/null, a
+// terminal) and a folder are never one file with anything: a device takes any number of writers,
+// and a folder is no file to write. A FIFO is one stream that would carry both files run together,
+// so two names of it are one file.
+bool qv_same_file(const std::string& a, const std::string& b);
+
+// A file of a run, named by the role a message gives it ("the ROM set", "the picture", "--wav").
+struct RunFile {
+    std::string role;
+    std::string path; // as the user gave it
+};
+
+// The first pair of `files` that are one file (each file against those before it, in order), as
+// the line that refuses the run, without the program's name: the later file's role, the earlier
+// one's, and the later file's name as given ("--wav names the same file as the picture:
+// same.out"). Empty when every file is its own.
+std::string qv_file_clash(const std::vector<RunFile>& files);
+
+// Runs `print`, which writes on standard output, then flushes it and checks that everything
+// arrived: 0, or 1 after the line "quillorvane: cannot write standard output: REASON" on standard
+// error. A pipe whose reader has gone fails the write ("Broken pipe") instead of ending the process,
+// so that what the caller does next still happens.
+int qv_print_standard_output(const std::function<void()>& print);

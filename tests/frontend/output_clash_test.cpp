@@ -1,0 +1,257 @@
+// No file a headless run writes may be another it writes, or the ROM set it reads: names compared
+// as files (links followed, the same inode), devices exempt; and the program refusing such a run
+// with one line before anything is written.
+#include "frontend/run_outputs.h"
+#include "support/program_run.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qv_test_files::slurp;
+
+class OutputClash : public ::testing::Test {
+  protected:
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/qv_clash_XXXXXX";
+        dir = mkdtemp(tmpl);
+        fs::create_directory(dir / "sub");
+        std::ofstream(dir / "x") << "x";
+        std::ofstream(dir / "y") << "y";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string at(const std::string& name) const { return (dir / name).string(); }
+};
+
+// Makes a device node like /dev/null in the test's folder; false when this process may not.
+bool make_null(const fs::path& p) {
+    return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
+} // namespace
+
+TEST_F(OutputClash, NamesComparedAsFiles) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> prepare;
+        std::string a, b; // under the test's folder
+        bool same;
+    } cases[] = {
+        {"one name not taken yet", {}, "new", "new", true},
+        {"the same name through ./", {}, "new", "./new", true},
+        {"the same name through a folder and ..", {}, "new", "sub/../new", true},
+        {"two names not taken yet", {}, "new", "other", false},
+        {"two files", {}, "x", "y", false},
+        {"a link and the file it names", [](const fs::path& d) { fs::create_symlink("x", d / "l"); }, "l",
+         "x", true},
+        {"a link whose target is not written yet, and that target",
+         [](const fs::path& d) { fs::create_symlink("w.wav", d / "pic.ppm"); }, "pic.ppm", "w.wav", true},
+        {"a chain of relative links from a folder",
+         [](const fs::path& d) {
+             fs::create_symlink("../m", d / "sub" / "l");
+             fs::create_symlink("later", d / "m");
+         },
+         "sub/l", "later", true},
+        {"a link to another file", [](const fs::path& d) { fs::create_symlink("y", d / "l"); }, "l", "x",
+         false},
+        {"a hard link", [](const fs::path& d) { fs::create_hard_link(d / "x", d / "h"); }, "h", "x", true},
+        {"a FIFO named twice", [](const fs::path& d) { ASSERT_EQ(mkfifo((d / "f").c_str(), 0666), 0); }, "f",
+         "./f", true},
+        {"a folder named twice", {}, "sub", "./sub", false},
+        {"a missing folder, spelt two ways", {}, "gone/new", "gone/./new", true},
+        {"a missing folder, two names", {}, "gone/new", "gone/other", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* n : {"l", "h", "f", "m", "sub/l"}) fs::remove(dir / n);
+        if (c.prepare) c.prepare(dir);
+        EXPECT_EQ(qv_same_file(at(c.a), at(c.b)), c.same) << c.a << " and " << c.b;
+        EXPECT_EQ(qv_same_file(at(c.b), at(c.a)), c.same) << c.b << " and " << c.a;
+    }
+}
+
+// Any number of writers may share a device: one named twice, or reached through a link, is no
+// clash.
+TEST_F(OutputClash, DevicesAreNeverOneFile) {
+    if (!make_null(dir / "null")) GTEST_SKIP() << "mknod: " << std::strerror(errno);
+    fs::create_symlink("null", dir / "to_null");
+    EXPECT_FALSE(qv_same_file(at("null"), at("null")));
+    EXPECT_FALSE(qv_same_file(at("null"), at("to_null")));
+    EXPECT_FALSE(qv_same_file(at("./null"), at("to_null")));
+}
+
+TEST_F(OutputClash, TheFirstClashIsNamed) {
+    const std::string rom = at("x");
+    struct Case {
+        const char* what;
+        std::vector<RunFile> files;
+        std::string line;
+    } cases[] = {
+        {"every file its own",
+         {{"the ROM set", rom}, {"the picture", at("a.ppm")}, {"--wav", at("b.wav")}},
+         ""},
+        {"the picture over the ROM set",
+         {{"the ROM set", rom}, {"the picture", at("./x")}},
+         "the picture names the same file as the ROM set: " + at("./x")},
+        {"three the same: the first pair",
+         {{"the ROM set", rom},
+          {"the picture", at("s")},
+          {"--wav", at("./s")},
+          {"--native-profile-out", at("s")}},
+         "--wav names the same file as the picture: " + at("./s")},
+        {"the last against the one before",
+         {{"the ROM set", rom},
+          {"the picture", at("a")},
+          {"--wav", at("s")},
+          {"--native-profile-out", at("sub/../s")}},
+         "--native-profile-out names the same file as --wav: " + at("sub/../s")},
+        {"a name shown visibly",
+         {{"the ROM set", rom}, {"the picture", at("a\nb")}, {"--wav", at("a\nb")}},
+         "--wav names the same file as the picture: " + at("a\\nb")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(qv_file_clash(c.files), c.line) << c.what;
+}
+
+namespace {
+
+using namespace qv_program_run;
+
+// Printed at frame 3600 with KZ_AUDIO_PENDING: its absence shows that no frame ran.
+const char* const FRAME_3600 = "frame 3600: sound ring pending";
+
+// What a folder holds: each name with what shows its contents, a link's target or the kind of node.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> seen;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        if (n == "out.txt" || n == "err.txt") continue;
+        const fs::file_status st = fs::symlink_status(e.path());
+        if (fs::is_symlink(st))
+            seen[n] = "link to " + fs::read_symlink(e.path()).string();
+        else if (fs::is_regular_file(st)) {
+            // Its size and a digest: a file the run wrote over may be megabytes of sound.
+            const std::string bytes = slurp(e.path());
+            seen[n] = "file of " + std::to_string(bytes.size()) + " bytes, digest " +
+                      std::to_string(std::hash<std::string>{}(bytes));
+        } else
+            seen[n] = "node";
+    }
+    return seen;
+}
+
+void copy_set(const fs::path& to) {
+    fs::copy_file(idle_set(), to);
+}
+
+} // namespace
+
+// The runs and their kin: each is refused before its first frame with one line naming both
+// roles and the file, status 1, and the folder as it was.
+TEST_F(Program, OutputsThatAreOneFileAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> prepare;
+        bool rom_argument; // the idle set first on the command line; else as the arguments say
+        std::string args;
+        std::string line; // the last line of standard error
+    } cases[] = {
+        {"picture and WAV",
+         {},
+         true,
+         "--headless 3600 same.out --wav same.out",
+         "quillorvane: --wav names the same file as the picture: same.out"},
+        {"picture and WAV through ./",
+         {},
+         true,
+         "--headless 3600 same.out --wav ./same.out",
+         "quillorvane: --wav names the same file as the picture: ./same.out"},
+        {"a picture that is a link to the WAV",
+         [](const fs::path& d) {
+             std::ofstream(d / "w.wav") << "old sound";
+             fs::create_symlink("w.wav", d / "pic.ppm");
+         },
+         true, "--headless 3600 pic.ppm --wav w.wav",
+         "quillorvane: --wav names the same file as the picture: w.wav"},
+        {"a picture that is a link to a WAV not written yet",
+         [](const fs::path& d) { fs::create_symlink("w.wav", d / "pic.ppm"); }, true,
+         "--headless 3600 pic.ppm --wav w.wav",
+         "quillorvane: --wav names the same file as the picture: w.wav"},
+        {"picture, WAV and profile",
+         {},
+         true,
+         "--headless 3600 same.out --wav same.out --native-profile-out same.out",
+         "quillorvane: --wav names the same file as the picture: same.out"},
+        {"WAV and profile",
+         {},
+         true,
+         "--headless 3600 a.ppm --wav s.out --native-profile-out s.out",
+         "quillorvane: --native-profile-out names the same file as --wav: s.out"},
+        {"the rom= setting's set as the WAV",
+         [](const fs::path& d) {
+             copy_set(d / "myset");
+             std::ofstream(d / "settings.ini") << "rom=myset\n";
+         },
+         false, "--headless 3600 p.ppm --wav myset",
+         "quillorvane: --wav names the same file as the ROM set: myset"},
+        {"the command line's set through a link",
+         [](const fs::path& d) {
+             copy_set(d / "set.zip");
+             fs::create_symlink("set.zip", d / "lnk.wav");
+         },
+         false, "set.zip --headless 3600 p.ppm --wav lnk.wav",
+         "quillorvane: --wav names the same file as the ROM set: lnk.wav"},
+        {"the set found in the folder, hard-linked as the picture",
+         [](const fs::path& d) {
+             copy_set(d / "vindaroq.zip");
+             fs::create_hard_link(d / "vindaroq.zip", d / "rom.ppm");
+         },
+         false, "--headless 3600 rom.ppm",
+         "quillorvane: the picture names the same file as the ROM set: rom.ppm"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path here = dir / std::to_string(n++);
+        fs::create_directory(here);
+        if (c.prepare) c.prepare(here);
+        const auto before = snapshot(here);
+        const std::string rom = c.rom_argument ? "'" + idle_set() + "' " : "";
+        RunResult r = run(here, "KZ_AUDIO_PENDING=1", rom + c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(last_line(r.err), c.line) << r.err;
+        EXPECT_EQ(r.err.find("names the same file"), r.err.rfind("names the same file"))
+            << "one line: " << r.err;
+        EXPECT_EQ(r.err.find(FRAME_3600), std::string::npos) << "frames ran\n" << r.err;
+        EXPECT_EQ(snapshot(here), before) << "the folder changed";
+    }
+}
+
+// A device takes every output at once: the run goes ahead.
+TEST_F(Program, ADeviceMayBeNamedMoreThanOnce) {
+    if (!make_null(dir / "null")) GTEST_SKIP() << "mknod: " << std::strerror(errno);
+    fs::create_symlink("null", dir / "to_null");
+    RunResult r =
+        run(dir, "", "'" + idle_set() + "' --headless 1 null --wav ./null --native-profile-out to_null");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("names the same file"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("cannot write"), std::string::npos) << r.err;
+    struct stat st;
+    ASSERT_EQ(stat((dir / "null").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device was replaced";
+}
