@@ -147,7 +147,7 @@ TEST_F(Program, MessagesAreOneVisibleLine) {
                                 "5:1-2" +
                                 junk);
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
-    EXPECT_TRUE(said_once(r.err, "cannot read profile a\\nb"));
+    EXPECT_TRUE(said_once(r.err, "cannot read profile a\\nb: No such file or directory"));
     EXPECT_TRUE(said_once(r.err, "quillorvane: --press 5:1-2" + std::string(75, 'x') +
                                      "...: text after the last number; 5:1-2 used"));
     size_t start = 0, longest = 0;
