@@ -151,6 +151,9 @@ TEST(AudioGain, BoostIsAPowerRatioInFloatingPoint) {
 #include <fstream>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 // The picture is written whole or not at all, and a failure names the file with its reason.
 TEST(HeadlessPicture, AFailedRenderOrWriteWritesNothingAndFails) {
     const std::string dir = ::testing::TempDir();
@@ -161,6 +164,10 @@ TEST(HeadlessPicture, AFailedRenderOrWriteWritesNothingAndFails) {
     vexav_view_t no_pivot = whole;
     no_pivot.pivot = nullptr;
     const std::string picture = dir + "/picture.ppm", missing = dir + "/missing/picture.ppm";
+    // A full device of the test's own: a writer that wrongly replaced it would replace only this.
+    const std::string full = dir + "/full";
+    std::filesystem::remove(full);
+    const bool have_full = mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
     struct Case {
         const char* what;
         vexav_view_t view;
@@ -173,10 +180,11 @@ TEST(HeadlessPicture, AFailedRenderOrWriteWritesNothingAndFails) {
          "render " + picture + ": the picture could not be rendered at scale 2; nothing written\n"},
         {"a folder that does not exist", whole, missing, 1,
          "quillorvane: cannot write " + missing + ": No such file or directory\n"},
-        {"a device that is full", whole, "/dev/full", 1,
-         "quillorvane: cannot write /dev/full: No space left on device\n"},
+        {"a device that is full", whole, full, 1,
+         "quillorvane: cannot write " + full + ": No space left on device\n"},
     };
     for (const Case& c : cases) {
+        if (c.path == full && !have_full) continue; // said as a skip below
         std::filesystem::remove(picture);
         if (c.path != picture) std::ofstream(picture) << "old picture";
         testing::internal::CaptureStderr();
@@ -191,4 +199,9 @@ TEST(HeadlessPicture, AFailedRenderOrWriteWritesNothingAndFails) {
         }
         EXPECT_FALSE(std::filesystem::exists(dir + "/missing")) << c.what;
     }
+    if (!have_full)
+        GTEST_SKIP()
+            << "the full-device row needs a device node of its own (mknod), which this user may not make";
+    EXPECT_TRUE(std::filesystem::is_character_file(full)) << "the full device was replaced";
+    std::filesystem::remove(full);
 }

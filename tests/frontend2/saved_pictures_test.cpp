@@ -24,7 +24,7 @@ using qv_test_files::slurp;
 int run_windowed(const fs::path& dir, const std::string& env) {
     const std::string cmd =
         "cd '" + dir.string() + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software " +
-        env + " timeout -s KILL 120 '" QV_PROGRAM "' '" QV_TESTROM_ZIP "' >/dev/null 2>err.txt";
+        env + " timeout -s KILL 120 '" QV_PROGRAM "' '" QV_TESTROM_ZIP "' >out.txt 2>err.txt";
     const int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }

@@ -85,8 +85,8 @@ inline std::string last_line(std::string text) {
     return nl == std::string::npos ? text : text.substr(nl + 1);
 }
 
-// Starts the program in `dir` with the arguments, its output thrown away and the stopping signals
-// at their default action (a shell's background job would ignore SIGINT). The child's id.
+// Starts the program in `dir` with the arguments, its output in out.txt and err.txt there, and the stopping
+// signals at their default action (a shell's background job would ignore SIGINT). The child's id.
 inline pid_t start_program(const fs::path& dir, const std::vector<std::string>& args) {
     std::vector<std::string> words = {QV_PROGRAM};
     words.insert(words.end(), args.begin(), args.end());
@@ -98,9 +98,11 @@ inline pid_t start_program(const fs::path& dir, const std::vector<std::string>& 
         if (chdir(dir.c_str()) != 0) _exit(127);
         signal(SIGINT, SIG_DFL);
         signal(SIGTERM, SIG_DFL);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
+        // Its messages go where run() puts them, which files_in() leaves out.
+        const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
         execv(argv[0], argv.data());
         _exit(127);
     }
