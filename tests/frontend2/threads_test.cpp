@@ -19,21 +19,7 @@ namespace {
 
 constexpr uint64_t MS = 1'000'000;
 
-// A program that idles in a loop with interrupts masked.
-const std::string& idle_set() {
-    static std::string path = [] {
-        std::vector<uint8_t> program(0x1000, 0);
-        const uint32_t stack = 0x420000, start = 0x400;
-        for (int i = 0; i < 4; i++) {
-            program[size_t(i)] = uint8_t(stack >> (24 - 8 * i));
-            program[size_t(4 + i)] = uint8_t(start >> (24 - 8 * i));
-        }
-        program[start] = 0x60; // bra.s to itself
-        program[start + 1] = 0xFE;
-        return romset_fixture::write_program_set(program, "idle.zip");
-    }();
-    return path;
-}
+using romset_fixture::idle_set;
 
 // A program that idles with interrupts open and counts frames in the red of palette entry 0 (the
 // background colour) with its level-2 handler.

@@ -38,12 +38,8 @@ using qv_test_files::slurp;
 // A program that copies the first input port long into work RAM at 0x400100, over and over.
 const std::string& input_echo_set() {
     static std::string path = [] {
-        std::vector<uint8_t> program(0x1000, 0);
-        const uint32_t stack = 0x420000, start = 0x400;
-        for (int i = 0; i < 4; i++) {
-            program[size_t(i)] = uint8_t(stack >> (24 - 8 * i));
-            program[size_t(4 + i)] = uint8_t(start >> (24 - 8 * i));
-        }
+        const uint32_t start = 0x400;
+        std::vector<uint8_t> program = romset_fixture::program_image(0x420000, start);
         const uint8_t code[] = {
             0x20, 0x39, 0x00, 0x4A, 0x00, 0x00, // move.l $4A0000,d0
             0x23, 0xC0, 0x00, 0x40, 0x01, 0x00, // move.l d0,$400100

@@ -111,4 +111,24 @@ std::string write_program_set(const std::vector<uint8_t>& program, const std::st
     return write_zip(set, name);
 }
 
+std::vector<uint8_t> program_image(uint32_t stack, uint32_t start, size_t size) {
+    std::vector<uint8_t> program(size, 0);
+    for (int i = 0; i < 4; i++) {
+        program[size_t(i)] = uint8_t(stack >> (24 - 8 * i));
+        program[size_t(4 + i)] = uint8_t(start >> (24 - 8 * i));
+    }
+    return program;
+}
+
+const std::string& idle_set() {
+    static const std::string path = [] {
+        const uint32_t start = 0x400;
+        std::vector<uint8_t> program = program_image(0x420000, start);
+        program[start] = 0x60; // bra.s to itself
+        program[start + 1] = 0xFE;
+        return write_program_set(program, "idle.zip");
+    }();
+    return path;
+}
+
 } // namespace romset_fixture

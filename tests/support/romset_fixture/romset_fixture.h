@@ -32,5 +32,9 @@ uint64_t placed_at(const kz_romset_row_t& row, uint64_t k);
 // Small guest programs: a program-ROM image (big-endian longs at 0, 4: stack and PC) placed through
 // the four interleaved program files, the rest of the set as good_set() gives it.
 std::string write_program_set(const std::vector<uint8_t>& program, const std::string& name);
+// A program-ROM image of `size` zero bytes whose reset vectors give the stack and the start.
+std::vector<uint8_t> program_image(uint32_t stack, uint32_t start, size_t size = 0x1000);
+// The set "idle.zip", written once: its program idles in a loop with interrupts masked.
+const std::string& idle_set();
 
 } // namespace romset_fixture
