@@ -142,10 +142,12 @@ MenuAction MenuUI::handle_key(SDL_Keycode key, Settings& s, const char* settings
                 status = std::string(err) + "; " + path + " is not saved";
                 std::fprintf(stderr, "%s\n", status.c_str());
             } else if (s.save(path, err, sizeof err) == 0) {
+                if (settings_old) qv_old_file_saved(*settings_old);
                 a.close = true;
             } else {
                 status = std::string("cannot save ") + path + ": " + err;
                 std::fprintf(stderr, "%s\n", status.c_str());
+                if (settings_old) qv_put_old_file_back(*settings_old);
             }
             break;
         case TAB_SYSTEM * 8 + 1:
@@ -162,8 +164,11 @@ MenuAction MenuUI::handle_key(SDL_Keycode key, Settings& s, const char* settings
             // reports a failure there, once. An old file that cannot be put aside is not saved
             // over here either.
             if (enter) {
-                if (!settings_old || qv_put_old_file_aside(*settings_old, err, sizeof err) == 0)
-                    s.save(path, err, sizeof err);
+                // After a failed save here the old file stays aside: the save at exit tries once
+                // more and puts it back should that fail too.
+                if (!settings_old || qv_put_old_file_aside(*settings_old, err, sizeof err) == 0) {
+                    if (s.save(path, err, sizeof err) == 0 && settings_old) qv_old_file_saved(*settings_old);
+                }
                 a.quit = true;
             }
             break;

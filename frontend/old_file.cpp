@@ -62,7 +62,11 @@ int qv_put_old_file_aside(OldFile& old, char* err, size_t err_size) {
         if (e == EEXIST) continue;
         if (e == 0 || e == ENOENT) {
             old.pending = false;
-            if (e == 0) std::fprintf(stderr, "the old %s is kept as %s\n", target.c_str(), spare.c_str());
+            if (e == 0) {
+                std::fprintf(stderr, "the old %s is kept as %s\n", target.c_str(), spare.c_str());
+                old.put_from = target;
+                old.put_as = spare;
+            }
             return 0;
         }
         std::snprintf(err, err_size, "cannot keep the old %s aside as %s: %s", target.c_str(), spare.c_str(),
@@ -72,4 +76,20 @@ int qv_put_old_file_aside(OldFile& old, char* err, size_t err_size) {
     std::snprintf(err, err_size, "cannot keep the old %s aside: %s to %s are taken", target.c_str(),
                   spare_name(target, 0).c_str(), spare_name(target, SPARE_NAMES - 1).c_str());
     return -1;
+}
+
+void qv_put_old_file_back(OldFile& old) {
+    if (old.put_as.empty()) return;
+    // A failed save left nothing under the old name; should something be there after all, it is
+    // not replaced, and the old file stays where it was said to be kept.
+    if (move_aside(old.put_as, old.put_from) == 0) {
+        std::fprintf(stderr, "the old %s is put back\n", old.put_from.c_str());
+        old.pending = true;
+    }
+    qv_old_file_saved(old);
+}
+
+void qv_old_file_saved(OldFile& old) {
+    old.put_from.clear();
+    old.put_as.clear();
 }

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 struct OldFile {
+    explicit OldFile(const char* name = nullptr, bool put_aside = false) : path(name), pending(put_aside) {}
     const char* path = nullptr; // the name the run saves under
     bool pending = false;       // still to be put aside before the next save
+    std::string put_from;       // where it was put aside from, until a save replaced it
+    std::string put_as;         // the name it was put aside under
 };
 
 // Puts the old file aside before a save, once: the file a symbolic link names is renamed, beside
@@ -17,3 +21,10 @@ struct OldFile {
 // folder, which the save itself then refuses). -1, with the file left where it is and the reason
 // in err ("cannot keep the old NAME aside as SPARE: WHY"): the save must then not be made.
 int qv_put_old_file_aside(OldFile& old, char* err, size_t err_size);
+// After the save that followed qv_put_old_file_aside failed: the old file goes back to its name,
+// so that a failed save leaves the files as they were at start (and the next save puts it aside
+// again), and "the old NAME is put back" is said. Nothing to do when nothing was put aside or the
+// save went through (qv_old_file_saved).
+void qv_put_old_file_back(OldFile& old);
+// The save that followed went through: the old file stays aside for good.
+void qv_old_file_saved(OldFile& old);

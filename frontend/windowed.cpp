@@ -184,8 +184,10 @@ int save_at_exit(OldFile& old, const std::function<int(char*, size_t)>& save) {
     }
     if (save(err, sizeof err) != 0) {
         std::fprintf(stderr, "cannot save %s: %s\n", old.path, err);
+        qv_put_old_file_back(old);
         return 1;
     }
+    qv_old_file_saved(old);
     return 0;
 }
 

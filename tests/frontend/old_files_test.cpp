@@ -52,6 +52,29 @@ const std::string BLANK_EEPROM(128, '\xFF');
 
 } // namespace
 
+// A save that fails after the old file was put aside puts it back under its own name, and the
+// next save puts it aside again; a save that went through leaves it aside for good.
+TEST_F(Program, AFailedSavePutsTheOldFileBack) {
+    const fs::path f = dir / "f";
+    spit(f, "old");
+    OldFile old{f.c_str(), true};
+    char err[1024] = "";
+    ASSERT_EQ(qv_put_old_file_aside(old, err, sizeof err), 0) << err;
+    ASSERT_EQ(slurp(dir / "f.bad"), "old");
+    qv_put_old_file_back(old); // the save failed
+    EXPECT_EQ(slurp(f), "old");
+    EXPECT_FALSE(fs::exists(dir / "f.bad"));
+    EXPECT_TRUE(old.pending) << "the next save must put it aside again";
+    // A second try that goes through: aside for good, and nothing is put back later.
+    ASSERT_EQ(qv_put_old_file_aside(old, err, sizeof err), 0) << err;
+    spit(f, "new");
+    qv_old_file_saved(old);
+    qv_put_old_file_back(old);
+    EXPECT_EQ(slurp(f), "new");
+    EXPECT_EQ(slurp(dir / "f.bad"), "old");
+    EXPECT_FALSE(old.pending);
+}
+
 // What is put aside, under which name, and what stays where it was.
 TEST_F(Program, AnOldFileIsPutAsideOnceUnderAFreeName) {
     struct Case {

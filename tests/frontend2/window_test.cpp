@@ -377,10 +377,14 @@ TEST_F(WindowedEnd, AReaderThatWentAwayCannotKillTheShutDown) {
 
 namespace {
 
+// The run's folder: of the test's own, or a small file system of its own made read-only or full
+// before the run.
+enum class Disk { own, read_only, full };
+
 struct FailedSave {
     const char* what;
-    std::function<void(const fs::path&)> prepare; // the run's folder, before it is made read-only
-    bool read_only;
+    std::function<void(const fs::path&)> prepare; // the run's folder, before it is made read-only or full
+    Disk disk;
     std::vector<std::string> messages;          // lines expected on standard error
     std::function<void(const fs::path&)> check; // the files left
 };
@@ -404,7 +408,7 @@ void run_failed_save(const FailedSave& c) {
     const fs::path folder = top / "run";
     fs::create_directory(folder);
     bool mounted = false;
-    if (c.read_only) {
+    if (c.disk != Disk::own) {
         mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4m") == 0;
         if (!mounted) {
             fs::remove_all(top);
@@ -414,9 +418,17 @@ void run_failed_save(const FailedSave& c) {
     }
     std::ofstream(folder / "settings.ini") << "window_scale=1\nbezel=0\nvolume=70\n";
     c.prepare(folder);
-    if (mounted) {
+    if (mounted && c.disk == Disk::read_only) {
         ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
             << std::strerror(errno);
+    }
+    if (mounted && c.disk == Disk::full) {
+        const int fd = open((folder / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        const std::string block(4096, 'x');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        close(fd);
     }
     const std::string end = run_to_end(folder, top / "err.txt", top / "shot.bmp");
     const std::string err = slurp(top / "err.txt");
@@ -436,7 +448,7 @@ TEST(WindowedSave, AFailedSaveAtExitGivesStatus1WithTheReason) {
     const FailedSave cases[] = {
         {"eeprom.nv is a folder",
          [](const fs::path& d) { fs::create_directory(d / "eeprom.nv"); },
-         false,
+         Disk::own,
          {"cannot save eeprom.nv: Is a directory"},
          [](const fs::path& d) {
              EXPECT_TRUE(fs::is_directory(d / "eeprom.nv"));
@@ -449,7 +461,7 @@ TEST(WindowedSave, AFailedSaveAtExitGivesStatus1WithTheReason) {
              fs::remove(d / "settings.ini");
              fs::create_directory(d / "settings.ini");
          },
-         false,
+         Disk::own,
          {"cannot read settings.ini: Is a directory; starting with the default settings",
           "cannot save settings.ini: Is a directory"},
          [](const fs::path& d) { EXPECT_EQ(fs::file_size(d / "eeprom.nv"), 128u); }},
@@ -461,7 +473,7 @@ TEST(WindowedSave, AReadOnlyFolderGivesStatus1AndKeepsTheOldFiles) {
     const FailedSave cases[] = {
         {"no eeprom.nv yet",
          [](const fs::path&) {},
-         true,
+         Disk::read_only,
          {"cannot save eeprom.nv: Read-only file system", "cannot save settings.ini: Read-only file system"},
          [](const fs::path& d) {
              EXPECT_FALSE(fs::exists(d / "eeprom.nv"));
@@ -470,7 +482,7 @@ TEST(WindowedSave, AReadOnlyFolderGivesStatus1AndKeepsTheOldFiles) {
         // The short file cannot be put aside, so it is not saved over either.
         {"a short eeprom.nv",
          [](const fs::path& d) { write_bytes(d / "eeprom.nv", std::string(64, 'e')); },
-         true,
+         Disk::read_only,
          {"eeprom.nv is 64 bytes, not 128: starting with a blank EEPROM",
           "cannot keep the old eeprom.nv aside as eeprom.nv.bad: Read-only file system; eeprom.nv is not "
           "saved",
@@ -481,6 +493,24 @@ TEST(WindowedSave, AReadOnlyFolderGivesStatus1AndKeepsTheOldFiles) {
          }},
     };
     for (const FailedSave& c : cases) run_failed_save(c);
+}
+
+// A save that fails after the old file was put aside puts it back: the folder is left as the run
+// found it, and the next run finds and names the same file again.
+TEST(WindowedSave, AFullDiskPutsTheOldFileBack) {
+    const FailedSave c = {"a short eeprom.nv on a full disk",
+                          [](const fs::path& d) { write_bytes(d / "eeprom.nv", std::string(64, 'e')); },
+                          Disk::full,
+                          {"eeprom.nv is 64 bytes, not 128: starting with a blank EEPROM",
+                           "the old eeprom.nv is kept as eeprom.nv.bad",
+                           "cannot save eeprom.nv: No space left on device", "the old eeprom.nv is put back",
+                           "cannot save settings.ini: No space left on device"},
+                          [](const fs::path& d) {
+                              EXPECT_EQ(slurp(d / "eeprom.nv"), std::string(64, 'e'));
+                              EXPECT_FALSE(fs::exists(d / "eeprom.nv.bad"));
+                              EXPECT_EQ(slurp(d / "settings.ini"), OLD_SETTINGS);
+                          }};
+    run_failed_save(c);
 }
 
 // One line about the sound: the stream's figures when there is one, and without a sound device
