@@ -2,6 +2,7 @@
 #include "board/romset.h"
 
 #include "board/board_error.h"
+#include "board/visible_text.h"
 
 #include <zip.h>
 
@@ -234,8 +235,8 @@ int kz_romset_load(rom_region_t* regions, const char* zip_path, char* err, size_
         // still holds the reason a file could not be opened.
         zip_error_t why;
         zip_error_init_with_code(&why, zerr);
-        vexa_set_error(err, err_size, "cannot open zip '%s' (libzip %d): %s", zip_path ? zip_path : "", zerr,
-                       zip_error_strerror(&why));
+        vexa_set_error(err, err_size, "cannot open zip %s (libzip %d): %s",
+                       kz_quoted(zip_path ? zip_path : "").c_str(), zerr, zip_error_strerror(&why));
         zip_error_fini(&why);
         return -1;
     }

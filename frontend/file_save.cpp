@@ -1,5 +1,6 @@
 // Safe file replacement.
 #include "frontend/file_save.h"
+#include "board/visible_text.h"
 
 #include "board/file_replace.h"
 #include "frontend/numbers.h"
@@ -19,7 +20,7 @@ int qv_save_file(const char* path, const void* data, size_t size, char* err, siz
 }
 
 void qv_say_cannot_write(const char* path, const char* why) {
-    std::fprintf(stderr, "quillorvane: cannot write %s: %s\n", qv_visible(path ? path : "").c_str(), why);
+    std::fprintf(stderr, "quillorvane: cannot write %s: %s\n", kz_visible(path ? path : "").c_str(), why);
 }
 
 void qv_say_cannot_write_errno(const char* path, int error) {

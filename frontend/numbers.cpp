@@ -48,36 +48,3 @@ bool qv_has_number(const char* text) {
     if (*text == '+' || *text == '-') text++;
     return std::isdigit(static_cast<unsigned char>(*text)) != 0;
 }
-
-std::string qv_visible(const std::string& text) {
-    if (text.empty()) return "''";
-    if (text.size() <= QV_VISIBLE_MAX) return qv_escaped(text);
-    // The cut is made before the escapes, so it never splits one; a character of several UTF-8
-    // bytes is kept whole or left out whole.
-    size_t cut = QV_VISIBLE_MAX;
-    while (cut > QV_VISIBLE_MAX - 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut--;
-    if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut = QV_VISIBLE_MAX; // no UTF-8 there
-    return qv_escaped(text.substr(0, cut)) + "...";
-}
-
-std::string qv_escaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char esc[5];
-                    std::snprintf(esc, sizeof esc, "\\x%02x", c);
-                    out += esc;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out;
-}

@@ -1,6 +1,6 @@
 // Reading numbers from settings, the command line and the environment: whole-text rules as the
-// C library's atoi and atof read them, but with overflow clamped instead of undefined. And the one
-// way a message shows a value the user typed.
+// C library's atoi and atof read them, but with overflow clamped instead of undefined. A message
+// shows a typed value through kz_visible (board/visible_text.h).
 #pragma once
 
 #include <cstddef>
@@ -18,12 +18,3 @@ long qv_env_long(const char* name, long fallback, long lo, long hi);
 // True when the text starts with a number as qv_parse_long reads one (blanks, an optional sign,
 // at least one digit), so that its 0 is the user's and not the lack of a number.
 bool qv_has_number(const char* text);
-
-// A typed value as a message shows it: as given, but an empty value as '' and a control
-// character (a line feed, a tab, any byte below 0x20 and 0x7F) as its C escape (\n, \t, \x01),
-// so the message stays one line and an empty value is seen. A value of more than QV_VISIBLE_MAX
-// bytes shows its first QV_VISIBLE_MAX (fewer when that would split a UTF-8 character), then "...".
-constexpr size_t QV_VISIBLE_MAX = 80;
-std::string qv_visible(const std::string& text);
-// The same escapes without the rule for an empty text, for a text the message puts in quotes.
-std::string qv_escaped(const std::string& text);

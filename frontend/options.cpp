@@ -1,5 +1,6 @@
 // The one walk of the command line.
 #include "frontend/options.h"
+#include "board/visible_text.h"
 
 #include "frontend/holds.h"
 #include "frontend/numbers.h"
@@ -77,7 +78,7 @@ std::vector<std::string> list_items(const char* text) {
 // One hold as typed: true when it holds an input. `warning` gets the line that names it when it is
 // left out, or when text follows its last number (the hold is used as read).
 bool read_hold(const char* label, const std::string& text, Press* p, std::string* warning) {
-    const std::string head = std::string(label) + " " + qv_visible(text);
+    const std::string head = std::string(label) + " " + kz_visible(text);
     size_t read = 0;
     if (!qv_parse_press(text.c_str(), p, &read)) {
         *warning = head + " is not a hold K:FIRST-LAST; ignored";
@@ -89,7 +90,7 @@ bool read_hold(const char* label, const std::string& text, Press* p, std::string
         return false;
     }
     if (read < text.size())
-        *warning = head + ": text after the last number; " + qv_visible(std::string(1, p->key)) + ":" +
+        *warning = head + ": text after the last number; " + kz_visible(std::string(1, p->key)) + ":" +
                    std::to_string(p->first) + "-" + std::to_string(p->last) + " used";
     return true;
 }
@@ -108,18 +109,18 @@ std::vector<Press> read_holds(const char* label, const char* text, std::vector<s
 
 // The start of a line about one entry of a routine list: the option and its whole value.
 std::string list_head(const char* option, const char* text) {
-    return std::string(option) + " " + qv_visible(text ? text : "") + ": ";
+    return std::string(option) + " " + kz_visible(text ? text : "") + ": ";
 }
 
 // "Only these" with none of them left is not "all of them".
 std::string only_none(const std::string& text) {
-    return "--native-only " + qv_visible(text) + " names no recompiled routine; none is installed";
+    return "--native-only " + kz_visible(text) + " names no recompiled routine; none is installed";
 }
 
 } // namespace
 
 std::string qv_press_holds_nothing(const Press& p) {
-    if (!key_holds_input(p.key)) return qv_visible(std::string(1, p.key)) + " is not one of " + HOLD_KEYS;
+    if (!key_holds_input(p.key)) return kz_visible(std::string(1, p.key)) + " is not one of " + HOLD_KEYS;
     if (p.first > p.last)
         return "frame " + std::to_string(p.first) + " is after frame " + std::to_string(p.last);
     // Frames are counted from 0, in the headless loop and on the board alike.
@@ -161,7 +162,7 @@ std::vector<uint32_t> qv_parse_routine_list(const char* option, const char* text
         if (std::find(named.begin(), named.end(), item) != named.end()) continue;
         named.push_back(item);
         if (warnings)
-            warnings->push_back(list_head(option, text) + qv_visible(item) +
+            warnings->push_back(list_head(option, text) + kz_visible(item) +
                                 " is not a routine address; ignored");
     }
     return out;
@@ -331,7 +332,7 @@ class Walk {
         }
         if (writes && rom_form(v)) {
             cl_.error =
-                std::string(name) + " needs " + what + ", not a name like a ROM set's: " + qv_visible(v);
+                std::string(name) + " needs " + what + ", not a name like a ROM set's: " + kz_visible(v);
             return nullptr;
         }
         i_++;
@@ -414,11 +415,11 @@ class Walk {
         switch (read_count(count, &frames)) {
             case CountRead::whole: break;
             case CountRead::not_count:
-                cl_.error = "--headless needs a frame count, not " + qv_visible(count);
+                cl_.error = "--headless needs a frame count, not " + kz_visible(count);
                 return false;
             case CountRead::too_big:
                 cl_.error = "--headless needs a frame count of at most " + std::to_string(INT_MAX) +
-                            ", not " + qv_visible(count);
+                            ", not " + kz_visible(count);
                 return false;
         }
         const char* ppm = take("--headless", "a file name after the frame count", true);
@@ -444,7 +445,7 @@ class Walk {
     // The option with its values as typed, as a line quotes it.
     static std::string shown(const Seen& s) {
         std::string out = s.text;
-        for (const std::string& v : s.values) out += " " + qv_visible(v);
+        for (const std::string& v : s.values) out += " " + kz_visible(v);
         return out;
     }
 
@@ -453,12 +454,16 @@ class Walk {
         const char* p = word.c_str();
         int s = 0;
         if (!scan_int(p, &s) || s < 1 || s > 4) {
-            name("--headless scale " + qv_visible(word) + " is not 1 to 4; scale 1 used");
+            // The word after the picture is the scale whatever it is: a ROM set given there
+            // without ".zip" in its name is taken for one, so the user is told what would make
+            // it the set.
+            name("--headless scale " + kz_visible(word) + " is not 1 to 4; scale 1 used" +
+                 (meant_as_rom(word) ? "; a ROM set's name must contain \".zip\"" : ""));
             return;
         }
         cl_.run.scale = s;
         if (*p)
-            name("--headless scale " + qv_visible(word) + ": text after the number; scale " +
+            name("--headless scale " + kz_visible(word) + ": text after the number; scale " +
                  std::to_string(s) + " used");
     }
 
@@ -483,7 +488,7 @@ class Walk {
         bool rom_seen = false;
         for (size_t k = 0; k < seen_.size(); k++) {
             const Seen& s = seen_[k];
-            const std::string typed = qv_visible(s.text);
+            const std::string typed = kz_visible(s.text);
             if (s.kind == Seen::Kind::unknown) {
                 name("unknown option " + typed + "; ignored");
                 continue;
@@ -496,7 +501,7 @@ class Walk {
                 } else if (tool != ToolMode::none) {
                     name(typed + ": not loaded" + ends);
                 } else if (rom_seen && s.text != cl_.rom) { // the same set twice is the set loaded
-                    name(typed + ": only the first ROM set, " + qv_visible(cl_.rom) + ", is loaded; ignored");
+                    name(typed + ": only the first ROM set, " + kz_visible(cl_.rom) + ", is loaded; ignored");
                 }
                 rom_seen = rom_seen || rom_form(s.text.c_str());
                 continue;
@@ -576,7 +581,7 @@ class Walk {
     void press(const std::string& value) {
         const std::vector<Press> holds = read_holds("--press", value.c_str(), &cl_.warnings);
         if (list_items(value.c_str()).empty())
-            name("--press " + qv_visible(value) + " is not a hold K:FIRST-LAST; ignored");
+            name("--press " + kz_visible(value) + " is not a hold K:FIRST-LAST; ignored");
         cl_.run.presses.insert(cl_.run.presses.end(), holds.begin(), holds.end());
     }
 

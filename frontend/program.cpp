@@ -1,5 +1,6 @@
 // Start-up in its order, the headless run, the windowed run and shut-down.
 #include "frontend/program.h"
+#include "board/visible_text.h"
 
 #include "board/vexa.h"
 #include "frontend/headless.h"
@@ -66,7 +67,7 @@ void print_board_error(const std::string& rom, const char* err) {
         missing |= starts_with(line, KZ_ROMSET_MISSING);
         names_files |= starts_with(line, KZ_ROMSET_MISSING) || starts_with(line, KZ_ROMSET_BAD_FILE);
     }
-    if (names_files) std::fprintf(stderr, "Quillorvane: in %s:\n", qv_visible(rom).c_str());
+    if (names_files) std::fprintf(stderr, "Quillorvane: in %s:\n", kz_visible(rom).c_str());
     for (const std::string& line : lines) std::fprintf(stderr, "Quillorvane: %s\n", line.c_str());
     if (missing) std::fputs(MISSING_ROM_HINT, stderr);
 }
@@ -84,10 +85,17 @@ void setup_native(const NativeOptions& o) {
         if (o.has_profile) {
             // A folder opens but cannot be read, and a read can fail midway: either way the
             // reason is named and no line of the file is used.
-            if (vexa_native_profile_load(o.profile.c_str()) != 0) {
+            int matched = 0;
+            if (vexa_native_profile_load(o.profile.c_str(), &matched) != 0) {
                 const int why = errno;
-                std::fprintf(stderr, "cannot read profile %s: %s\n", qv_visible(o.profile).c_str(),
+                std::fprintf(stderr, "cannot read profile %s: %s\n", kz_visible(o.profile).c_str(),
                              std::strerror(why));
+            } else if (matched == 0) {
+                // A file that is not a profile at all (a ROM set given as one, say) reads without
+                // an error and lets no routine run: say so rather than run the interpreter unasked.
+                std::fprintf(stderr,
+                             "profile %s has no line for a recompiled routine; no routine runs natively\n",
+                             kz_visible(o.profile).c_str());
             }
         } else {
             vexa_native_profile_load_string(kz_native_profile_text);

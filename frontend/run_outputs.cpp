@@ -1,5 +1,6 @@
 // The files of a run compared as files, and standard output checked at its end.
 #include "frontend/run_outputs.h"
+#include "board/visible_text.h"
 
 #include "board/file_replace.h"
 #include "frontend/file_save.h"
@@ -73,7 +74,7 @@ std::string qv_file_clash(const std::vector<RunFile>& files) {
         for (size_t earlier = 0; earlier < later; earlier++)
             if (qv_same_file(files[earlier].path, files[later].path))
                 return files[later].role + " names the same file as " + files[earlier].role + ": " +
-                       qv_visible(files[later].path);
+                       kz_visible(files[later].path);
     return std::string();
 }
 

@@ -1,5 +1,6 @@
 // Settings and their file.
 #include "frontend/settings.h"
+#include "board/visible_text.h"
 
 #include "frontend/file_save.h"
 #include "frontend/numbers.h"
@@ -173,7 +174,7 @@ void Settings::apply_line(const std::string& line, size_t number, LoadState& st)
         std::string shown = line;
         const bool cut_short = shown.size() > SETTINGS_LINE_SHOWN;
         if (cut_short) shown.resize(SETTINGS_LINE_SHOWN);
-        st.warnings->push_back(st.name + " line " + std::to_string(number) + ": '" + qv_escaped(shown) +
+        st.warnings->push_back(st.name + " line " + std::to_string(number) + ": '" + kz_escaped(shown) +
                                (cut_short ? "'..." : "'") + " is not a setting; ignored");
     }
 }
@@ -183,7 +184,7 @@ void Settings::check_ranges(LoadState& st) {
     for (size_t k = 0; k < NUMBER_KEY_COUNT; k++) {
         const NumberKey& nk = NUMBER_KEYS[k];
         const int fallback = nk.number ? defaults.*nk.number : int(defaults.*nk.on);
-        const std::string head = st.name + ": " + nk.name + "=" + qv_visible(st.value[k]);
+        const std::string head = st.name + ": " + nk.name + "=" + kz_visible(st.value[k]);
         const std::string used = "; " + std::to_string(fallback) + " used";
         if (st.given[k] && st.not_number[k]) {
             if (st.warnings) st.warnings->push_back(head + " is not a number" + used);

@@ -801,17 +801,19 @@ void imm_hook(uint32_t address, uint8_t value) {
 
 // ---- Profile, report
 
-int vexa_native_profile_load(const char* path) {
+int vexa_native_profile_load(const char* path, int* matched) {
+    if (matched) *matched = 0;
     FILE* f = path ? std::fopen(path, "r") : nullptr;
     if (!f) return -1;
-    const int rc = vexa_native_profile_load_stream(f);
+    const int rc = vexa_native_profile_load_stream(f, matched);
     const int why = errno;
     std::fclose(f);
     errno = why;
     return rc;
 }
 
-int vexa_native_profile_load_stream(FILE* f) {
+int vexa_native_profile_load_stream(FILE* f, int* matched) {
+    if (matched) *matched = 0;
     profile_reader_t p;
     profile_begin(&p); // without the rows' records the file is still read, for its errors
     // Only the start of an overlong line is kept, as from a text in memory: a tail read as a line
@@ -838,6 +840,7 @@ int vexa_native_profile_load_stream(FILE* f) {
         line[len] = 0;
         profile_line(&p, line);
     }
+    if (matched) *matched = p.matched;
     profile_finish(&p, true);
     return 0;
 }

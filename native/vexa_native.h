@@ -77,9 +77,10 @@ int vexa_native_verify_pending(void);
 void imm_hook(uint32_t address, uint8_t value);
 
 // Profiles: from a file or an open stream (0, or -1 with errno set when it cannot be opened or read;
-// then nothing is changed) or from text (the lines that matched a row).
-int vexa_native_profile_load(const char* path);
-int vexa_native_profile_load_stream(FILE* f);
+// then nothing is changed; `matched`, when given, gets the lines that matched a row, so that a
+// file none of whose lines names a routine can be told) or from text (the lines that matched a row).
+int vexa_native_profile_load(const char* path, int* matched = nullptr);
+int vexa_native_profile_load_stream(FILE* f, int* matched = nullptr);
 int vexa_native_profile_load_string(const char* text);
 // The built-in profile text.
 extern const char kz_native_profile_text[];

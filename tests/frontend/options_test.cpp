@@ -1,6 +1,7 @@
 // The one reading of the command line: tool modes, ROM path, native options, headless run, holds,
 // lists, and the command lines it refuses.
 #include "frontend/options.h"
+#include "board/visible_text.h"
 
 #include "frontend/numbers.h"
 #include "native/kz_native_table.h"
@@ -463,6 +464,9 @@ TEST(Options, WarningsForArgumentsThatDoNothing) {
         {{"--headless", "600", "a.ppm", "7", "set.zip"}, "--headless scale 7 is not 1 to 4; scale 1 used"},
         {{"--headless", "600", "a.ppm", "0"}, "--headless scale 0 is not 1 to 4; scale 1 used"},
         {{"--headless", "600", "a.ppm", "foo"}, "--headless scale foo is not 1 to 4; scale 1 used"},
+        // The word after the picture is its scale, even a ROM set named without ".zip".
+        {{"--headless", "600", "a.ppm", "SET.ZIP"},
+         "--headless scale SET.ZIP is not 1 to 4; scale 1 used; a ROM set's name must contain \".zip\""},
         {{"--headless", "600", "a.ppm", ""}, "--headless scale '' is not 1 to 4; scale 1 used"},
         {{"--headless", "600", "a.ppm", "4"}, ""},
         {{"--headless", "1", "a.ppm", "--headless", "2", "b.ppm", "3"},
@@ -715,10 +719,10 @@ TEST(Options, MessagesShowValuesVisibly) {
         {"'", "'"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(qv_visible(c.typed), c.shown) << c.shown;
-        EXPECT_EQ(qv_visible(c.typed).find('\n'), std::string::npos);
+        EXPECT_EQ(kz_visible(c.typed), c.shown) << c.shown;
+        EXPECT_EQ(kz_visible(c.typed).find('\n'), std::string::npos);
     }
-    EXPECT_EQ(qv_escaped(""), "");
+    EXPECT_EQ(kz_escaped(""), "");
 }
 
 // A value of more than 80 characters is cut there and ends in "...", its escapes kept whole and
@@ -746,7 +750,7 @@ TEST(Options, LongValuesAreCut) {
         {"a four-byte character across the cut", std::string(78, 'a') + "\xf0\x9f\x98\x80" + "z",
          std::string(78, 'a') + "..."},
     };
-    for (const Case& c : cases) EXPECT_EQ(qv_visible(c.typed), c.shown) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(kz_visible(c.typed), c.shown) << c.what;
     // A message quoting such a value stays short: the unknown option of 100,000 characters.
     Args longer{("-" + std::string(100000, 'v')).c_str()};
     EXPECT_EQ(joined(read(longer).warnings), "unknown option -" + std::string(79, 'v') + "...; ignored");

@@ -155,7 +155,9 @@ TEST(NativeTable, ProfileLines) {
             vexa_native_enable(machine(), 0);
             if (from_file) {
                 std::ofstream(path, std::ios::binary) << c.text;
-                EXPECT_EQ(vexa_native_profile_load(path.c_str()), 0);
+                int matched = -1;
+                EXPECT_EQ(vexa_native_profile_load(path.c_str(), &matched), 0);
+                EXPECT_EQ(matched, c.matched);
             } else {
                 EXPECT_EQ(vexa_native_profile_load_string(c.text.c_str()), c.matched);
             }

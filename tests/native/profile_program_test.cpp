@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace qv_program_run;
@@ -19,4 +20,25 @@ TEST_F(Program, ProfileThatCannotBeReadIsNamedWithItsReason) {
               std::string::npos)
         << r.err;
     EXPECT_TRUE(fs::exists(dir / "out.ppm")) << "the run goes on without the profile";
+}
+
+// A file that reads but holds no line for a recompiled routine (a ROM set given as the profile)
+// lets no routine run natively: that is said, and a profile with such a line says nothing.
+TEST_F(Program, ProfileWithoutARoutineIsNamed) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool named;
+    } const cases[] = {
+        {"not a profile", "PK\x03\x04 this is a zip, not a profile\n", true},
+        {"only a comment", "# addr\tstatus\tavg_cycles\n", true},
+        {"a routine's line", "000464\tclean\t40\n", false},
+    };
+    const std::string line = "profile p.tsv has no line for a recompiled routine; no routine runs natively\n";
+    for (const Case& c : cases) {
+        std::ofstream(dir / "p.tsv", std::ios::binary) << c.text;
+        RunResult r = run(dir, "", "'" + idle_set() + "' --native-profile p.tsv --headless 1 out.ppm");
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.err.find(line) != std::string::npos, c.named) << c.what << "\n" << r.err;
+    }
 }

@@ -222,6 +222,18 @@ std::vector<FailCase> fail_cases() {
     };
     return {
         {"missing file", [] { return temp_path("does-not-exist.zip"); }, cannot_open(9, "No such file")},
+        // The message stays one line and short: a line feed is shown as \n, a long name is cut
+        // after its first 80 bytes and ends in "...".
+        {"missing file whose name holds a line feed", [] { return temp_path("line\nfeed.zip"); },
+         [](const std::string& path) {
+             std::string shown;
+             for (char c : path) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+             return "cannot open zip '" + shown + "' (libzip 9): No such file";
+         }},
+        {"missing file with a long name", [] { return temp_path(std::string(120, 'n') + ".zip"); },
+         [](const std::string& path) {
+             return "cannot open zip '" + path.substr(0, 80) + "...' (libzip 9): No such file";
+         }},
         {"not a zip", [] { return write_bytes(std::vector<uint8_t>(4096, 0x5A), "text.zip"); },
          cannot_open(19, "Not a zip archive")},
         {"a folder",
