@@ -19,7 +19,10 @@ std::string escaped_and_cut(const std::string& text) {
 } // namespace
 
 std::string kz_visible(const std::string& text) {
-    return text.empty() ? std::string("''") : escaped_and_cut(text);
+    if (text.empty()) return "''";
+    // A blank at either end would be lost between the message's own words: the text is quoted.
+    if (text.front() == ' ' || text.back() == ' ') return kz_quoted(text);
+    return escaped_and_cut(text);
 }
 
 std::string kz_quoted(const std::string& text) {

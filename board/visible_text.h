@@ -7,9 +7,10 @@
 #include <cstddef>
 #include <string>
 
-// An empty text as '', a control character (a line feed, a tab, any byte below 0x20 and 0x7F) as
-// its C escape (\n, \t, \x01). A text of more than KZ_VISIBLE_MAX bytes shows its first
-// KZ_VISIBLE_MAX (fewer when that would split a UTF-8 character), then "...".
+// An empty text as '', a text with a blank at either end between single quotes, a control
+// character (a line feed, a tab, any byte below 0x20 and 0x7F) as its C escape (\n, \t, \x01). A
+// text of more than KZ_VISIBLE_MAX bytes shows its first KZ_VISIBLE_MAX (fewer when that would
+// split a UTF-8 character), then "...".
 constexpr size_t KZ_VISIBLE_MAX = 80;
 std::string kz_visible(const std::string& text);
 // The text between single quotes, escaped and cut as kz_visible does; an empty text gives ''.

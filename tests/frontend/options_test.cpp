@@ -425,7 +425,7 @@ TEST(Options, WarningsForArgumentsThatDoNothing) {
         {{"--headless", "1", "o.ppm", "--press", "5:60-65junk"},
          "--press 5:60-65junk: text after the last number; 5:60-65 used"},
         {{"--headless", "1", "o.ppm", "--press", "z: 3- 4 "},
-         "--press z: 3- 4 : text after the last number; z:3-4 used"},
+         "--press 'z: 3- 4 ': text after the last number; z:3-4 used"},
         // Each item of a comma list is a hold of its own, named as KZ_PRESS names it.
         {{"--headless", "1", "o.ppm", "--press", "5:60-65,1:120-125"}, ""},
         {{"--headless", "1", "o.ppm", "--press", "5:1-2,bad,,U:1-2,1:3-4x"},
@@ -520,9 +520,9 @@ TEST(Options, RefusedCommandLines) {
         {{"--headless", "1e3", "a.ppm"}, "--headless needs a frame count, not 1e3"},
         {{"--headless", "10x", "a.ppm"}, "--headless needs a frame count, not 10x"},
         {{"--headless", "3.5", "a.ppm"}, "--headless needs a frame count, not 3.5"},
-        {{"--headless", " +7x", "a.ppm"}, "--headless needs a frame count, not  +7x"},
-        {{"--headless", " 7", "a.ppm"}, "--headless needs a frame count, not  7"},
-        {{"--headless", "7 ", "a.ppm"}, "--headless needs a frame count, not 7 "},
+        {{"--headless", " +7x", "a.ppm"}, "--headless needs a frame count, not ' +7x'"},
+        {{"--headless", " 7", "a.ppm"}, "--headless needs a frame count, not ' 7'"},
+        {{"--headless", "7 ", "a.ppm"}, "--headless needs a frame count, not '7 '"},
         {{"--headless", "+", "a.ppm"}, "--headless needs a frame count, not +"},
         {{"--headless", "-0", "a.ppm"}, "--headless needs a frame count, not -0"},
         // Beyond what the run counts, quoted as typed.
@@ -534,7 +534,7 @@ TEST(Options, RefusedCommandLines) {
          "--headless needs a frame count of at most 2147483647, not 99999999999999999999999"},
         // A negative frame count is refused as a word is; an empty or many-line one is shown so.
         {{"--headless", "-5", "a.ppm", "set.zip"}, "--headless needs a frame count, not -5"},
-        {{"--headless", " -1", "a.ppm"}, "--headless needs a frame count, not  -1"},
+        {{"--headless", " -1", "a.ppm"}, "--headless needs a frame count, not ' -1'"},
         {{"--headless", "", "a.ppm"}, "--headless needs a frame count, not ''"},
         {{"--headless", "x\ny", "a.ppm"}, "--headless needs a frame count, not x\\ny"},
         // A file the run writes is never the ROM set: it would be overwritten.
@@ -684,7 +684,7 @@ TEST(Options, HoldsThatHoldNothing) {
         {{'U', 100, 300}, "U is not one of u d l r z x 1 2 5"},
         {{'c', 0, 1}, "c is not one of u d l r z x 1 2 5"},
         {{'3', 0, 1}, "3 is not one of u d l r z x 1 2 5"},
-        {{' ', 0, 1}, "  is not one of u d l r z x 1 2 5"},
+        {{' ', 0, 1}, "' ' is not one of u d l r z x 1 2 5"},
         {{'\n', 0, 1}, "\\n is not one of u d l r z x 1 2 5"},
         {{'r', 20, 10}, "frame 20 is after frame 10"},
         {{'r', -5, -1}, "frame -1 is before the first frame, 0"},
@@ -749,6 +749,10 @@ TEST(Options, LongValuesAreCut) {
          std::string(78, 'a') + "\xc3\xa9..."},
         {"a four-byte character across the cut", std::string(78, 'a') + "\xf0\x9f\x98\x80" + "z",
          std::string(78, 'a') + "..."},
+        // A blank at either end would vanish between the message's words.
+        {"a leading blank", " 5", "' 5'"},
+        {"a trailing blank", "a.ppm ", "'a.ppm '"},
+        {"a blank inside", "my set.zip", "my set.zip"},
     };
     for (const Case& c : cases) EXPECT_EQ(kz_visible(c.typed), c.shown) << c.what;
     // A message quoting such a value stays short: the unknown option of 100,000 characters.
