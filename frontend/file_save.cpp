@@ -1,9 +1,8 @@
 // Safe file replacement.
 #include "frontend/file_save.h"
-#include "board/visible_text.h"
 
 #include "board/file_replace.h"
-#include "frontend/numbers.h"
+#include "board/visible_text.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The one walk of the command line.
 #include "frontend/options.h"
-#include "board/visible_text.h"
 
+#include "board/visible_text.h"
 #include "frontend/holds.h"
 #include "frontend/numbers.h"
 #include "native/kz_native_table.h"

@@ -1,10 +1,9 @@
 // Start-up in its order, the headless run, the windowed run and shut-down.
 #include "frontend/program.h"
-#include "board/visible_text.h"
 
 #include "board/vexa.h"
+#include "board/visible_text.h"
 #include "frontend/headless.h"
-#include "frontend/numbers.h"
 #include "frontend/options.h"
 #include "frontend/sdl_layer.h"
 #include "frontend/settings.h"

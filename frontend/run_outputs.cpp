@@ -1,10 +1,9 @@
 // The files of a run compared as files, and standard output checked at its end.
 #include "frontend/run_outputs.h"
-#include "board/visible_text.h"
 
 #include "board/file_replace.h"
+#include "board/visible_text.h"
 #include "frontend/file_save.h"
-#include "frontend/numbers.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,7 +1,7 @@
 // Settings and their file.
 #include "frontend/settings.h"
-#include "board/visible_text.h"
 
+#include "board/visible_text.h"
 #include "frontend/file_save.h"
 #include "frontend/numbers.h"
 
@@ -226,11 +226,4 @@ std::string Settings::to_text() const {
 int Settings::save(const char* path, char* err, size_t err_size) const {
     std::string text = to_text();
     return qv_save_file(path, text.data(), text.size(), err, err_size);
-}
-
-int Settings::save_reporting(const char* path) const {
-    char err[256];
-    if (save(path, err, sizeof err) == 0) return 0;
-    std::fprintf(stderr, "cannot save %s: %s\n", path, err);
-    return -1;
 }

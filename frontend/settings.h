@@ -45,8 +45,6 @@ class Settings {
     // Writes the file through a temporary file renamed over the old one, so a failed write never
     // leaves a cut file. 0, or -1 with the reason in err.
     int save(const char* path, char* err, size_t err_size) const;
-    // save(), printing "cannot save <path>: <reason>" on standard error when it fails.
-    int save_reporting(const char* path) const;
 
   private:
     struct LoadState;

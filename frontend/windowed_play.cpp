@@ -318,17 +318,15 @@ struct PlayLoop {
     // Saves this frame's capture. A failure is named with the file and its reason the first time
     // that reason comes up; the later captures are still tried.
     void capture(SDL_Renderer* r) {
-        char file[32];
-        std::snprintf(file, sizeof file, "f%05ld.bmp", capture_frame);
-        const std::string name = std::string(run.capture_dir) + "/" + file;
-        std::string why;
-        if (name.size() >= CAPTURE_NAME_SIZE)
-            why = "file name too long";
-        else if (sdl3::save_render_bmp(r, name.c_str(), &why))
-            return;
+        char name[CAPTURE_NAME_SIZE];
+        std::string why = "file name too long";
+        // A name that does not fit is not cut (that would be another file): its folder is named.
+        const bool named = qv_format_name(name, sizeof name, "%s/f%05ld.bmp", run.capture_dir, capture_frame);
+        if (named && sdl3::save_render_bmp(r, name, &why)) return;
         status = 1;
         if (!capture_failures.insert(why).second) return;
-        qv_say_cannot_write(name.c_str(), (why + "; later captures that fail so are not named").c_str());
+        qv_say_cannot_write(named ? name : run.capture_dir,
+                            (why + "; later captures that fail so are not named").c_str());
     }
 
     // Draws and presents one pass; `paused` is the published pause.

@@ -1,8 +1,8 @@
 // The one reading of the command line: tool modes, ROM path, native options, headless run, holds,
 // lists, and the command lines it refuses.
 #include "frontend/options.h"
-#include "board/visible_text.h"
 
+#include "board/visible_text.h"
 #include "frontend/numbers.h"
 #include "native/kz_native_table.h"
 

@@ -76,7 +76,8 @@ TEST(Settings, RoundTripThroughTheFile) {
     s.scanlines = 2;
     s.renderer = "opengl,,software";
     fs::path file = dir.path / "settings.ini";
-    ASSERT_EQ(s.save_reporting(file.c_str()), 0);
+    char err[256] = "";
+    ASSERT_EQ(s.save(file.c_str(), err, sizeof err), 0) << err;
     Settings back;
     ASSERT_TRUE(back.load(file.c_str()));
     EXPECT_EQ(dump(back), dump(s));
