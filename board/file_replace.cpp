@@ -303,10 +303,16 @@ kz_replacing_file_t::~kz_replacing_file_t() {
     kz_replace_abandon(this);
 }
 
-int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error) {
+int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error, const kz_file_attrs_t* as_new) {
     kz_replace_abandon(w);
     Plan plan;
     if (!plan_write(path, &plan, error)) return -1;
+    const bool take_attrs = plan.exists || (as_new && !plan.direct);
+    if (!plan.exists && take_attrs) {
+        plan.mode = as_new->mode & 07777;
+        plan.owner = as_new->owner;
+        plan.group = as_new->group;
+    }
     w->target = plan.target;
     int fd = -1;
     if (!plan.direct) {
@@ -322,7 +328,7 @@ int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error) {
             close_folder(w);
             if (!plan.exists || !folder_refuses_files(*error)) return -1;
             plan.direct = true; // the file itself may still be written into
-        } else if (plan.exists && keep_owner_and_mode(fd, plan, error) != 0) {
+        } else if (take_attrs && keep_owner_and_mode(fd, plan, error) != 0) {
             close(fd);
             kz_replace_abandon(w);
             return -1;
@@ -445,8 +451,13 @@ void kz_replace_stop() {
 }
 
 int kz_replace_file(const char* path, const void* data, size_t size, int* error) {
+    return kz_replace_file_as(path, data, size, nullptr, error);
+}
+
+int kz_replace_file_as(const char* path, const void* data, size_t size, const kz_file_attrs_t* as_new,
+                       int* error) {
     kz_replacing_file_t w;
-    if (kz_replace_open(&w, path, error) != 0) return -1;
+    if (kz_replace_open(&w, path, error, as_new) != 0) return -1;
     errno = 0;
     if (size > 0 && std::fwrite(data, 1, size, w.f) != size) {
         *error = errno;

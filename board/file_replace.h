@@ -7,12 +7,26 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/types.h>
+
 // Writes data as the new contents of path: 0, or -1 with the C library's error number in *error
 // (0 when a write came up short without one). A symbolic link stays a link: its final target is
 // what gets replaced. An existing file keeps its permission bits, and its owner and group where
 // the process may set them. On failure the old file is left as it was and the temporary removed.
 // See kz_replace_open for names that are no regular file.
 int kz_replace_file(const char* path, const void* data, size_t size, int* error);
+
+// The owner, group and permission bits a new file is given in place of a default one.
+struct kz_file_attrs_t {
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+};
+// kz_replace_file, where a file not there yet (one just put aside, say) takes `as_new`: its owner
+// and group where the process may set them, and its mode. Null, or a name that exists, is written
+// as kz_replace_file writes it.
+int kz_replace_file_as(const char* path, const void* data, size_t size, const kz_file_attrs_t* as_new,
+                       int* error);
 // The file that a save to path replaces: path itself, or the final target of the symbolic links it
 // names. A link that lies in /proc (also when reached as /dev/stdout or /dev/fd/N) is not followed
 // further: its text names an open file, not a path. False when the links go round in circles or
@@ -43,7 +57,8 @@ struct kz_replacing_file_t {
 // put a plain file in its place; so is a folder, whose open then fails; and so is an existing file
 // that the process may write in a folder where it may not create the temporary: that file is then
 // not written whole, as a failed write leaves it cut.
-int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error);
+int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error,
+                    const kz_file_attrs_t* as_new = nullptr);
 // Flushes, syncs and closes the stream and renames the temporary over the target: 0, or -1 with
 // the error number in *error (0 when a write came up short without one). On failure the temporary
 // is removed and an old file of that name stays as it was.
