@@ -364,6 +364,11 @@ TEST(Options, Holds) {
     EXPECT_EQ(list[0].key, '1');
     EXPECT_EQ(list[1].first, 50);
     EXPECT_TRUE(qv_parse_press_list("").empty());
+    // KZ_PRESS names the same item once, and holds a good one as often as it is given.
+    std::vector<std::string> twice;
+    EXPECT_EQ(qv_parse_press_list("bad,5:1-2,bad", &twice).size(), 1u);
+    EXPECT_EQ(joined(twice), "KZ_PRESS bad is not a hold K:FIRST-LAST; ignored");
+    EXPECT_EQ(qv_parse_press_list("5:1-2,5:1-2").size(), 2u);
 }
 
 TEST(Options, RendererChoice) {
@@ -433,6 +438,17 @@ TEST(Options, WarningsForArgumentsThatDoNothing) {
          "--press U:1-2 holds nothing: U is not one of u d l r z x 1 2 5; ignored|"
          "--press 1:3-4x: text after the last number; 1:3-4 used"},
         {{"--headless", "1", "o.ppm", "--press", ",,"}, "--press ,, is not a hold K:FIRST-LAST; ignored"},
+        // The same hold twice, in one list or in two, is named once as every repeated word is.
+        {{"--headless", "5", "p.ppm", "set.zip", "--press", "x,x"},
+         "--press x is not a hold K:FIRST-LAST; ignored"},
+        {{"--headless", "5", "p.ppm", "set.zip", "--press", "x", "--press", "x"},
+         "--press x is not a hold K:FIRST-LAST; ignored"},
+        {{"--headless", "1", "o.ppm", "--press", "U:1-2,U:1-2", "--press", "5:1-2z", "--press", "5:1-2z,x"},
+         "--press U:1-2 holds nothing: U is not one of u d l r z x 1 2 5; ignored|"
+         "--press 5:1-2z: text after the last number; 5:1-2 used|"
+         "--press x is not a hold K:FIRST-LAST; ignored"},
+        {{"--headless", "1", "o.ppm", "--press", ",", "--press", ","},
+         "--press , is not a hold K:FIRST-LAST; ignored"},
         // The scale's number is used; what follows it is named.
         {{"--headless", "600", "a.ppm", "2x"}, "--headless scale 2x: text after the number; scale 2 used"},
         {{"--headless", "600", "a.ppm", "2.5"}, "--headless scale 2.5: text after the number; scale 2 used"},
