@@ -206,6 +206,26 @@ TEST_F(Program, DriverNamesInSdlsErrorsAreEscaped) {
     EXPECT_EQ(sound.err.find("\nsuch"), std::string::npos) << sound.err;
 }
 
+// The side-panel art found in the program's own folder is named with its path, which holds the
+// folder's name whatever it is: an escape sequence and a line feed there are shown escaped.
+TEST_F(Program, ThePathOfTheArtIsShownInTheVisibleForm) {
+    const RunResult art = run(dir, "SDL_VIDEODRIVER=dummy", "--bezel-preview art.bmp");
+    ASSERT_EQ(art.status, 0) << art.err;
+    const fs::path folder = dir / "art\x1b[2J\nhere";
+    fs::create_directory(folder);
+    fs::copy_file(QV_PROGRAM, folder / "quillorvane");
+    fs::permissions(folder / "quillorvane", fs::perms::owner_all);
+    fs::copy_file(dir / "art.bmp", folder / "bezel-left.bmp");
+    fs::create_directory(dir / "run");
+    const std::string cmd = "cd '" + (dir / "run").string() + "' && SDL_VIDEODRIVER=dummy '" +
+                            (folder / "quillorvane").string() + "' --bezel-preview b.bmp >out.txt 2>err.txt";
+    const int rc = std::system(cmd.c_str());
+    const std::string err = slurp(dir / "run" / "err.txt");
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << err;
+    EXPECT_TRUE(
+        said_once(err, "bezel art: " + dir.string() + "/art\\x1b[2J\\nhere/bezel-left.bmp (1280x720)"));
+}
+
 // A "--press" value that is a comma list holds each of its items, as KZ_PRESS does: on the open
 // test set, whose picture counts coins and starts, it shows what the same holds given one by one
 // show, and not what its first hold alone shows.
