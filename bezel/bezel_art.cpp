@@ -1,6 +1,8 @@
 // Side-panel pictures: cabinet background, trim, image fitting and drawn art, all on the CPU.
 #include "bezel/bezel_art.h"
 
+#include "board/visible_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -324,7 +326,8 @@ bool load_panel_pixels_from(const char* name, const char* base, std::vector<uint
         out = std::move(px);
         w = iw;
         h = ih;
-        std::fprintf(stderr, "bezel art: %s (%dx%d)\n", path, w, h);
+        // The path may be the program's own folder, whatever its name: shown in the visible form.
+        std::fprintf(stderr, "bezel art: %s (%dx%d)\n", kz_visible(path).c_str(), w, h);
         return true;
     }
     return false;

@@ -95,14 +95,17 @@ bool read_hold(const char* label, const std::string& text, Press* p, std::string
     return true;
 }
 
-// The holds of a comma-separated list, each item read as one hold; `label` starts the lines.
+// The holds of a comma-separated list, each item read as one hold; `label` starts the lines. A
+// line already in `warnings` (the same hold twice in the list, or in two "--press") is not said
+// again.
 std::vector<Press> read_holds(const char* label, const char* text, std::vector<std::string>* warnings) {
     std::vector<Press> out;
     for (const std::string& item : list_items(text)) {
         Press p;
         std::string w;
         if (read_hold(label, item, &p, &w)) out.push_back(p);
-        if (!w.empty() && warnings) warnings->push_back(w);
+        if (!w.empty() && warnings && std::find(warnings->begin(), warnings->end(), w) == warnings->end())
+            warnings->push_back(w);
     }
     return out;
 }

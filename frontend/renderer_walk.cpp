@@ -1,6 +1,8 @@
 // The renderer walk.
 #include "frontend/renderer_walk.h"
 
+#include "board/visible_text.h"
+
 std::vector<std::string> qv_renderer_items(const std::string& spec) {
     std::vector<std::string> items;
     if (spec == "auto") return items;
@@ -20,8 +22,10 @@ SDL_Renderer* qv_walk_renderers(const std::string& spec,
     for (const std::string& item : qv_renderer_items(spec)) {
         if (item != "auto")
             if (SDL_Renderer* r = create(item.c_str())) return r;
+        // The item is the user's text (the command line, KZ_RENDERER or settings.ini): it is shown
+        // in the visible form, so an escape or a line feed in it cannot break the line.
         const char* e = error();
-        std::fprintf(log, "renderer '%s' unavailable: %s\n", item.c_str(), e ? e : "");
+        std::fprintf(log, "renderer %s unavailable: %s\n", kz_quoted(item).c_str(), e ? e : "");
     }
     if (SDL_Renderer* r = create(nullptr)) return r;
     return create("software");

@@ -3,6 +3,7 @@
 // convention.
 #include "frontend/sdl_layer.h"
 
+#include "board/visible_text.h"
 #include "frontend/file_save.h"
 #include "frontend/font8x8.h"
 
@@ -29,8 +30,13 @@ void quit() {
 }
 
 const char* error() {
+    // SDL's text quotes what it was given as it was given (SDL_VIDEODRIVER and SDL_AUDIODRIVER in
+    // "... not available"), so it is shown in the visible form, as every name a message quotes is.
+    // SDL keeps one error text per thread; so does this, valid until the thread's next call.
+    thread_local std::string shown;
     const char* e = SDL_GetError();
-    return e ? e : "";
+    shown = kz_escaped(e ? e : "");
+    return shown.c_str();
 }
 
 std::string base_path() {

@@ -3,6 +3,7 @@
 
 #include "bezel/bezel.h"
 #include "board/file_replace.h"
+#include "board/visible_text.h"
 #include "frontend/file_save.h"
 #include "frontend/run_outputs.h"
 #include "frontend/settings.h"
@@ -32,11 +33,12 @@ int qv_list_renderers() {
         return 1;
     }
     const int status = qv_print_standard_output([] {
+        // The names are SDL's, shown in the visible form as every name the program prints.
         const char* video = sdl3::current_video_driver();
-        std::printf("video driver: %s\nrender drivers:", video ? video : "?");
+        std::printf("video driver: %s\nrender drivers:", kz_visible(video ? video : "?").c_str());
         for (int i = 0; i < sdl3::num_render_drivers(); i++) {
             const char* name = sdl3::render_driver(i);
-            std::printf(" %s", name ? name : "?");
+            std::printf(" %s", kz_visible(name ? name : "?").c_str());
         }
         std::printf("\n");
     });

@@ -3,6 +3,7 @@
 
 #include "board/eeprom93c46.h"
 #include "board/vexa.h"
+#include "board/visible_text.h"
 #include "frontend/frame_timing.h"
 #include "frontend/numbers.h"
 #include "frontend/options.h"
@@ -129,8 +130,9 @@ int qv_windowed_setup(WindowedRun& run) {
     sdl3::render_output_size(run.renderer, &ow, &oh);
     const char* video = sdl3::current_video_driver();
     const char* rname = sdl3::renderer_name(run.renderer);
-    std::fprintf(stderr, "video driver %s, renderer %s, window %dx%d, output %dx%d\n", video ? video : "?",
-                 rname ? rname : "?", ww, wh, ow, oh);
+    std::fprintf(stderr, "video driver %s, renderer %s, window %dx%d, output %dx%d\n",
+                 kz_visible(video ? video : "?").c_str(), kz_visible(rname ? rname : "?").c_str(), ww, wh, ow,
+                 oh);
     sdl3::set_render_vsync(run.renderer, run.handheld ? 1 : 0);
     if (s.fullscreen) sdl3::set_window_fullscreen(run.window, true);
 

@@ -3,6 +3,7 @@
 // and joins both threads.
 #include "bezel/bezel.h"
 #include "board/vexa.h"
+#include "board/visible_text.h"
 #include "frontend/async_render.h"
 #include "frontend/emu_thread.h"
 #include "frontend/file_save.h"
@@ -167,7 +168,9 @@ struct PlayLoop {
                     if (SDL_GameController* pad = sdl3::open_gamepad(sdl3::gamepad_added_id(ev.cdevice))) {
                         pads.push_back(pad);
                         const char* name = sdl3::gamepad_name(pad);
-                        std::fprintf(stderr, "gamepad %zu: %s\n", pads.size(), name ? name : "?");
+                        // The device's own name, shown in the visible form as every name is.
+                        std::fprintf(stderr, "gamepad %zu: %s\n", pads.size(),
+                                     kz_visible(name ? name : "?").c_str());
                     }
                     break;
                 case SDL_CONTROLLERDEVICEREMOVED:

@@ -156,6 +156,76 @@ TEST_F(Program, MessagesAreOneVisibleLine) {
     EXPECT_LT(longest, 300u) << "a line of " << longest << " characters";
 }
 
+// The same hold given twice, in one "--press" list or in two, is one line, as every other
+// repeated word is.
+TEST_F(Program, ARepeatedHoldIsNamedOnce) {
+    for (const char* presses : {"--press x,x", "--press x --press x", "--press x,x --press x"}) {
+        const RunResult r = run(dir, "", "--headless 5 p.ppm '" + idle_set() + "' " + presses);
+        EXPECT_EQ(r.status, 0) << presses << "\n" << r.err;
+        EXPECT_TRUE(said_once(r.err, "quillorvane: --press x is not a hold K:FIRST-LAST; ignored"))
+            << presses;
+    }
+}
+
+// A ROM set's name is shown in the visible form: a C1 control in it (CSI, U+009B, which a terminal
+// acts on as on ESC [) is escaped, whether the set cannot be opened or lacks a file.
+TEST_F(Program, RomSetNameWithAC1ControlIsEscaped) {
+    std::vector<crcpack_entry_t> short_set = romset_fixture::good_set();
+    short_set.pop_back();
+    fs::copy_file(romset_fixture::write_zip(short_set, "short.zip"), dir / "short\xc2\x9b[2J.zip");
+    struct Case {
+        const char* name;
+        const char* line; // the first line of the board's message
+    } cases[] = {
+        {"gone\xc2\x9b[2J.zip", "Quillorvane: cannot open zip 'gone\\u009b[2J.zip' (libzip 9): No such file"},
+        {"short\xc2\x9b[2J.zip", "Quillorvane: in short\\u009b[2J.zip:"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run(dir, "", std::string("'") + c.name + "' --headless 0 out.ppm");
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_TRUE(said_once(r.err, c.line)) << c.name;
+        EXPECT_EQ(r.err.find("\xc2\x9b"), std::string::npos) << r.err;
+    }
+}
+
+// SDL's error text quotes the driver asked for as it was given: the program's line shows it in the
+// visible form, one line.
+TEST_F(Program, DriverNamesInSdlsErrorsAreEscaped) {
+    const RunResult list = run(dir, "SDL_VIDEODRIVER=\"$(printf 'du\\nmmy\\033[2J')\"", "--list-renderers");
+    EXPECT_EQ(list.status, 1);
+    EXPECT_EQ(list.err, "SDL_Init failed: du\\nmmy\\x1b[2J not available\n");
+    // A sound driver SDL does not have: however the run goes on, its line is one line.
+    std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\n";
+    const RunResult sound = run(dir,
+                                "SDL_VIDEODRIVER=dummy KZ_RENDERER=software KZ_MENU_SHOT=shot.bmp "
+                                "SDL_AUDIODRIVER=\"$(printf 'no\\nsuch\\033[2J')\" timeout 120",
+                                "'" QV_TESTROM_ZIP "'");
+    EXPECT_NE(sound.err.find("Audio target 'no\\nsuch\\x1b[2J' not available"), std::string::npos)
+        << sound.err;
+    EXPECT_EQ(sound.err.find('\x1b'), std::string::npos) << sound.err;
+    EXPECT_EQ(sound.err.find("\nsuch"), std::string::npos) << sound.err;
+}
+
+// The side-panel art found in the program's own folder is named with its path, which holds the
+// folder's name whatever it is: an escape sequence and a line feed there are shown escaped.
+TEST_F(Program, ThePathOfTheArtIsShownInTheVisibleForm) {
+    const RunResult art = run(dir, "SDL_VIDEODRIVER=dummy", "--bezel-preview art.bmp");
+    ASSERT_EQ(art.status, 0) << art.err;
+    const fs::path folder = dir / "art\x1b[2J\nhere";
+    fs::create_directory(folder);
+    fs::copy_file(QV_PROGRAM, folder / "quillorvane");
+    fs::permissions(folder / "quillorvane", fs::perms::owner_all);
+    fs::copy_file(dir / "art.bmp", folder / "bezel-left.bmp");
+    fs::create_directory(dir / "run");
+    const std::string cmd = "cd '" + (dir / "run").string() + "' && SDL_VIDEODRIVER=dummy '" +
+                            (folder / "quillorvane").string() + "' --bezel-preview b.bmp >out.txt 2>err.txt";
+    const int rc = std::system(cmd.c_str());
+    const std::string err = slurp(dir / "run" / "err.txt");
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << err;
+    EXPECT_TRUE(
+        said_once(err, "bezel art: " + dir.string() + "/art\\x1b[2J\\nhere/bezel-left.bmp (1280x720)"));
+}
+
 // A "--press" value that is a comma list holds each of its items, as KZ_PRESS does: on the open
 // test set, whose picture counts coins and starts, it shows what the same holds given one by one
 // show, and not what its first hold alone shows.

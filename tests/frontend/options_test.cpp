@@ -364,6 +364,11 @@ TEST(Options, Holds) {
     EXPECT_EQ(list[0].key, '1');
     EXPECT_EQ(list[1].first, 50);
     EXPECT_TRUE(qv_parse_press_list("").empty());
+    // KZ_PRESS names the same item once, and holds a good one as often as it is given.
+    std::vector<std::string> twice;
+    EXPECT_EQ(qv_parse_press_list("bad,5:1-2,bad", &twice).size(), 1u);
+    EXPECT_EQ(joined(twice), "KZ_PRESS bad is not a hold K:FIRST-LAST; ignored");
+    EXPECT_EQ(qv_parse_press_list("5:1-2,5:1-2").size(), 2u);
 }
 
 TEST(Options, RendererChoice) {
@@ -433,6 +438,17 @@ TEST(Options, WarningsForArgumentsThatDoNothing) {
          "--press U:1-2 holds nothing: U is not one of u d l r z x 1 2 5; ignored|"
          "--press 1:3-4x: text after the last number; 1:3-4 used"},
         {{"--headless", "1", "o.ppm", "--press", ",,"}, "--press ,, is not a hold K:FIRST-LAST; ignored"},
+        // The same hold twice, in one list or in two, is named once as every repeated word is.
+        {{"--headless", "5", "p.ppm", "set.zip", "--press", "x,x"},
+         "--press x is not a hold K:FIRST-LAST; ignored"},
+        {{"--headless", "5", "p.ppm", "set.zip", "--press", "x", "--press", "x"},
+         "--press x is not a hold K:FIRST-LAST; ignored"},
+        {{"--headless", "1", "o.ppm", "--press", "U:1-2,U:1-2", "--press", "5:1-2z", "--press", "5:1-2z,x"},
+         "--press U:1-2 holds nothing: U is not one of u d l r z x 1 2 5; ignored|"
+         "--press 5:1-2z: text after the last number; 5:1-2 used|"
+         "--press x is not a hold K:FIRST-LAST; ignored"},
+        {{"--headless", "1", "o.ppm", "--press", ",", "--press", ","},
+         "--press , is not a hold K:FIRST-LAST; ignored"},
         // The scale's number is used; what follows it is named.
         {{"--headless", "600", "a.ppm", "2x"}, "--headless scale 2x: text after the number; scale 2 used"},
         {{"--headless", "600", "a.ppm", "2.5"}, "--headless scale 2.5: text after the number; scale 2 used"},
@@ -705,30 +721,81 @@ TEST(Options, HoldsThatHoldNothing) {
                                 "KZ_PRESS r:9-8 holds nothing: frame 9 is after frame 8; ignored");
 }
 
+// Each shown text reads one way: what a terminal would act on, what it could not show and the
+// backslash that starts an escape are escaped; every other character, of any length, stays.
 TEST(Options, MessagesShowValuesVisibly) {
     struct Case {
+        const char* what;
         std::string typed, shown;
     } cases[] = {
-        {"", "''"},
-        {"a b.ppm", "a b.ppm"},
-        {"a\nb", "a\\nb"},
-        {"\r\t", "\\r\\t"},
-        {std::string("x\x01y\x1f\x7f", 5), "x\\x01y\\x1f\\x7f"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},
-        {"back\\slash", "back\\slash"},
-        {"'", "'"},
+        {"empty", "", "''"},
+        {"a blank inside", "a b.ppm", "a b.ppm"},
+        {"a single quote", "'", "'"},
+        // C0 controls and DEL.
+        {"a line feed", "a\nb", "a\\nb"},
+        {"a carriage return and a tab", "\r\t", "\\r\\t"},
+        {"a NUL", std::string("a\0b", 3), "a\\x00b"},
+        {"an escape sequence", "a\x1b[2Jb", "a\\x1b[2Jb"},
+        {"other C0 controls and DEL", std::string("x\x01y\x1f\x7f", 5), "x\\x01y\\x1f\\x7f"},
+        // C1 controls, U+0080 to U+009F, arrive as C2 80 to C2 9F.
+        {"CSI, U+009B",
+         "a\xc2\x9b"
+         "2Jb",
+         "a\\u009b2Jb"},
+        {"the first C1 control", "\xc2\x80", "\\u0080"},
+        {"the last C1 control", "\xc2\x9f", "\\u009f"},
+        {"no-break space, just past the C1 controls", "\xc2\xa0", "\xc2\xa0"},
+        // A typed backslash.
+        {"a backslash", "back\\slash", "back\\\\slash"},
+        {"a typed backslash and n", "a\\nb", "a\\\\nb"},
+        {"a typed escape of a byte", "\\x1b", "\\\\x1b"},
+        // Bytes that are not valid UTF-8, each on its own.
+        {"a stray continuation byte",
+         "a\x80"
+         "b",
+         "a\\x80b"},
+        {"continuation bytes in a row", "\x80\xbf", "\\x80\\xbf"},
+        {"an overlong slash of two bytes", "\xc0\xaf", "\\xc0\\xaf"},
+        {"an overlong of two bytes from C1", "\xc1\xbf", "\\xc1\\xbf"},
+        {"an overlong of three bytes", "\xe0\x80\xaf", "\\xe0\\x80\\xaf"},
+        {"an overlong of four bytes", "\xf0\x80\x80\xaf", "\\xf0\\x80\\x80\\xaf"},
+        {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"the last surrogate", "\xed\xbf\xbf", "\\xed\\xbf\\xbf"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"a sequence cut short by ASCII",
+         "\xe2\x82"
+         "A",
+         "\\xe2\\x82A"},
+        {"a sequence cut short at the end", "ab\xc3", "ab\\xc3"},
+        {"four bytes cut short at the end", "\xf0\x9f\x98", "\\xf0\\x9f\\x98"},
+        {"a lead byte before a lead byte", "\xc3\xc3\xa9", "\\xc3\xc3\xa9"},
+        {"F5 to FF", "\xf5\xf8\xfe\xff", "\\xf5\\xf8\\xfe\\xff"},
+        // Valid UTF-8 stays as it is, from the smallest to the largest of each length.
+        {"two bytes", "caf\xc3\xa9", "caf\xc3\xa9"},
+        {"the smallest of three bytes", "\xe0\xa0\x80", "\xe0\xa0\x80"},
+        {"three bytes", "5 \xe2\x82\xac", "5 \xe2\x82\xac"},
+        {"just below the surrogates", "\xed\x9f\xbf", "\xed\x9f\xbf"},
+        {"just above the surrogates", "\xee\x80\x80", "\xee\x80\x80"},
+        {"the smallest of four bytes", "\xf0\x90\x80\x80", "\xf0\x90\x80\x80"},
+        {"four bytes", "\xf0\x9f\x98\x80!", "\xf0\x9f\x98\x80!"},
+        {"U+10FFFF", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(kz_visible(c.typed), c.shown) << c.shown;
-        EXPECT_EQ(kz_visible(c.typed).find('\n'), std::string::npos);
+        EXPECT_EQ(kz_visible(c.typed), c.shown) << c.what;
+        EXPECT_EQ(kz_visible(c.typed).find('\n'), std::string::npos) << c.what;
     }
+    // A line feed and a typed backslash followed by n are two texts, shown as two.
+    EXPECT_NE(kz_visible("not a\nb"), kz_visible("not a\\nb"));
+    // A C1 control and its bytes typed as an escape read differently.
+    EXPECT_NE(kz_visible("\xc2\x9b"), kz_visible("\\u009b"));
     EXPECT_EQ(kz_escaped(""), "");
+    EXPECT_EQ(kz_quoted("a\\b\xc2\x9b"), "'a\\\\b\\u009b'");
 }
 
-// A value of more than 80 characters is cut there and ends in "...", its escapes kept whole and
-// a character of several bytes not split.
+// A value of more than 80 bytes shows its first 80, its escapes kept whole, fewer only by the
+// bytes of one whole character that the cut would split, and ends in "...".
 TEST(Options, LongValuesAreCut) {
-    const std::string a79(79, 'a'), a80(80, 'a');
+    const std::string a77(77, 'a'), a78(78, 'a'), a79(79, 'a'), a80(80, 'a');
     struct Case {
         const char* what;
         std::string typed, shown;
@@ -738,21 +805,34 @@ TEST(Options, LongValuesAreCut) {
         {"100,000 digits", std::string(100000, '7'), std::string(80, '7') + "..."},
         {"a line feed as the 80th", a79 + "\nxyz", a79 + "\\n..."},
         {"a line feed as the 81st", a80 + "\n", a80 + "..."},
+        {"a backslash as the 80th", a79 + "\\n", a79 + "\\\\..."},
         {"control characters", std::string(90, '\x01'),
          [] {
              std::string s;
              for (int i = 0; i < 80; i++) s += "\\x01";
              return s + "...";
          }()},
+        // A byte that is no character is never split, so nothing before it is left out.
+        {"a continuation byte after 80 ASCII bytes", a80 + "\x80", a80 + "..."},
+        {"a continuation byte and more after 80 ASCII bytes", a80 + "\xbf\xbf" + "tail", a80 + "..."},
+        {"FF after 80 ASCII bytes", a80 + "\xff", a80 + "..."},
+        {"a sequence cut short across the cut", a79 + "\xe2\x82" + "z", a79 + "\\xe2..."},
+        {"a lone lead byte as the 80th", a79 + "\xc3" + "z", a79 + "\\xc3..."},
+        {"stray continuation bytes across the cut", a77 + "\x80\x80\x80\x80", a77 + "\\x80\\x80\\x80..."},
+        {"a surrogate across the cut", a79 + "\xed\xa0\x80", a79 + "\\xed..."},
+        // A character straddling the cut is left out whole; one that ends at the cut is kept.
         {"a two-byte character across the cut", a79 + "\xc3\xa9" + "z", a79 + "..."},
-        {"a two-byte character before the cut", std::string(78, 'a') + "\xc3\xa9" + "z",
-         std::string(78, 'a') + "\xc3\xa9..."},
-        {"a four-byte character across the cut", std::string(78, 'a') + "\xf0\x9f\x98\x80" + "z",
-         std::string(78, 'a') + "..."},
+        {"a two-byte character before the cut", a78 + "\xc3\xa9" + "z", a78 + "\xc3\xa9..."},
+        {"a three-byte character across the cut", a78 + "\xe2\x82\xac" + "z", a78 + "..."},
+        {"a three-byte character ending at the cut", a77 + "\xe2\x82\xac" + "z", a77 + "\xe2\x82\xac..."},
+        {"a four-byte character across the cut", a78 + "\xf0\x9f\x98\x80" + "z", a78 + "..."},
+        {"a C1 control across the cut", a79 + "\xc2\x9b" + "z", a79 + "..."},
+        {"a C1 control before the cut", a78 + "\xc2\x9b" + "z", a78 + "\\u009b..."},
         // A blank at either end would vanish between the message's words.
         {"a leading blank", " 5", "' 5'"},
         {"a trailing blank", "a.ppm ", "'a.ppm '"},
         {"a blank inside", "my set.zip", "my set.zip"},
+        {"a leading blank on a long value", " " + a80, "' " + a79 + "...'"},
     };
     for (const Case& c : cases) EXPECT_EQ(kz_visible(c.typed), c.shown) << c.what;
     // A message quoting such a value stays short: the unknown option of 100,000 characters.

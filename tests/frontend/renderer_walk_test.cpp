@@ -45,10 +45,10 @@ TEST(RendererWalk, Items) {
 
 TEST(RendererWalk, TriesInOrderAndReports) {
     struct Case {
-        const char* spec;
+        std::string spec;
         std::set<std::string> works;
-        const char* tried;
-        const char* log;
+        std::string tried;
+        std::string log;
         bool found;
     } cases[] = {
         {"opengl,,software", {"software"}, "opengl;software;", "renderer 'opengl' unavailable: nope\n", true},
@@ -62,6 +62,26 @@ TEST(RendererWalk, TriesInOrderAndReports) {
          false},
         {"a", {"software"}, "a;-;software;", "renderer 'a' unavailable: nope\n", true},
         {"opengl", {"opengl", ""}, "opengl;", "", true},
+        // A name is the user's text: SDL is given it as it is, the line shows it in the visible
+        // form, one line each.
+        {"a\x1b[2Jb,c\nd",
+         {""},
+         "a\x1b[2Jb;c\nd;-;",
+         "renderer 'a\\x1b[2Jb' unavailable: nope\nrenderer 'c\\nd' unavailable: nope\n",
+         true},
+        {"x\xc2\x9b"
+         "2J,back\\slash,\xff",
+         {""},
+         "x\xc2\x9b"
+         "2J;back\\slash;\xff;-;",
+         "renderer 'x\\u009b2J' unavailable: nope\nrenderer 'back\\\\slash' unavailable: nope\n"
+         "renderer '\\xff' unavailable: nope\n",
+         true},
+        {std::string(100, 'r'),
+         {""},
+         std::string(100, 'r') + ";-;",
+         "renderer '" + std::string(80, 'r') + "...' unavailable: nope\n",
+         true},
     };
     for (const Case& c : cases) {
         Walk w;

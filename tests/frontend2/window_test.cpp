@@ -122,6 +122,55 @@ TEST(WindowedRun, UnderAVirtualXServer) {
     fs::remove_all(dir);
 }
 
+// A renderer list is the user's text wherever it comes from (the command line, KZ_RENDERER,
+// settings.ini): a name in it with an escape sequence, a C1 control or a line feed is shown
+// escaped, on one line, and the walk goes on to the next name.
+TEST(WindowedRun, RendererNamesAreShownInTheVisibleForm) {
+    struct Case {
+        const char* what;
+        std::string env, args, ini_renderer;
+    } cases[] = {
+        {"--renderer", "", "--renderer \"$(printf 'a\\033[2Jb,c\\nd,software')\"", ""},
+        {"KZ_RENDERER", "KZ_RENDERER=\"$(printf 'a\\033[2Jb,c\\nd,software')\"", "", ""},
+        // A line of settings.ini cannot hold a line feed: the C1 control CSI stands in for it.
+        {"renderer= in settings.ini", "", "",
+         "a\x1b[2Jb,c\xc2\x9b"
+         "d,software"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char tmpl[] = "/tmp/qv_renderer_line_XXXXXX";
+        const fs::path dir = mkdtemp(tmpl);
+        std::ofstream(dir / "settings.ini", std::ios::binary)
+            << "window_scale=1\nbezel=0\n"
+            << (c.ini_renderer.empty() ? "" : "renderer=" + c.ini_renderer + "\n");
+        const std::string cmd = "cd '" + dir.string() +
+                                "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_MENU_SHOT=shot.bmp " +
+                                c.env + " timeout 120 '" QV_PROGRAM "' '" QV_TESTROM_ZIP "' " + c.args +
+                                " >out.txt 2>err.txt";
+        const int rc = std::system(cmd.c_str());
+        const std::string err = slurp(dir / "err.txt");
+        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << err;
+        std::vector<std::string> renderer_lines;
+        std::istringstream lines(err);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("renderer ", 0) == 0 || line.rfind("video driver ", 0) == 0)
+                renderer_lines.push_back(line);
+        const std::string second = c.ini_renderer.empty() ? "c\\nd" : "c\\u009bd";
+        ASSERT_EQ(renderer_lines.size(), 3u) << err;
+        EXPECT_EQ(renderer_lines[0].rfind("renderer 'a\\x1b[2Jb' unavailable: ", 0), 0u) << renderer_lines[0];
+        EXPECT_EQ(renderer_lines[1].rfind("renderer '" + second + "' unavailable: ", 0), 0u)
+            << renderer_lines[1];
+        EXPECT_EQ(renderer_lines[2].rfind("video driver dummy, renderer software, ", 0), 0u)
+            << renderer_lines[2];
+        // Nothing a terminal acts on is left, and no line starts with the rest of a split name.
+        EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+        EXPECT_EQ(err.find("\xc2\x9b"), std::string::npos) << err;
+        EXPECT_EQ(err.find("\nd'"), std::string::npos) << err;
+        fs::remove_all(dir);
+    }
+}
+
 namespace {
 
 // A windowed run that no one watches: SDL's dummy drivers asked for by name, a small window, and
