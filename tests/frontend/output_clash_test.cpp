@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -128,6 +130,83 @@ TEST_F(OutputClash, TheFirstClashIsNamed) {
     for (const Case& c : cases) EXPECT_EQ(qv_file_clash(c.files), c.line) << c.what;
 }
 
+// Standard output is known by the file its descriptor reaches: a name of that file is the same
+// file, a device is never, and the line names it as standard output.
+TEST_F(OutputClash, AnOpenFileIsComparedByWhatItReaches) {
+    std::ofstream(dir / "log") << "earlier lines\n";
+    fs::create_symlink("log", dir / "to_log");
+    const int log = open(at("log").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(log, 0) << std::strerror(errno);
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    const int null = make_null(dir / "null") ? open(at("null").c_str(), O_WRONLY) : -1;
+    struct Case {
+        const char* what;
+        int fd;
+        std::string name;
+        bool same;
+    } cases[] = {
+        {"a log and its name", log, at("log"), true},
+        {"a log and its name through ./", log, at("./log"), true},
+        {"a log and a link to it", log, at("to_log"), true},
+        {"a log and another file", log, at("x"), false},
+        {"a log and a name not taken yet", log, at("new"), false},
+        {"a pipe and its name in /proc", pipe_ends[1], "/proc/self/fd/" + std::to_string(pipe_ends[1]), true},
+        {"a pipe and a file", pipe_ends[1], at("x"), false},
+        {"a device and its name", null, at("null"), false},
+        {"a closed descriptor", 1000, at("x"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fd < 0) continue; // no device node could be made
+        const RunFile out{"standard output", "", c.fd};
+        const std::string clash = qv_file_clash({out, {"the picture", c.name}});
+        EXPECT_EQ(clash, c.same ? "the picture names the same file as standard output: " + c.name : "");
+    }
+    close(log);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    if (null >= 0) close(null);
+}
+
+namespace {
+
+// A folder reachable under two paths: `b` is `a` mounted again (a bind mount), where the test may
+// mount (as root); elsewhere the test is skipped. Unmounted whatever the test did.
+class OutputClashBindMount : public OutputClash {
+  protected:
+    bool mounted = false;
+    void SetUp() override {
+        OutputClash::SetUp();
+        fs::create_directory(dir / "a");
+        fs::create_directory(dir / "b");
+        mounted = mount(at("a").c_str(), at("b").c_str(), nullptr, MS_BIND, nullptr) == 0;
+        if (!mounted) GTEST_SKIP() << "no bind mount can be made here: " << std::strerror(errno);
+    }
+    void TearDown() override {
+        if (mounted) umount2(at("b").c_str(), MNT_DETACH);
+        OutputClash::TearDown();
+    }
+};
+
+} // namespace
+
+// A name not taken yet is known by its folder and its name, so two paths of one folder meet.
+TEST_F(OutputClashBindMount, TwoPathsOfOneFolder) {
+    std::ofstream(dir / "a" / "old") << "old";
+    struct Case {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {"a/new", "b/new", true},    {"a/new", "b/./new", true}, {"a/old", "b/old", true},
+        {"a/new", "b/other", false}, {"a/new", "new", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qv_same_file(at(c.a), at(c.b)), c.same) << c.a << " and " << c.b;
+        EXPECT_EQ(qv_same_file(at(c.b), at(c.a)), c.same) << c.b << " and " << c.a;
+    }
+}
+
 namespace {
 
 using namespace qv_program_run;
@@ -240,6 +319,18 @@ TEST_F(Program, OutputsThatAreOneFileAreRefused) {
         EXPECT_EQ(r.err.find(FRAME_3600), std::string::npos) << "frames ran\n" << r.err;
         EXPECT_EQ(snapshot(here), before) << "the folder changed";
     }
+}
+
+// Two paths of one folder (a bind mount): a name not there yet under both is one file, and the
+// run is refused before its first frame with the folder as it was.
+TEST_F(OutputClashBindMount, RunRefused) {
+    const auto before = snapshot(dir / "a");
+    const qv_program_run::RunResult r = qv_program_run::run(
+        dir, "KZ_AUDIO_PENDING=1", "'" + idle_set() + "' --headless 3600 a/new.bin --wav b/new.bin");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(last_line(r.err), "quillorvane: --wav names the same file as the picture: b/new.bin") << r.err;
+    EXPECT_EQ(r.err.find(FRAME_3600), std::string::npos) << "frames ran\n" << r.err;
+    EXPECT_EQ(snapshot(dir / "a"), before) << "the folder changed";
 }
 
 // A device takes every output at once: the run goes ahead.
