@@ -238,6 +238,18 @@ void copy_set(const fs::path& to) {
     fs::copy_file(idle_set(), to);
 }
 
+std::string empty_file(const fs::path& p) {
+    std::ofstream{p};
+    return std::string();
+}
+
+// A profile of two routines, as a verify run writes one.
+void write_profile(const fs::path& to) {
+    std::ofstream(to) << "# addr\tstatus\tavg_cycles\tverified\tmismatches\tname\n"
+                         "000464\tclean\t22624\t300\t0\tZq 0x000464\n"
+                         "000976\tclean\t40\t300\t0\tZq 0x000976\n";
+}
+
 } // namespace
 
 // The runs and their kin: each is refused before its first frame with one line naming both
@@ -281,6 +293,36 @@ TEST_F(Program, OutputsThatAreOneFileAreRefused) {
          true,
          "--headless 3600 a.ppm --wav s.out --native-profile-out s.out",
          "quillorvane: --native-profile-out names the same file as --wav: s.out"},
+        // The profile the run reads, with a header and two routine lines.
+        {"profile output over the profile read", [](const fs::path& d) { write_profile(d / "mine.tsv"); },
+         true, "--native-profile mine.tsv --native-profile-out mine.tsv --headless 3600 x.ppm",
+         "quillorvane: --native-profile-out names the same file as --native-profile: mine.tsv"},
+        {"picture over the profile read", [](const fs::path& d) { write_profile(d / "mine.tsv"); }, true,
+         "--native-profile mine.tsv --headless 3600 ./mine.tsv",
+         "quillorvane: the picture names the same file as --native-profile: ./mine.tsv"},
+        {"WAV over the profile read, through a link",
+         [](const fs::path& d) {
+             write_profile(d / "mine.tsv");
+             fs::create_symlink("mine.tsv", d / "s.wav");
+         },
+         true, "--native-profile mine.tsv --headless 3600 x.ppm --wav s.wav",
+         "quillorvane: --wav names the same file as --native-profile: s.wav"},
+        // Standard output (out.txt here) carries the report.
+        {"picture on standard output with the report",
+         {},
+         true,
+         "--headless 3600 /dev/stdout --native-report",
+         "quillorvane: the picture names the same file as standard output: /dev/stdout"},
+        {"WAV on standard output by its name",
+         {},
+         true,
+         "--headless 3600 x.ppm --wav out.txt --native-report",
+         "quillorvane: --wav names the same file as standard output: out.txt"},
+        {"profile output on standard output",
+         {},
+         true,
+         "--native-verify --headless 3600 x.ppm --native-profile-out /dev/stdout --native-report",
+         "quillorvane: --native-profile-out names the same file as standard output: /dev/stdout"},
         {"the rom= setting's set as the WAV",
          [](const fs::path& d) {
              copy_set(d / "myset");
@@ -317,8 +359,83 @@ TEST_F(Program, OutputsThatAreOneFileAreRefused) {
         EXPECT_EQ(r.err.find("names the same file"), r.err.rfind("names the same file"))
             << "one line: " << r.err;
         EXPECT_EQ(r.err.find(FRAME_3600), std::string::npos) << "frames ran\n" << r.err;
+        EXPECT_EQ(r.out, "") << "a refused run prints no report";
         EXPECT_EQ(snapshot(here), before) << "the folder changed";
     }
+}
+
+// Standard output however the shell gave it: a file it made, a log it appends to, a pipe. With the
+// report it is one of the files compared; a device is not, and without the report nothing else is
+// written there.
+TEST_F(Program, StandardOutputIsOneOfTheFiles) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const fs::path&)> prepare; // why the row cannot run, or ""
+        std::string args;
+        std::string out; // the shell's redirection of standard output
+        int status;
+        std::string line; // the last line of standard error, "" for no clash
+    } cases[] = {
+        {"a file the shell made", [](const fs::path& d) { return empty_file(d / "both.out"); },
+         "--headless 3600 /dev/stdout --native-report", ">both.out", 1,
+         "quillorvane: the picture names the same file as standard output: /dev/stdout"},
+        {"a log appended to",
+         [](const fs::path& d) {
+             std::ofstream(d / "log.txt") << "earlier lines\n";
+             return std::string();
+         },
+         "--headless 3600 p.ppm --wav log.txt --native-report", ">>log.txt", 1,
+         "quillorvane: --wav names the same file as standard output: log.txt"},
+        {"a pipe", [](const fs::path& d) { return empty_file(d / "piped.out"); },
+         "--headless 3600 /dev/stdout --native-report", "| cat >piped.out", 1,
+         "quillorvane: the picture names the same file as standard output: /dev/stdout"},
+        {"the ROM set appended to",
+         [](const fs::path& d) {
+             copy_set(d / "set.zip");
+             return std::string();
+         },
+         "set.zip --headless 3600 p.ppm --native-report", ">>set.zip", 1,
+         "quillorvane: the ROM set names the same file as standard output: set.zip"},
+        {"no report", [](const fs::path& d) { return empty_file(d / "pic.ppm"); }, "--headless 1 /dev/stdout",
+         ">pic.ppm", 0, ""},
+        {"a device",
+         [](const fs::path& d) {
+             return make_null(d / "null") ? "" : std::string("mknod: ") + std::strerror(errno);
+         },
+         "--headless 1 null --native-report", ">null", 0, ""},
+    };
+    int n = 0;
+    std::string not_run;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path here = dir / std::to_string(n++);
+        fs::create_directory(here);
+        const std::string why = c.prepare(here);
+        if (!why.empty()) {
+            not_run = std::string(c.what) + ": " + why;
+            continue;
+        }
+        const auto before = snapshot(here);
+        const bool own_set = c.args.rfind("set.zip", 0) == 0;
+        const std::string rom = own_set ? "" : "'" + idle_set() + "' ";
+        // The status and messages go beside the folder, which must stay as it was.
+        const std::string status_file = (dir / "status.txt").string(), err_file = (dir / "err.txt").string();
+        const std::string cmd = "cd '" + here.string() + "' && (KZ_AUDIO_PENDING=1 '" QV_PROGRAM "' " + rom +
+                                c.args + " 2>'" + err_file + "'; echo $? >'" + status_file + "') " + c.out;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const std::string err = slurp(err_file);
+        EXPECT_EQ(slurp(status_file), std::to_string(c.status) + "\n") << err;
+        if (c.status == 1) {
+            EXPECT_EQ(last_line(err), c.line) << err;
+            EXPECT_EQ(err.find("names the same file"), err.rfind("names the same file"))
+                << "one line: " << err;
+            EXPECT_EQ(err.find(FRAME_3600), std::string::npos) << "frames ran\n" << err;
+            EXPECT_EQ(snapshot(here), before) << "the folder changed";
+        } else {
+            EXPECT_EQ(err.find("names the same file"), std::string::npos) << err;
+        }
+    }
+    if (!not_run.empty()) GTEST_SKIP() << "a row did not run: " << not_run;
 }
 
 // Two paths of one folder (a bind mount): a name not there yet under both is one file, and the
@@ -337,8 +454,9 @@ TEST_F(OutputClashBindMount, RunRefused) {
 TEST_F(Program, ADeviceMayBeNamedMoreThanOnce) {
     if (!make_null(dir / "null")) GTEST_SKIP() << "mknod: " << std::strerror(errno);
     fs::create_symlink("null", dir / "to_null");
-    RunResult r =
-        run(dir, "", "'" + idle_set() + "' --headless 1 null --wav ./null --native-profile-out to_null");
+    RunResult r = run(dir, "",
+                      "'" + idle_set() +
+                          "' --native-verify --headless 1 null --wav ./null --native-profile-out to_null");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("names the same file"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("cannot write"), std::string::npos) << r.err;
