@@ -26,6 +26,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -355,6 +357,65 @@ TEST_F(Program, StoppedRunLeavesTheOldFiles) {
         EXPECT_TRUE(slurp(dir / "a.ppm") == "old picture") << "a.ppm was replaced";
         EXPECT_TRUE(slurp(dir / "s.wav") == "old sound") << "s.wav was replaced";
     }
+}
+
+// A preview stopped while it writes its picture takes its temporary file with it and ends by the
+// signal, sent twice at once as `timeout` does; the old picture stays. The signal goes as soon as
+// the picture's temporary is made, and a fast disk may finish the write first: a few tries each,
+// and the test says skipped when none caught the write.
+TEST_F(Program, StoppedPreviewLeavesTheOldPicture) {
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    constexpr int TRIES = 10;
+    constexpr int WAIT_MS = 60000; // for the picture's temporary, which a preview makes in a second
+    std::string not_caught;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    for (int sig : signals) {
+        bool caught = false;
+        for (int attempt = 0; attempt < TRIES && !caught; attempt++) {
+            SCOPED_TRACE("signal " + std::to_string(sig) + ", try " + std::to_string(attempt));
+            std::ofstream(dir / "b.bmp") << "old picture";
+            const int watch = inotify_init1(IN_CLOEXEC);
+            ASSERT_GE(watch, 0) << std::strerror(errno);
+            ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_DELETE | IN_MODIFY), 0)
+                << std::strerror(errno);
+            const pid_t pid = start_program(dir, {"--bezel-preview", "b.bmp"});
+            ASSERT_GT(pid, 0);
+            // The check made before drawing creates a temporary and removes it empty: the picture's
+            // own is the one created after that, or the first that takes data.
+            bool checked = false, writing = false;
+            for (int waited = 0; !writing && waited < WAIT_MS; waited += 100) {
+                pollfd p = {watch, POLLIN, 0};
+                if (poll(&p, 1, 100) <= 0) continue;
+                alignas(inotify_event) char events[4096];
+                const ssize_t n = read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < n && !writing;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                    const std::string name = e->len ? e->name : "";
+                    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) {
+                        writing = (e->mask & IN_MODIFY) || ((e->mask & IN_CREATE) && checked);
+                        checked |= (e->mask & IN_DELETE) != 0;
+                    }
+                    at += ssize_t(sizeof(inotify_event) + e->len);
+                }
+            }
+            close(watch);
+            if (writing) {
+                kill(pid, sig);
+                kill(pid, sig);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(writing) << "the preview wrote no temporary; status " << status;
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+            EXPECT_TRUE(qv_test_files::temporaries_beside(dir / "b.bmp").empty()) << "a temporary stayed";
+            EXPECT_EQ(files_in(dir), std::set<std::string>{"b.bmp"});
+            caught = slurp(dir / "b.bmp") == "old picture";
+        }
+        if (!caught) not_caught += " " + std::to_string(sig);
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    if (!not_caught.empty())
+        GTEST_SKIP() << "the write was over before the signal in every try, for the signals" << not_caught;
 }
 
 // As an unprivileged user, a run refused for a file it checks late leaves the files it checked
