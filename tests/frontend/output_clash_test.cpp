@@ -140,6 +140,7 @@ TEST_F(OutputClash, AnOpenFileIsComparedByWhatItReaches) {
     int pipe_ends[2];
     ASSERT_EQ(pipe(pipe_ends), 0);
     const int null = make_null(dir / "null") ? open(at("null").c_str(), O_WRONLY) : -1;
+    const std::string no_device = null < 0 ? std::strerror(errno) : "";
     struct Case {
         const char* what;
         int fd;
@@ -167,6 +168,7 @@ TEST_F(OutputClash, AnOpenFileIsComparedByWhatItReaches) {
     close(pipe_ends[0]);
     close(pipe_ends[1]);
     if (null >= 0) close(null);
+    if (null < 0) GTEST_SKIP() << "the row of a device did not run: " << no_device;
 }
 
 namespace {
