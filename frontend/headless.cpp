@@ -22,20 +22,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // Frames after which the board video is timed, leaving the start-up frames out.
 constexpr int BENCH_FIRST_FRAME = 300;
 // The sound ring is reported once a minute of emulated time.
 constexpr int AUDIO_PENDING_EVERY = 3600;
-
-// Stereo frames the recording of `frames` emulated frames will hold, the fractions carried.
-uint64_t recorded_frames(int frames) {
-    AudioBlockCarry carry;
-    uint64_t total = 0;
-    for (int f = 0; f < frames; f++) total += uint64_t(carry.next());
-    return total;
-}
 
 // Ends a streamed file that failed with `error`: the temporary goes, the old file stays. Status 1.
 int drop_file(kz_replacing_file_t* w, const std::string& path, int error) {
@@ -45,6 +39,15 @@ int drop_file(kz_replacing_file_t* w, const std::string& path, int error) {
 }
 
 } // namespace
+
+uint64_t qv_recorded_frames(int frames, uint64_t limit) {
+    // Summed as the run will carry the fractions, so that the header's count is the count of the
+    // samples that follow it; a closed form could round a block differently.
+    AudioBlockCarry carry;
+    uint64_t total = 0;
+    for (int f = 0; f < frames && total <= limit; f++) total += uint64_t(carry.next());
+    return total;
+}
 
 void qv_fill_view(const vexa_machine_t* m, const uint8_t* spr, vexav_view_t* v) {
     v->pf_gfx4 = m->rom[ROM_PF_GFX4].data;
@@ -100,10 +103,20 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
 
     // Signals are caught before the first file is opened, so no temporary outlives the run.
     StopCleanup cleanup;
+    // No routine is verified outside verify mode, so no other run has a profile to write.
+    const bool write_profile = native.has_profile_out && native.enabled && native.verify;
     // Two results written to one file would leave only the last, and one written over the ROM set
-    // would destroy the user's game: such a run is refused before anything is created.
+    // or the profile the run read would destroy the user's file: such a run is refused before
+    // anything is created. Standard output, which the report goes to, has no name of its own and
+    // so comes first; a profile output is compared even where it is not written, as a command line
+    // that names one file twice is a mistake either way.
     const bool record = h.has_wav;
-    std::vector<RunFile> files = {{"the ROM set", rom}, {"the picture", h.ppm}};
+    std::vector<RunFile> files;
+    if (native.report) files.push_back({"standard output", "", STDOUT_FILENO});
+    files.push_back({"the ROM set", rom});
+    if (native.enabled && !native.verify && native.has_profile)
+        files.push_back({"--native-profile", native.profile});
+    files.push_back({"the picture", h.ppm});
     if (record) files.push_back({"--wav", h.wav});
     if (native.has_profile_out) files.push_back({"--native-profile-out", native.profile_out});
     const std::string clash = qv_file_clash(files);
@@ -114,27 +127,29 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
     }
     // The WAV's sizes are 32-bit: a run whose recording cannot fit is refused before it starts, as
     // one whose WAV cannot be created is, rather than spending the run on a file it cannot write.
-    const uint64_t wav_frames = record ? recorded_frames(h.frames) : 0;
-    if (record && wav_frames > WAV_MAX_FRAMES) {
+    const uint64_t wav_frames = record ? qv_recorded_frames(h.frames, WAV_MAX_FRAMES) : 0;
+    if (wav_frames > WAV_MAX_FRAMES) {
         const std::string why = std::to_string(h.frames) + " frames of sound exceed the WAV size limit";
         qv_say_cannot_write(h.wav.c_str(), why.c_str());
         vexa_free(m); // the sound board's worker must not outlive the board
         return 1;
     }
     // Each file the run will write must be creatable before the first frame: a long run is not
-    // spent only to find at its end that its results have nowhere to go. The WAV is opened for
-    // good here, since its sound is written as the run goes rather than held in memory.
-    kz_replacing_file_t wav;
+    // spent only to find at its end that its results have nowhere to go.
     int error = 0;
     const std::string* refused = nullptr;
     if (kz_replace_check(h.ppm.c_str(), &error) != 0)
         refused = &h.ppm;
-    else if (record && kz_replace_open(&wav, h.wav.c_str(), &error) != 0)
+    else if (record && kz_replace_check(h.wav.c_str(), &error) != 0)
         refused = &h.wav;
-    else if (native.has_profile_out && kz_replace_check(native.profile_out.c_str(), &error) != 0)
+    else if (write_profile && kz_replace_check(native.profile_out.c_str(), &error) != 0)
         refused = &native.profile_out;
+    // The WAV is opened for good only once every file has passed, since its sound is written as
+    // the run goes rather than held in memory, and a file written straight into is cut by the
+    // opening: a refused run leaves it as it was.
+    kz_replacing_file_t wav;
+    if (!refused && record && kz_replace_open(&wav, h.wav.c_str(), &error) != 0) refused = &h.wav;
     if (refused) {
-        kz_replace_abandon(&wav);
         qv_say_cannot_write_errno(refused->c_str(), error);
         vexa_free(m); // the sound board's worker must not outlive the board
         return 1;
@@ -208,7 +223,7 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
 
     // The report and the profile of a long run are kept even when the picture failed.
     if (native.report) status |= qv_print_standard_output([] { vexa_native_report(stdout); });
-    if (native.has_profile_out && vexa_native_profile_save(native.profile_out.c_str()) != 0) {
+    if (write_profile && vexa_native_profile_save(native.profile_out.c_str()) != 0) {
         qv_say_cannot_write_errno(native.profile_out.c_str(), errno);
         status = 1;
     }

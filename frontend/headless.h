@@ -18,11 +18,19 @@ void qv_fill_view(const vexa_machine_t* m, const uint8_t* spr, vexav_view_t* vie
 // (nothing is written then, and an older file of that name stays as it was).
 int qv_write_picture(const vexav_view_t* view, int scale, const char* path);
 
+// The stereo frames that the sound of `frames` emulated frames fills (814 or 815 a frame, the
+// fraction carried as the run carries it), counted only until they pass `limit`: the whole count
+// when it is at most `limit`, else the first count past it. So the largest run is judged against
+// a WAV's size limit without counting all its frames.
+uint64_t qv_recorded_frames(int frames, uint64_t limit);
+
 // Runs the frames on the set-up board, writes the files and frees the board. The exit status: 0,
-// or 1 when two of the files it would write, or one of them and the ROM set `rom` it read, are
-// one file, or a file it would write cannot be created (both checked before the first frame,
-// which then does not run), or a file or the report on standard output could not be written, or
-// the picture not rendered; every such failure is named on standard error with the file and the
-// reason, and no file is left half written.
+// or 1 when two of the files it compares are one file (the ROM set `rom`, the profile it read,
+// standard output when the report goes there, and the files it would write), or a file it would
+// write cannot be created, or its sound cannot fit a WAV (all checked before the first frame,
+// which then does not run, and before any file is opened, so that a refused run leaves every file
+// as it was), or a file or the report on standard output could not be written, or the picture not
+// rendered; every such failure is named on standard error with the file and the reason, and no
+// file is left half written. A profile is written by a verify run only.
 int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions& h,
                     const NativeOptions& native, const std::string& rom);

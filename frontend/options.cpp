@@ -537,6 +537,8 @@ class Walk {
                 case Id::press:
                     if (windowed_run)
                         name(opt + " is for a headless run; ignored");
+                    else if (id == Id::native_profile_out && !(n.enabled && n.verify))
+                        name(opt + " is for a --native-verify run; ignored"); // no routine is verified
                     else if (id == Id::press)
                         press(s.values[0]);
                     else if (replaced && id != Id::native_report)

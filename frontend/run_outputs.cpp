@@ -6,7 +6,6 @@
 #include "frontend/file_save.h"
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,62 +15,82 @@
 
 namespace {
 
-// What a name reaches: its inode when it exists, and the path a write to it ends at.
+// What a write to a name, or to an open descriptor, would reach. A file that exists is its inode;
+// a name not taken yet is the name in its folder, the folder known by its inode where it exists.
 struct FileIdentity {
     bool exists = false;
-    bool shared = false; // a character device or a folder: never one file with another name
+    bool shared = false; // a character device, a folder, or nothing at all: never one file with another
     dev_t dev = 0;
     ino_t ino = 0;
-    std::string path;
+    bool folder_exists = false; // for a name not taken yet: dev and ino are its folder's
+    std::string name;           // and this its name there
+    std::string path;           // where even the folder is missing: the absolute path
 };
 
-// The real path of `name`, or "" when it cannot be had (the name or a folder on the way is
-// missing, or it names an open file that has no path, such as a pipe).
-std::string real_path(const std::string& name) {
-    char resolved[PATH_MAX];
-    return realpath(name.c_str(), resolved) ? std::string(resolved) : std::string();
+// Marks the file st describes as existing, or as shared when no write could ever meet another.
+void set_file(FileIdentity* id, const struct stat& st) {
+    id->exists = true;
+    id->shared = S_ISCHR(st.st_mode) || S_ISDIR(st.st_mode);
+    id->dev = st.st_dev;
+    id->ino = st.st_ino;
 }
 
-FileIdentity identify(const std::string& name) {
+FileIdentity identify(const RunFile& file) {
     FileIdentity id;
     struct stat st;
-    if (stat(name.c_str(), &st) == 0) {
-        id.exists = true;
-        id.shared = S_ISCHR(st.st_mode) || S_ISDIR(st.st_mode);
-        id.dev = st.st_dev;
-        id.ino = st.st_ino;
+    if (file.fd >= 0) {
+        // A closed descriptor is no file: nothing is written there to meet another.
+        if (fstat(file.fd, &st) == 0)
+            set_file(&id, st);
+        else
+            id.shared = true;
+        return id;
+    }
+    if (stat(file.path.c_str(), &st) == 0) {
+        set_file(&id, st);
+        return id;
     }
     // Links that go round in circles are left as they are: the write is refused for them later.
     std::string target;
-    if (!kz_replace_target(name.c_str(), &target)) target = name;
-    id.path = real_path(target);
-    if (!id.path.empty()) return id;
-    // A name not taken yet: its folder's real path and its name. When even the folder is missing
-    // the path is only made absolute, so that two spellings of it still meet.
+    if (!kz_replace_target(file.path.c_str(), &target)) target = file.path;
+    // A name not taken yet: the folder the write would create it in, and its name there. The
+    // folder is known by its inode, as another path may lead to it (a bind mount, a link).
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    id.name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (stat(folder.c_str(), &st) == 0) {
+        id.folder_exists = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        return id;
+    }
+    // When even the folder is missing the path is only made absolute, so that two spellings of it
+    // still meet.
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path t = fs::path(target);
-    const std::string folder = real_path(t.has_parent_path() ? t.parent_path().string() : ".");
-    if (!folder.empty())
-        id.path = (fs::path(folder) / t.filename()).string();
-    else
-        id.path = fs::absolute(t, ec).lexically_normal().string();
+    id.path = fs::absolute(fs::path(target), ec).lexically_normal().string();
     return id;
+}
+
+bool same_file(const RunFile& a, const RunFile& b) {
+    const FileIdentity x = identify(a), y = identify(b);
+    if (x.shared || y.shared) return false;
+    if (x.exists || y.exists) return x.exists && y.exists && x.dev == y.dev && x.ino == y.ino;
+    if (x.folder_exists || y.folder_exists)
+        return x.folder_exists && y.folder_exists && x.dev == y.dev && x.ino == y.ino && x.name == y.name;
+    return x.path == y.path;
 }
 
 } // namespace
 
 bool qv_same_file(const std::string& a, const std::string& b) {
-    const FileIdentity x = identify(a), y = identify(b);
-    if (x.shared || y.shared) return false;
-    if (x.exists && y.exists) return x.dev == y.dev && x.ino == y.ino;
-    return x.path == y.path;
+    return same_file({"", a}, {"", b});
 }
 
 std::string qv_file_clash(const std::vector<RunFile>& files) {
     for (size_t later = 1; later < files.size(); later++)
         for (size_t earlier = 0; earlier < later; earlier++)
-            if (qv_same_file(files[earlier].path, files[later].path))
+            if (same_file(files[earlier], files[later]))
                 return files[later].role + " names the same file as " + files[earlier].role + ": " +
                        kz_visible(files[later].path);
     return std::string();

@@ -6,24 +6,28 @@
 #include <string>
 #include <vector>
 
-// Whether the two names reach one file, as a write to either would: symbolic links followed to
-// their final target (for a name not taken yet, the real path of its folder and its name), then
-// the same path, or the same device and inode where both exist. A character device (/dev/null, a
-// terminal) and a folder are never one file with anything: a device takes any number of writers,
-// and a folder is no file to write. A FIFO is one stream that would carry both files run together,
-// so two names of it are one file.
+// Whether the two names reach one file, as a write to either would: the same device and inode
+// where both exist; for names not taken yet, symbolic links followed to their final target, the
+// same folder (by its device and inode, so that two paths of one folder meet) and the same name,
+// or, where even the folder is missing, the same path. A character device (/dev/null, a terminal)
+// and a folder are never one file with anything: a device takes any number of writers, and a
+// folder is no file to write. A FIFO is one stream that would carry both files run together, so
+// two names of it are one file.
 bool qv_same_file(const std::string& a, const std::string& b);
 
 // A file of a run, named by the role a message gives it ("the ROM set", "the picture", "--wav").
+// A file the run has open already (standard output) is known by its descriptor instead of a name.
 struct RunFile {
     std::string role;
     std::string path; // as the user gave it
+    int fd = -1;      // when not -1: the file open on this descriptor, whatever `path` says
 };
 
 // The first pair of `files` that are one file (each file against those before it, in order), as
 // the line that refuses the run, without the program's name: the later file's role, the earlier
 // one's, and the later file's name as given ("--wav names the same file as the picture:
-// same.out"). Empty when every file is its own.
+// same.out"). Empty when every file is its own. A file known by its descriptor has no name to
+// show, so it goes before every named one.
 std::string qv_file_clash(const std::vector<RunFile>& files);
 
 // Runs `print`, which writes on standard output, then flushes it and checks that everything

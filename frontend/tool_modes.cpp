@@ -7,6 +7,7 @@
 #include "frontend/file_save.h"
 #include "frontend/run_outputs.h"
 #include "frontend/settings.h"
+#include "frontend/stop_signals.h"
 #include "frontend/version.h"
 
 #include <cstdio>
@@ -70,6 +71,10 @@ GameTelemetry qv_preview_telemetry() {
 }
 
 int qv_bezel_preview(const char* bmp_path, bool with_menu, PreviewMenuFn menu) {
+    // A stopped preview takes its temporary with it, as a stopped headless run does. Caught before
+    // SDL starts, which leaves a handler it finds in place, where its own would only ask the
+    // preview to quit and let the write go on.
+    StopCleanup cleanup;
     // The file must be creatable before anything is drawn, as the headless run's files are.
     int error = 0;
     if (kz_replace_check(bmp_path, &error) != 0) {

@@ -116,6 +116,41 @@ TEST_F(Program, HeadlessRunNamesWhatItDoesNotUse) {
     EXPECT_EQ(slurp(dir / "out.ppm").substr(0, 11), "P6\n640 448\n") << "the scale's number is used";
 }
 
+// Only a verify run verifies routines, so only it writes a profile: any other headless run names
+// the option and leaves a profile of that name as it was.
+TEST_F(Program, ProfileIsWrittenByAVerifyRunAlone) {
+    const std::string good = "# addr\tstatus\tavg_cycles\tverified\tmismatches\tname\n"
+                             "000464\tclean\t22624\t300\t0\tZq 0x000464\n"
+                             "000976\tclean\t40\t300\t0\tZq 0x000976\n";
+    const std::string ignored = "quillorvane: --native-profile-out is for a --native-verify run; ignored";
+    struct Case {
+        const char* args; // before the ROM set
+        bool written;
+    } cases[] = {
+        {"--native-profile-out good.tsv --headless 5 x.ppm", false},
+        {"--interpreter --native-profile-out good.tsv --headless 5 x.ppm", false},
+        {"--native-verify --interpreter --native-profile-out good.tsv --headless 5 x.ppm", false},
+        {"--native-verify --native-profile-out good.tsv --headless 5 x.ppm", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::ofstream(dir / "good.tsv") << good;
+        const RunResult r = run(dir, "", std::string(c.args) + " '" + idle_set() + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(files_in(dir), (std::set<std::string>{"good.tsv", "x.ppm"}));
+        if (c.written) {
+            EXPECT_EQ(r.err.find("--native-profile-out"), std::string::npos) << r.err;
+            EXPECT_EQ(
+                slurp(dir / "good.tsv").rfind("# addr\tstatus\tavg_cycles\tverified\tmismatches\tname\n", 0),
+                0u);
+            EXPECT_NE(slurp(dir / "good.tsv"), good) << "the verify run's profile was not written";
+        } else {
+            EXPECT_TRUE(said_once(r.err, ignored));
+            EXPECT_EQ(slurp(dir / "good.tsv"), good) << "the profile was written over";
+        }
+    }
+}
+
 // A ROM set's name must contain ".zip": a word that names a file is told so. The set the program
 // then finds is loaded as before, and when there is none the line comes before "ROM not found".
 TEST_F(Program, RomSetWithoutZipIsTold) {

@@ -1,8 +1,12 @@
 // The program end to end on a small ROM set built here: the headless run's files and statuses,
 // the start-up failures, and the tool modes under SDL's dummy video driver.
+#include "frontend/frame_timing.h"
+#include "frontend/headless.h"
+#include "frontend/media_files.h"
 #include "support/program_run.h"
 #include "support/romset_fixture/romset_fixture.h"
 #include "support/test_files.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +22,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -128,7 +135,7 @@ TEST_F(Program, HeadlessWriteFailures) {
          true,
          "quillorvane: cannot write missing/a.ppm: No such file or directory",
          {}},
-        {"--headless 3600 old.ppm --wav s.wav --native-profile-out folder",
+        {"--native-verify --headless 3600 old.ppm --wav s.wav --native-profile-out folder",
          1,
          true,
          "quillorvane: cannot write folder: Is a directory",
@@ -140,6 +147,12 @@ TEST_F(Program, HeadlessWriteFailures) {
          true,
          "quillorvane: cannot write s.wav: 1400000 frames of sound exceed the WAV size limit",
          {}},
+        // The largest count is refused at once, not after running up its sound frame by frame.
+        {"--headless 2147483647 a.ppm --wav s.wav",
+         1,
+         true,
+         "quillorvane: cannot write s.wav: 2147483647 frames of sound exceed the WAV size limit",
+         {}},
         {"--headless 1 full", 1, false, "quillorvane: cannot write full: No space left on device", {}, true},
         {"--headless 1 a.ppm --wav full",
          1,
@@ -147,13 +160,13 @@ TEST_F(Program, HeadlessWriteFailures) {
          "quillorvane: cannot write full: No space left on device",
          {"a.ppm"},
          true},
-        {"--headless 1 a.ppm --native-profile-out full",
+        {"--native-verify --headless 1 a.ppm --native-profile-out full",
          1,
          false,
          "quillorvane: cannot write full: No space left on device",
          {"a.ppm"},
          true},
-        {"--headless 1 null --wav null --native-profile-out null", 0, false, "", {}, true},
+        {"--native-verify --headless 1 null --wav null --native-profile-out null", 0, false, "", {}, true},
     };
     for (const Case& c : cases) {
         if (c.device && !devices) continue;
@@ -344,6 +357,152 @@ TEST_F(Program, StoppedRunLeavesTheOldFiles) {
         EXPECT_TRUE(slurp(dir / "a.ppm") == "old picture") << "a.ppm was replaced";
         EXPECT_TRUE(slurp(dir / "s.wav") == "old sound") << "s.wav was replaced";
     }
+}
+
+// A preview stopped while it writes its picture takes its temporary file with it and ends by the
+// signal, sent twice at once as `timeout` does; the old picture stays. The signal goes as soon as
+// the picture's temporary is made, and a fast disk may finish the write first: a few tries each,
+// and the test says skipped when none caught the write.
+TEST_F(Program, StoppedPreviewLeavesTheOldPicture) {
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    constexpr int TRIES = 10;
+    constexpr int WAIT_MS = 60000; // for the picture's temporary, which a preview makes in a second
+    std::string not_caught;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    for (int sig : signals) {
+        bool caught = false;
+        for (int attempt = 0; attempt < TRIES && !caught; attempt++) {
+            SCOPED_TRACE("signal " + std::to_string(sig) + ", try " + std::to_string(attempt));
+            std::ofstream(dir / "b.bmp") << "old picture";
+            const int watch = inotify_init1(IN_CLOEXEC);
+            ASSERT_GE(watch, 0) << std::strerror(errno);
+            ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_DELETE | IN_MODIFY), 0)
+                << std::strerror(errno);
+            const pid_t pid = start_program(dir, {"--bezel-preview", "b.bmp"});
+            ASSERT_GT(pid, 0);
+            // The check made before drawing creates a temporary and removes it empty: the picture's
+            // own is the one created after that, or the first that takes data.
+            bool checked = false, writing = false;
+            for (int waited = 0; !writing && waited < WAIT_MS; waited += 100) {
+                pollfd p = {watch, POLLIN, 0};
+                if (poll(&p, 1, 100) <= 0) continue;
+                alignas(inotify_event) char events[4096];
+                const ssize_t n = read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < n && !writing;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                    const std::string name = e->len ? e->name : "";
+                    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) {
+                        writing = (e->mask & IN_MODIFY) || ((e->mask & IN_CREATE) && checked);
+                        checked |= (e->mask & IN_DELETE) != 0;
+                    }
+                    at += ssize_t(sizeof(inotify_event) + e->len);
+                }
+            }
+            close(watch);
+            if (writing) {
+                kill(pid, sig);
+                kill(pid, sig);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(writing) << "the preview wrote no temporary; status " << status;
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+            EXPECT_TRUE(qv_test_files::temporaries_beside(dir / "b.bmp").empty()) << "a temporary stayed";
+            EXPECT_EQ(files_in(dir), std::set<std::string>{"b.bmp"});
+            caught = slurp(dir / "b.bmp") == "old picture";
+        }
+        if (!caught) not_caught += " " + std::to_string(sig);
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    if (!not_caught.empty())
+        GTEST_SKIP() << "the write was over before the signal in every try, for the signals" << not_caught;
+}
+
+// As an unprivileged user, a run refused for a file it checks late leaves the files it checked
+// before as it found them: a WAV the user may write in a folder where the user may not create
+// files is written straight into, so it is opened, and cut, only once every file has passed.
+TEST_F(Program, RefusedRunLeavesEveryFileAsItFoundIt) {
+    const std::string why = qv_unprivileged::unavailable(QV_PROGRAM);
+    if (!why.empty()) GTEST_SKIP() << why;
+    struct Case {
+        const char* args;
+        const char* line; // the last line of standard error
+    } cases[] = {
+        {"--headless 3600 p.ppm --wav locked/take1.wav --native-verify --native-profile-out "
+         "/nonexistent/prof.txt",
+         "quillorvane: cannot write /nonexistent/prof.txt: No such file or directory"},
+        {"--native-verify --headless 3600 p.ppm --native-profile-out ro.tsv --wav locked/take1.wav",
+         "quillorvane: cannot write ro.tsv: Permission denied"},
+        {"--headless 1400000 p.ppm --wav locked/take1.wav",
+         "quillorvane: cannot write locked/take1.wav: 1400000 frames of sound exceed the WAV size limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::create_directories(dir / "locked");
+        std::ofstream(dir / "locked" / "take1.wav") << "old sound";
+        std::ofstream(dir / "ro.tsv") << "old profile";
+        fs::copy_file(idle_set(), dir / "idle.zip", fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(qv_unprivileged::give(dir));
+        chmod(dir.c_str(), 0755);
+        chmod((dir / "ro.tsv").c_str(), 0444);
+        chmod((dir / "locked").c_str(), 0555);
+        const RunResult r =
+            run(dir, "KZ_AUDIO_PENDING=1 " + qv_unprivileged::as_user(), "idle.zip " + std::string(c.args));
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(last_line(r.err), c.line) << r.err;
+        EXPECT_EQ(r.err.find(FRAME_3600), std::string::npos) << "frames ran\n" << r.err;
+        EXPECT_TRUE(slurp(dir / "locked" / "take1.wav") == "old sound") << "take1.wav was written";
+        EXPECT_TRUE(slurp(dir / "ro.tsv") == "old profile") << "ro.tsv was written";
+        EXPECT_EQ(files_in(dir), (std::set<std::string>{"idle.zip", "locked", "ro.tsv"}));
+        EXPECT_EQ(files_in(dir / "locked"), std::set<std::string>{"take1.wav"});
+        chmod((dir / "locked").c_str(), 0755);
+    }
+}
+
+// The sound a recording will hold is known before its first frame: as the run counts it, frame by
+// frame with the fraction carried, but counted only until it passes the limit, so that the largest
+// frame count is judged as fast as a small one.
+TEST(RecordedFrames, CountedUntilTheyPassTheLimit) {
+    // The WAV's limit, 1,073,741,814 stereo frames, lies between two frame counts: found here by
+    // the plain sum of the blocks the run writes, frame after frame.
+    AudioBlockCarry carry;
+    uint64_t total = 0;
+    int within = 0; // the most frames whose sound fits
+    uint64_t within_total = 0, past_total = 0;
+    for (int f = 1; past_total == 0; f++) {
+        total += uint64_t(carry.next());
+        if (total <= WAV_MAX_FRAMES) {
+            within = f;
+            within_total = total;
+        } else {
+            past_total = total;
+        }
+    }
+    ASSERT_EQ(within, 1318465); // 1,073,741,814 / 814.3875, rounded down
+    struct Case {
+        int frames;
+        uint64_t limit;
+        uint64_t count;
+    } cases[] = {
+        // 814.3875 per frame, the fractions carried: the figures of a WAV's data chunk.
+        {0, WAV_MAX_FRAMES, 0},
+        {1, WAV_MAX_FRAMES, 814},
+        {2, WAV_MAX_FRAMES, 1628},
+        {3, WAV_MAX_FRAMES, 2443},
+        {10, WAV_MAX_FRAMES, 8143},
+        {3600, WAV_MAX_FRAMES, 2931795},
+        {within, WAV_MAX_FRAMES, within_total},
+        {within + 1, WAV_MAX_FRAMES, past_total},
+        // Past the limit the count stops at the first sum beyond it.
+        {within + 2, WAV_MAX_FRAMES, past_total},
+        {INT_MAX, WAV_MAX_FRAMES, past_total},
+        {INT_MAX, 0, 814},
+        {2, 1628, 1628},
+        {3, 1628, 2443},
+        {INT_MAX, 1628, 2443},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qv_recorded_frames(c.frames, c.limit), c.count) << c.frames << " frames, limit " << c.limit;
 }
 
 TEST_F(Program, HeadlessFigures) {

@@ -466,7 +466,8 @@ TEST(Options, WarningsForArgumentsThatDoNothing) {
         // A later value replaces an earlier one, which is named.
         {{"--headless", "1", "o.ppm", "--wav", "one.wav", "--wav", "two.wav"},
          "--wav one.wav: replaced by the later --wav; ignored"},
-        {{"--headless", "1", "o.ppm", "--native-profile-out", "a.tsv", "--native-profile-out", "b.tsv"},
+        {{"--native-verify", "--headless", "1", "o.ppm", "--native-profile-out", "a.tsv",
+          "--native-profile-out", "b.tsv"},
          "--native-profile-out a.tsv: replaced by the later --native-profile-out; ignored"},
         {{"--native-profile", "a.txt", "--native-profile", "b.txt"},
          "--native-profile a.txt: replaced by the later --native-profile; ignored"},
@@ -891,9 +892,15 @@ TEST(Options, WhatAModeDoesNotUseIsNamed) {
         {{"--native-profile", "p.txt", "--native-force"},
          "--native-force is for the built-in profile, not a --native-profile file; ignored"},
         {{"--native-force"}, ""},
-        // With --interpreter a headless run still prints the report and writes the profile.
+        // A profile is written by a verify run alone: in any other run no routine is verified, and
+        // the file would hold none. The report is printed in every headless run.
         {{"--interpreter", "--headless", "1", "o.ppm", "--native-report", "--native-profile-out", "p.tsv"},
-         ""},
+         "--native-profile-out is for a --native-verify run; ignored"},
+        {{"--headless", "1", "o.ppm", "--native-profile-out", "a.tsv", "--native-profile-out", "b.tsv"},
+         "--native-profile-out is for a --native-verify run; ignored"},
+        {{"--native-verify", "--interpreter", "--headless", "1", "o.ppm", "--native-profile-out", "p.tsv"},
+         "--native-profile-out is for a --native-verify run; ignored"},
+        {{"--native-verify", "--native", "--headless", "1", "o.ppm", "--native-profile-out", "p.tsv"}, ""},
     };
     for (auto& c : cases) {
         CommandLine cl = read(c.args);

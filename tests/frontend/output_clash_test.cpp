@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -128,6 +130,85 @@ TEST_F(OutputClash, TheFirstClashIsNamed) {
     for (const Case& c : cases) EXPECT_EQ(qv_file_clash(c.files), c.line) << c.what;
 }
 
+// Standard output is known by the file its descriptor reaches: a name of that file is the same
+// file, a device is never, and the line names it as standard output.
+TEST_F(OutputClash, AnOpenFileIsComparedByWhatItReaches) {
+    std::ofstream(dir / "log") << "earlier lines\n";
+    fs::create_symlink("log", dir / "to_log");
+    const int log = open(at("log").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(log, 0) << std::strerror(errno);
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    const int null = make_null(dir / "null") ? open(at("null").c_str(), O_WRONLY) : -1;
+    const std::string no_device = null < 0 ? std::strerror(errno) : "";
+    struct Case {
+        const char* what;
+        int fd;
+        std::string name;
+        bool same;
+    } cases[] = {
+        {"a log and its name", log, at("log"), true},
+        {"a log and its name through ./", log, at("./log"), true},
+        {"a log and a link to it", log, at("to_log"), true},
+        {"a log and another file", log, at("x"), false},
+        {"a log and a name not taken yet", log, at("new"), false},
+        {"a pipe and its name in /proc", pipe_ends[1], "/proc/self/fd/" + std::to_string(pipe_ends[1]), true},
+        {"a pipe and a file", pipe_ends[1], at("x"), false},
+        {"a device and its name", null, at("null"), false},
+        {"a closed descriptor", 1000, at("x"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fd < 0) continue; // no device node could be made
+        const RunFile out{"standard output", "", c.fd};
+        const std::string clash = qv_file_clash({out, {"the picture", c.name}});
+        EXPECT_EQ(clash, c.same ? "the picture names the same file as standard output: " + c.name : "");
+    }
+    close(log);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    if (null >= 0) close(null);
+    if (null < 0) GTEST_SKIP() << "the row of a device did not run: " << no_device;
+}
+
+namespace {
+
+// A folder reachable under two paths: `b` is `a` mounted again (a bind mount), where the test may
+// mount (as root); elsewhere the test is skipped. Unmounted whatever the test did.
+class OutputClashBindMount : public OutputClash {
+  protected:
+    bool mounted = false;
+    void SetUp() override {
+        OutputClash::SetUp();
+        fs::create_directory(dir / "a");
+        fs::create_directory(dir / "b");
+        mounted = mount(at("a").c_str(), at("b").c_str(), nullptr, MS_BIND, nullptr) == 0;
+        if (!mounted) GTEST_SKIP() << "no bind mount can be made here: " << std::strerror(errno);
+    }
+    void TearDown() override {
+        if (mounted) umount2(at("b").c_str(), MNT_DETACH);
+        OutputClash::TearDown();
+    }
+};
+
+} // namespace
+
+// A name not taken yet is known by its folder and its name, so two paths of one folder meet.
+TEST_F(OutputClashBindMount, TwoPathsOfOneFolder) {
+    std::ofstream(dir / "a" / "old") << "old";
+    struct Case {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {"a/new", "b/new", true},    {"a/new", "b/./new", true}, {"a/old", "b/old", true},
+        {"a/new", "b/other", false}, {"a/new", "new", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qv_same_file(at(c.a), at(c.b)), c.same) << c.a << " and " << c.b;
+        EXPECT_EQ(qv_same_file(at(c.b), at(c.a)), c.same) << c.b << " and " << c.a;
+    }
+}
+
 namespace {
 
 using namespace qv_program_run;
@@ -157,6 +238,18 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
 
 void copy_set(const fs::path& to) {
     fs::copy_file(idle_set(), to);
+}
+
+std::string empty_file(const fs::path& p) {
+    std::ofstream{p};
+    return std::string();
+}
+
+// A profile of two routines, as a verify run writes one.
+void write_profile(const fs::path& to) {
+    std::ofstream(to) << "# addr\tstatus\tavg_cycles\tverified\tmismatches\tname\n"
+                         "000464\tclean\t22624\t300\t0\tZq 0x000464\n"
+                         "000976\tclean\t40\t300\t0\tZq 0x000976\n";
 }
 
 } // namespace
@@ -202,6 +295,36 @@ TEST_F(Program, OutputsThatAreOneFileAreRefused) {
          true,
          "--headless 3600 a.ppm --wav s.out --native-profile-out s.out",
          "quillorvane: --native-profile-out names the same file as --wav: s.out"},
+        // The profile the run reads, with a header and two routine lines.
+        {"profile output over the profile read", [](const fs::path& d) { write_profile(d / "mine.tsv"); },
+         true, "--native-profile mine.tsv --native-profile-out mine.tsv --headless 3600 x.ppm",
+         "quillorvane: --native-profile-out names the same file as --native-profile: mine.tsv"},
+        {"picture over the profile read", [](const fs::path& d) { write_profile(d / "mine.tsv"); }, true,
+         "--native-profile mine.tsv --headless 3600 ./mine.tsv",
+         "quillorvane: the picture names the same file as --native-profile: ./mine.tsv"},
+        {"WAV over the profile read, through a link",
+         [](const fs::path& d) {
+             write_profile(d / "mine.tsv");
+             fs::create_symlink("mine.tsv", d / "s.wav");
+         },
+         true, "--native-profile mine.tsv --headless 3600 x.ppm --wav s.wav",
+         "quillorvane: --wav names the same file as --native-profile: s.wav"},
+        // Standard output (out.txt here) carries the report.
+        {"picture on standard output with the report",
+         {},
+         true,
+         "--headless 3600 /dev/stdout --native-report",
+         "quillorvane: the picture names the same file as standard output: /dev/stdout"},
+        {"WAV on standard output by its name",
+         {},
+         true,
+         "--headless 3600 x.ppm --wav out.txt --native-report",
+         "quillorvane: --wav names the same file as standard output: out.txt"},
+        {"profile output on standard output",
+         {},
+         true,
+         "--native-verify --headless 3600 x.ppm --native-profile-out /dev/stdout --native-report",
+         "quillorvane: --native-profile-out names the same file as standard output: /dev/stdout"},
         {"the rom= setting's set as the WAV",
          [](const fs::path& d) {
              copy_set(d / "myset");
@@ -238,16 +361,104 @@ TEST_F(Program, OutputsThatAreOneFileAreRefused) {
         EXPECT_EQ(r.err.find("names the same file"), r.err.rfind("names the same file"))
             << "one line: " << r.err;
         EXPECT_EQ(r.err.find(FRAME_3600), std::string::npos) << "frames ran\n" << r.err;
+        EXPECT_EQ(r.out, "") << "a refused run prints no report";
         EXPECT_EQ(snapshot(here), before) << "the folder changed";
     }
+}
+
+// Standard output however the shell gave it: a file it made, a log it appends to, a pipe. With the
+// report it is one of the files compared; a device is not, and without the report nothing else is
+// written there.
+TEST_F(Program, StandardOutputIsOneOfTheFiles) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const fs::path&)> prepare; // why the row cannot run, or ""
+        std::string args;
+        std::string out; // the shell's redirection of standard output
+        int status;
+        std::string line; // the last line of standard error, "" for no clash
+    } cases[] = {
+        {"a file the shell made", [](const fs::path& d) { return empty_file(d / "both.out"); },
+         "--headless 3600 /dev/stdout --native-report", ">both.out", 1,
+         "quillorvane: the picture names the same file as standard output: /dev/stdout"},
+        {"a log appended to",
+         [](const fs::path& d) {
+             std::ofstream(d / "log.txt") << "earlier lines\n";
+             return std::string();
+         },
+         "--headless 3600 p.ppm --wav log.txt --native-report", ">>log.txt", 1,
+         "quillorvane: --wav names the same file as standard output: log.txt"},
+        {"a pipe", [](const fs::path& d) { return empty_file(d / "piped.out"); },
+         "--headless 3600 /dev/stdout --native-report", "| cat >piped.out", 1,
+         "quillorvane: the picture names the same file as standard output: /dev/stdout"},
+        {"the ROM set appended to",
+         [](const fs::path& d) {
+             copy_set(d / "set.zip");
+             return std::string();
+         },
+         "set.zip --headless 3600 p.ppm --native-report", ">>set.zip", 1,
+         "quillorvane: the ROM set names the same file as standard output: set.zip"},
+        {"no report", [](const fs::path& d) { return empty_file(d / "pic.ppm"); }, "--headless 1 /dev/stdout",
+         ">pic.ppm", 0, ""},
+        {"a device",
+         [](const fs::path& d) {
+             return make_null(d / "null") ? "" : std::string("mknod: ") + std::strerror(errno);
+         },
+         "--headless 1 null --native-report", ">null", 0, ""},
+    };
+    int n = 0;
+    std::string not_run;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path here = dir / std::to_string(n++);
+        fs::create_directory(here);
+        const std::string why = c.prepare(here);
+        if (!why.empty()) {
+            not_run = std::string(c.what) + ": " + why;
+            continue;
+        }
+        const auto before = snapshot(here);
+        const bool own_set = c.args.rfind("set.zip", 0) == 0;
+        const std::string rom = own_set ? "" : "'" + idle_set() + "' ";
+        // The status and messages go beside the folder, which must stay as it was.
+        const std::string status_file = (dir / "status.txt").string(), err_file = (dir / "err.txt").string();
+        const std::string cmd = "cd '" + here.string() + "' && (KZ_AUDIO_PENDING=1 '" QV_PROGRAM "' " + rom +
+                                c.args + " 2>'" + err_file + "'; echo $? >'" + status_file + "') " + c.out;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const std::string err = slurp(err_file);
+        EXPECT_EQ(slurp(status_file), std::to_string(c.status) + "\n") << err;
+        if (c.status == 1) {
+            EXPECT_EQ(last_line(err), c.line) << err;
+            EXPECT_EQ(err.find("names the same file"), err.rfind("names the same file"))
+                << "one line: " << err;
+            EXPECT_EQ(err.find(FRAME_3600), std::string::npos) << "frames ran\n" << err;
+            EXPECT_EQ(snapshot(here), before) << "the folder changed";
+        } else {
+            EXPECT_EQ(err.find("names the same file"), std::string::npos) << err;
+        }
+    }
+    if (!not_run.empty()) GTEST_SKIP() << "a row did not run: " << not_run;
+}
+
+// Two paths of one folder (a bind mount): a name not there yet under both is one file, and the
+// run is refused before its first frame with the folder as it was.
+TEST_F(OutputClashBindMount, RunRefused) {
+    const auto before = snapshot(dir / "a");
+    const qv_program_run::RunResult r = qv_program_run::run(
+        dir, "KZ_AUDIO_PENDING=1", "'" + idle_set() + "' --headless 3600 a/new.bin --wav b/new.bin");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(last_line(r.err), "quillorvane: --wav names the same file as the picture: b/new.bin") << r.err;
+    EXPECT_EQ(r.err.find(FRAME_3600), std::string::npos) << "frames ran\n" << r.err;
+    EXPECT_EQ(snapshot(dir / "a"), before) << "the folder changed";
 }
 
 // A device takes every output at once: the run goes ahead.
 TEST_F(Program, ADeviceMayBeNamedMoreThanOnce) {
     if (!make_null(dir / "null")) GTEST_SKIP() << "mknod: " << std::strerror(errno);
     fs::create_symlink("null", dir / "to_null");
-    RunResult r =
-        run(dir, "", "'" + idle_set() + "' --headless 1 null --wav ./null --native-profile-out to_null");
+    RunResult r = run(dir, "",
+                      "'" + idle_set() +
+                          "' --native-verify --headless 1 null --wav ./null --native-profile-out to_null");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("names the same file"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("cannot write"), std::string::npos) << r.err;

@@ -75,7 +75,7 @@ TEST_F(Program, AReaderThatWentAwayIsSaid) {
     } cases[] = {
         {false, {"--list-renderers"}, {}},
         {true,
-         {"--headless", "2", "a.ppm", "--native-report", "--native-profile-out", "p.tsv"},
+         {"--native-verify", "--headless", "2", "a.ppm", "--native-report", "--native-profile-out", "p.tsv"},
          {"a.ppm", "p.tsv"}},
     };
     for (const Case& c : cases) {
