@@ -69,12 +69,12 @@ void dump_wram(const EmuContext& c) {
     if (!c.wram_dump_prefix || c.wram_dump_interval <= 0 || m->frame % uint64_t(c.wram_dump_interval) != 0)
         return;
     char name[1024];
-    if (!qv_format_name(name, sizeof name, "%s_%llu.bin", c.wram_dump_prefix, (unsigned long long)m->frame))
-        return;
-    if (FILE* f = std::fopen(name, "wb")) {
-        std::fwrite(m->wram, 1, VEXA_WRAM_SIZE, f);
-        std::fclose(f);
-    }
+    char why[256] = "file name too long";
+    // A name that does not fit is not cut (that would be another file): its prefix is named.
+    const bool named =
+        qv_format_name(name, sizeof name, "%s_%llu.bin", c.wram_dump_prefix, (unsigned long long)m->frame);
+    if (named && qv_save_file(name, m->wram, VEXA_WRAM_SIZE, why, sizeof why) == 0) return;
+    if (c.dump_failed) c.dump_failed(named ? name : c.wram_dump_prefix, why);
 }
 
 } // namespace

@@ -50,6 +50,9 @@ struct EmuContext {
     std::vector<Press> presses;
     const char* wram_dump_prefix = nullptr;
     long wram_dump_interval = 60;
+    // Called on this thread for a work-RAM dump that could not be written, with its file name (the
+    // prefix, when no name fits) and the reason.
+    std::function<void(const char* file, const char* why)> dump_failed;
     long sprite_lag = 1;
     std::function<uint64_t()> now;
     std::function<void(uint64_t)> sleep;

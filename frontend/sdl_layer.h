@@ -22,7 +22,8 @@ namespace sdl3 {
 
 // Tells SDL that main() is the program's own; call before init().
 void set_main_ready();
-// SDL_Init with SDL 2 subsystem flags; true on success.
+// SDL_Init with SDL 2 subsystem flags; true on success. A later call starts further subsystems
+// beside those already started, which a failure leaves running.
 bool init(uint32_t flags);
 void quit();
 // SDL's last error text, never null.

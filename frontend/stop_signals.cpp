@@ -13,6 +13,9 @@ namespace {
 // The signal whose handler removes the temporaries and ends the process; 0 until one arrives.
 std::atomic<int> stop_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+std::atomic<void (*)(int)> claimed_hook{nullptr};
+static_assert(std::atomic<void (*)(int)>::is_always_lock_free,
+              "a signal handler may only touch a lock-free atomic");
 
 // The handler keeps every stopping signal blocked on its thread while it runs, so a second one
 // lands, if at all, on another thread. There it must neither end the process (by the default
@@ -23,6 +26,7 @@ extern "C" void remove_temps_and_stop(int sig) {
     if (!stop_signal.compare_exchange_strong(none, sig)) {
         for (;;) pause();
     }
+    if (void (*hook)(int) = claimed_hook.load()) hook(sig);
     kz_replace_stop();
     struct sigaction by_default = {};
     by_default.sa_handler = SIG_DFL;
@@ -38,6 +42,10 @@ extern "C" void remove_temps_and_stop(int sig) {
 }
 
 } // namespace
+
+void qv_stop_set_claimed_hook(void (*hook)(int sig)) {
+    claimed_hook.store(hook);
+}
 
 StopCleanup::StopCleanup() {
     for (size_t i = 0; i < std::size(SIGNALS); i++) {

@@ -20,3 +20,8 @@ class StopCleanup {
     struct sigaction old_[std::size(SIGNALS)];
     bool installed_[std::size(SIGNALS)];
 };
+
+// For a test of the handler's window: `hook` is called on the handler's thread once a stopping
+// signal has claimed the stop, before the temporaries are removed; null (the default) calls
+// nothing. It must be safe to call from a signal handler.
+void qv_stop_set_claimed_hook(void (*hook)(int sig));

@@ -87,7 +87,8 @@ bool qv_windowed_hangup() {
 
 int qv_windowed_setup(WindowedRun& run) {
     Settings& s = run.settings;
-    if (!sdl3::init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER)) {
+    // The sound starts on its own below: the game runs without it, not without a window.
+    if (!sdl3::init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER)) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", sdl3::error());
         return 1;
     }
@@ -136,7 +137,10 @@ int qv_windowed_setup(WindowedRun& run) {
     sdl3::set_render_vsync(run.renderer, run.handheld ? 1 : 0);
     if (s.fullscreen) sdl3::set_window_fullscreen(run.window, true);
 
-    run.stream = sdl3::AudioStream::open_default_playback(FRONTEND_AUDIO_RATE, AUDIO_CHANNELS);
+    // An audio driver that cannot start (one SDL does not have, a sound server that is not there)
+    // leaves the game without sound as a device that cannot be opened does.
+    if (sdl3::init(SDL_INIT_AUDIO))
+        run.stream = sdl3::AudioStream::open_default_playback(FRONTEND_AUDIO_RATE, AUDIO_CHANNELS);
     if (run.stream)
         run.stream->resume_device();
     else // one line for what happens; the rate control has nothing to steer

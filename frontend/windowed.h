@@ -88,8 +88,9 @@ int qv_windowed_setup(WindowedRun& run);
 // Whether a hang-up (SIGHUP) asked the run to end.
 bool qv_windowed_hangup();
 // The play loop with its threads, until the window closes or the menu quits. Returns with every
-// thread it started joined and every texture of its own released: 0, or 1 when a frame capture or
-// the KZ_MENU_SHOT picture could not be saved (named on standard error with its reason).
+// thread it started joined and every texture of its own released: 0, or 1 when a frame capture, a
+// work-RAM dump or the KZ_MENU_SHOT picture could not be saved (named on standard error with its
+// reason).
 int qv_windowed_play(WindowedRun& run);
 // Saves "eeprom.nv" and "settings.ini" (with the window's fullscreen state), each after putting
 // aside an old file the run did not read whole, frees the board and closes SDL. The exit status:

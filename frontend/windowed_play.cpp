@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -51,6 +52,32 @@ double avg(double sum, uint64_t n) {
     return n ? sum / double(n) : 0;
 }
 
+// The files of one kind asked for by the run (frame captures, work-RAM dumps) that could not be
+// written. A folder that is missing fails at every frame, so each reason is named once, with the
+// first file it failed, rather than at every frame; the later files are still tried. The dumps
+// fail on the emulation thread, the captures on the main thread.
+class FailedFiles {
+  public:
+    explicit FailedFiles(const char* kind)
+        : later_(std::string("; later ") + kind + " that fail so are not named") {}
+
+    void fail(const char* file, const std::string& why) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        any_ = true;
+        if (reasons_.insert(why).second) qv_say_cannot_write(file, (why + later_).c_str());
+    }
+    bool any() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return any_;
+    }
+
+  private:
+    const std::string later_;
+    std::mutex mutex_;
+    std::set<std::string> reasons_;
+    bool any_ = false;
+};
+
 struct PlayLoop {
     WindowedRun& run;
     Settings& s;
@@ -76,11 +103,9 @@ struct PlayLoop {
     long capture_frame = 0;
     int shot_frames = 0;
     const char* shot_path = std::getenv("KZ_MENU_SHOT");
-    // 1 once a capture or the menu picture could not be saved.
+    // 1 once the menu picture could not be saved.
     int status = 0;
-    // The reasons captures have failed for so far: a folder that is missing fails every frame, and
-    // is named once rather than at every frame.
-    std::set<std::string> capture_failures;
+    FailedFiles failed_captures{"captures"};
 
     PlayLoop(WindowedRun& r, EmuShared& sh, AsyncRender& ar)
         : run(r), s(r.settings), shared(sh), render(ar), fps_start(r.start_ns),
@@ -318,18 +343,14 @@ struct PlayLoop {
         sdl3::set_render_scale(run.renderer, 1, 1);
     }
 
-    // Saves this frame's capture. A failure is named with the file and its reason the first time
-    // that reason comes up; the later captures are still tried.
+    // Saves this frame's capture.
     void capture(SDL_Renderer* r) {
         char name[CAPTURE_NAME_SIZE];
         std::string why = "file name too long";
         // A name that does not fit is not cut (that would be another file): its folder is named.
         const bool named = qv_format_name(name, sizeof name, "%s/f%05ld.bmp", run.capture_dir, capture_frame);
         if (named && sdl3::save_render_bmp(r, name, &why)) return;
-        status = 1;
-        if (!capture_failures.insert(why).second) return;
-        qv_say_cannot_write(named ? name : run.capture_dir,
-                            (why + "; later captures that fail so are not named").c_str());
+        failed_captures.fail(named ? name : run.capture_dir, why);
     }
 
     // Draws and presents one pass; `paused` is the published pause.
@@ -435,6 +456,7 @@ int qv_windowed_play(WindowedRun& run) {
     shared.hd = s.hd_textures;
     shared.render_scale = s.render_scale;
     AsyncRender render(run.machine);
+    FailedFiles failed_dumps{"dumps"};
 
     EmuContext ctx;
     ctx.machine = run.machine;
@@ -445,6 +467,7 @@ int qv_windowed_play(WindowedRun& run) {
     ctx.presses = run.auto_presses;
     ctx.wram_dump_prefix = run.wram_dump_prefix;
     ctx.wram_dump_interval = run.wram_dump_interval;
+    ctx.dump_failed = [&failed_dumps](const char* file, const char* why) { failed_dumps.fail(file, why); };
     ctx.sprite_lag = qv_sprite_lag() % SPRITE_HISTORY_SLOTS;
     ctx.now = [] { return sdl3::ticks_ns(); };
     ctx.sleep = [](uint64_t ns) { sdl3::delay_ns(ns); };
@@ -460,5 +483,5 @@ int qv_windowed_play(WindowedRun& run) {
     sdl3::destroy_texture(loop.game.texture);
     for (SDL_GameController* pad : loop.pads) sdl3::close_gamepad(pad);
     loop.bezel.release();
-    return loop.status;
+    return loop.status | int(loop.failed_captures.any()) | int(failed_dumps.any());
 }

@@ -562,18 +562,24 @@ TEST(WindowedSave, AFullDiskPutsTheOldFileBack) {
     run_failed_save(c);
 }
 
-// One line about the sound: the stream's figures when there is one, and without a sound device
-// that the game runs without sound (the figures of a stream that is not there would say nothing
-// true).
+// One line about the sound: the stream's figures when there is one, and without a sound device, or
+// with an audio driver that cannot start, that the game runs without sound (the figures of a
+// stream that is not there would say nothing true). The window runs either way.
 TEST(WindowedRun, OneLineSaysWhatBecomesOfTheSound) {
     struct Case {
         const char* what;
-        std::string sound;
+        std::string sound;         // "{top}" stands for the case's own folder
         const char *starts, *ends; // of the one line about the sound
     } cases[] = {
         {"a stream", "SDL_AUDIODRIVER=dummy",
          "audio: driver dummy, rate control on, target 80 ms, cap 300 ms", ""},
         {"no sound device", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=no/such/folder/audio.raw",
+         "audio unavailable: ", "; the game runs without sound"},
+        {"an audio driver SDL does not have", "SDL_AUDIODRIVER=nosuchdriver",
+         "audio unavailable: ", "; the game runs without sound"},
+        // The sound server named is one that is not there (and none is started for it), wherever
+        // the test runs.
+        {"no sound server", "SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=unix:{top}/no-server",
          "audio unavailable: ", "; the game runs without sound"},
     };
     for (const Case& c : cases) {
@@ -582,20 +588,24 @@ TEST(WindowedRun, OneLineSaysWhatBecomesOfTheSound) {
         const fs::path top = mkdtemp(tmpl);
         fs::create_directory(top / "run");
         std::ofstream(top / "run" / "settings.ini") << "window_scale=1\nbezel=0\n";
-        EXPECT_EQ(run_to_end(top / "run", top / "err.txt", top / "shot.bmp", c.sound), "exit 0");
+        std::string sound = c.sound;
+        if (const size_t at = sound.find("{top}"); at != std::string::npos)
+            sound.replace(at, 5, top.string());
+        EXPECT_EQ(run_to_end(top / "run", top / "err.txt", top / "shot.bmp", sound), "exit 0");
         const std::string err = slurp(top / "err.txt");
+        EXPECT_EQ(slurp(top / "shot.bmp").rfind("BM", 0), 0u) << "the window ran to its menu picture";
         std::vector<std::string> sound_lines;
         std::istringstream lines(err);
         for (std::string line; std::getline(lines, line);)
             if (line.rfind("audio", 0) == 0) sound_lines.push_back(line);
-        ASSERT_EQ(sound_lines.size(), 1u) << err;
-        const std::string& line = sound_lines[0];
+        EXPECT_EQ(sound_lines.size(), 1u) << err;
+        const std::string line = sound_lines.empty() ? "" : sound_lines[0];
         EXPECT_EQ(line.rfind(c.starts, 0), 0u) << line;
         EXPECT_TRUE(line.size() >= std::strlen(c.ends) &&
                     line.compare(line.size() - std::strlen(c.ends), std::string::npos, c.ends) == 0)
             << line;
         // The run went on to its end and saved as any run does.
-        EXPECT_EQ(fs::file_size(top / "run" / "eeprom.nv"), 128u);
+        EXPECT_EQ(slurp(top / "run" / "eeprom.nv").size(), 128u);
         fs::remove_all(top);
     }
 }
