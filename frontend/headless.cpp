@@ -3,6 +3,7 @@
 
 #include "board/file_replace.h"
 #include "board/vexa.h"
+#include "board/visible_text.h"
 #include "frontend/file_save.h"
 #include "frontend/frame_timing.h"
 #include "frontend/holds.h"
@@ -70,7 +71,7 @@ int qv_write_picture(const vexav_view_t* view, int scale, const char* path) {
     // A picture that could not be rendered is not written: a black file would pass for the game's.
     if (vexav_render(view, frame.data(), scale) != 0) {
         std::fprintf(stderr, "render %s: the picture could not be rendered at scale %d; nothing written\n",
-                     path, scale);
+                     kz_visible(path).c_str(), scale);
         return 1;
     }
     kz_replacing_file_t out;
