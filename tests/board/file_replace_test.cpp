@@ -26,6 +26,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -678,19 +679,24 @@ TEST_F(FileReplace, EveryTemporaryIsPrivateAsItAppears) {
             kz_replace_file(streamed.c_str(), "private", 7, &error);
         }
         done = true;
-        put(at("end"), ""); // wakes the watcher
     });
     int seen = 0;
     std::vector<std::string> open_to_others;
     alignas(inotify_event) char buf[4096];
-    for (bool end = false; !end;) {
+    for (;;) {
+        // Until the writer is done and every event of its temporaries has been read.
+        const bool finished = done;
+        pollfd ready = {watch, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0) {
+            if (finished) break;
+            continue;
+        }
         const ssize_t n = read(watch, buf, sizeof buf);
         if (n <= 0) break;
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
             at += ssize_t(sizeof(inotify_event) + e->len);
             const std::string name = e->len ? e->name : "";
-            if (name == "end" && done) end = true;
             if (name.size() < 4 || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
             struct stat st;
             if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue; // gone already

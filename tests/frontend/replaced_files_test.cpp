@@ -264,7 +264,8 @@ TEST_F(Program, FilesTheShellOpenedAreWrittenAsOpened) {
         {"--headless 5 /dev/fd/3", ">out.txt 3>>log", 0, "", "a picture"},
         {"--headless 3600 a.ppm --wav /dev/fd/3", ">out.txt 3<log", 1,
          "quillorvane: cannot write /dev/fd/3: Bad file descriptor", "nothing"},
-        {"--headless 3600 /dev/fd/3", ">out.txt", 1,
+        // Closed, as the shell may have inherited a descriptor 3 of its own.
+        {"--headless 3600 /dev/fd/3", ">out.txt 3>&-", 1,
          "quillorvane: cannot write /dev/fd/3: No such file or directory", "nothing"},
     };
     for (const Case& c : cases) {
