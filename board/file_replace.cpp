@@ -6,13 +6,17 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/magic.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -24,6 +28,13 @@ constexpr int LINK_DEPTH = 40;
 constexpr int TEMP_ATTEMPTS = 100;
 // The temporary's own name where the target's name leaves no room for the long one.
 const char* const SHORT_TEMP_PREFIX = "quillorvane-";
+// A temporary may be read and written by its owner alone until it is the file: the new contents
+// of a private file must not be readable by others on their way to it.
+constexpr mode_t TEMP_MODE = 0600;
+// What a new file is created with before the umask, as the C library's fopen creates one.
+constexpr mode_t NEW_FILE_MODE = 0666;
+// Digits of a descriptor's name in /proc.
+const char* const DIGITS = "0123456789";
 
 // The temporaries of the open streams, for kz_replace_remove_temps. A signal may arrive on any
 // thread at any moment, so a slot is claimed and given up through its atomic state alone: its
@@ -112,18 +123,91 @@ class SignalsBlocked {
     sigset_t old_;
 };
 
+// The folder that holds name, and its name there.
+std::string folder_of(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+}
+
+std::string name_in_folder(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
 // Whether name lies in /proc, wherever it was reached from (/dev/stdout and /dev/fd lead there):
 // a link there names an open file, and its text is no path to rename over.
 bool in_proc(const std::string& name) {
-    const size_t slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
     struct statfs fs;
-    return statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+    return statfs(folder_of(name).c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+// The descriptor of this process that the entry `name` of a folder in /proc stands for, or -1:
+// the folder is this process's descriptor folder, reached as /proc/self/fd, /dev/fd,
+// /proc/PID/fd or through one of its threads (/proc/thread-self/fd), which share the
+// descriptors. Another process's descriptors are no descriptors of this one.
+int held_descriptor(const std::string& folder, const std::string& name) {
+    if (name.empty() || name.size() > 9 || name.find_first_not_of(DIGITS) != std::string::npos) return -1;
+    char real[PATH_MAX], self[PATH_MAX];
+    if (!realpath(folder.c_str(), real) || !realpath("/proc/self", self)) return -1;
+    const std::string at = real, own = self, tasks = own + "/task/", tail = "/fd";
+    if (at != own + tail) {
+        const bool in_tasks = at.size() > tasks.size() + tail.size() &&
+                              at.compare(0, tasks.size(), tasks) == 0 &&
+                              at.compare(at.size() - tail.size(), tail.size(), tail) == 0;
+        if (!in_tasks) return -1;
+        const std::string thread = at.substr(tasks.size(), at.size() - tail.size() - tasks.size());
+        if (thread.find_first_not_of(DIGITS) != std::string::npos) return -1;
+    }
+    return std::atoi(name.c_str());
+}
+
+// Whether the process may act as the owner of any file (the capability that lets root rename
+// another user's file in a sticky folder).
+bool may_override_owners() {
+    __user_cap_header_struct head = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &head, data) != 0) return false;
+    return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+}
+
+// The file attributes of name that the system reports (append-only, immutable, mount root), as
+// far as it knows them; 0 where it cannot tell.
+uint64_t attributes_of(const std::string& name, uint64_t wanted) {
+    struct statx sx;
+    if (statx(AT_FDCWD, name.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &sx) != 0) return 0;
+    return sx.stx_attributes & sx.stx_attributes_mask & wanted;
+}
+
+// The umask at start-up, read while no other thread runs (static initialisation), for where
+// /proc cannot tell it: reading it by setting it would give a file created meanwhile on another
+// thread the wrong mode.
+const mode_t startup_umask = [] {
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}();
+
+// The process's umask as it stands, read without changing it.
+mode_t current_umask() {
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return startup_umask;
+    std::string status;
+    char buf[1024];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) status.append(buf, size_t(n));
+    close(fd);
+    const char* const key = "\nUmask:";
+    const size_t at = status.find(key);
+    if (at == std::string::npos) return startup_umask;
+    char* end = nullptr;
+    const unsigned long mask = std::strtoul(status.c_str() + at + std::strlen(key), &end, 8);
+    if (end == status.c_str() + at + std::strlen(key) || mask > 0777) return startup_umask;
+    return mode_t(mask);
 }
 
 // Where a write to path goes: the target file, and whether it is written straight into (the name
-// exists and is no regular file, or lies in /proc) or through a temporary, with the permission
-// bits, owner and group an existing file keeps.
+// exists and is no regular file, lies in /proc, or names a file the rename could not replace),
+// through a descriptor the process holds, or through a temporary, with the permission bits, owner
+// and group an existing file keeps.
 struct Plan {
     std::string target;
     std::string folder; // the target's folder and its name there
@@ -131,10 +215,53 @@ struct Plan {
     bool direct = false;
     bool is_folder = false;
     bool exists = false; // an existing regular file that the process may write
+    int held = -1;       // the descriptor of this process that the name stands for
     mode_t mode = 0;
     uid_t owner = 0;
     gid_t group = 0;
 };
+
+// A descriptor is written as it was opened, so it must have been opened for writing.
+bool plan_held(int held, Plan* plan, int* error) {
+    const int flags = fcntl(held, F_GETFL);
+    if (flags < 0) {
+        *error = errno == EBADF ? ENOENT : errno; // closed since the name was looked up
+        return false;
+    }
+    if ((flags & O_PATH) || (flags & O_ACCMODE) == O_RDONLY) {
+        *error = EBADF; // what a write through it would say
+        return false;
+    }
+    plan->direct = true;
+    plan->held = held;
+    return true;
+}
+
+// Whether a rename of a temporary over the plan's existing regular file (its status `named`)
+// would be refused although the file may be written: *refused, and it is then written straight
+// into. False with *error for a file that can be neither replaced nor cut short and rewritten.
+// Only refusals the system announces are foreseen; any other still fails the commit.
+bool rename_refused(const Plan& plan, const struct stat& named, bool* refused, int* error) {
+    *refused = false;
+    const uint64_t marks =
+        attributes_of(plan.target, STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE | STATX_ATTR_MOUNT_ROOT);
+    if (marks & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) {
+        *error = EPERM;
+        return false;
+    }
+    struct stat folder;
+    if (stat(plan.folder.c_str(), &folder) != 0) return true; // the temporary will say why
+    // A file mounted over the name (a bound file) cannot be renamed over: the system says EBUSY.
+    // (Its device is no sign of that: a file of a layered file system may show a layer's device.)
+    if (marks & STATX_ATTR_MOUNT_ROOT) *refused = true;
+    // A folder marked so keeps its names: none may be removed or replaced.
+    if (attributes_of(plan.folder, STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) *refused = true;
+    // In a sticky folder only the owner of the file or of the folder may replace the file.
+    const uid_t me = geteuid();
+    if ((folder.st_mode & S_ISVTX) && named.st_uid != me && folder.st_uid != me && !may_override_owners())
+        *refused = true;
+    return true;
+}
 
 bool plan_write(const char* path, Plan* plan, int* error) {
     *error = 0;
@@ -147,9 +274,8 @@ bool plan_write(const char* path, Plan* plan, int* error) {
         *error = errno ? errno : ELOOP;
         return false;
     }
-    const size_t slash = plan->target.rfind('/');
-    plan->folder = slash == std::string::npos ? "." : slash == 0 ? "/" : plan->target.substr(0, slash);
-    plan->name = slash == std::string::npos ? plan->target : plan->target.substr(slash + 1);
+    plan->folder = folder_of(plan->target);
+    plan->name = name_in_folder(plan->target);
     struct stat named;
     if (stat(path, &named) != 0) {
         if (errno != ENOENT) {
@@ -162,6 +288,10 @@ bool plan_write(const char* path, Plan* plan, int* error) {
             return false;
         }
         return true; // a new file
+    }
+    if (in_proc(plan->target)) {
+        const int held = held_descriptor(plan->folder, plan->name);
+        if (held >= 0) return plan_held(held, plan, error);
     }
     struct stat target;
     // What the name opens must be the very file the rename would replace; where the two differ
@@ -177,6 +307,9 @@ bool plan_write(const char* path, Plan* plan, int* error) {
         *error = errno;
         return false;
     }
+    bool refused = false;
+    if (!rename_refused(*plan, named, &refused, error)) return false;
+    plan->direct = refused;
     plan->exists = true;
     plan->mode = named.st_mode & 07777;
     plan->owner = named.st_uid;
@@ -215,7 +348,7 @@ int make_temp(int folder, const std::string& name, std::string* temp, int* slot,
             slot_release(*slot);
             wait_for_the_end();
         }
-        const int fd = openat(folder, temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = openat(folder, temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, TEMP_MODE);
         const int why = errno;
         if (fd >= 0) {
             temp_slots[*slot].state.store(SLOT_LIVE);
@@ -240,28 +373,34 @@ bool folder_refuses_files(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
-// The old file's owner and group for the new one, where the process may set them (a user may give
-// a file only to a group of their own; root, to anyone), then its permission bits, which a change
-// of owner may have cleared. A set-user or set-group bit is kept only with the owner or group it
-// belongs to.
-int keep_owner_and_mode(int fd, const Plan& plan, int* error) {
+// What the temporary becomes at the commit: the owner and group it is to be given, where the
+// process may set them (a user may give a file only to a group of their own; root, to anyone),
+// then its permission bits, which a change of owner may have cleared. A set-user or set-group bit
+// is kept only with the owner or group it belongs to.
+int give_final_attrs(int fd, const kz_replacing_file_t& w, int* error) {
     struct stat now;
     if (fstat(fd, &now) != 0) {
         *error = errno;
         return -1;
     }
-    bool owner_kept = now.st_uid == plan.owner, group_kept = now.st_gid == plan.group;
+    const kz_file_attrs_t& to = w.becomes;
+    bool owner_kept = !w.give_owner || now.st_uid == to.owner;
+    bool group_kept = !w.give_owner || now.st_gid == to.group;
     if (!owner_kept || !group_kept) {
-        if (fchown(fd, plan.owner, plan.group) == 0) {
+        if (fchown(fd, to.owner, to.group) == 0) {
             owner_kept = group_kept = true;
-        } else if (!group_kept && fchown(fd, uid_t(-1), plan.group) == 0) {
+        } else if (!group_kept && fchown(fd, uid_t(-1), to.group) == 0) {
             group_kept = true;
         }
     }
-    mode_t mode = plan.mode;
+    mode_t mode = to.mode;
     if (!owner_kept) mode &= ~mode_t(S_ISUID);
     if (!group_kept) mode &= ~mode_t(S_ISGID);
     if (fchmod(fd, mode) != 0) {
+        // A file system that gives every file the mode of its mount (FAT, say) refuses to change
+        // it on a file of the process's own; a new file then has the mode any file there has.
+        const bool fixed_modes = errno == EPERM || errno == EOPNOTSUPP || errno == ENOTSUP;
+        if (w.new_file && fixed_modes && now.st_uid == geteuid()) return 0;
         *error = errno;
         return -1;
     }
@@ -307,13 +446,18 @@ int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error, const 
     kz_replace_abandon(w);
     Plan plan;
     if (!plan_write(path, &plan, error)) return -1;
-    const bool take_attrs = plan.exists || (as_new && !plan.direct);
-    if (!plan.exists && take_attrs) {
-        plan.mode = as_new->mode & 07777;
-        plan.owner = as_new->owner;
-        plan.group = as_new->group;
-    }
     w->target = plan.target;
+    // What the temporary becomes: the old file's attributes, as_new's for a file not there yet,
+    // or what the umask leaves of a new file's default.
+    w->new_file = !plan.exists;
+    w->give_owner = plan.exists || as_new;
+    if (plan.exists) {
+        w->becomes = {plan.owner, plan.group, plan.mode};
+    } else if (as_new) {
+        w->becomes = {as_new->owner, as_new->group, mode_t(as_new->mode & 07777)};
+    } else {
+        w->becomes = {0, 0, mode_t(NEW_FILE_MODE & ~current_umask())};
+    }
     int fd = -1;
     if (!plan.direct) {
         // The temporary is made and renamed within the folder itself, so that only the names
@@ -328,14 +472,23 @@ int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error, const 
             close_folder(w);
             if (!plan.exists || !folder_refuses_files(*error)) return -1;
             plan.direct = true; // the file itself may still be written into
-        } else if (take_attrs && keep_owner_and_mode(fd, plan, error) != 0) {
-            close(fd);
-            kz_replace_abandon(w);
-            return -1;
         }
     }
-    if (plan.direct) {
-        fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (plan.held >= 0) {
+        // What the process printed there before comes first.
+        for (FILE* stream : {stdout, stderr})
+            if (stream && fileno(stream) == plan.held) std::fflush(stream);
+        // A duplicate shares the offset and the append mode of the descriptor, and closing it
+        // leaves the descriptor open.
+        fd = fcntl(plan.held, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            *error = errno;
+            return -1;
+        }
+    } else if (plan.direct) {
+        // The name exists: it is not created (an open that may create is refused for another
+        // user's file in a sticky folder where the system protects such files).
+        fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd < 0) {
             *error = errno;
             return -1;
@@ -363,6 +516,8 @@ int kz_replace_commit(kz_replacing_file_t* w, int* error) {
         ok = false;
         *error = errno;
     }
+    // The temporary becomes the file only now, so its attributes are those of the file too.
+    if (ok && !w->temp.empty() && give_final_attrs(fileno(w->f), *w, error) != 0) ok = false;
     // The data must be on the disk before the name points at it, or a crash could leave an
     // empty file where the old one was.
     if (ok && !w->temp.empty() && fsync(fileno(w->f)) != 0) {
@@ -375,8 +530,7 @@ int kz_replace_commit(kz_replacing_file_t* w, int* error) {
     }
     w->f = nullptr;
     if (ok && !w->temp.empty()) {
-        const size_t slash = w->target.rfind('/');
-        const std::string name = slash == std::string::npos ? w->target : w->target.substr(slash + 1);
+        const std::string name = name_in_folder(w->target);
         if (renameat(w->folder, w->temp.c_str(), w->folder, name.c_str()) != 0) {
             ok = false;
             *error = errno;
@@ -409,6 +563,7 @@ void kz_replace_abandon(kz_replacing_file_t* w) {
 int kz_replace_check(const char* path, int* error) {
     Plan plan;
     if (!plan_write(path, &plan, error)) return -1;
+    if (plan.held >= 0) return 0; // opened for writing, which is what counts for it
     if (plan.direct) {
         if (plan.is_folder) {
             *error = EISDIR;

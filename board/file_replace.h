@@ -12,8 +12,9 @@
 // Writes data as the new contents of path: 0, or -1 with the C library's error number in *error
 // (0 when a write came up short without one). A symbolic link stays a link: its final target is
 // what gets replaced. An existing file keeps its permission bits, and its owner and group where
-// the process may set them. On failure the old file is left as it was and the temporary removed.
-// See kz_replace_open for names that are no regular file.
+// the process may set them; a new one gets 0666 less the umask. On failure the old file is left
+// as it was and the temporary removed. See kz_replace_open for names that are no regular file
+// and for files that are written straight into.
 int kz_replace_file(const char* path, const void* data, size_t size, int* error);
 
 // The owner, group and permission bits a new file is given in place of a default one.
@@ -40,6 +41,11 @@ struct kz_replacing_file_t {
     std::string temp;   // the temporary's name in the target's folder; empty when written straight in
     int folder = -1;    // the target's folder, open while there is a temporary in it
     int slot = -1;      // the temporary's entry in the list kz_replace_remove_temps walks
+    // What the temporary, private to its owner while it is written, becomes at the commit: this
+    // mode, and with give_owner this owner and group too (else the ones it was created with).
+    kz_file_attrs_t becomes;
+    bool give_owner = false;
+    bool new_file = false; // no old file: a file system that keeps no modes of its own may refuse the mode
     kz_replacing_file_t() = default;
     kz_replacing_file_t(const kz_replacing_file_t&) = delete;
     kz_replacing_file_t& operator=(const kz_replacing_file_t&) = delete;
@@ -48,15 +54,24 @@ struct kz_replacing_file_t {
 
 // Opens path for writing through w->f: 0, or -1 with the error number in *error (nothing is
 // created then). A regular file, or a name not yet taken, is written to a new temporary file beside
-// the target, created with the target's permission bits, owner and group (a new file: 0666 less
-// the umask). The temporary is named after the target, the process and a count ("a.ppm.PID-N.tmp");
-// where that name would be too long for the folder, it takes a short name of its own
-// ("quillorvane-PID-N.tmp"). An existing file that the process may not write (by its effective
-// ids) is refused with EACCES, as writing into it would be. A name that already exists as something
-// else (a device such as /dev/null, a FIFO, /dev/stdout) is written straight into, as a rename would
-// put a plain file in its place; so is a folder, whose open then fails; and so is an existing file
-// that the process may write in a folder where it may not create the temporary: that file is then
-// not written whole, as a failed write leaves it cut.
+// the target, which only its owner may read or write until the commit gives it the target's
+// permission bits, owner and group (a new file: 0666 less the umask, or as_new's). The temporary
+// is named after the target, the process and a count ("a.ppm.PID-N.tmp"); where that name would
+// be too long for the folder, it takes a short name of its own ("quillorvane-PID-N.tmp").
+// An existing file that the process may not write (by its effective ids) is refused with EACCES,
+// as writing into it would be, and one marked append-only or immutable with EPERM.
+// A name that stands for a descriptor the process holds (/dev/stdout, /dev/stderr, /dev/fd/N,
+// /proc/self/fd/N, /proc/PID/fd/N with the process's own id, /proc/thread-self/fd/N) is written
+// through a duplicate of that descriptor, as it was opened: from its offset, appended where it
+// appends, never truncated, and left open by the commit; a descriptor open for reading only is
+// refused with EBADF, one not open with ENOENT.
+// A name that already exists as something else (a device such as /dev/null, a FIFO) is written
+// straight into, as a rename would put a plain file in its place; so is a folder, whose open then
+// fails; and so is an existing file that the process may write where the rename could not replace
+// it: in a folder where it may not create the temporary, in a sticky folder (as /tmp is) where
+// neither the file nor the folder is the process's and it may not override that, in a folder
+// marked append-only or immutable, or where the file is a mount point. Such a file is not written
+// whole, as a failed write leaves it cut, and keeps its owner and mode.
 int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error,
                     const kz_file_attrs_t* as_new = nullptr);
 // Flushes, syncs and closes the stream and renames the temporary over the target: 0, or -1 with
@@ -66,8 +81,9 @@ int kz_replace_commit(kz_replacing_file_t* w, int* error);
 // Closes the stream and removes the temporary: the old file stays as it was.
 void kz_replace_abandon(kz_replacing_file_t* w);
 // Whether path could be opened by kz_replace_open now: 0, or -1 with the error number in *error.
-// Creates and removes a temporary beside the target (for a name written straight into, asks for
-// write access); leaves nothing behind and does not touch a file of that name.
+// Creates and removes a temporary beside the target, private as a stream's is (for a name written
+// straight into, asks for write access; for a descriptor the process holds, whether it was opened
+// for writing); leaves nothing behind and does not touch a file of that name.
 int kz_replace_check(const char* path, int* error);
 // Removes the temporary file of every stream still open. Safe to call from a signal handler. A
 // temporary is listed before it is created, with every signal blocked in the creating thread, so

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,8 +26,18 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/fs.h>
+#include <linux/seccomp.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -65,6 +78,12 @@ void put(const std::string& p, const std::string& text) {
 mode_t mode_of(const std::string& p) {
     struct stat st;
     return stat(p.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+struct stat stat_of(const std::string& p) {
+    struct stat st = {};
+    stat(p.c_str(), &st);
+    return st;
 }
 
 } // namespace
@@ -171,25 +190,80 @@ TEST_F(FileReplace, DevicesAndFifosAreWrittenIntoNotReplaced) {
     EXPECT_EQ(names(), (std::set<std::string>{"fifo", "full", "null"}));
 }
 
-// A file open through /proc (as /dev/stdout is) is written in place: the text of such a link is
-// no path to rename over, and the process holding it open must see the new contents.
-TEST_F(FileReplace, FileOpenThroughProcIsWrittenInPlace) {
+// A name that stands for a descriptor the process holds (/dev/stdout is one) is written through
+// that descriptor as it was opened: from its offset, appended where it appends, never truncated,
+// and still open afterwards. One opened for reading only, or not open, is refused by the check and
+// the write alike. Another process's descriptor is no descriptor of this one: its name is opened.
+TEST_F(FileReplace, HeldDescriptorsAreWrittenAsOpened) {
     const std::string path = at("out.txt");
-    for (const char* folder : {"/proc/self/fd/", "/dev/fd/"}) {
-        put(path, "old contents");
-        const int fd = open(path.c_str(), O_RDONLY);
-        ASSERT_GE(fd, 0);
-        const std::string through = folder + std::to_string(fd);
-        int error = 0;
-        ASSERT_EQ(kz_replace_file(through.c_str(), "new", 3, &error), 0)
-            << through << ": " << std::strerror(error);
-        char buf[32] = {};
-        EXPECT_EQ(pread(fd, buf, sizeof buf - 1, 0), 3)
-            << through << ": the open file was replaced by another";
-        EXPECT_STREQ(buf, "new") << through;
-        close(fd);
-        EXPECT_EQ(names(), std::set<std::string>{"out.txt"}) << through;
+    const std::string pid = std::to_string(getpid());
+    const char* const forms[] = {"/proc/self/fd/", "/dev/fd/", "/proc/thread-self/fd/", "PID"};
+    struct Case {
+        const char* what;
+        int flags;    // how the descriptor is opened; -1: not open
+        off_t offset; // where it stands when written through
+        int error;    // of the check and the write; 0: both work
+        const char* contents;
+    } cases[] = {
+        {"appending", O_WRONLY | O_APPEND, 0, 0, "old contents\nnew!"},
+        {"at an offset", O_RDWR, 4, 0, "old new!ents\n"},
+        {"for reading only", O_RDONLY, 0, EBADF, "old contents\n"},
+        {"not open", -1, 0, ENOENT, "old contents\n"},
+    };
+    for (const char* form : forms) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(form) + " " + c.what;
+            put(path, "old contents\n");
+            const ino_t inode = stat_of(path).st_ino;
+            int fd = open(path.c_str(), c.flags < 0 ? O_RDONLY : c.flags);
+            ASSERT_GE(fd, 0);
+            if (c.flags < 0) {
+                close(fd); // a number the process holds no descriptor for
+            } else {
+                lseek(fd, c.offset, SEEK_SET);
+            }
+            const std::string through = std::string(form) == "PID"
+                                            ? "/proc/" + pid + "/fd/" + std::to_string(fd)
+                                            : form + std::to_string(fd);
+            int error = 0;
+            EXPECT_EQ(kz_replace_check(through.c_str(), &error), c.error ? -1 : 0) << what;
+            EXPECT_EQ(error, c.error) << what << ": " << std::strerror(error);
+            error = 0;
+            EXPECT_EQ(kz_replace_file(through.c_str(), "new", 3, &error), c.error ? -1 : 0) << what;
+            EXPECT_EQ(error, c.error) << what << ": " << std::strerror(error);
+            if (c.flags >= 0) {
+                // Still open, and standing after what was written.
+                EXPECT_EQ(write(fd, "!", 1), c.error ? -1 : 1) << what << ": the descriptor was closed";
+                close(fd);
+            }
+            EXPECT_EQ(slurp(path), c.contents) << what;
+            EXPECT_EQ(stat_of(path).st_ino, inode) << what << ": the file was replaced by another";
+            EXPECT_EQ(names(), std::set<std::string>{"out.txt"}) << what;
+        }
     }
+    // A descriptor of another process: the file it names is written as a name is.
+    put(path, "old contents\n");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+        const std::string number = std::to_string(fd);
+        if (write(ready[1], number.c_str(), number.size()) < 0) _exit(1);
+        close(ready[1]);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char number[16] = {};
+    ASSERT_GT(read(ready[0], number, sizeof number - 1), 0);
+    close(ready[0]);
+    const std::string theirs = "/proc/" + std::to_string(holder) + "/fd/" + number;
+    int error = 0;
+    EXPECT_EQ(kz_replace_file(theirs.c_str(), "new", 3, &error), 0) << std::strerror(error);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(slurp(path), "new");
 }
 
 // The check creates nothing, touches no file of that name, and gives the reason of a name that
@@ -268,12 +342,6 @@ TEST_F(FileReplace, FailedWriteKeepsTheOldFile) {
 }
 
 namespace {
-
-struct stat stat_of(const std::string& p) {
-    struct stat st = {};
-    stat(p.c_str(), &st);
-    return st;
-}
 
 // The ids of the unprivileged user, when the suite runs as root and that user exists.
 bool unprivileged_ids(uid_t* uid, gid_t* gid) {
@@ -376,38 +444,60 @@ TEST_F(FileReplace, EveryNameTheSystemTakesIsWritten) {
 }
 
 // What an unprivileged user may replace: not a file the user may not write (a rename in the
-// user's folder would replace it all the same), and a file the user may write in a folder where
-// no temporary can be made is written straight into. Root may write any file.
+// user's folder would replace it all the same); a file the user may write where no temporary can
+// be made, or where the rename could not replace it (another user's file in a sticky folder, as
+// /tmp is), is written straight into and keeps its owner and mode. Root may write any file and
+// rename over any file.
 TEST_F(FileReplace, FilesTheUserMayNotWrite) {
+    enum Whose { NOBODYS, USERS, ROOTS }; // the unprivileged user's, or root's (the suite's)
     struct Case {
         const char* what;
         mode_t file_mode; // 0: no file of that name
+        Whose file;
         mode_t folder_mode;
+        Whose folder;
         bool as_user;
-        const char* expected; // "open check contents names"
+        const char* expected; // "open|check|contents|names how mode whose", whose as the writer sees it
     } cases[] = {
-        {"a read-only file", 0444, 0755, true, "-1 Permission denied|-1 Permission denied|old|1 old"},
-        {"a writable file in a locked folder", 0644, 0555, true, "0|0|new|1 direct"},
-        {"a new file in a locked folder", 0, 0555, true, "-1 Permission denied|-1 Permission denied||0"},
-        {"a read-only file, as root", 0444, 0755, false, "0|0|new|1 replaced"},
+        {"a read-only file", 0444, USERS, 0755, USERS, true,
+         "-1 Permission denied|-1 Permission denied|old|1 old 0444 mine"},
+        {"a writable file in a locked folder", 0644, USERS, 0555, USERS, true, "0|0|new|1 direct 0644 mine"},
+        {"a new file in a locked folder", 0, NOBODYS, 0555, USERS, true,
+         "-1 Permission denied|-1 Permission denied||0"},
+        {"another user's 666 file in a sticky folder", 0666, ROOTS, 01777, ROOTS, true,
+         "0|0|new|1 direct 0666 theirs"},
+        {"another user's 644 file in a sticky folder", 0644, ROOTS, 01777, ROOTS, true,
+         "-1 Permission denied|-1 Permission denied|old|1 old 0644 theirs"},
+        {"the user's own file in a sticky folder", 0644, USERS, 01777, ROOTS, true,
+         "0|0|new|1 replaced 0644 mine"},
+        {"another user's file in the user's sticky folder", 0666, ROOTS, 01777, USERS, true,
+         "0|0|new|1 replaced 0666 mine"},
+        {"a read-only file, as root", 0444, ROOTS, 0755, ROOTS, false, "0|0|new|1 replaced 0444 mine"},
+        {"another user's file in a sticky folder, as root", 0644, USERS, 01777, ROOTS, false,
+         "0|0|new|1 replaced 0644 theirs"},
     };
     for (const Case& c : cases) {
-        uid_t uid;
-        gid_t gid;
-        if (c.as_user && geteuid() == 0 && !unprivileged_ids(&uid, &gid))
-            GTEST_SKIP() << "no user " << qv_unprivileged::USER;
-        if (!c.as_user && geteuid() != 0) continue; // the root case needs root
-        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);     // the user passes through the test's folder
+        uid_t uid = getuid();
+        gid_t gid = getgid();
+        const bool root = geteuid() == 0;
+        if (root && !unprivileged_ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
+        // Root's files and root's own writes need the suite to run as root.
+        if (!root && (!c.as_user || c.file == ROOTS || c.folder == ROOTS)) continue;
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0); // the user passes through the test's folder
         const fs::path folder = dir / "folder";
+        chmod(folder.c_str(), 0755);
         fs::remove_all(folder);
         fs::create_directory(folder);
         const std::string path = (folder / "f.ppm").string();
         if (c.file_mode) {
             put(path, "old");
             ASSERT_EQ(chmod(path.c_str(), c.file_mode), 0);
+            if (c.file == USERS) {
+                ASSERT_EQ(chown(path.c_str(), uid, gid), 0);
+            }
         }
-        if (c.as_user) {
-            ASSERT_TRUE(qv_unprivileged::give(folder));
+        if (c.folder == USERS) {
+            ASSERT_EQ(chown(folder.c_str(), uid, gid), 0);
         }
         ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
         auto body = [&] {
@@ -424,7 +514,15 @@ TEST_F(FileReplace, FilesTheUserMayNotWrite) {
                 int count = 0;
                 for (const auto& e : fs::directory_iterator(folder)) count += e.path() == path ? 1 : 100;
                 seen += "|" + std::to_string(count);
-                if (c.file_mode) seen += rc != 0 ? " old" : direct ? " direct" : " replaced";
+                if (c.file_mode) {
+                    const struct stat st = stat_of(path);
+                    char mode[8];
+                    std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+                    seen += std::string(rc != 0  ? " old "
+                                        : direct ? " direct "
+                                                 : " replaced ") +
+                            mode + (st.st_uid == geteuid() ? " mine" : " theirs");
+                }
             }
             return seen;
         };
@@ -432,6 +530,248 @@ TEST_F(FileReplace, FilesTheUserMayNotWrite) {
         EXPECT_EQ(seen, c.expected) << c.what;
         chmod(folder.c_str(), 0755);
     }
+}
+
+namespace {
+
+// Sets or clears inode flags (append-only, immutable) of a file or folder: 0, or the reason.
+int set_inode_flags(const std::string& p, int flags, bool on) {
+    const int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int now = 0;
+    int rc = ioctl(fd, FS_IOC_GETFLAGS, &now);
+    if (rc == 0) {
+        now = on ? now | flags : now & ~flags;
+        rc = ioctl(fd, FS_IOC_SETFLAGS, &now);
+    }
+    const int why = rc == 0 ? 0 : errno;
+    close(fd);
+    return why;
+}
+
+} // namespace
+
+// Files a rename cannot replace: one marked append-only or immutable can be neither replaced nor
+// cut short, so it is refused by the check and the write alike; one in a folder marked
+// append-only, or bound over its name by a mount, is written straight into.
+TEST_F(FileReplace, FilesARenameCannotReplace) {
+    struct Case {
+        const char* what;
+        int file_flags, folder_flags;
+        bool bound;
+        const char* expected; // "open|check|contents|names how"
+    } cases[] = {
+        {"an append-only file", FS_APPEND_FL, 0, false,
+         "-1 Operation not permitted|-1 Operation not permitted|old|1 old"},
+        {"an immutable file", FS_IMMUTABLE_FL, 0, false,
+         "-1 Operation not permitted|-1 Operation not permitted|old|1 old"},
+        {"a file in an append-only folder", 0, FS_APPEND_FL, false, "0|0|new|1 direct"},
+        {"a file bound over its name", 0, 0, true, "0|0|new|1 direct"},
+    };
+    if (geteuid() != 0) GTEST_SKIP() << "marking files and mounting them needs root";
+    for (const Case& c : cases) {
+        const fs::path folder = dir / "folder";
+        fs::create_directory(folder);
+        const std::string path = (folder / "f.ppm").string(), source = at("source");
+        put(path, "old");
+        put(source, "old");
+        int why = 0;
+        if (c.file_flags) why = set_inode_flags(path, c.file_flags, true);
+        if (!why && c.folder_flags) why = set_inode_flags(folder.string(), c.folder_flags, true);
+        if (!why && c.bound && mount(source.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            why = errno;
+        std::string seen;
+        if (!why) {
+            int error = 0;
+            kz_replacing_file_t w;
+            const int rc = kz_replace_open(&w, path.c_str(), &error);
+            seen = result(rc, error);
+            const bool direct = rc == 0 && w.temp.empty();
+            if (rc == 0) std::fputs("new", w.f);
+            if (rc == 0 && kz_replace_commit(&w, &error) != 0) seen += " commit " + result(-1, error);
+            seen += "|" + result(kz_replace_check(path.c_str(), &error), error) + "|" + slurp(path);
+            int count = 0;
+            for (const auto& e : fs::directory_iterator(folder)) count += e.path() == path ? 1 : 100;
+            seen += "|" + std::to_string(count) + (rc != 0 ? " old" : direct ? " direct" : " replaced");
+        }
+        if (c.bound) umount2(path.c_str(), MNT_DETACH);
+        set_inode_flags(folder.string(), c.folder_flags, false);
+        set_inode_flags(path, c.file_flags, false);
+        fs::remove_all(folder);
+        fs::remove(source);
+        if (why) GTEST_SKIP() << c.what << ": " << std::strerror(why);
+        EXPECT_EQ(seen, c.expected) << c.what;
+    }
+}
+
+// A temporary may be read and written by its owner alone while it is written; the commit gives
+// it the old file's mode, or what a new file gets under the umask, or the mode it was asked to
+// take (which no umask narrows).
+TEST_F(FileReplace, TemporariesArePrivateUntilTheCommit) {
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    const bool root = geteuid() == 0;
+    if (root && !unprivileged_ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
+    struct Case {
+        const char* what;
+        mode_t old_mode; // 0: a new file
+        mode_t mask;
+        bool as_new;  // kz_replace_file_as with another owner (as root) and mode 0640
+        mode_t final; // the file's mode after the commit
+    } cases[] = {
+        {"an old 644 file", 0644, 022, false, 0644},
+        {"an old 600 file", 0600, 022, false, 0600},
+        {"an old 664 file under a narrow umask", 0664, 077, false, 0664},
+        {"a new file under 022", 0, 022, false, 0644},
+        {"a new file under 002", 0, 002, false, 0664},
+        {"a new file under 077", 0, 077, false, 0600},
+        {"a new file given a mode", 0, 077, true, 0640},
+    };
+    for (const Case& c : cases) {
+        const std::string path = at("f");
+        fs::remove(path);
+        if (c.old_mode) {
+            put(path, "old");
+            ASSERT_EQ(chmod(path.c_str(), c.old_mode), 0);
+        }
+        const kz_file_attrs_t attrs = {uid, gid, 0640};
+        const mode_t saved = umask(c.mask);
+        int error = 0;
+        kz_replacing_file_t w;
+        const int rc = kz_replace_open(&w, path.c_str(), &error, c.as_new ? &attrs : nullptr);
+        umask(saved);
+        ASSERT_EQ(rc, 0) << c.what << ": " << std::strerror(error);
+        std::fputs("new", w.f);
+        std::fflush(w.f);
+        const struct stat temp = stat_of((dir / w.temp).string());
+        EXPECT_EQ(temp.st_mode & 07777, 0600u) << c.what << ": the temporary while it is written";
+        EXPECT_EQ(temp.st_uid, geteuid()) << c.what;
+        ASSERT_EQ(kz_replace_commit(&w, &error), 0) << c.what << ": " << std::strerror(error);
+        const struct stat done = stat_of(path);
+        EXPECT_EQ(done.st_mode & 07777, c.final) << c.what;
+        if (c.as_new) {
+            EXPECT_EQ(done.st_uid, uid) << c.what;
+            EXPECT_EQ(done.st_gid, gid) << c.what;
+        }
+        EXPECT_EQ(slurp(path), "new") << c.what;
+    }
+}
+
+// Every temporary, the write check's and a stream's, is private from the moment it appears: a
+// watcher looking at each one as it is created never finds it open to others, not even before
+// a stream's temporary is given the old file's mode.
+TEST_F(FileReplace, EveryTemporaryIsPrivateAsItAppears) {
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0) GTEST_SKIP() << "inotify: " << std::strerror(errno);
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+    const int folder = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const std::string checked = at("checked"), streamed = at("streamed");
+    put(checked, "old");
+    put(streamed, "private");
+    ASSERT_EQ(chmod(checked.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(streamed.c_str(), 0600), 0);
+    constexpr int ROUNDS = 2000;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0, error = 0; i < ROUNDS; i++) {
+            kz_replace_check(checked.c_str(), &error);
+            kz_replace_file(streamed.c_str(), "private", 7, &error);
+        }
+        done = true;
+    });
+    int seen = 0;
+    std::vector<std::string> open_to_others;
+    alignas(inotify_event) char buf[4096];
+    for (;;) {
+        // Until the writer is done and every event of its temporaries has been read.
+        const bool finished = done;
+        pollfd ready = {watch, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0) {
+            if (finished) break;
+            continue;
+        }
+        const ssize_t n = read(watch, buf, sizeof buf);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+            at += ssize_t(sizeof(inotify_event) + e->len);
+            const std::string name = e->len ? e->name : "";
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
+            struct stat st;
+            if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue; // gone already
+            seen++;
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+            if ((st.st_mode & 077) != 0) open_to_others.push_back(name + " " + mode);
+        }
+    }
+    writer.join();
+    close(folder);
+    close(watch);
+    EXPECT_GT(seen, 0) << "no temporary was caught while it existed";
+    EXPECT_TRUE(open_to_others.empty()) << open_to_others.size() << " of " << seen << ", first "
+                                        << (open_to_others.empty() ? "" : open_to_others[0]);
+}
+
+namespace {
+
+// Makes every fchmod of this process fail as a file system that keeps no modes fails it.
+bool refuse_mode_changes() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog prog = {static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
+}
+
+} // namespace
+
+// Where the file system gives every file one mode and refuses to change it (FAT, say): a new file
+// is written all the same, with the mode it got; an old file whose mode cannot be kept is not
+// replaced.
+TEST_F(FileReplace, FileSystemThatKeepsNoModes) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the stand-in for such a file system is built for x86-64";
+#endif
+    put(at("old"), "old");
+    ASSERT_EQ(chmod(at("old").c_str(), 0644), 0);
+    int pipe_fd[2];
+    ASSERT_EQ(pipe(pipe_fd), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipe_fd[0]);
+        std::string seen;
+        if (!refuse_mode_changes()) {
+            seen = "no filter";
+        } else {
+            for (const char* name : {"new", "old"}) {
+                int error = 0;
+                const int rc = kz_replace_file(at(name).c_str(), "new", 3, &error);
+                seen += std::string(seen.empty() ? "" : ", ") + name + " " + result(rc, error);
+            }
+        }
+        if (write(pipe_fd[1], seen.data(), seen.size()) < 0) _exit(1);
+        _exit(0);
+    }
+    close(pipe_fd[1]);
+    char buf[256] = {};
+    const ssize_t n = read(pipe_fd[0], buf, sizeof buf - 1);
+    close(pipe_fd[0]);
+    waitpid(pid, nullptr, 0);
+    const std::string seen(buf, n > 0 ? size_t(n) : 0);
+    if (seen == "no filter") GTEST_SKIP() << "no seccomp filter could be installed";
+    EXPECT_EQ(seen, "new 0, old -1 Operation not permitted");
+    EXPECT_EQ(slurp(at("new")), "new");
+    EXPECT_EQ(slurp(at("old")), "old");
+    EXPECT_EQ(names(), (std::set<std::string>{"new", "old"}));
 }
 
 namespace {
