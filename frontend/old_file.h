@@ -18,8 +18,9 @@ struct OldFile {
 // itself, to NAME.bad (or NAME.bad.1 and on, never over one that is there), and "the old NAME is
 // kept as SPARE" is said on standard error; the link stays a link, so the save goes through it.
 // Nothing to do (0) when nothing is pending, the file is gone since, or it is no plain file (a
-// folder, which the save itself then refuses). -1, with the file left where it is and the reason
-// in err ("cannot keep the old NAME aside as SPARE: WHY"): the save must then not be made.
+// folder, a FIFO or a device, which the save itself then refuses). -1, with the file left where it
+// is and the reason in err ("cannot keep the old NAME aside as SPARE: WHY"): the save must then not
+// be made.
 int qv_put_old_file_aside(OldFile& old, char* err, size_t err_size);
 // After the save that followed qv_put_old_file_aside failed: the old file goes back to its name,
 // so that a failed save leaves the files as they were at start (and the next save puts it aside

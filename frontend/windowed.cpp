@@ -2,7 +2,9 @@
 #include "frontend/windowed.h"
 
 #include "board/eeprom93c46.h"
+#include "board/kept_file.h"
 #include "board/vexa.h"
+#include "board/visible_text.h"
 #include "frontend/frame_timing.h"
 #include "frontend/numbers.h"
 #include "frontend/options.h"
@@ -56,27 +58,38 @@ void handle_terminal_loss() {
 } // namespace
 
 bool qv_eeprom_notice(const eeprom_file_info_t& info, FILE* log) {
-    const char* path = QV_EEPROM_FILE;
+    const std::string path = kz_visible(QV_EEPROM_FILE);
+    if (kz_is_not_a_file(info.kind)) {
+        std::fprintf(log, "cannot read %s: %s; starting with a blank EEPROM\n", path.c_str(),
+                     kz_not_a_file(info.kind).c_str());
+        return true;
+    }
     if (info.error == ENOENT && !info.regular) return false; // no file yet: the first start
     if (info.error) {
-        std::fprintf(log, "cannot read %s: %s; starting with a blank EEPROM\n", path,
+        std::fprintf(log, "cannot read %s: %s; starting with a blank EEPROM\n", path.c_str(),
                      std::strerror(info.error));
         return true;
     }
     if (!info.regular || info.bytes == EEPROM_FILE_BYTES) return false;
     if (info.bytes < EEPROM_FILE_BYTES)
-        std::fprintf(log, "%s is %lld bytes, not %d: starting with a blank EEPROM\n", path, info.bytes,
-                     int(EEPROM_FILE_BYTES));
+        std::fprintf(log, "%s is %lld bytes, not %d: starting with a blank EEPROM\n", path.c_str(),
+                     info.bytes, int(EEPROM_FILE_BYTES));
     else
-        std::fprintf(log, "%s is %lld bytes, not %d: using its first %d bytes\n", path, info.bytes,
+        std::fprintf(log, "%s is %lld bytes, not %d: using its first %d bytes\n", path.c_str(), info.bytes,
                      int(EEPROM_FILE_BYTES), int(EEPROM_FILE_BYTES));
     return true;
 }
 
-bool qv_settings_notice(int read_error, FILE* log) {
-    if (read_error == 0 || read_error == ENOENT) return false; // read, or no file yet
-    std::fprintf(log, "cannot read %s: %s; starting with the default settings\n", QV_SETTINGS_FILE,
-                 std::strerror(read_error));
+bool qv_settings_notice(int read_error, mode_t kind, FILE* log) {
+    std::string why;
+    if (kz_is_not_a_file(kind))
+        why = kz_not_a_file(kind);
+    else if (read_error != 0 && read_error != ENOENT)
+        why = std::strerror(read_error);
+    else
+        return false; // read, or no file yet
+    std::fprintf(log, "cannot read %s: %s; starting with the default settings\n",
+                 kz_visible(QV_SETTINGS_FILE).c_str(), why.c_str());
     return true;
 }
 

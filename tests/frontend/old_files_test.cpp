@@ -7,17 +7,23 @@
 #include "frontend/settings.h"
 
 #include "support/program_run.h"
+#include "support/special_files.h"
 #include "support/test_files.h"
 #include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace qv_program_run;
@@ -165,8 +171,8 @@ TEST_F(Program, AnOldFileIsPutAsideOnceUnderAFreeName) {
 }
 
 // The menu's save items write "settings.ini" too: an old file the run could not read is put aside
-// before the first of them, and not before the next; one that cannot be put aside is not saved
-// over, with the reason shown and the menu left open.
+// before the first of them, and not before the next; one that cannot be put aside, or a name that
+// is no file, is not saved over, with the reason shown and the menu left open.
 TEST_F(Program, TheMenuSavePutsTheOldSettingsAsideFirst) {
     const fs::path ini = dir / "settings.ini";
     spit(ini, "volume=7\nbezel=0\n");
@@ -201,6 +207,20 @@ TEST_F(Program, TheMenuSavePutsTheOldSettingsAsideFirst) {
     m.item = 2; // "Quit Quillorvane"
     EXPECT_TRUE(m.handle_key(SDLK_RETURN, s, ini2.c_str()).quit);
     EXPECT_EQ(slurp(ini2), "volume=7\n");
+
+    // A FIFO: neither save item writes into it (the test holds its other end, so a write would not
+    // wait and would stay there).
+    const fs::path fifo_ini = dir / "fifo.ini";
+    const qv_special_files::Fifo fifo(fifo_ini);
+    ASSERT_TRUE(fifo.ok());
+    OldFile none{fifo_ini.c_str(), false};
+    m.settings_old = &none;
+    m.item = 0;
+    EXPECT_FALSE(m.handle_key(SDLK_RETURN, s, fifo_ini.c_str()).close);
+    EXPECT_EQ(m.status, "cannot save " + fifo_ini.string() + ": it is a FIFO, not a regular file");
+    m.item = 2;
+    EXPECT_TRUE(m.handle_key(SDLK_RETURN, s, fifo_ini.c_str()).quit);
+    EXPECT_EQ(fifo.drain(), "");
 }
 
 namespace {
@@ -310,4 +330,99 @@ TEST_F(Program, ALinkedEepromFileStaysALink) {
     EXPECT_EQ(slurp(dir / "saves" / "eeprom.nv.bad"), old);
     EXPECT_TRUE(slurp(dir / "saves" / "eeprom.nv") == BLANK_EEPROM);
     EXPECT_EQ(files_in(dir), (std::set<std::string>{"eeprom.nv", "saves", "settings.ini", "shot.bmp"}));
+}
+
+namespace {
+
+// The longest a run here may take before it counts as waiting on a file: timeout's status then.
+const std::string WITHIN_A_MINUTE = "timeout -k 5 60 ";
+bool timed_out(int status) {
+    return status == 124 || status == 128 + SIGKILL;
+}
+
+} // namespace
+
+// A settings.ini or eeprom.nv that is no regular file (a FIFO, a device node, or a link to one) is
+// named at start with what it is and is not read: the run goes on with the defaults or a blank
+// EEPROM. A windowed run does not save over it, says so and ends with status 1; a headless run
+// saves nothing. The FIFO holds bytes and has a writer (the test), so a run that opened it to read
+// would wait for its end for ever, and what a run wrote into it would stay there.
+TEST_F(Program, ANameThatIsNoFileIsNamedAndNeverWaitedOn) {
+    enum Make { FIFO, DEVICE, LINK_TO_FIFO };
+    struct Case {
+        const char* what;
+        const char* file;
+        Make make;
+        bool windowed;
+    };
+    const Case cases[] = {
+        {"a FIFO settings.ini, windowed", "settings.ini", FIFO, true},
+        {"a FIFO settings.ini, headless", "settings.ini", FIFO, false},
+        {"a FIFO eeprom.nv, windowed", "eeprom.nv", FIFO, true},
+        {"a FIFO eeprom.nv, headless", "eeprom.nv", FIFO, false},
+        {"a device eeprom.nv, windowed", "eeprom.nv", DEVICE, true},
+        {"a device eeprom.nv, headless", "eeprom.nv", DEVICE, false},
+        {"a settings.ini that links to a FIFO, windowed", "settings.ini", LINK_TO_FIFO, true},
+    };
+    std::string no_device;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path d = dir / "run";
+        fs::remove_all(d);
+        fs::create_directories(d / "store");
+        fs::copy_file(idle_set(), d / "rom.zip");
+        const bool settings = std::string(c.file) == "settings.ini";
+        const std::string held = settings ? OLD_SETTINGS : byte_pattern(64); // a read would wait for more
+        const fs::path node = c.make == LINK_TO_FIFO ? d / "store" / "saved" : d / c.file;
+        std::unique_ptr<qv_special_files::Fifo> fifo;
+        if (c.make == DEVICE) {
+            no_device = qv_special_files::make_device(node);
+            if (!no_device.empty()) continue;
+        } else {
+            fifo = std::make_unique<qv_special_files::Fifo>(node);
+            ASSERT_TRUE(fifo->ok());
+            ASSERT_TRUE(fifo->put(held));
+            if (c.make == LINK_TO_FIFO) fs::create_symlink("store/saved", d / c.file);
+        }
+        const std::string kind = c.make == DEVICE ? "a character device" : "a FIFO";
+        const RunResult r = c.windowed ? run(d, WITHIN_A_MINUTE + UNWATCHED, "rom.zip")
+                                       : run(d, WITHIN_A_MINUTE, "rom.zip --headless 1 out.ppm");
+        if (timed_out(r.status)) {
+            ADD_FAILURE() << "the run waited on the " << c.file << "\n" << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, c.windowed ? 1 : 0) << r.err;
+        const std::string named = std::string("cannot read ") + c.file + ": it is " + kind +
+                                  ", not a regular file; starting with " +
+                                  (settings ? "the default settings\n" : "a blank EEPROM\n");
+        const std::string refused =
+            std::string("cannot save ") + c.file + ": it is " + kind + ", not a regular file\n";
+        EXPECT_NE(r.err.find(named), std::string::npos) << named << "in:\n" << r.err;
+        if (c.windowed) {
+            EXPECT_NE(r.err.find(refused), std::string::npos) << refused << "in:\n" << r.err;
+        } else {
+            EXPECT_EQ(r.err.find("cannot save"), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(r.err.find("kept as"), std::string::npos) << "nothing to put aside\n" << r.err;
+        if (fifo) {
+            EXPECT_TRUE(fifo->drain() == held)
+                << "the FIFO holds what it held: nothing read, nothing written";
+        }
+        struct stat st {};
+        ASSERT_EQ(stat(node.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.make == DEVICE ? S_IFCHR : S_IFIFO) << "the name is left as it was";
+        if (c.make == LINK_TO_FIFO) {
+            EXPECT_TRUE(fs::is_symlink(d / c.file));
+        }
+        // The other file is read and saved as ever.
+        const fs::path other = d / (settings ? "eeprom.nv" : "settings.ini");
+        EXPECT_EQ(fs::is_regular_file(other), c.windowed);
+        if (c.windowed && settings) {
+            EXPECT_TRUE(slurp(other) == BLANK_EEPROM);
+        }
+        if (c.windowed && !settings) {
+            EXPECT_EQ(slurp(other).rfind("# Quillorvane settings\n", 0), 0u);
+        }
+    }
+    if (!no_device.empty()) GTEST_SKIP() << no_device;
 }
