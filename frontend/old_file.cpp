@@ -66,6 +66,9 @@ int qv_put_old_file_aside(OldFile& old, char* err, size_t err_size) {
                 std::fprintf(stderr, "the old %s is kept as %s\n", target.c_str(), spare.c_str());
                 old.put_from = target;
                 old.put_as = spare;
+                old.attrs.owner = st.st_uid;
+                old.attrs.group = st.st_gid;
+                old.attrs.mode = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
             }
             return 0;
         }
@@ -87,6 +90,10 @@ void qv_put_old_file_back(OldFile& old) {
         old.pending = true;
     }
     qv_old_file_saved(old);
+}
+
+const kz_file_attrs_t* qv_old_file_attrs(const OldFile& old) {
+    return old.put_as.empty() ? nullptr : &old.attrs;
 }
 
 void qv_old_file_saved(OldFile& old) {

@@ -187,15 +187,16 @@ void qv_windowed_environment(WindowedRun& run) {
 
 namespace {
 
-// One file of the shut-down: its old file put aside first where it must be, then the save. 0, or 1
-// with the failure said.
-int save_at_exit(OldFile& old, const std::function<int(char*, size_t)>& save) {
+// One file of the shut-down: its old file put aside first where it must be, then the save, which
+// gives a new file in the old one's place the old one's owner, group and mode. 0, or 1 with the
+// failure said.
+int save_at_exit(OldFile& old, const std::function<int(const kz_file_attrs_t*, char*, size_t)>& save) {
     char err[1024];
     if (qv_put_old_file_aside(old, err, sizeof err) != 0) {
         std::fprintf(stderr, "%s; %s is not saved\n", err, old.path);
         return 1;
     }
-    if (save(err, sizeof err) != 0) {
+    if (save(qv_old_file_attrs(old), err, sizeof err) != 0) {
         std::fprintf(stderr, "cannot save %s: %s\n", old.path, err);
         qv_put_old_file_back(old);
         return 1;
@@ -207,14 +208,14 @@ int save_at_exit(OldFile& old, const std::function<int(char*, size_t)>& save) {
 } // namespace
 
 int qv_windowed_finish(WindowedRun& run) {
-    int status = save_at_exit(run.eeprom_old, [&](char* err, size_t size) {
-        return vexa_eeprom_save(run.machine, run.eeprom_old.path, err, size);
+    int status = save_at_exit(run.eeprom_old, [&](const kz_file_attrs_t* as_new, char* err, size_t size) {
+        return vexa_eeprom_save(run.machine, run.eeprom_old.path, err, size, as_new);
     });
     delete run.stream;
     run.stream = nullptr;
     run.settings.fullscreen = sdl3::window_is_fullscreen(run.window);
-    status |= save_at_exit(run.settings_old, [&](char* err, size_t size) {
-        return run.settings.save(run.settings_old.path, err, size);
+    status |= save_at_exit(run.settings_old, [&](const kz_file_attrs_t* as_new, char* err, size_t size) {
+        return run.settings.save(run.settings_old.path, err, size, as_new);
     });
     qv_windowed_close(run);
     return status;

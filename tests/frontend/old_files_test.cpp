@@ -56,6 +56,25 @@ std::string byte_pattern(size_t n) {
 
 const std::string BLANK_EEPROM(128, '\xFF');
 
+// A file's owner, group and mode, shown as "UID:GID MODE" so that a failing case reads at a glance.
+struct Attrs {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+};
+
+Attrs attrs_of(const fs::path& p) {
+    struct stat st {};
+    if (stat(p.c_str(), &st) != 0) return {uid_t(-1), gid_t(-1), 0};
+    return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+std::string shown(const Attrs& a) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%u:%u %04o", unsigned(a.owner), unsigned(a.group), unsigned(a.mode));
+    return text;
+}
+
 } // namespace
 
 // A save that fails after the old file was put aside puts it back under its own name, and the
@@ -171,11 +190,13 @@ TEST_F(Program, AnOldFileIsPutAsideOnceUnderAFreeName) {
 }
 
 // The menu's save items write "settings.ini" too: an old file the run could not read is put aside
-// before the first of them, and not before the next; one that cannot be put aside, or a name that
-// is no file, is not saved over, with the reason shown and the menu left open.
+// before the first of them, and not before the next, and the new file takes its mode; one that
+// cannot be put aside, or a name that is no file, is not saved over, with the reason shown and the
+// menu left open.
 TEST_F(Program, TheMenuSavePutsTheOldSettingsAsideFirst) {
     const fs::path ini = dir / "settings.ini";
     spit(ini, "volume=7\nbezel=0\n");
+    fs::permissions(ini, fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
     OldFile old{ini.c_str(), true};
     MenuUI m;
     m.settings_old = &old;
@@ -186,6 +207,8 @@ TEST_F(Program, TheMenuSavePutsTheOldSettingsAsideFirst) {
     EXPECT_TRUE(m.handle_key(SDLK_RETURN, s, ini.c_str()).close);
     EXPECT_EQ(slurp(dir / "settings.ini.bad"), "volume=7\nbezel=0\n");
     EXPECT_EQ(slurp(ini), s.to_text());
+    EXPECT_EQ(shown(attrs_of(ini)), shown(Attrs{geteuid(), getegid(), 0660}))
+        << "the old file's mode, readable by its owner";
     s.volume = 50;
     EXPECT_TRUE(m.handle_key(SDLK_RETURN, s, ini.c_str()).close);
     EXPECT_EQ(slurp(ini), s.to_text());
@@ -330,6 +353,77 @@ TEST_F(Program, ALinkedEepromFileStaysALink) {
     EXPECT_EQ(slurp(dir / "saves" / "eeprom.nv.bad"), old);
     EXPECT_TRUE(slurp(dir / "saves" / "eeprom.nv") == BLANK_EEPROM);
     EXPECT_EQ(files_in(dir), (std::set<std::string>{"eeprom.nv", "saves", "settings.ini", "shot.bmp"}));
+}
+
+namespace {
+
+// Another user and group than root's and nobody's, for a file root gives away.
+constexpr uid_t OTHER_USER = 4321;
+constexpr gid_t OTHER_GROUP = 8765;
+
+} // namespace
+
+// A file saved in place of one put aside takes that file's owner, group and mode, with reading
+// and writing for its owner added where the old one lacked them, so that the next start reads it.
+// The modes a user set on the file (a shared group's, a private one) outlive the save.
+TEST_F(Program, AFileSavedInPlaceOfAnOldOneTakesItsOwnerGroupAndMode) {
+    const bool root = geteuid() == 0;
+    const std::string unprivileged = qv_unprivileged::unavailable(QV_PROGRAM);
+    struct Case {
+        const char* what;
+        const char* file;  // the file put aside
+        std::string bytes; // its contents: an eeprom.nv of the wrong size, or settings
+        mode_t mode;       // its mode
+        bool other_owner;  // given to another user and group first (as root)
+        bool as_nobody;    // the run is made as an unprivileged user
+        mode_t want_mode;  // the new file's
+    };
+    const Case cases[] = {
+        {"a short eeprom.nv of mode 0600", "eeprom.nv", byte_pattern(64), 0600, false, false, 0600},
+        {"a short eeprom.nv of another user and group", "eeprom.nv", byte_pattern(64), 0640, true, false,
+         0640},
+        {"a long eeprom.nv of mode 0440: writing added", "eeprom.nv", byte_pattern(200), 0440, false, false,
+         0640},
+        {"a settings.ini of mode 000, as nobody", "settings.ini", OLD_SETTINGS, 0, false, true, 0600},
+        {"a settings.ini of mode 0260, as nobody", "settings.ini", OLD_SETTINGS, 0260, false, true, 0660},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.other_owner && !root) {
+            std::fprintf(stderr, "not run (giving a file away needs root): %s\n", c.what);
+            continue;
+        }
+        if (c.as_nobody && !unprivileged.empty()) {
+            std::fprintf(stderr, "not run (%s): %s\n", unprivileged.c_str(), c.what);
+            continue;
+        }
+        const fs::path d = dir / "run";
+        fs::remove_all(d);
+        fs::create_directory(d);
+        fs::copy_file(idle_set(), d / "rom.zip");
+        const fs::path old = d / c.file;
+        spit(old, c.bytes);
+        if (c.as_nobody) {
+            ASSERT_TRUE(qv_unprivileged::give(dir));
+        }
+        if (c.other_owner) {
+            ASSERT_EQ(chown(old.c_str(), OTHER_USER, OTHER_GROUP), 0);
+        }
+        ASSERT_EQ(chmod(old.c_str(), c.mode), 0);
+        const Attrs before = attrs_of(old);
+        const RunResult r =
+            run(d, (c.as_nobody ? qv_unprivileged::as_user() : std::string()) + UNWATCHED, "rom.zip");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string kept = std::string("the old ") + c.file + " is kept as " + c.file + ".bad\n";
+        EXPECT_NE(r.err.find(kept), std::string::npos) << r.err;
+        const Attrs now = attrs_of(old);
+        EXPECT_EQ(shown(now), shown(Attrs{before.owner, before.group, c.want_mode}));
+        EXPECT_EQ(shown(attrs_of(d / (std::string(c.file) + ".bad"))), shown(before))
+            << "the old file as it was";
+        EXPECT_EQ(read_anyway(d / (std::string(c.file) + ".bad")), c.bytes);
+    }
+    if (!root) GTEST_SKIP() << "the case of another user and group needs root";
+    if (!unprivileged.empty()) GTEST_SKIP() << unprivileged;
 }
 
 namespace {
