@@ -1,6 +1,7 @@
 // The settings menu: cursor moves, setting changes and the panel drawing.
 #include "frontend/menu.h"
 
+#include "board/visible_text.h"
 #include "frontend/old_file.h"
 #include "frontend/settings.h"
 #include "frontend/version.h"
@@ -141,13 +142,13 @@ MenuAction MenuUI::handle_key(SDL_Keycode key, Settings& s, const char* settings
             if (!enter) break;
             // A save that failed leaves the menu open with the reason, so it is not taken for done.
             if (settings_old && qv_put_old_file_aside(*settings_old, err, sizeof err) != 0) {
-                status = std::string(err) + "; " + path + " is not saved";
+                status = std::string(err) + "; " + kz_visible(path) + " is not saved";
                 std::fprintf(stderr, "%s\n", status.c_str());
             } else if (s.save(path, err, sizeof err, old_attrs()) == 0) {
                 if (settings_old) qv_old_file_saved(*settings_old);
                 a.close = true;
             } else {
-                status = std::string("cannot save ") + path + ": " + err;
+                status = "cannot save " + kz_visible(path) + ": " + err;
                 std::fprintf(stderr, "%s\n", status.c_str());
                 if (settings_old) qv_put_old_file_back(*settings_old);
             }

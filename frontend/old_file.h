@@ -23,7 +23,7 @@ struct OldFile {
 // Nothing to do (0) when nothing is pending, the file is gone since, or it is no plain file (a
 // folder, a FIFO or a device, which the save itself then refuses). -1, with the file left where it
 // is and the reason in err ("cannot keep the old NAME aside as SPARE: WHY"): the save must then not
-// be made.
+// be made. Names are shown in the visible form of every message.
 int qv_put_old_file_aside(OldFile& old, char* err, size_t err_size);
 // What the save that follows gives a new file in the old one's place: the old file's owner, group
 // and mode, with reading and writing for its owner added so that the next start can read it. Null

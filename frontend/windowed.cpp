@@ -192,12 +192,13 @@ namespace {
 // failure said.
 int save_at_exit(OldFile& old, const std::function<int(const kz_file_attrs_t*, char*, size_t)>& save) {
     char err[1024];
+    const std::string name = kz_visible(old.path);
     if (qv_put_old_file_aside(old, err, sizeof err) != 0) {
-        std::fprintf(stderr, "%s; %s is not saved\n", err, old.path);
+        std::fprintf(stderr, "%s; %s is not saved\n", err, name.c_str());
         return 1;
     }
     if (save(qv_old_file_attrs(old), err, sizeof err) != 0) {
-        std::fprintf(stderr, "cannot save %s: %s\n", old.path, err);
+        std::fprintf(stderr, "cannot save %s: %s\n", name.c_str(), err);
         qv_put_old_file_back(old);
         return 1;
     }

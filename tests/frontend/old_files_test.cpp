@@ -520,3 +520,35 @@ TEST_F(Program, ANameThatIsNoFileIsNamedAndNeverWaitedOn) {
     }
     if (!no_device.empty()) GTEST_SKIP() << no_device;
 }
+
+// The put-aside lines show a name as every message does: a link whose target has control
+// characters in its name gives a line with them escaped, on one line.
+TEST_F(Program, APutAsideLineShowsTheNameEscaped) {
+    fs::create_directory(dir / "saves");
+    const std::string target = "saves/ee\x01\tn\nv";
+    spit(dir / target, byte_pattern(64));
+    fs::create_symlink(target, dir / "eeprom.nv");
+    const RunResult r = run(dir, UNWATCHED, "'" + idle_set() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string line = "the old saves/ee\\x01\\tn\\nv is kept as saves/ee\\x01\\tn\\nv.bad\n";
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << "in:\n" << r.err;
+    EXPECT_EQ(r.err.find("ee\x01"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(dir / (target + ".bad")), byte_pattern(64));
+
+    // The line of a file put back after a failed save, and the reason one cannot be put aside.
+    const fs::path odd = dir / "odd\x02\n";
+    spit(odd, "old");
+    OldFile old{odd.c_str(), true};
+    char err[1024] = "";
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(qv_put_old_file_aside(old, err, sizeof err), 0) << err;
+    qv_put_old_file_back(old);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string shown_odd = dir.string() + "/odd\\x02\\n";
+    EXPECT_EQ(said, "the old " + shown_odd + " is kept as " + shown_odd + ".bad\nthe old " + shown_odd +
+                        " is put back\n");
+    take_every_spare_name(odd);
+    EXPECT_EQ(qv_put_old_file_aside(old, err, sizeof err), -1);
+    EXPECT_EQ(std::string(err), "cannot keep the old " + shown_odd + " aside: " + shown_odd + ".bad to " +
+                                    shown_odd + ".bad.999 are taken");
+}
