@@ -1,7 +1,7 @@
 // The 93C46 serial EEPROM: its serial protocol, programming busy time and the "eeprom.nv" file.
 #include "board/eeprom93c46.h"
 
-#include "board/file_replace.h"
+#include "board/kept_file.h"
 #include "board/vexa.h"
 
 #include <cerrno>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -151,9 +152,13 @@ int kz_eeprom_load_file(eeprom93c46_t* e, const char* path, eeprom_file_info_t* 
     eeprom_file_info_t found;
     if (!info) info = &found;
     *info = eeprom_file_info_t();
-    FILE* f = path ? fopen(path, "rb") : nullptr;
+    const int fd = kz_open_kept_file(path, &info->kind, &info->error);
+    FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (!f) {
-        info->error = path ? errno : ENOENT;
+        if (fd >= 0) {
+            info->error = errno;
+            close(fd);
+        }
         return -1;
     }
     struct stat st;
@@ -174,12 +179,12 @@ int kz_eeprom_load_file(eeprom93c46_t* e, const char* path, eeprom_file_info_t* 
     return 0;
 }
 
-int kz_eeprom_save_file(const eeprom93c46_t* e, const char* path, char* err, size_t err_size) {
-    auto fail = [&](const char* why) {
-        if (err && err_size) snprintf(err, err_size, "%s", why);
+int kz_eeprom_save_file(const eeprom93c46_t* e, const char* path, char* err, size_t err_size,
+                        const kz_file_attrs_t* as_new) {
+    if (!path || !*path) {
+        if (err && err_size) snprintf(err, err_size, "%s", "no file name");
         return -1;
-    };
-    if (!path || !*path) return fail("no file name");
+    }
     uint8_t buf[EEPROM_FILE_BYTES];
     for (int i = 0; i < EEPROM_WORDS; i++) {
         buf[2 * i] = e->data[i] & 0xFF;
@@ -187,16 +192,14 @@ int kz_eeprom_save_file(const eeprom93c46_t* e, const char* path, char* err, siz
     }
     // The old file is replaced only by a complete new one: a full disk or a failing write leaves
     // the settings the player had.
-    int error = 0;
-    if (kz_replace_file(path, buf, sizeof buf, &error) != 0)
-        return fail(error ? strerror(error) : "write failed");
-    return 0;
+    return kz_save_kept_file(path, buf, sizeof buf, as_new, err, err_size);
 }
 
 int vexa_eeprom_load(vexa_machine_t* m, const char* path, eeprom_file_info_t* info) {
     return kz_eeprom_load_file(&m->eeprom, path, info);
 }
 
-int vexa_eeprom_save(vexa_machine_t* m, const char* path, char* err, size_t err_size) {
-    return kz_eeprom_save_file(&m->eeprom, path, err, err_size);
+int vexa_eeprom_save(vexa_machine_t* m, const char* path, char* err, size_t err_size,
+                     const kz_file_attrs_t* as_new) {
+    return kz_eeprom_save_file(&m->eeprom, path, err, err_size, as_new);
 }

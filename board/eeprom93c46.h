@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <sys/types.h>
+
 struct vexa_machine_t;
+struct kz_file_attrs_t;
 
 enum {
     EEPROM_WORDS = 64,
@@ -78,18 +81,24 @@ struct eeprom_file_info_t {
     long long bytes = -1; // the size of a plain file; -1 for no file or anything else
     int error = 0;        // the C library's reason when the file could not be read (ENOENT: none)
     bool regular = false; // a plain file, which a save would replace
+    mode_t kind = 0;      // what the name is (its S_IFMT bits, through links); 0: nothing there
 };
 
 // Reads "eeprom.nv" (128 bytes, each word low byte first) into the machine's EEPROM words; of a
 // longer file only the first 128 bytes are read. 0, or -1 with the words unchanged when the file
-// cannot be read or is shorter than 128 bytes. `info`, when given, says what was found.
+// cannot be read or is shorter than 128 bytes. A name that is no regular file (a FIFO, a device)
+// is not opened, so the load never waits on it: -1 with `kind` saying what it is and no error.
+// `info`, when given, says what was found.
 int vexa_eeprom_load(vexa_machine_t* m, const char* path, eeprom_file_info_t* info = nullptr);
 
 // Writes the words to path through a temporary file beside it that replaces the old file only
-// once it is complete. 0, or -1 with the old file left as it was and, when `err` is given, the
-// reason in it.
-int vexa_eeprom_save(vexa_machine_t* m, const char* path, char* err = nullptr, size_t err_size = 0);
+// once it is complete; a file not there yet takes `as_new` when it is given. A name that is no
+// regular file is not written into. 0, or -1 with the old file left as it was and, when `err` is
+// given, the reason in it ("it is a FIFO, not a regular file").
+int vexa_eeprom_save(vexa_machine_t* m, const char* path, char* err = nullptr, size_t err_size = 0,
+                     const kz_file_attrs_t* as_new = nullptr);
 
 // The same on the EEPROM record itself.
 int kz_eeprom_load_file(eeprom93c46_t* e, const char* path, eeprom_file_info_t* info = nullptr);
-int kz_eeprom_save_file(const eeprom93c46_t* e, const char* path, char* err = nullptr, size_t err_size = 0);
+int kz_eeprom_save_file(const eeprom93c46_t* e, const char* path, char* err = nullptr, size_t err_size = 0,
+                        const kz_file_attrs_t* as_new = nullptr);

@@ -1,6 +1,7 @@
 // The settings menu: cursor moves, setting changes and the panel drawing.
 #include "frontend/menu.h"
 
+#include "board/visible_text.h"
 #include "frontend/old_file.h"
 #include "frontend/settings.h"
 #include "frontend/version.h"
@@ -88,6 +89,8 @@ MenuAction MenuUI::handle_key(SDL_Keycode key, Settings& s, const char* settings
     status.clear();
     const char* path = settings_path ? settings_path : QV_SETTINGS_FILE;
     char err[1024];
+    // A file saved in place of the old one put aside takes its owner, group and mode.
+    auto old_attrs = [&] { return settings_old ? qv_old_file_attrs(*settings_old) : nullptr; };
     if (key == SDLK_q || key == SDLK_PAGEUP) {
         prev_tab();
         return a;
@@ -139,13 +142,13 @@ MenuAction MenuUI::handle_key(SDL_Keycode key, Settings& s, const char* settings
             if (!enter) break;
             // A save that failed leaves the menu open with the reason, so it is not taken for done.
             if (settings_old && qv_put_old_file_aside(*settings_old, err, sizeof err) != 0) {
-                status = std::string(err) + "; " + path + " is not saved";
+                status = std::string(err) + "; " + kz_visible(path) + " is not saved";
                 std::fprintf(stderr, "%s\n", status.c_str());
-            } else if (s.save(path, err, sizeof err) == 0) {
+            } else if (s.save(path, err, sizeof err, old_attrs()) == 0) {
                 if (settings_old) qv_old_file_saved(*settings_old);
                 a.close = true;
             } else {
-                status = std::string("cannot save ") + path + ": " + err;
+                status = "cannot save " + kz_visible(path) + ": " + err;
                 std::fprintf(stderr, "%s\n", status.c_str());
                 if (settings_old) qv_put_old_file_back(*settings_old);
             }
@@ -167,7 +170,8 @@ MenuAction MenuUI::handle_key(SDL_Keycode key, Settings& s, const char* settings
                 // After a failed save here the old file stays aside: the save at exit tries once
                 // more and puts it back should that fail too.
                 if (!settings_old || qv_put_old_file_aside(*settings_old, err, sizeof err) == 0) {
-                    if (s.save(path, err, sizeof err) == 0 && settings_old) qv_old_file_saved(*settings_old);
+                    if (s.save(path, err, sizeof err, old_attrs()) == 0 && settings_old)
+                        qv_old_file_saved(*settings_old);
                 }
                 a.quit = true;
             }

@@ -2,6 +2,7 @@
 #include "frontend/old_file.h"
 
 #include "board/file_replace.h"
+#include "board/visible_text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -38,18 +39,20 @@ int qv_put_old_file_aside(OldFile& old, char* err, size_t err_size) {
     std::string target;
     errno = 0;
     if (!kz_replace_target(old.path, &target)) {
-        std::snprintf(err, err_size, "cannot keep the old %s aside: %s", old.path,
-                      std::strerror(errno ? errno : ELOOP));
+        const int why = errno ? errno : ELOOP;
+        std::snprintf(err, err_size, "cannot keep the old %s aside: %s", kz_visible(old.path).c_str(),
+                      std::strerror(why));
         return -1;
     }
     struct stat st;
     if (lstat(target.c_str(), &st) != 0) {
-        if (errno == ENOENT) {
+        const int why = errno;
+        if (why == ENOENT) {
             old.pending = false; // gone since the start: nothing left to keep
             return 0;
         }
-        std::snprintf(err, err_size, "cannot keep the old %s aside: %s", target.c_str(),
-                      std::strerror(errno));
+        std::snprintf(err, err_size, "cannot keep the old %s aside: %s", kz_visible(target).c_str(),
+                      std::strerror(why));
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -63,18 +66,23 @@ int qv_put_old_file_aside(OldFile& old, char* err, size_t err_size) {
         if (e == 0 || e == ENOENT) {
             old.pending = false;
             if (e == 0) {
-                std::fprintf(stderr, "the old %s is kept as %s\n", target.c_str(), spare.c_str());
+                std::fprintf(stderr, "the old %s is kept as %s\n", kz_visible(target).c_str(),
+                             kz_visible(spare).c_str());
                 old.put_from = target;
                 old.put_as = spare;
+                old.attrs.owner = st.st_uid;
+                old.attrs.group = st.st_gid;
+                old.attrs.mode = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
             }
             return 0;
         }
-        std::snprintf(err, err_size, "cannot keep the old %s aside as %s: %s", target.c_str(), spare.c_str(),
-                      std::strerror(e));
+        std::snprintf(err, err_size, "cannot keep the old %s aside as %s: %s", kz_visible(target).c_str(),
+                      kz_visible(spare).c_str(), std::strerror(e));
         return -1;
     }
-    std::snprintf(err, err_size, "cannot keep the old %s aside: %s to %s are taken", target.c_str(),
-                  spare_name(target, 0).c_str(), spare_name(target, SPARE_NAMES - 1).c_str());
+    std::snprintf(err, err_size, "cannot keep the old %s aside: %s to %s are taken",
+                  kz_visible(target).c_str(), kz_visible(spare_name(target, 0)).c_str(),
+                  kz_visible(spare_name(target, SPARE_NAMES - 1)).c_str());
     return -1;
 }
 
@@ -83,10 +91,14 @@ void qv_put_old_file_back(OldFile& old) {
     // A failed save left nothing under the old name; should something be there after all, it is
     // not replaced, and the old file stays where it was said to be kept.
     if (move_aside(old.put_as, old.put_from) == 0) {
-        std::fprintf(stderr, "the old %s is put back\n", old.put_from.c_str());
+        std::fprintf(stderr, "the old %s is put back\n", kz_visible(old.put_from).c_str());
         old.pending = true;
     }
     qv_old_file_saved(old);
+}
+
+const kz_file_attrs_t* qv_old_file_attrs(const OldFile& old) {
+    return old.put_as.empty() ? nullptr : &old.attrs;
 }
 
 void qv_old_file_saved(OldFile& old) {

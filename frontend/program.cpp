@@ -128,12 +128,13 @@ int qv_program_main(int argc, char** argv) {
     Settings settings;
     std::vector<std::string> settings_warnings;
     int settings_error = 0;
-    settings.load(QV_SETTINGS_FILE, &settings_warnings, &settings_error);
+    mode_t settings_kind = 0;
+    settings.load(QV_SETTINGS_FILE, &settings_warnings, &settings_error, &settings_kind);
     std::fputs(NOTICE, stderr);
     print_warnings(cl.warnings);
-    // A file that is there but cannot be read is named; a windowed run puts it aside before a save
-    // replaces it.
-    const bool settings_unread = qv_settings_notice(settings_error, stderr);
+    // A file that is there but cannot be read, or a name that is no file, is named; a windowed run
+    // puts such a file aside before a save replaces it, and saves nothing into a FIFO or device.
+    const bool settings_unread = qv_settings_notice(settings_error, settings_kind, stderr);
     print_warnings(settings_warnings);
 
     std::string rom = qv_find_rom(cl, settings.rom, sdl3::base_path());

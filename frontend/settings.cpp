@@ -1,8 +1,8 @@
 // Settings and their file.
 #include "frontend/settings.h"
 
+#include "board/kept_file.h"
 #include "board/visible_text.h"
-#include "frontend/file_save.h"
 #include "frontend/numbers.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,13 +79,17 @@ struct Settings::LoadState {
     size_t not_settings = 0; // lines that are not settings
 };
 
-bool Settings::load(const char* path, std::vector<std::string>* warnings, int* read_error) {
+bool Settings::load(const char* path, std::vector<std::string>* warnings, int* read_error, mode_t* kind) {
     int error_found = 0;
     int& error = read_error ? *read_error : error_found;
-    error = 0;
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    mode_t kind_found = 0;
+    const int fd = kz_open_kept_file(path, kind ? kind : &kind_found, &error);
+    FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (!f) {
-        error = path ? errno : ENOENT;
+        if (fd >= 0) {
+            error = errno;
+            close(fd);
+        }
         return false;
     }
     struct stat st;
@@ -97,8 +102,8 @@ bool Settings::load(const char* path, std::vector<std::string>* warnings, int* r
     while (text.size() <= SETTINGS_MAX_BYTES &&
            (n = std::fread(buf, 1, std::min(sizeof buf, SETTINGS_MAX_BYTES + 1 - text.size()), f)) > 0)
         text.append(buf, n);
-    // A file that could not be read to its end (a folder, a failing disk) gives none of its lines:
-    // what was read may stop anywhere.
+    // A file that could not be read to its end (a failing disk) gives none of its lines: what was
+    // read may stop anywhere.
     if (std::ferror(f)) error = errno ? errno : EIO;
     std::fclose(f);
     if (error) return false;
@@ -223,7 +228,7 @@ std::string Settings::to_text() const {
     return out;
 }
 
-int Settings::save(const char* path, char* err, size_t err_size) const {
+int Settings::save(const char* path, char* err, size_t err_size, const kz_file_attrs_t* as_new) const {
     std::string text = to_text();
-    return qv_save_file(path, text.data(), text.size(), err, err_size);
+    return kz_save_kept_file(path, text.data(), text.size(), as_new, err, err_size);
 }

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
+struct kz_file_attrs_t;
+
 class Settings {
   public:
     std::string rom;               // ROM set path; empty: look for the default places
@@ -26,15 +30,19 @@ class Settings {
 
     // Reads the file when it can be read (true), else changes nothing (false) and, when
     // `read_error` is not null, puts the C library's reason there (ENOENT: there is no file; 0
-    // after a read). Lines end at a line feed, a carriage return, or the two together. Unknown
-    // keys and malformed lines are skipped; a number out of range, or a number or switch whose
-    // value holds no number, takes the field's default. Only the first 1 MiB is read, up to its
-    // last whole line. When `warnings` is not null, one line is added there for a file cut so,
-    // for each line that is not blank, a comment or a setting, and for each value replaced by a
-    // default, each starting with the file's name ("settings.ini is 2097152 bytes; only its first
-    // 1 MiB is read", "settings.ini line 3: 'volume = 50' is not a setting; ignored",
-    // "settings.ini: volume=loud is not a number; 100 used").
-    bool load(const char* path, std::vector<std::string>* warnings = nullptr, int* read_error = nullptr);
+    // after a read). A name that is no regular file (a FIFO, a device, a socket) is not opened, so
+    // the load never waits on it: false with no reason, and `kind`, when not null, says what the
+    // name is (its S_IFMT bits, through links; 0 when nothing is there). Lines end at a line feed,
+    // a carriage return, or the two together. Unknown keys and malformed lines are skipped; a
+    // number out of range, or a number or switch whose value holds no number, takes the field's
+    // default. Only the first 1 MiB is read, up to its last whole line. When `warnings` is not
+    // null, one line is added there for a file cut so, for each line that is not blank, a comment
+    // or a setting, and for each value replaced by a default, each starting with the file's name
+    // ("settings.ini is 2097152 bytes; only its first 1 MiB is read", "settings.ini line 3:
+    // 'volume = 50' is not a setting; ignored", "settings.ini: volume=loud is not a number; 100
+    // used").
+    bool load(const char* path, std::vector<std::string>* warnings = nullptr, int* read_error = nullptr,
+              mode_t* kind = nullptr);
     // The same over text already in memory; `name` is the file's name in the warnings.
     void load_text(const std::string& text, std::vector<std::string>* warnings = nullptr,
                    const char* name = "settings.ini");
@@ -43,8 +51,9 @@ class Settings {
     // The file's text, in the one format every writer uses.
     std::string to_text() const;
     // Writes the file through a temporary file renamed over the old one, so a failed write never
-    // leaves a cut file. 0, or -1 with the reason in err.
-    int save(const char* path, char* err, size_t err_size) const;
+    // leaves a cut file; a file not there yet takes `as_new` when it is given. A name that is no
+    // regular file is not written into. 0, or -1 with the reason in err.
+    int save(const char* path, char* err, size_t err_size, const kz_file_attrs_t* as_new = nullptr) const;
 
   private:
     struct LoadState;

@@ -2,6 +2,7 @@
 #include "frontend/windowed.h"
 
 #include "board/eeprom93c46.h"
+#include "board/kept_file.h"
 #include "board/vexa.h"
 #include "board/visible_text.h"
 #include "frontend/frame_timing.h"
@@ -57,27 +58,38 @@ void handle_terminal_loss() {
 } // namespace
 
 bool qv_eeprom_notice(const eeprom_file_info_t& info, FILE* log) {
-    const char* path = QV_EEPROM_FILE;
+    const std::string path = kz_visible(QV_EEPROM_FILE);
+    if (kz_is_not_a_file(info.kind)) {
+        std::fprintf(log, "cannot read %s: %s; starting with a blank EEPROM\n", path.c_str(),
+                     kz_not_a_file(info.kind).c_str());
+        return true;
+    }
     if (info.error == ENOENT && !info.regular) return false; // no file yet: the first start
     if (info.error) {
-        std::fprintf(log, "cannot read %s: %s; starting with a blank EEPROM\n", path,
+        std::fprintf(log, "cannot read %s: %s; starting with a blank EEPROM\n", path.c_str(),
                      std::strerror(info.error));
         return true;
     }
     if (!info.regular || info.bytes == EEPROM_FILE_BYTES) return false;
     if (info.bytes < EEPROM_FILE_BYTES)
-        std::fprintf(log, "%s is %lld bytes, not %d: starting with a blank EEPROM\n", path, info.bytes,
-                     int(EEPROM_FILE_BYTES));
+        std::fprintf(log, "%s is %lld bytes, not %d: starting with a blank EEPROM\n", path.c_str(),
+                     info.bytes, int(EEPROM_FILE_BYTES));
     else
-        std::fprintf(log, "%s is %lld bytes, not %d: using its first %d bytes\n", path, info.bytes,
+        std::fprintf(log, "%s is %lld bytes, not %d: using its first %d bytes\n", path.c_str(), info.bytes,
                      int(EEPROM_FILE_BYTES), int(EEPROM_FILE_BYTES));
     return true;
 }
 
-bool qv_settings_notice(int read_error, FILE* log) {
-    if (read_error == 0 || read_error == ENOENT) return false; // read, or no file yet
-    std::fprintf(log, "cannot read %s: %s; starting with the default settings\n", QV_SETTINGS_FILE,
-                 std::strerror(read_error));
+bool qv_settings_notice(int read_error, mode_t kind, FILE* log) {
+    std::string why;
+    if (kz_is_not_a_file(kind))
+        why = kz_not_a_file(kind);
+    else if (read_error != 0 && read_error != ENOENT)
+        why = std::strerror(read_error);
+    else
+        return false; // read, or no file yet
+    std::fprintf(log, "cannot read %s: %s; starting with the default settings\n",
+                 kz_visible(QV_SETTINGS_FILE).c_str(), why.c_str());
     return true;
 }
 
@@ -180,16 +192,18 @@ void qv_windowed_environment(WindowedRun& run) {
 
 namespace {
 
-// One file of the shut-down: its old file put aside first where it must be, then the save. 0, or 1
-// with the failure said.
-int save_at_exit(OldFile& old, const std::function<int(char*, size_t)>& save) {
+// One file of the shut-down: its old file put aside first where it must be, then the save, which
+// gives a new file in the old one's place the old one's owner, group and mode. 0, or 1 with the
+// failure said.
+int save_at_exit(OldFile& old, const std::function<int(const kz_file_attrs_t*, char*, size_t)>& save) {
     char err[1024];
+    const std::string name = kz_visible(old.path);
     if (qv_put_old_file_aside(old, err, sizeof err) != 0) {
-        std::fprintf(stderr, "%s; %s is not saved\n", err, old.path);
+        std::fprintf(stderr, "%s; %s is not saved\n", err, name.c_str());
         return 1;
     }
-    if (save(err, sizeof err) != 0) {
-        std::fprintf(stderr, "cannot save %s: %s\n", old.path, err);
+    if (save(qv_old_file_attrs(old), err, sizeof err) != 0) {
+        std::fprintf(stderr, "cannot save %s: %s\n", name.c_str(), err);
         qv_put_old_file_back(old);
         return 1;
     }
@@ -200,14 +214,14 @@ int save_at_exit(OldFile& old, const std::function<int(char*, size_t)>& save) {
 } // namespace
 
 int qv_windowed_finish(WindowedRun& run) {
-    int status = save_at_exit(run.eeprom_old, [&](char* err, size_t size) {
-        return vexa_eeprom_save(run.machine, run.eeprom_old.path, err, size);
+    int status = save_at_exit(run.eeprom_old, [&](const kz_file_attrs_t* as_new, char* err, size_t size) {
+        return vexa_eeprom_save(run.machine, run.eeprom_old.path, err, size, as_new);
     });
     delete run.stream;
     run.stream = nullptr;
     run.settings.fullscreen = sdl3::window_is_fullscreen(run.window);
-    status |= save_at_exit(run.settings_old, [&](char* err, size_t size) {
-        return run.settings.save(run.settings_old.path, err, size);
+    status |= save_at_exit(run.settings_old, [&](const kz_file_attrs_t* as_new, char* err, size_t size) {
+        return run.settings.save(run.settings_old.path, err, size, as_new);
     });
     qv_windowed_close(run);
     return status;

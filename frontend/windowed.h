@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 struct vexa_machine_t;
 struct eeprom_file_info_t;
 
@@ -71,11 +73,13 @@ struct WindowedRun {
 };
 
 // Says on `log` what the load at start found in "eeprom.nv" when it is not a whole image (a file
-// missing says nothing: that is the first start). True when there was a file whose bytes the run
-// did not all take in, which a save must put aside before it replaces it.
+// missing says nothing: that is the first start), and what the name is when it is no regular file
+// (a FIFO, a device), which is then neither read nor saved over. True when there was something
+// there whose bytes the run did not all take in, which a save must put aside before it replaces it.
 bool qv_eeprom_notice(const eeprom_file_info_t& info, FILE* log);
-// The same for "settings.ini", from the C library's reason the load gave (0: read; ENOENT: none).
-bool qv_settings_notice(int read_error, FILE* log);
+// The same for "settings.ini", from the C library's reason the load gave (0: read; ENOENT: none)
+// and what the name is (its S_IFMT bits; 0: nothing there).
+bool qv_settings_notice(int read_error, mode_t kind, FILE* log);
 
 // Reads the work-RAM dump and KZ_PRESS settings of the environment into the run.
 void qv_windowed_environment(WindowedRun& run);

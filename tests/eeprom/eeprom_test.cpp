@@ -2,6 +2,7 @@
 #include "board/eeprom93c46.h"
 #include "board/vexa.h"
 
+#include "support/special_files.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -496,6 +497,7 @@ TEST(EepromFile, LoadSaysWhatItFound) {
         long long bytes;
         int error;
         bool regular;
+        mode_t kind;
     };
     auto sized = [](const char* name, size_t n) {
         return [name, n] {
@@ -504,18 +506,18 @@ TEST(EepromFile, LoadSaysWhatItFound) {
         };
     };
     const Case cases[] = {
-        {"missing", [] { return temp_dir() + "/found-none.nv"; }, -1, -1, ENOENT, false},
-        {"empty", sized("found-0.nv", 0), -1, 0, 0, true},
-        {"64 bytes", sized("found-64.nv", 64), -1, 64, 0, true},
-        {"127 bytes", sized("found-127.nv", 127), -1, 127, 0, true},
-        {"an image", sized("found-128.nv", 128), 0, 128, 0, true},
-        {"longer", sized("found-200.nv", 200), 0, 200, 0, true},
+        {"missing", [] { return temp_dir() + "/found-none.nv"; }, -1, -1, ENOENT, false, 0},
+        {"empty", sized("found-0.nv", 0), -1, 0, 0, true, S_IFREG},
+        {"64 bytes", sized("found-64.nv", 64), -1, 64, 0, true, S_IFREG},
+        {"127 bytes", sized("found-127.nv", 127), -1, 127, 0, true, S_IFREG},
+        {"an image", sized("found-128.nv", 128), 0, 128, 0, true, S_IFREG},
+        {"longer", sized("found-200.nv", 200), 0, 200, 0, true, S_IFREG},
         {"a folder",
          [] {
              std::filesystem::create_directories(temp_dir() + "/found-folder.nv");
              return temp_dir() + "/found-folder.nv";
          },
-         -1, -1, EISDIR, false},
+         -1, -1, EISDIR, false, S_IFDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -524,10 +526,12 @@ TEST(EepromFile, LoadSaysWhatItFound) {
         eeprom_file_info_t info;
         info.bytes = 12345; // every field is written
         info.error = 99;
+        info.kind = S_IFSOCK;
         EXPECT_EQ(vexa_eeprom_load(m.get(), c.make().c_str(), &info), c.result);
         EXPECT_EQ(info.bytes, c.bytes);
         EXPECT_EQ(info.error, c.error);
         EXPECT_EQ(info.regular, c.regular);
+        EXPECT_EQ(info.kind, c.kind);
         if (c.result != 0) {
             EXPECT_EQ(m->eeprom.data[3], 0x0303);
         }
@@ -564,4 +568,61 @@ TEST(EepromFile, SaveFailuresSayWhy) {
     char ok[16] = "untouched";
     EXPECT_EQ(vexa_eeprom_save(m.get(), (temp_dir() + "/why-ok.nv").c_str(), ok, sizeof ok), 0);
     EXPECT_STREQ(ok, "untouched");
+}
+
+// A FIFO, a device or a socket in the file's place (or a link to one) is neither opened by the
+// load (a FIFO would keep it waiting for a writer) nor written into by the save: the load says what
+// the name is and leaves the words, the save refuses with that reason. The FIFO here holds an image
+// and has a writer, so a load that read it would take the image, and one that waited for its end
+// would wait for ever; what a save wrote into it would stay there.
+TEST(EepromFile, ANameThatIsNoFileIsNeitherReadNorWrittenInto) {
+    namespace fs = std::filesystem;
+    const qv_special_files::WaitGuard guard(60);
+    const fs::path dir = temp_dir() + "/not-files";
+    fs::create_directories(dir);
+    const std::string image(128, '\x5A');
+    qv_special_files::Fifo fifo(dir / "fifo.nv");
+    ASSERT_TRUE(fifo.ok());
+    ASSERT_TRUE(fifo.put(image));
+    fs::create_symlink("fifo.nv", dir / "link-to-fifo.nv");
+    ASSERT_TRUE(qv_special_files::make_socket(dir / "socket.nv"));
+    const std::string no_device = qv_special_files::make_device(dir / "device.nv");
+    struct Case {
+        const char* name;
+        mode_t kind;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fifo.nv", S_IFIFO, "it is a FIFO, not a regular file"},
+        {"link-to-fifo.nv", S_IFIFO, "it is a FIFO, not a regular file"},
+        {"socket.nv", S_IFSOCK, "it is a socket, not a regular file"},
+        {"device.nv", S_IFCHR, "it is a character device, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == S_IFCHR && !no_device.empty()) {
+            std::fprintf(stderr, "device case not run: %s\n", no_device.c_str());
+            continue;
+        }
+        const std::string path = (dir / c.name).string();
+        auto m = machine();
+        m->eeprom.data[9] = 0x0909;
+        const eeprom93c46_t before = m->eeprom;
+        eeprom_file_info_t info;
+        EXPECT_EQ(vexa_eeprom_load(m.get(), path.c_str(), &info), -1);
+        EXPECT_EQ(memcmp(&before, &m->eeprom, sizeof before), 0);
+        EXPECT_EQ(info.kind, c.kind);
+        EXPECT_EQ(info.error, 0) << std::strerror(info.error);
+        EXPECT_FALSE(info.regular);
+        EXPECT_EQ(info.bytes, -1);
+        char err[128] = "";
+        EXPECT_EQ(vexa_eeprom_save(m.get(), path.c_str(), err, sizeof err), -1);
+        EXPECT_STREQ(err, c.reason);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind) << "the name is left as it was";
+        EXPECT_TRUE(qv_test_files::temporaries_beside(path).empty());
+    }
+    EXPECT_EQ(fifo.drain(), image) << "the FIFO holds what it held: nothing read, nothing written";
+    if (!no_device.empty()) GTEST_SKIP() << no_device;
 }

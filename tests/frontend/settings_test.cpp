@@ -1,6 +1,7 @@
 // Settings: the file format, range checks, malformed files and safe saving.
 #include "frontend/settings.h"
 
+#include "support/special_files.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -215,6 +217,63 @@ TEST(Settings, MissingOrUnreadableFileChangesNothing) {
     int error = -1;
     EXPECT_TRUE(s.load((dir.path / "good.ini").c_str(), nullptr, &error));
     EXPECT_EQ(error, 0);
+}
+
+// A FIFO, a socket or a device in the file's place (or a link to one) is not opened: the load
+// changes nothing and says what the name is, and the save does not write into it. The FIFO holds
+// settings and has a writer, so a load that read it would take them, and one that waited for its
+// end would wait for ever; what a save wrote into it would stay there.
+TEST(Settings, ANameThatIsNoFileIsNeitherReadNorWrittenInto) {
+    TempDir dir;
+    const qv_special_files::WaitGuard guard(60);
+    const std::string held = "volume=7\n";
+    qv_special_files::Fifo fifo(dir.path / "fifo.ini");
+    ASSERT_TRUE(fifo.ok());
+    ASSERT_TRUE(fifo.put(held));
+    fs::create_symlink("fifo.ini", dir.path / "link.ini");
+    ASSERT_TRUE(qv_special_files::make_socket(dir.path / "socket.ini"));
+    const std::string no_device = qv_special_files::make_device(dir.path / "device.ini");
+    struct Case {
+        const char* name;
+        mode_t kind;
+        const char* reason;
+    } cases[] = {
+        {"fifo.ini", S_IFIFO, "it is a FIFO, not a regular file"},
+        {"link.ini", S_IFIFO, "it is a FIFO, not a regular file"},
+        {"socket.ini", S_IFSOCK, "it is a socket, not a regular file"},
+        {"device.ini", S_IFCHR, "it is a character device, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == S_IFCHR && !no_device.empty()) continue;
+        const fs::path path = dir.path / c.name;
+        Settings s;
+        s.volume = 55;
+        int error = -1;
+        mode_t kind = 0;
+        EXPECT_FALSE(s.load(path.c_str(), nullptr, &error, &kind));
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(error, 0) << std::strerror(error);
+        EXPECT_EQ(s.volume, 55);
+        char err[128] = "";
+        EXPECT_EQ(s.save(path.c_str(), err, sizeof err), -1);
+        EXPECT_STREQ(err, c.reason);
+        EXPECT_FALSE(fs::is_regular_file(path)) << "the name is left as it was";
+        EXPECT_TRUE(qv_test_files::temporaries_beside(path).empty());
+    }
+    EXPECT_EQ(fifo.drain(), held) << "the FIFO holds what it held: nothing read, nothing written";
+    // What the load found is said for a file and a folder too; nothing there is 0.
+    spit(dir.path / "good.ini", "volume=5\n");
+    fs::create_directory(dir.path / "folder.ini");
+    for (const Case& c :
+         {Case{"good.ini", S_IFREG, ""}, Case{"folder.ini", S_IFDIR, ""}, Case{"none.ini", 0, ""}}) {
+        SCOPED_TRACE(c.name);
+        Settings s;
+        mode_t kind = S_IFSOCK;
+        s.load((dir.path / c.name).c_str(), nullptr, nullptr, &kind);
+        EXPECT_EQ(kind, c.kind);
+    }
+    if (!no_device.empty()) GTEST_SKIP() << no_device;
 }
 
 TEST(Settings, ResetKeepsTheRomPath) {

@@ -1,0 +1,87 @@
+// Reading and saving the files kept between runs without waiting on, or writing into, a name that
+// is no regular file.
+#include "board/kept_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int kz_open_kept_file(const char* path, mode_t* kind, int* error) {
+    *kind = 0;
+    *error = 0;
+    struct stat st;
+    if (!path || stat(path, &st) != 0) {
+        *error = path ? errno : ENOENT;
+        return -1;
+    }
+    *kind = st.st_mode & S_IFMT;
+    if (S_ISDIR(st.st_mode)) {
+        *error = EISDIR;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) return -1;
+    // Should something else have taken the name since the look above, the open neither waits for
+    // a FIFO's writer nor makes a terminal the process's own, and the second look refuses it.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        *kind = errno == ENOENT ? 0 : *kind;
+        return -1;
+    }
+    if (fstat(fd, &st) != 0) {
+        *error = errno;
+        close(fd);
+        return -1;
+    }
+    *kind = st.st_mode & S_IFMT;
+    if (!S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) *error = EISDIR;
+        close(fd);
+        return -1;
+    }
+    // A regular file never waits; the flag is taken off so that reads behave as they always do.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+const char* kz_file_kind(mode_t kind) {
+    switch (kind & S_IFMT) {
+        case S_IFREG: return "a regular file";
+        case S_IFDIR: return "a folder";
+        case S_IFIFO: return "a FIFO";
+        case S_IFCHR: return "a character device";
+        case S_IFBLK: return "a block device";
+        case S_IFSOCK: return "a socket";
+        default: return "no kind of file known";
+    }
+}
+
+std::string kz_not_a_file(mode_t kind) {
+    return std::string("it is ") + kz_file_kind(kind) + ", not a regular file";
+}
+
+bool kz_is_not_a_file(mode_t kind) {
+    return kind != 0 && !S_ISREG(kind) && !S_ISDIR(kind);
+}
+
+int kz_save_kept_file(const char* path, const void* data, size_t size, const kz_file_attrs_t* as_new,
+                      char* err, size_t err_size) {
+    auto fail = [&](const std::string& why) {
+        if (err && err_size) std::snprintf(err, err_size, "%s", why.c_str());
+        return -1;
+    };
+    // A FIFO would keep the save waiting for a reader and a device would take the bytes; a rename
+    // over either would replace what the user put there. Looked at through the links, as a save
+    // goes through them.
+    struct stat st;
+    if (path && stat(path, &st) == 0 && kz_is_not_a_file(st.st_mode)) return fail(kz_not_a_file(st.st_mode));
+    int error = 0;
+    if (kz_replace_file_as(path, data, size, as_new, &error) != 0)
+        return fail(error ? std::strerror(error) : "write failed");
+    return 0;
+}

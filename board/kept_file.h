@@ -1,0 +1,36 @@
+// The files the program keeps between runs ("eeprom.nv", "settings.ini"): read at start and saved
+// only where the name is a regular file, so that a FIFO, a device or a socket in their place is
+// never waited on, read or written into.
+#pragma once
+
+#include "board/file_replace.h"
+
+#include <cstddef>
+#include <string>
+
+#include <sys/types.h>
+
+// Opens path for reading: its descriptor, or -1. A symbolic link is followed; what it names counts.
+// The name is looked at before it is opened, and a name that is no regular file is not opened at
+// all (opening a FIFO waits for a writer, opening a device may act on it); what is opened is
+// opened without waiting and looked at again, so that a swap between the two looks is caught.
+// *kind gets the type bits (S_IFMT) of what the name is, 0 when nothing is there; *error the C
+// library's reason the file could not be opened (ENOENT: nothing there; EISDIR: a folder), 0 when
+// it opened or when the name is something else than a file or folder (*kind then says what).
+int kz_open_kept_file(const char* path, mode_t* kind, int* error);
+
+// What a name of that kind is, for a message: "a FIFO", "a character device", "a block device",
+// "a socket", "a folder"; "a regular file" for one.
+const char* kz_file_kind(mode_t kind);
+// Why such a name is not read or saved: "it is a FIFO, not a regular file".
+std::string kz_not_a_file(mode_t kind);
+// Whether kind is that of something the kept files are never read from nor saved into: anything
+// there that is not a regular file or a folder (a folder's own reason is the system's).
+bool kz_is_not_a_file(mode_t kind);
+
+// Saves data as the new contents of path as kz_replace_file_as does (a file not there yet takes
+// `as_new` when it is given), but never into a name that is no regular file: 0, or -1 with the
+// reason in err ("it is a FIFO, not a regular file", or the system's reason), the old file then
+// left as it was.
+int kz_save_kept_file(const char* path, const void* data, size_t size, const kz_file_attrs_t* as_new,
+                      char* err, size_t err_size);
