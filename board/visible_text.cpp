@@ -54,17 +54,7 @@ void add_hex(std::string& out, const char* form, unsigned value) {
 // The escaped text, cut as kz_visible cuts it.
 std::string escaped_and_cut(const std::string& text) {
     if (text.size() <= KZ_VISIBLE_MAX) return kz_escaped(text);
-    // The cut is made before the escapes, so it never splits one. It moves back only over a whole
-    // character of several bytes that reaches past it: a byte that is no character is one unit of
-    // its own and is never split.
-    size_t cut = 0;
-    while (cut < KZ_VISIBLE_MAX) {
-        const size_t n = char_length(text, cut);
-        const size_t unit = n ? n : 1;
-        if (cut + unit > KZ_VISIBLE_MAX) break;
-        cut += unit;
-    }
-    return kz_escaped(text.substr(0, cut)) + "...";
+    return kz_escaped(text.substr(0, kz_cut_length(text, KZ_VISIBLE_MAX))) + "...";
 }
 
 } // namespace
@@ -74,6 +64,21 @@ std::string kz_visible(const std::string& text) {
     // A blank at either end would be lost between the message's own words: the text is quoted.
     if (text.front() == ' ' || text.back() == ' ') return kz_quoted(text);
     return escaped_and_cut(text);
+}
+
+size_t kz_cut_length(const std::string& text, size_t max) {
+    if (text.size() <= max) return text.size();
+    // The cut is made before the escapes, so it never splits one. It moves back only over a whole
+    // character of several bytes that reaches past it: a byte that is no character is one unit of
+    // its own and is never split.
+    size_t cut = 0;
+    while (cut < max) {
+        const size_t n = char_length(text, cut);
+        const size_t unit = n ? n : 1;
+        if (cut + unit > max) break;
+        cut += unit;
+    }
+    return cut;
 }
 
 std::string kz_quoted(const std::string& text) {

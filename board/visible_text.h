@@ -23,6 +23,9 @@
 // only by the bytes of one whole UTF-8 character that the cut would split, then "...".
 constexpr size_t KZ_VISIBLE_MAX = 80;
 std::string kz_visible(const std::string& text);
+// Where a text is cut to show at most `max` of its bytes: its whole length when it is no longer,
+// else `max`, less only the bytes of one whole UTF-8 character that a cut there would split.
+size_t kz_cut_length(const std::string& text, size_t max);
 // The text between single quotes, escaped and cut as kz_visible does; an empty text gives ''.
 std::string kz_quoted(const std::string& text);
 // The same escapes without the rule for an empty text or the cut, for a text the message puts in

@@ -178,7 +178,7 @@ void Settings::apply_line(const std::string& line, size_t number, LoadState& st)
     if (st.warnings && ++st.not_settings <= SETTINGS_LINES_NAMED) {
         std::string shown = line;
         const bool cut_short = shown.size() > SETTINGS_LINE_SHOWN;
-        if (cut_short) shown.resize(SETTINGS_LINE_SHOWN);
+        if (cut_short) shown.resize(kz_cut_length(shown, SETTINGS_LINE_SHOWN));
         st.warnings->push_back(st.name + " line " + std::to_string(number) + ": '" + kz_escaped(shown) +
                                (cut_short ? "'..." : "'") + " is not a setting; ignored");
     }

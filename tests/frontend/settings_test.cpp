@@ -413,6 +413,14 @@ TEST(Settings, WhatIsNotReadIsNamed) {
                           "not a setting; ignored|settings.ini line 4: 'z' is not a setting; ignored"},
         {std::string(100, 'z') + "\n",
          "settings.ini line 1: '" + std::string(80, 'z') + "'... is not a setting; ignored"},
+        // The cut leaves out a character it would split, and only that; a byte that is no UTF-8
+        // character is one of its own.
+        {std::string(79, 'z') + "\xC3\xA9zz\n",
+         "settings.ini line 1: '" + std::string(79, 'z') + "'... is not a setting; ignored"},
+        {std::string(80, 'z') + "\xFFzz\n",
+         "settings.ini line 1: '" + std::string(80, 'z') + "'... is not a setting; ignored"},
+        {std::string(79, 'z') + "\xFFzz\n",
+         "settings.ini line 1: '" + std::string(79, 'z') + "\\xff'... is not a setting; ignored"},
         {junk, named_junk + "settings.ini: 4 more lines are not settings; ignored"},
         {"volume=150\n", "settings.ini: volume=150 is out of range 0-100; 100 used"},
         {"boost_db=-1\n", "settings.ini: boost_db=-1 is out of range 0-24; 18 used"},
