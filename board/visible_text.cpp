@@ -62,7 +62,11 @@ std::string escaped_and_cut(const std::string& text) {
 std::string kz_visible(const std::string& text) {
     if (text.empty()) return "''";
     // A blank at either end would be lost between the message's own words: the text is quoted.
-    if (text.front() == ' ' || text.back() == ' ') return kz_quoted(text);
+    // So is one that starts or ends with a quote, or it would read as the quoted form of another
+    // (a typed '' as the empty text, ' x' as the blank and x): a shown text that starts and ends
+    // with a quote is then always a quoted one.
+    const auto edge = [](char c) { return c == ' ' || c == '\''; };
+    if (edge(text.front()) || edge(text.back())) return kz_quoted(text);
     return escaped_and_cut(text);
 }
 

@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <string>
 
-// An empty text as '', a text with a blank at either end between single quotes, and these escapes:
+// An empty text as '', a text with a blank or a single quote at either end between single quotes
+// (so a shown text that starts and ends with a quote is always a quoted one), and these escapes:
 //   a backslash                               \\  (so that the escapes below read one way)
 //   a line feed, a carriage return, a tab     \n \r \t
 //   any other byte below 0x20, and 0x7F       \xNN (\x01, \x1b, \x7f)

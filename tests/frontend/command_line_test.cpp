@@ -116,6 +116,20 @@ TEST_F(Program, HeadlessRunNamesWhatItDoesNotUse) {
     EXPECT_EQ(slurp(dir / "out.ppm").substr(0, 11), "P6\n640 448\n") << "the scale's number is used";
 }
 
+// Two words typed apart are two lines, also where one is the other between typed quotes: a word
+// that starts or ends with a quote is shown quoted, so neither reads as the other and the second
+// is not taken for a line already said.
+TEST_F(Program, WordsThatDifferOnlyByQuotesAreEachNamed) {
+    const RunResult r =
+        run(dir, "", "'" + idle_set() + "' --headless 2 out.ppm 1 \" x\" \"' x'\" \"\" \"''\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"quillorvane: ' x': not an option or a ROM set; ignored",
+                             "quillorvane: '' x'': not an option or a ROM set; ignored",
+                             "quillorvane: '': not an option or a ROM set; ignored",
+                             "quillorvane: '''': not an option or a ROM set; ignored"})
+        EXPECT_TRUE(said_once(r.err, line)) << line << "\n" << r.err;
+}
+
 // Only a verify run verifies routines, so only it writes a profile: any other headless run names
 // the option and leaves a profile of that name as it was.
 TEST_F(Program, ProfileIsWrittenByAVerifyRunAlone) {

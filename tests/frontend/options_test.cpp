@@ -731,7 +731,14 @@ TEST(Options, MessagesShowValuesVisibly) {
     } cases[] = {
         {"empty", "", "''"},
         {"a blank inside", "a b.ppm", "a b.ppm"},
-        {"a single quote", "'", "'"},
+        {"a quote inside", "it's", "it's"},
+        // A text that starts or ends with a quote is quoted, so that it reads as itself and not
+        // as the quoted form of another text.
+        {"a single quote", "'", "'''"},
+        {"two quotes", "''", "''''"},
+        {"a quoted blank and x", "' x'", "'' x''"},
+        {"a quote first", "'a", "''a'"},
+        {"a quote last", "a'", "'a''"},
         // C0 controls and DEL.
         {"a line feed", "a\nb", "a\\nb"},
         {"a carriage return and a tab", "\r\t", "\\r\\t"},
@@ -785,8 +792,11 @@ TEST(Options, MessagesShowValuesVisibly) {
         EXPECT_EQ(kz_visible(c.typed), c.shown) << c.what;
         EXPECT_EQ(kz_visible(c.typed).find('\n'), std::string::npos) << c.what;
     }
-    // A line feed and a typed backslash followed by n are two texts, shown as two.
+    // A line feed and a typed backslash followed by n are two texts, shown as two; so are a text
+    // and the same text between typed quotes.
     EXPECT_NE(kz_visible("not a\nb"), kz_visible("not a\\nb"));
+    EXPECT_NE(kz_visible(""), kz_visible("''"));
+    EXPECT_NE(kz_visible(" x"), kz_visible("' x'"));
     // A C1 control and its bytes typed as an escape read differently.
     EXPECT_NE(kz_visible("\xc2\x9b"), kz_visible("\\u009b"));
     EXPECT_EQ(kz_escaped(""), "");
