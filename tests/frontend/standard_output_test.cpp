@@ -112,3 +112,50 @@ TEST_F(Program, AReaderThatWentAwayIsSaid) {
         for (const std::string& f : c.files) fs::remove(dir / f);
     }
 }
+
+// A program started with standard output or error closed (`>&-`, `2>&-`): what it prints there is
+// said to be lost, never written into a file it opens after (the picture, the WAV, a socket of
+// SDL's), which would take the stream's number otherwise.
+TEST_F(Program, AClosedStandardStreamIsNoFileOfTheRun) {
+    const std::string LOST = "quillorvane: cannot write standard output: Bad file descriptor";
+    struct Case {
+        const char* env;
+        std::string args;
+        const char* redirect;
+        int status;
+        const char* line; // the last line of standard error, "" where standard error is closed
+    } cases[] = {
+        {"", "--list-renderers", ">&- 2>err.txt", 1, LOST.c_str()},
+        {"", "'" + idle_set() + "' --headless 2 a.ppm --wav a.wav --native-report", ">&- 2>err.txt", 1,
+         LOST.c_str()},
+        {"KZ_MENU_SHOT=/dev/stdout SDL_AUDIODRIVER=dummy", "'" + idle_set() + "'", ">&- 2>err.txt", 1,
+         "quillorvane: cannot write /dev/stdout: Bad file descriptor"},
+        // The notice and every line of standard error would go into the first file opened.
+        {"", "'" + idle_set() + "' --headless 2 a.ppm --wav a.wav --press bad", ">out.txt 2>&-", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args + " " + c.redirect);
+        for (const char* f : {"a.ppm", "a.wav", "err.txt"}) fs::remove(dir / f);
+        const std::string cmd = "cd '" + dir.string() + "' && SDL_VIDEODRIVER=dummy " + c.env +
+                                " '" QV_PROGRAM "' " + c.args + " " + c.redirect;
+        const int rc = std::system(cmd.c_str());
+        const std::string err = qv_test_files::slurp(dir / "err.txt");
+        EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, c.status) << err;
+        if (*c.line) {
+            EXPECT_EQ(last_line(err), c.line) << err;
+        }
+        if (c.args.find("a.wav") == std::string::npos) continue;
+        // Both files are whole and hold nothing but themselves.
+        const std::string ppm = qv_test_files::slurp(dir / "a.ppm"),
+                          wav = qv_test_files::slurp(dir / "a.wav");
+        EXPECT_EQ(ppm.substr(0, 11), "P6\n320 224\n");
+        EXPECT_EQ(ppm.size(), size_t(11 + 4 + 320 * 224 * 3));
+        ASSERT_GE(wav.size(), 44u);
+        EXPECT_EQ(wav.substr(0, 4), "RIFF");
+        const uint32_t riff = uint32_t(uint8_t(wav[4])) | uint32_t(uint8_t(wav[5])) << 8 |
+                              uint32_t(uint8_t(wav[6])) << 16 | uint32_t(uint8_t(wav[7])) << 24;
+        EXPECT_EQ(size_t(riff) + 8, wav.size());
+        EXPECT_EQ(ppm.find("Quillorvane"), std::string::npos);
+        EXPECT_EQ(wav.find("Quillorvane"), std::string::npos);
+    }
+}
