@@ -214,6 +214,7 @@ struct Plan {
     std::string name;
     bool direct = false;
     bool is_folder = false;
+    bool create = false; // a new file made under its own name: no temporary could be renamed to it
     bool exists = false; // an existing regular file that the process may write
     int held = -1;       // the descriptor of this process that the name stands for
     mode_t mode = 0;
@@ -287,6 +288,11 @@ bool plan_write(const char* path, Plan* plan, int* error) {
             *error = EISDIR; // a name ending in a slash asks for a folder
             return false;
         }
+        // A folder marked append-only takes new names but lets none be removed or renamed: a
+        // temporary made there could neither become the file nor be taken away again, so the
+        // file is made under its own name and written straight into.
+        if (!plan->direct && attributes_of(plan->folder, STATX_ATTR_APPEND))
+            plan->direct = plan->create = true;
         return true; // a new file
     }
     if (in_proc(plan->target)) {
@@ -485,6 +491,12 @@ int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error, const 
             *error = errno;
             return -1;
         }
+    } else if (plan.create) {
+        fd = open(plan.target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
+        if (fd < 0) {
+            *error = errno;
+            return -1;
+        }
     } else if (plan.direct) {
         // The name exists: it is not created (an open that may create is refused for another
         // user's file in a sticky folder where the system protects such files).
@@ -564,6 +576,14 @@ int kz_replace_check(const char* path, int* error) {
     Plan plan;
     if (!plan_write(path, &plan, error)) return -1;
     if (plan.held >= 0) return 0; // opened for writing, which is what counts for it
+    if (plan.create) {
+        // Nothing is made to try it: what is made in such a folder stays there.
+        if (faccessat(AT_FDCWD, plan.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+            *error = errno;
+            return -1;
+        }
+        return 0;
+    }
     if (plan.direct) {
         if (plan.is_folder) {
             *error = EISDIR;

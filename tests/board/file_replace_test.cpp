@@ -560,6 +560,7 @@ TEST_F(FileReplace, FilesARenameCannotReplace) {
         int file_flags, folder_flags;
         bool bound;
         const char* expected; // "open|check|contents|names how"
+        bool exists = true;   // false: a new file, and "check|names" before the open come first
     } cases[] = {
         {"an append-only file", FS_APPEND_FL, 0, false,
          "-1 Operation not permitted|-1 Operation not permitted|old|1 old"},
@@ -567,6 +568,8 @@ TEST_F(FileReplace, FilesARenameCannotReplace) {
          "-1 Operation not permitted|-1 Operation not permitted|old|1 old"},
         {"a file in an append-only folder", 0, FS_APPEND_FL, false, "0|0|new|1 direct"},
         {"a file bound over its name", 0, 0, true, "0|0|new|1 direct"},
+        // Nothing the check makes, and no temporary, could be taken away from such a folder again.
+        {"a new file in an append-only folder", 0, FS_APPEND_FL, false, "0|0 names|0|0|new|1 direct", false},
     };
     if (geteuid() != 0) GTEST_SKIP() << "marking files and mounting them needs root";
     for (const Case& c : cases) {
@@ -575,17 +578,24 @@ TEST_F(FileReplace, FilesARenameCannotReplace) {
         const std::string path = (folder / "f.ppm").string(), source = at("source");
         put(path, "old");
         put(source, "old");
+        if (!c.exists) fs::remove(path);
         int why = 0;
         if (c.file_flags) why = set_inode_flags(path, c.file_flags, true);
         if (!why && c.folder_flags) why = set_inode_flags(folder.string(), c.folder_flags, true);
         if (!why && c.bound && mount(source.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
             why = errno;
         std::string seen;
+        if (!why && !c.exists) {
+            int error = 0;
+            seen = result(kz_replace_check(path.c_str(), &error), error) + "|" +
+                   std::to_string(std::distance(fs::directory_iterator(folder), fs::directory_iterator())) +
+                   " names|";
+        }
         if (!why) {
             int error = 0;
             kz_replacing_file_t w;
             const int rc = kz_replace_open(&w, path.c_str(), &error);
-            seen = result(rc, error);
+            seen += result(rc, error);
             const bool direct = rc == 0 && w.temp.empty();
             if (rc == 0) std::fputs("new", w.f);
             if (rc == 0 && kz_replace_commit(&w, &error) != 0) seen += " commit " + result(-1, error);
