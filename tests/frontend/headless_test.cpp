@@ -362,7 +362,7 @@ TEST_F(Program, StoppedRunLeavesTheOldFiles) {
 // A preview stopped while it writes its picture takes its temporary file with it and ends by the
 // signal, sent twice at once as `timeout` does; the old picture stays. The signal goes as soon as
 // the picture's temporary is made, and a fast disk may finish the write first: a few tries each,
-// and the test says skipped when none caught the write.
+// and the test says skipped when none caught the preview with its temporary there.
 TEST_F(Program, StoppedPreviewLeavesTheOldPicture) {
     const int signals[] = {SIGTERM, SIGINT, SIGHUP};
     constexpr int TRIES = 10;
@@ -399,17 +399,32 @@ TEST_F(Program, StoppedPreviewLeavesTheOldPicture) {
                 }
             }
             close(watch);
+            // The preview is held still while its temporary is looked for: where it is there, the
+            // signals land while the picture is written, and they are let through together.
+            bool in_write = false;
             if (writing) {
+                int held = 0;
+                kill(pid, SIGSTOP);
+                if (waitpid(pid, &held, WUNTRACED) == pid && WIFSTOPPED(held))
+                    in_write = !qv_test_files::temporaries_beside(dir / "b.bmp").empty();
                 kill(pid, sig);
                 kill(pid, sig);
+                kill(pid, SIGCONT);
             }
             int status = 0;
             ASSERT_EQ(waitpid(pid, &status, 0), pid);
             ASSERT_TRUE(writing) << "the preview wrote no temporary; status " << status;
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+            const bool stopped = WIFSIGNALED(status) && WTERMSIG(status) == sig;
+            const bool done = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            // Caught in its write, the preview ends by the signal and leaves the old picture;
+            // otherwise it was done before the signal came, and its picture is the new one, whole.
+            EXPECT_TRUE(in_write ? stopped : stopped || done) << "status " << status;
             EXPECT_TRUE(qv_test_files::temporaries_beside(dir / "b.bmp").empty()) << "a temporary stayed";
             EXPECT_EQ(files_in(dir), std::set<std::string>{"b.bmp"});
-            caught = slurp(dir / "b.bmp") == "old picture";
+            const std::string picture = slurp(dir / "b.bmp");
+            EXPECT_TRUE(picture == "old picture" || picture.substr(0, 2) == "BM") << "the picture is cut";
+            EXPECT_TRUE(!in_write || picture == "old picture") << "the picture was replaced";
+            caught = in_write;
         }
         if (!caught) not_caught += " " + std::to_string(sig);
     }
