@@ -3,6 +3,8 @@
 
 #include "board/visible_text.h"
 
+#include <algorithm>
+
 std::vector<std::string> qv_renderer_items(const std::string& spec) {
     std::vector<std::string> items;
     if (spec == "auto") return items;
@@ -19,7 +21,11 @@ std::vector<std::string> qv_renderer_items(const std::string& spec) {
 SDL_Renderer* qv_walk_renderers(const std::string& spec,
                                 const std::function<SDL_Renderer*(const char*)>& create,
                                 const std::function<const char*()>& error, FILE* log) {
+    std::vector<std::string> tried;
     for (const std::string& item : qv_renderer_items(spec)) {
+        // A driver named twice is tried, and said to be unavailable, once.
+        if (std::find(tried.begin(), tried.end(), item) != tried.end()) continue;
+        tried.push_back(item);
         if (item != "auto")
             if (SDL_Renderer* r = create(item.c_str())) return r;
         // The item is the user's text (the command line, KZ_RENDERER or settings.ini): it is shown

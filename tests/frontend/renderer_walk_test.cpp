@@ -61,6 +61,12 @@ TEST(RendererWalk, TriesInOrderAndReports) {
          "renderer 'a' unavailable: nope\nrenderer 'b' unavailable: nope\n",
          false},
         {"a", {"software"}, "a;-;software;", "renderer 'a' unavailable: nope\n", true},
+        // A name given twice is tried once and named once.
+        {"zz,a,zz",
+         {"software"},
+         "zz;a;-;software;",
+         "renderer 'zz' unavailable: nope\nrenderer 'a' unavailable: nope\n",
+         true},
         {"opengl", {"opengl", ""}, "opengl;", "", true},
         // A name is the user's text: SDL is given it as it is, the line shows it in the visible
         // form, one line each.
