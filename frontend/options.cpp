@@ -96,16 +96,18 @@ bool read_hold(const char* label, const std::string& text, Press* p, std::string
 }
 
 // The holds of a comma-separated list, each item read as one hold; `label` starts the lines. A
-// line already in `warnings` (the same hold twice in the list, or in two "--press") is not said
-// again.
-std::vector<Press> read_holds(const char* label, const char* text, std::vector<std::string>* warnings) {
+// hold already named (`said`: the same hold twice in the list, or in two "--press") is not named
+// again; two holds that only show alike (long ones, cut to one text) are each named.
+std::vector<Press> read_holds(const char* label, const char* text, std::vector<std::string>* warnings,
+                              std::vector<std::string>* said) {
     std::vector<Press> out;
     for (const std::string& item : list_items(text)) {
         Press p;
         std::string w;
         if (read_hold(label, item, &p, &w)) out.push_back(p);
-        if (!w.empty() && warnings && std::find(warnings->begin(), warnings->end(), w) == warnings->end())
-            warnings->push_back(w);
+        if (w.empty() || !warnings || std::find(said->begin(), said->end(), item) != said->end()) continue;
+        said->push_back(item);
+        warnings->push_back(w);
     }
     return out;
 }
@@ -132,7 +134,8 @@ std::string qv_press_holds_nothing(const Press& p) {
 }
 
 std::vector<Press> qv_parse_press_list(const char* text, std::vector<std::string>* warnings) {
-    return read_holds("KZ_PRESS", text, warnings);
+    std::vector<std::string> said;
+    return read_holds("KZ_PRESS", text, warnings, &said);
 }
 
 bool qv_parse_hex_address(const std::string& item, uint32_t* out) {
@@ -440,9 +443,21 @@ class Walk {
 
     // Names a line once: the same word given twice, or an option repeated in a mode that does not
     // use it, is one line.
-    void name(const std::string& line) {
-        if (std::find(cl_.warnings.begin(), cl_.warnings.end(), line) == cl_.warnings.end())
-            cl_.warnings.push_back(line);
+    // A line that quotes a word is said again for another word it shows alike (two long words cut
+    // to the same text): `typed` is the word as given, and only the same line about the same word
+    // is one line.
+    void name(const std::string& line, const std::string& typed = std::string()) {
+        const std::pair<std::string, std::string> said(line, typed);
+        if (std::find(named_.begin(), named_.end(), said) != named_.end()) return;
+        named_.push_back(said);
+        cl_.warnings.push_back(line);
+    }
+
+    // The option with its values as typed, whole, for telling two of its lines apart.
+    static std::string as_typed(const Seen& s) {
+        std::string out = s.text;
+        for (const std::string& v : s.values) out += std::string(1, '\0') + v;
+        return out;
     }
 
     // The option with its values as typed, as a line quotes it.
@@ -461,13 +476,15 @@ class Walk {
             // without ".zip" in its name is taken for one, so the user is told what would make
             // it the set.
             name("--headless scale " + kz_visible(word) + " is not 1 to 4; scale 1 used" +
-                 (meant_as_rom(word) ? "; a ROM set's name must contain \".zip\"" : ""));
+                     (meant_as_rom(word) ? "; a ROM set's name must contain \".zip\"" : ""),
+                 word);
             return;
         }
         cl_.run.scale = s;
         if (*p)
             name("--headless scale " + kz_visible(word) + ": text after the number; scale " +
-                 std::to_string(s) + " used");
+                     std::to_string(s) + " used",
+                 word);
     }
 
     // What the mode that runs makes of each argument, in the order given.
@@ -493,18 +510,20 @@ class Walk {
             const Seen& s = seen_[k];
             const std::string typed = kz_visible(s.text);
             if (s.kind == Seen::Kind::unknown) {
-                name("unknown option " + typed + "; ignored");
+                name("unknown option " + typed + "; ignored", s.text);
                 continue;
             }
             if (s.kind == Seen::Kind::word) {
                 if (!rom_form(s.text.c_str())) {
                     name(typed + ": not an option or a ROM set" +
-                         (meant_as_rom(s.text) ? "; a ROM set's name must contain \".zip\"" : "") +
-                         "; ignored");
+                             (meant_as_rom(s.text) ? "; a ROM set's name must contain \".zip\"" : "") +
+                             "; ignored",
+                         s.text);
                 } else if (tool != ToolMode::none) {
-                    name(typed + ": not loaded" + ends);
+                    name(typed + ": not loaded" + ends, s.text);
                 } else if (rom_seen && s.text != cl_.rom) { // the same set twice is the set loaded
-                    name(typed + ": only the first ROM set, " + kz_visible(cl_.rom) + ", is loaded; ignored");
+                    name(typed + ": only the first ROM set, " + kz_visible(cl_.rom) + ", is loaded; ignored",
+                         s.text);
                 }
                 rom_seen = rom_seen || rom_form(s.text.c_str());
                 continue;
@@ -516,12 +535,12 @@ class Walk {
                 if (id == Id::list_renderers) continue;
                 if (id == Id::bezel_preview && tool == ToolMode::bezel_preview) {
                     if (k != first[size_t(id)])
-                        name(shown(s) + ": only the first --bezel-preview runs; ignored");
+                        name(shown(s) + ": only the first --bezel-preview runs; ignored", as_typed(s));
                     continue;
                 }
                 if (id == Id::with_menu && tool == ToolMode::bezel_preview) continue;
                 const bool runs = id == Id::headless || id == Id::bezel_preview;
-                name(shown(s) + (runs ? ": not run" : ": not used") + ends);
+                name(shown(s) + (runs ? ": not run" : ": not used") + ends, as_typed(s));
                 continue;
             }
             switch (id) {
@@ -542,14 +561,14 @@ class Walk {
                     else if (id == Id::press)
                         press(s.values[0]);
                     else if (replaced && id != Id::native_report)
-                        name(shown(s) + ": replaced by the later " + opt + "; ignored");
+                        name(shown(s) + ": replaced by the later " + opt + "; ignored", as_typed(s));
                     break;
                 case Id::handheld:
                 case Id::renderer:
                     if (headless_run)
                         name(opt + " is for a windowed run; ignored");
                     else if (replaced && id == Id::renderer)
-                        name(shown(s) + ": replaced by the later " + opt + "; ignored");
+                        name(shown(s) + ": replaced by the later " + opt + "; ignored", as_typed(s));
                     break;
                 case Id::native_only:
                 case Id::native_skip:
@@ -562,7 +581,7 @@ class Walk {
                     else if (id == Id::native_force && n.has_profile)
                         name(opt + " is for the built-in profile, not a --native-profile file; ignored");
                     else if (replaced && id != Id::native_force)
-                        name(shown(s) + ": replaced by the later " + opt + "; ignored");
+                        name(shown(s) + ": replaced by the later " + opt + "; ignored", as_typed(s));
                     else if (id == Id::native_only)
                         cl_.native.only =
                             qv_parse_routine_list(s.o->name, s.values[0].c_str(), &cl_.warnings);
@@ -572,7 +591,7 @@ class Walk {
                     break;
                 case Id::headless:
                     if (k != first[size_t(id)])
-                        name(shown(s) + ": only the first --headless runs; ignored");
+                        name(shown(s) + ": only the first --headless runs; ignored", as_typed(s));
                     else if (s.values.size() > 2)
                         scale(s.values[2]);
                     break;
@@ -584,9 +603,9 @@ class Walk {
 
     // The holds of one "--press": a comma list is read as KZ_PRESS is, every hold used.
     void press(const std::string& value) {
-        const std::vector<Press> holds = read_holds("--press", value.c_str(), &cl_.warnings);
+        const std::vector<Press> holds = read_holds("--press", value.c_str(), &cl_.warnings, &holds_said_);
         if (list_items(value.c_str()).empty())
-            name("--press " + kz_visible(value) + " is not a hold K:FIRST-LAST; ignored");
+            name("--press " + kz_visible(value) + " is not a hold K:FIRST-LAST; ignored", value);
         cl_.run.presses.insert(cl_.run.presses.end(), holds.begin(), holds.end());
     }
 
@@ -595,6 +614,8 @@ class Walk {
     int i_ = 1;
     CommandLine cl_;
     std::vector<Seen> seen_;
+    std::vector<std::pair<std::string, std::string>> named_; // each line said, with its word
+    std::vector<std::string> holds_said_;                    // the holds of --press named so far
 };
 
 } // namespace

@@ -945,3 +945,32 @@ TEST(Options, WordsMeantAsTheRomSet) {
     fs::current_path(old);
     fs::remove_all(dir);
 }
+
+// Two words that only show alike (long ones, cut to one text) are two words: each is named, while
+// the same word given twice is named once.
+TEST(Options, WordsThatOnlyShowAlikeAreEachNamed) {
+    const std::string a(90, 'a'), shown(80, 'a');
+    const std::string stray = shown + "...: not an option or a ROM set; ignored";
+    const std::string hold = "--press " + shown + "... is not a hold K:FIRST-LAST; ignored";
+    const std::string option = "unknown option --" + shown.substr(0, 78) + "...; ignored";
+    const std::string set = shown + "...: only the first ROM set, a.zip, is loaded; ignored";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {{a + "b", a + "c", a + "b"}, {stray, stray}},
+        {{"--headless", "1", "o.ppm", "--press", a + "b", "--press", a + "c,x," + a + "b"},
+         {hold, hold, "--press x is not a hold K:FIRST-LAST; ignored"}},
+        {{"--" + a + "b", "--" + a + "c"}, {option, option}},
+        {{"a.zip", a + "1.zip", a + "2.zip", a + "1.zip"}, {set, set}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"quillorvane"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const CommandLine cl = qv_read_command_line(int(words.size()), argv.data());
+        EXPECT_EQ(cl.warnings, c.warnings) << c.args[0];
+    }
+}
