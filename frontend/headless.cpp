@@ -11,6 +11,7 @@
 #include "frontend/run_outputs.h"
 #include "frontend/sdl_layer.h"
 #include "frontend/stop_signals.h"
+#include "frontend/version.h"
 #include "native/vexa_native.h"
 #include "sound/korvu_oq.h"
 #include "video/vexa_video.h"
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -115,6 +117,12 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
     std::vector<RunFile> files;
     if (native.report) files.push_back({"standard output", "", STDOUT_FILENO});
     files.push_back({"the ROM set", rom});
+    // What a later run keeps is read here too: a picture or WAV written over it would lose the
+    // player's settings or the machine's EEPROM.
+    for (const char* kept : {QV_SETTINGS_FILE, QV_EEPROM_FILE}) {
+        struct stat st;
+        if (stat(kept, &st) == 0 && S_ISREG(st.st_mode)) files.push_back({kept, kept});
+    }
     if (native.enabled && !native.verify && native.has_profile)
         files.push_back({"--native-profile", native.profile});
     files.push_back({"the picture", h.ppm});

@@ -339,6 +339,17 @@ TEST_F(Program, OutputsThatAreOneFileAreRefused) {
          },
          false, "set.zip --headless 3600 p.ppm --wav lnk.wav",
          "quillorvane: --wav names the same file as the ROM set: lnk.wav"},
+        // The files a windowed run keeps, read by this run too.
+        {"the picture over eeprom.nv",
+         [](const fs::path& d) { std::ofstream(d / "eeprom.nv") << std::string(128, 'e'); }, true,
+         "--headless 3600 eeprom.nv", "quillorvane: the picture names the same file as eeprom.nv: eeprom.nv"},
+        {"the WAV over settings.ini through a link",
+         [](const fs::path& d) {
+             std::ofstream(d / "settings.ini") << "volume=7\n";
+             fs::create_symlink("settings.ini", d / "s.wav");
+         },
+         true, "--headless 3600 p.ppm --wav s.wav",
+         "quillorvane: --wav names the same file as settings.ini: s.wav"},
         {"the set found in the folder, hard-linked as the picture",
          [](const fs::path& d) {
              copy_set(d / "vindaroq.zip");
