@@ -267,7 +267,7 @@ bool rename_refused(const Plan& plan, const struct stat& named, bool* refused, i
 bool plan_write(const char* path, Plan* plan, int* error) {
     *error = 0;
     if (!path || !*path) {
-        *error = EINVAL;
+        *error = ENOENT; // what the system says of an empty name
         return false;
     }
     errno = 0;

@@ -280,7 +280,7 @@ TEST_F(FileReplace, CheckLeavesNothingBehind) {
         {at("missing/new"), ENOENT},
         {at("folder"), EISDIR},
         {at("old/below"), ENOTDIR},
-        {"", EINVAL},
+        {"", ENOENT},
     };
     const auto before = fs::last_write_time(dir / "old");
     for (const Case& c : cases) {

@@ -203,7 +203,7 @@ TEST_F(Program, CannotWriteLineShowsTheName) {
         const char* picture; // a shell word
         const char* message;
     } cases[] = {
-        {"''", "quillorvane: cannot write '': Invalid argument"},
+        {"''", "quillorvane: cannot write '': No such file or directory"},
         {"'miss\ning/a.ppm'", "quillorvane: cannot write miss\\ning/a.ppm: No such file or directory"},
         {"'miss\ting/a.ppm'", "quillorvane: cannot write miss\\ting/a.ppm: No such file or directory"},
     };
