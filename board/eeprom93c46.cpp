@@ -11,7 +11,6 @@
 #include <string>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -152,15 +151,8 @@ int kz_eeprom_load_file(eeprom93c46_t* e, const char* path, eeprom_file_info_t* 
     eeprom_file_info_t found;
     if (!info) info = &found;
     *info = eeprom_file_info_t();
-    const int fd = kz_open_kept_file(path, &info->kind, &info->error);
-    FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
-    if (!f) {
-        if (fd >= 0) {
-            info->error = errno;
-            close(fd);
-        }
-        return -1;
-    }
+    FILE* f = kz_open_kept_file(path, &info->kind, &info->error);
+    if (!f) return -1;
     struct stat st;
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
         info->regular = true;

@@ -71,7 +71,9 @@ struct kz_replacing_file_t {
 // it: in a folder where it may not create the temporary, in a sticky folder (as /tmp is) where
 // neither the file nor the folder is the process's and it may not override that, in a folder
 // marked append-only or immutable, or where the file is a mount point. Such a file is not written
-// whole, as a failed write leaves it cut, and keeps its owner and mode.
+// whole, as a failed write leaves it cut, and keeps its owner and mode. A name not yet taken in a
+// folder marked append-only, where no temporary could be renamed or removed, is made under its
+// own name and written straight into the same way.
 int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error,
                     const kz_file_attrs_t* as_new = nullptr);
 // Flushes, syncs and closes the stream and renames the temporary over the target: 0, or -1 with

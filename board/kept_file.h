@@ -6,18 +6,19 @@
 #include "board/file_replace.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include <sys/types.h>
 
-// Opens path for reading: its descriptor, or -1. A symbolic link is followed; what it names counts.
+// Opens path for reading: its stream, or null. A symbolic link is followed; what it names counts.
 // The name is looked at before it is opened, and a name that is no regular file is not opened at
 // all (opening a FIFO waits for a writer, opening a device may act on it); what is opened is
 // opened without waiting and looked at again, so that a swap between the two looks is caught.
 // *kind gets the type bits (S_IFMT) of what the name is, 0 when nothing is there; *error the C
 // library's reason the file could not be opened (ENOENT: nothing there; EISDIR: a folder), 0 when
 // it opened or when the name is something else than a file or folder (*kind then says what).
-int kz_open_kept_file(const char* path, mode_t* kind, int* error);
+FILE* kz_open_kept_file(const char* path, mode_t* kind, int* error);
 
 // What a name of that kind is, for a message: "a FIFO", "a character device", "a block device",
 // "a socket", "a folder"; "a regular file" for one.

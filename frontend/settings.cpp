@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -83,15 +82,8 @@ bool Settings::load(const char* path, std::vector<std::string>* warnings, int* r
     int error_found = 0;
     int& error = read_error ? *read_error : error_found;
     mode_t kind_found = 0;
-    const int fd = kz_open_kept_file(path, kind ? kind : &kind_found, &error);
-    FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
-    if (!f) {
-        if (fd >= 0) {
-            error = errno;
-            close(fd);
-        }
-        return false;
-    }
+    FILE* f = kz_open_kept_file(path, kind ? kind : &kind_found, &error);
+    if (!f) return false;
     struct stat st;
     const long long file_bytes = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
     // One byte past the limit is read to tell whether the limit cuts a line.
