@@ -1,9 +1,11 @@
 // Side-panel pictures: cabinet background, trim, image fitting and drawn art, all on the CPU.
 #include "bezel/bezel_art.h"
 
+#include "board/kept_file.h"
 #include "board/visible_text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -289,12 +291,9 @@ uint16_t le16(const unsigned char* p) {
 }
 } // namespace
 
-bool bezel_bmp_size_ok(const char* path) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
+bool bezel_bmp_size_ok(FILE* f) {
     unsigned char h[26];
-    size_t got = std::fread(h, 1, sizeof h, f);
-    std::fclose(f);
+    const size_t got = std::fread(h, 1, sizeof h, f);
     if (got < 22 || h[0] != 'B' || h[1] != 'M') return false;
     uint32_t dib = le32(h + 14);
     long long w, hh;
@@ -316,13 +315,25 @@ bool load_panel_pixels_from(const char* name, const char* base, std::vector<uint
         char path[BEZEL_PATH_MAX];
         int n = std::snprintf(path, sizeof path, "%s%s", dir.c_str(), name);
         if (n < 0 || size_t(n) >= sizeof path) continue; // a cut path would name another file
-        FILE* f = std::fopen(path, "rb");
-        if (!f) continue;
-        std::fclose(f);
-        if (!bezel_bmp_size_ok(path)) continue;
+        // Looked at before it is opened, and opened without waiting: a FIFO in a folder of the
+        // search (../assets/ may be in a folder any user can make) would keep the window from
+        // ever showing, and a device would be read for ever. Such a name is said and passed over.
+        mode_t kind = 0;
+        int error = 0;
+        FILE* f = kz_open_kept_file(path, &kind, &error);
+        if (!f) {
+            if (kind != 0 && (error == 0 || error == EISDIR))
+                std::fprintf(stderr, "cannot read bezel art %s: %s\n", kz_visible(path).c_str(),
+                             kz_not_a_file(kind).c_str());
+            continue;
+        }
+        // The header bounds what the image can take; the image is then read from the file opened
+        // here, not from its name again.
         std::vector<uint32_t> px;
         int iw = 0, ih = 0;
-        if (!bezel_load_bmp(path, px, iw, ih)) continue;
+        const bool loaded = bezel_bmp_size_ok(f) && std::fseek(f, 0, SEEK_SET) == 0 && bezel_load_bmp(f, px, iw, ih);
+        std::fclose(f);
+        if (!loaded) continue;
         out = std::move(px);
         w = iw;
         h = ih;

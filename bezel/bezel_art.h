@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,11 @@ constexpr size_t BEZEL_ART_MAX_PIXELS = size_t(1) << 26;
 // The folders looked in, in order; `base` is the executable's folder (ending in a separator) or
 // null when unknown.
 std::vector<std::string> bezel_art_folders(const char* base);
-// Checks a BMP file's header: true when it names a size within the limits above.
-bool bezel_bmp_size_ok(const char* path);
-// Loads one BMP file as ARGB8888; false (nothing changed) when it does not load.
-bool bezel_load_bmp(const char* path, std::vector<uint32_t>& out, int& w, int& h);
+// Checks the header of the BMP file open at its start: true when it names a size within the limits
+// above.
+bool bezel_bmp_size_ok(FILE* f);
+// Loads the BMP file open at its start as ARGB8888; false (nothing changed) when it does not load.
+bool bezel_load_bmp(FILE* f, std::vector<uint32_t>& out, int& w, int& h);
 // Looks for `name` in the folders in order; the first file that loads is used and named on
 // standard error. False and nothing changed when none loads.
 bool load_panel_pixels_from(const char* name, const char* base, std::vector<uint32_t>& out, int& w, int& h);

@@ -49,8 +49,10 @@ void SdlBezelCanvas::draw_texture(SDL_Texture* texture, const SDL_FRect& dst) {
     sdl3::render_texture(renderer_, texture, nullptr, &dst);
 }
 
-bool bezel_load_bmp(const char* path, std::vector<uint32_t>& out, int& w, int& h) {
-    SDL_Surface* loaded = SDL_LoadBMP(path);
+bool bezel_load_bmp(FILE* f, std::vector<uint32_t>& out, int& w, int& h) {
+    // The stream stays the caller's: the reader SDL wraps around it does not close it.
+    SDL_RWops* rw = SDL_RWFromFP(f, SDL_FALSE);
+    SDL_Surface* loaded = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
     if (!loaded) return false;
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);

@@ -10,42 +10,48 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-FILE* kz_open_kept_file(const char* path, mode_t* kind, int* error) {
+int kz_open_kept_fd(const char* path, mode_t* kind, int* error) {
     *kind = 0;
     *error = 0;
     struct stat st;
     if (!path || stat(path, &st) != 0) {
         *error = path ? errno : ENOENT;
-        return nullptr;
+        return -1;
     }
     *kind = st.st_mode & S_IFMT;
     if (S_ISDIR(st.st_mode)) {
         *error = EISDIR;
-        return nullptr;
+        return -1;
     }
-    if (!S_ISREG(st.st_mode)) return nullptr;
+    if (!S_ISREG(st.st_mode)) return -1;
     // Should something else have taken the name since the look above, the open neither waits for
     // a FIFO's writer nor makes a terminal the process's own, and the second look refuses it.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         *error = errno;
         *kind = errno == ENOENT ? 0 : *kind;
-        return nullptr;
+        return -1;
     }
     if (fstat(fd, &st) != 0) {
         *error = errno;
         close(fd);
-        return nullptr;
+        return -1;
     }
     *kind = st.st_mode & S_IFMT;
     if (!S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) *error = EISDIR;
         close(fd);
-        return nullptr;
+        return -1;
     }
     // A regular file never waits; the flag is taken off so that reads behave as they always do.
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+FILE* kz_open_kept_file(const char* path, mode_t* kind, int* error) {
+    const int fd = kz_open_kept_fd(path, kind, error);
+    if (fd < 0) return nullptr;
     FILE* f = fdopen(fd, "rb");
     if (!f) {
         *error = errno;

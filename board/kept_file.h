@@ -1,6 +1,7 @@
-// The files the program keeps between runs ("eeprom.nv", "settings.ini"): read at start and saved
-// only where the name is a regular file, so that a FIFO, a device or a socket in their place is
-// never waited on, read or written into.
+// The files the program keeps between runs ("eeprom.nv", "settings.ini"), and every other file it
+// reads (the ROM set, a profile, the panel art): read only where the name is a regular file, and
+// saved only into one, so that a FIFO, a device or a socket in their place is never waited on,
+// read or written into.
 #pragma once
 
 #include "board/file_replace.h"
@@ -19,6 +20,8 @@
 // library's reason the file could not be opened (ENOENT: nothing there; EISDIR: a folder), 0 when
 // it opened or when the name is something else than a file or folder (*kind then says what).
 FILE* kz_open_kept_file(const char* path, mode_t* kind, int* error);
+// The same as a descriptor (opened close-on-exec), or -1, for a reader that takes one.
+int kz_open_kept_fd(const char* path, mode_t* kind, int* error);
 
 // What a name of that kind is, for a message: "a FIFO", "a character device", "a block device",
 // "a socket", "a folder"; "a regular file" for one.

@@ -2,6 +2,7 @@
 #include "board/romset.h"
 
 #include "board/board_error.h"
+#include "board/kept_file.h"
 #include "board/visible_text.h"
 
 #include <zip.h>
@@ -12,6 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace {
 
@@ -228,18 +233,37 @@ void kz_romset_free(rom_region_t* regions) {
 int kz_romset_load(rom_region_t* regions, const char* zip_path, char* err, size_t err_size) {
     memset(regions, 0, sizeof(rom_region_t) * ROM_REGION_COUNT);
 
+    // The set is looked at before it is opened and opened without waiting: a FIFO in its place
+    // would keep the start waiting for a writer, and a device would be read for ever. A name that
+    // is no regular file is named with what it is.
+    mode_t kind = 0;
+    int open_error = 0;
+    const int fd = kz_open_kept_fd(zip_path, &kind, &open_error);
+    if (fd < 0 && kind != 0 && (open_error == 0 || open_error == EISDIR)) {
+        vexa_set_error(err, err_size, "cannot open zip %s: %s", kz_quoted(zip_path ? zip_path : "").c_str(),
+                       kz_not_a_file(kind).c_str());
+        return -1;
+    }
     int zerr = 0;
-    zip_t* za = zip_path ? zip_open(zip_path, ZIP_RDONLY, &zerr) : nullptr;
+    zip_t* za = nullptr;
+    zip_error_t why;
+    zip_error_init(&why);
+    if (fd < 0) {
+        // libzip's code and words for a file it could not open, with the system's reason.
+        zerr = open_error == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN;
+        zip_error_set(&why, zerr, open_error);
+    } else if (!(za = zip_fdopen(fd, 0, &zerr))) {
+        close(fd); // libzip leaves a descriptor it could not take
+        zip_error_set(&why, zerr, 0);
+    }
     if (!za) {
-        // libzip's own words for its code follow the number; they are read at once, while errno
-        // still holds the reason a file could not be opened.
-        zip_error_t why;
-        zip_error_init_with_code(&why, zerr);
+        // libzip's own words for its code follow the number.
         vexa_set_error(err, err_size, "cannot open zip %s (libzip %d): %s",
                        kz_quoted(zip_path ? zip_path : "").c_str(), zerr, zip_error_strerror(&why));
         zip_error_fini(&why);
         return -1;
     }
+    zip_error_fini(&why);
 
     uint8_t* buf = nullptr;
     fault_lines faults{err, err_size};

@@ -73,6 +73,7 @@ void dump_wram(const EmuContext& c) {
     // A name that does not fit is not cut (that would be another file): its prefix is named.
     const bool named =
         qv_format_name(name, sizeof name, "%s_%llu.bin", c.wram_dump_prefix, (unsigned long long)m->frame);
+    if (named && c.dump_clashes && c.dump_clashes(name)) return;
     if (named && qv_save_file(name, m->wram, VEXA_WRAM_SIZE, why, sizeof why) == 0) return;
     if (c.dump_failed) c.dump_failed(named ? name : c.wram_dump_prefix, why);
 }

@@ -53,6 +53,9 @@ struct EmuContext {
     // Called on this thread for a work-RAM dump that could not be written, with its file name (the
     // prefix, when no name fits) and the reason.
     std::function<void(const char* file, const char* why)> dump_failed;
+    // Called on this thread before a dump is written: true when its name is a file the run reads or
+    // writes otherwise (the dump is then not written; the call has said so).
+    std::function<bool(const char* file)> dump_clashes;
     long sprite_lag = 1;
     std::function<uint64_t()> now;
     std::function<void(uint64_t)> sleep;

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -93,7 +92,7 @@ int qv_write_picture(const vexav_view_t* view, int scale, const char* path) {
 }
 
 int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions& h,
-                    const NativeOptions& native, const std::string& rom) {
+                    const NativeOptions& native) {
     const int scale = h.scale;
     const size_t pixels = size_t(VEXAV_WIDTH * scale) * size_t(VEXAV_HEIGHT * scale);
     const bool bench = std::getenv("KZ_BENCH") != nullptr;
@@ -108,32 +107,7 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
     StopCleanup cleanup;
     // No routine is verified outside verify mode, so no other run has a profile to write.
     const bool write_profile = native.has_profile_out && native.enabled && native.verify;
-    // Two results written to one file would leave only the last, and one written over the ROM set
-    // or the profile the run read would destroy the user's file: such a run is refused before
-    // anything is created. Standard output, which the report goes to, has no name of its own and
-    // so comes first; a profile output is compared even where it is not written, as a command line
-    // that names one file twice is a mistake either way.
     const bool record = h.has_wav;
-    std::vector<RunFile> files;
-    if (native.report) files.push_back({"standard output", "", STDOUT_FILENO});
-    files.push_back({"the ROM set", rom});
-    // What a later run keeps is read here too: a picture or WAV written over it would lose the
-    // player's settings or the machine's EEPROM.
-    for (const char* kept : {QV_SETTINGS_FILE, QV_EEPROM_FILE}) {
-        struct stat st;
-        if (stat(kept, &st) == 0 && S_ISREG(st.st_mode)) files.push_back({kept, kept});
-    }
-    if (native.enabled && !native.verify && native.has_profile)
-        files.push_back({"--native-profile", native.profile});
-    files.push_back({"the picture", h.ppm});
-    if (record) files.push_back({"--wav", h.wav});
-    if (native.has_profile_out) files.push_back({"--native-profile-out", native.profile_out});
-    const std::string clash = qv_file_clash(files);
-    if (!clash.empty()) {
-        std::fprintf(stderr, "quillorvane: %s\n", clash.c_str());
-        vexa_free(m); // the sound board's worker must not outlive the board
-        return 1;
-    }
     // The WAV's sizes are 32-bit: a run whose recording cannot fit is refused before it starts, as
     // one whose WAV cannot be created is, rather than spending the run on a file it cannot write.
     const uint64_t wav_frames = record ? qv_recorded_frames(h.frames, WAV_MAX_FRAMES) : 0;

@@ -24,13 +24,13 @@ int qv_write_picture(const vexav_view_t* view, int scale, const char* path);
 // a WAV's size limit without counting all its frames.
 uint64_t qv_recorded_frames(int frames, uint64_t limit);
 
-// Runs the frames on the set-up board, writes the files and frees the board. The exit status: 0,
-// or 1 when two of the files it compares are one file (the ROM set `rom`, the profile it read,
-// standard output when the report goes there, and the files it would write), or a file it would
-// write cannot be created, or its sound cannot fit a WAV (all checked before the first frame,
-// which then does not run, and before any file is opened, so that a refused run leaves every file
-// as it was), or a file or the report on standard output could not be written, or the picture not
-// rendered; every such failure is named on standard error with the file and the reason, and no
-// file is left half written. A profile is written by a verify run only.
+// Runs the frames on the set-up board, writes the files and frees the board; its files have been
+// compared with one another and with those it reads (qv_run_files) before the board was set up.
+// The exit status: 0, or 1 when a file it would write cannot be created, or its sound cannot fit a
+// WAV (both checked before the first frame, which then does not run, and before any file is
+// opened, so that a refused run leaves every file as it was), or a file or the report on standard
+// output could not be written, or the picture not rendered; every such failure is named on
+// standard error with the file and the reason, and no file is left half written. A profile is
+// written by a verify run only.
 int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions& h,
-                    const NativeOptions& native, const std::string& rom);
+                    const NativeOptions& native);

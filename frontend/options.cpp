@@ -11,7 +11,9 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -634,8 +636,15 @@ std::string qv_find_rom(const CommandLine& cl, const std::string& setting, const
     for (const std::string& folder : folders)
         for (const char* name : {"vindaroq.zip", "roms/vindaroq.zip"}) {
             const std::string candidate = folder + name;
-            if (FILE* f = std::fopen(candidate.c_str(), "rb")) {
-                std::fclose(f);
+            // Only looked at: opening a FIFO would wait for a writer. A name that is there but no
+            // regular file is taken, so that the loader names what it is; a file that cannot be
+            // opened is passed over, as before, for the next place.
+            struct stat st;
+            if (stat(candidate.c_str(), &st) != 0) continue;
+            if (!S_ISREG(st.st_mode)) return candidate;
+            const int fd = open(candidate.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0) {
+                close(fd);
                 return candidate;
             }
         }

@@ -1,10 +1,12 @@
 // Start-up in its order, the headless run, the windowed run and shut-down.
 #include "frontend/program.h"
 
+#include "board/kept_file.h"
 #include "board/vexa.h"
 #include "board/visible_text.h"
 #include "frontend/headless.h"
 #include "frontend/options.h"
+#include "frontend/run_outputs.h"
 #include "frontend/sdl_layer.h"
 #include "frontend/settings.h"
 #include "frontend/sprite_history.h"
@@ -83,18 +85,30 @@ void setup_native(const NativeOptions& o) {
     if (!o.verify) {
         if (o.has_profile) {
             // A folder opens but cannot be read, and a read can fail midway: either way the
-            // reason is named and no line of the file is used.
+            // reason is named and no line of the file is used. A name that is no regular file (a
+            // FIFO, a device) is not opened at all, and only the first 1 MiB of a file is read: a
+            // profile never makes the start wait or read for ever.
             int matched = 0;
-            if (vexa_native_profile_load(o.profile.c_str(), &matched) != 0) {
+            profile_file_info_t info;
+            const std::string name = kz_visible(o.profile);
+            if (vexa_native_profile_load(o.profile.c_str(), &matched, &info) != 0) {
                 const int why = errno;
-                std::fprintf(stderr, "cannot read profile %s: %s\n", kz_visible(o.profile).c_str(),
-                             std::strerror(why));
-            } else if (matched == 0) {
+                const std::string reason =
+                    why == 0 && kz_is_not_a_file(info.kind) ? kz_not_a_file(info.kind) : std::strerror(why);
+                std::fprintf(stderr, "cannot read profile %s: %s\n", name.c_str(), reason.c_str());
+            } else {
+                if (info.cut) {
+                    const std::string size =
+                        info.bytes > 0 ? std::to_string(info.bytes) + " bytes" : "more than 1 MiB";
+                    std::fprintf(stderr, "profile %s is %s; only its first 1 MiB is read\n", name.c_str(),
+                                 size.c_str());
+                }
                 // A file that is not a profile at all (a ROM set given as one, say) reads without
                 // an error and lets no routine run: say so rather than run the interpreter unasked.
-                std::fprintf(stderr,
-                             "profile %s has no line for a recompiled routine; no routine runs natively\n",
-                             kz_visible(o.profile).c_str());
+                if (matched == 0)
+                    std::fprintf(stderr,
+                                 "profile %s has no line for a recompiled routine; no routine runs natively\n",
+                                 name.c_str());
             }
         } else {
             vexa_native_profile_load_string(kz_native_profile_text);
@@ -142,6 +156,16 @@ int qv_program_main(int argc, char** argv) {
         std::fputs(ROM_NOT_FOUND, stderr);
         return 1;
     }
+    // Two results written to one file would leave only the last, and one written over a file the
+    // run reads (the ROM set, the profile, the panel art, the files kept between runs) would
+    // destroy the user's file: such a run is refused before the set or the profile is read, and
+    // before anything is created.
+    const std::vector<RunFile> files = qv_run_files(cl, rom, sdl3::base_path());
+    const std::string clash = qv_file_clash(files);
+    if (!clash.empty()) {
+        std::fprintf(stderr, "quillorvane: %s\n", clash.c_str());
+        return 1;
+    }
     char err[VEXA_ERROR_SIZE] = "";
     if (vexa_init(&M, rom.c_str(), err, sizeof err) != 0) {
         print_board_error(rom, err);
@@ -154,13 +178,14 @@ int qv_program_main(int argc, char** argv) {
     const bool eeprom_not_whole = qv_eeprom_notice(eeprom_found, stderr);
 
     setup_native(cl.native);
-    if (cl.headless) return qv_run_headless(&M, &SH, cl.run, cl.native, rom);
+    if (cl.headless) return qv_run_headless(&M, &SH, cl.run, cl.native);
 
     WindowedRun run;
     run.command_line = &cl;
     run.machine = &M;
     run.sprites = &SH;
     run.settings = settings;
+    run.files = files;
     run.settings_old.pending = settings_unread;
     run.eeprom_old.pending = eeprom_not_whole;
     if (int status = qv_windowed_setup(run)) {

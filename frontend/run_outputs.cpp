@@ -1,9 +1,12 @@
 // The files of a run compared as files, and standard output checked at its end.
 #include "frontend/run_outputs.h"
 
+#include "bezel/bezel_art.h"
 #include "board/file_replace.h"
 #include "board/visible_text.h"
 #include "frontend/file_save.h"
+#include "frontend/options.h"
+#include "frontend/version.h"
 
 #include <cerrno>
 #include <csignal>
@@ -12,6 +15,7 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,13 +91,40 @@ bool qv_same_file(const std::string& a, const std::string& b) {
     return same_file({"", a}, {"", b});
 }
 
+RunFile qv_read_file(const std::string& role, const std::string& path) {
+    RunFile file{role, path};
+    file.written = false;
+    return file;
+}
+
 std::string qv_file_clash(const std::vector<RunFile>& files) {
     for (size_t later = 1; later < files.size(); later++)
         for (size_t earlier = 0; earlier < later; earlier++)
-            if (same_file(files[earlier], files[later]))
+            if ((files[earlier].written || files[later].written) && same_file(files[earlier], files[later]))
                 return files[later].role + " names the same file as " + files[earlier].role + ": " +
                        kz_visible(files[later].path);
     return std::string();
+}
+
+std::string qv_file_clash_with(const RunFile& file, const std::vector<RunFile>& files) {
+    for (const RunFile& other : files)
+        if ((other.written || file.written) && same_file(other, file))
+            return file.role + " names the same file as " + other.role + ": " + kz_visible(file.path);
+    return std::string();
+}
+
+std::vector<RunFile> qv_bezel_art_files(const std::string& base) {
+    // Every file of the search that is there is counted, not only the one that would load first: a
+    // file that does not load now is passed over, and another that does may be read in its place.
+    std::vector<RunFile> files;
+    for (const char* name : {"bezel-left.bmp", "bezel-right.bmp"})
+        for (const std::string& folder : bezel_art_folders(base.empty() ? nullptr : base.c_str())) {
+            const std::string path = folder + name;
+            struct stat st;
+            if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                files.push_back(qv_read_file("the bezel art " + kz_visible(path), path));
+        }
+    return files;
 }
 
 int qv_print_standard_output(const std::function<void()>& print) {
@@ -110,4 +141,46 @@ int qv_print_standard_output(const std::function<void()>& print) {
     if (flushed && !std::ferror(stdout)) return 0;
     qv_say_cannot_write_errno("standard output", error);
     return 1;
+}
+
+std::vector<RunFile> qv_run_files(const CommandLine& cl, const std::string& rom, const std::string& base) {
+    const NativeOptions& native = cl.native;
+    std::vector<RunFile> files;
+    // Standard output, which the report goes to, has no name of its own and so comes first.
+    if (cl.headless && native.report) files.push_back({"standard output", "", STDOUT_FILENO});
+    files.push_back(qv_read_file("the ROM set", rom));
+    // The profile is read only where the native set-up takes one.
+    if (native.enabled && !native.verify && native.has_profile)
+        files.push_back(qv_read_file("--native-profile", native.profile));
+    auto there_as = [](const char* name, bool* regular) {
+        struct stat st;
+        const bool there = stat(name, &st) == 0;
+        *regular = there && S_ISREG(st.st_mode);
+        return there;
+    };
+    if (cl.headless) {
+        // What a later run keeps is read here too: a picture or WAV written over it would lose
+        // the player's settings or the machine's EEPROM.
+        for (const char* kept : {QV_SETTINGS_FILE, QV_EEPROM_FILE}) {
+            bool regular = false;
+            if (there_as(kept, &regular) && regular) files.push_back(qv_read_file(kept, kept));
+        }
+        files.push_back({"the picture", cl.run.ppm});
+        if (cl.run.has_wav) files.push_back({"--wav", cl.run.wav});
+        // Compared even outside verify mode, where it is not written: a command line that names
+        // one file for it and another is a mistake either way.
+        if (native.has_profile_out) files.push_back({"--native-profile-out", native.profile_out});
+        return files;
+    }
+    const std::vector<RunFile> art = qv_bezel_art_files(base);
+    files.insert(files.end(), art.begin(), art.end());
+    // Saved at exit, over what they were or as new files; a name there that is no regular file is
+    // never saved into.
+    for (const char* kept : {QV_SETTINGS_FILE, QV_EEPROM_FILE}) {
+        bool regular = false;
+        if (!there_as(kept, &regular) || regular) files.push_back({kept, kept});
+    }
+    const char* shot = std::getenv("KZ_MENU_SHOT");
+    if (shot && *shot) files.push_back({"KZ_MENU_SHOT", shot});
+    return files;
 }

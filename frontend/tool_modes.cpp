@@ -75,6 +75,14 @@ int qv_bezel_preview(const char* bmp_path, bool with_menu, PreviewMenuFn menu) {
     // SDL starts, which leaves a handler it finds in place, where its own would only ask the
     // preview to quit and let the write go on.
     StopCleanup cleanup;
+    // The picture may not be written over the art the preview draws with, which it reads.
+    std::vector<RunFile> files = qv_bezel_art_files(sdl3::base_path());
+    files.push_back({"the picture", bmp_path});
+    const std::string clash = qv_file_clash(files);
+    if (!clash.empty()) {
+        std::fprintf(stderr, "quillorvane: %s\n", clash.c_str());
+        return 1;
+    }
     // The file must be creatable before anything is drawn, as the headless run's files are.
     int error = 0;
     if (kz_replace_check(bmp_path, &error) != 0) {

@@ -5,6 +5,7 @@
 #include "frontend/sdl_layer.h"
 #include "frontend/old_file.h"
 #include "frontend/options.h"
+#include "frontend/run_outputs.h"
 #include "frontend/settings.h"
 #include "frontend/sprite_history.h"
 #include "frontend/tool_modes.h"
@@ -70,6 +71,9 @@ struct WindowedRun {
     // the saves at exit).
     OldFile settings_old{QV_SETTINGS_FILE};
     OldFile eeprom_old{QV_EEPROM_FILE};
+    // The files the run reads and those it writes under names known at start: each frame capture
+    // and work-RAM dump is compared with them before it is written.
+    std::vector<RunFile> files;
 };
 
 // Says on `log` what the load at start found in "eeprom.nv" when it is not a whole image (a file

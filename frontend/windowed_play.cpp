@@ -66,6 +66,12 @@ class FailedFiles {
         any_ = true;
         if (reasons_.insert(why).second) qv_say_cannot_write(file, (why + later_).c_str());
     }
+    // A file not written because it is one the run reads or writes otherwise: its line, once.
+    void clash(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        any_ = true;
+        if (clashes_.insert(line).second) std::fprintf(stderr, "quillorvane: %s\n", line.c_str());
+    }
     bool any() {
         std::lock_guard<std::mutex> lock(mutex_);
         return any_;
@@ -75,6 +81,7 @@ class FailedFiles {
     const std::string later_;
     std::mutex mutex_;
     std::set<std::string> reasons_;
+    std::set<std::string> clashes_;
     bool any_ = false;
 };
 
@@ -349,6 +356,14 @@ struct PlayLoop {
         std::string why = "file name too long";
         // A name that does not fit is not cut (that would be another file): its folder is named.
         const bool named = qv_format_name(name, sizeof name, "%s/f%05ld.bmp", run.capture_dir, capture_frame);
+        if (named) {
+            // Its name may be a file the run reads (a link to the ROM set) or the menu shot.
+            const std::string clash = qv_file_clash_with({"KZ_CAPTURE_DIR", name}, run.files);
+            if (!clash.empty()) {
+                failed_captures.clash(clash);
+                return;
+            }
+        }
         if (named && sdl3::save_render_bmp(r, name, &why)) return;
         failed_captures.fail(named ? name : run.capture_dir, why);
     }
@@ -468,6 +483,11 @@ int qv_windowed_play(WindowedRun& run) {
     ctx.wram_dump_prefix = run.wram_dump_prefix;
     ctx.wram_dump_interval = run.wram_dump_interval;
     ctx.dump_failed = [&failed_dumps](const char* file, const char* why) { failed_dumps.fail(file, why); };
+    ctx.dump_clashes = [&failed_dumps, &run](const char* file) {
+        const std::string clash = qv_file_clash_with({"KZ_WRAM_DUMP", file}, run.files);
+        if (!clash.empty()) failed_dumps.clash(clash);
+        return !clash.empty();
+    };
     ctx.sprite_lag = qv_sprite_lag() % SPRITE_HISTORY_SLOTS;
     ctx.now = [] { return sdl3::ticks_ns(); };
     ctx.sleep = [](uint64_t ns) { sdl3::delay_ns(ns); };

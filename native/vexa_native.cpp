@@ -4,6 +4,7 @@
 #include "native/vexa_native.h"
 
 #include "board/file_replace.h"
+#include "board/kept_file.h"
 #include "board/vexa.h"
 #include "cpu/m68kcpu.h"
 #include "native/kz_native_table.h"
@@ -17,6 +18,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -801,26 +804,46 @@ void imm_hook(uint32_t address, uint8_t value) {
 
 // ---- Profile, report
 
-int vexa_native_profile_load(const char* path, int* matched) {
+int vexa_native_profile_load(const char* path, int* matched, profile_file_info_t* info) {
     if (matched) *matched = 0;
-    FILE* f = path ? std::fopen(path, "r") : nullptr;
-    if (!f) return -1;
-    const int rc = vexa_native_profile_load_stream(f, matched);
+    profile_file_info_t found;
+    int error = 0;
+    FILE* f = kz_open_kept_file(path, &found.kind, &error);
+    if (!f) {
+        if (info) *info = found;
+        errno = error;
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0) found.bytes = st.st_size;
+    const int rc = vexa_native_profile_load_stream(f, matched, KZ_PROFILE_MAX_BYTES, &found.cut);
     const int why = errno;
     std::fclose(f);
+    if (info) *info = found;
     errno = why;
     return rc;
 }
 
-int vexa_native_profile_load_stream(FILE* f, int* matched) {
+int vexa_native_profile_load_stream(FILE* f, int* matched, size_t limit, bool* cut) {
     if (matched) *matched = 0;
+    if (cut) *cut = false;
     profile_reader_t p;
     profile_begin(&p); // without the rows' records the file is still read, for its errors
     // Only the start of an overlong line is kept, as from a text in memory: a tail read as a line
     // of its own could turn the end of a comment into a record.
     char line[PROFILE_LINE];
     size_t len = 0;
+    size_t taken = 0;
+    bool stopped = false;
     for (int c; (c = std::getc(f)) != EOF;) {
+        if (taken == limit) {
+            // More follows the limit: the line it cut is left out, as a count cut short would
+            // give the routine another cost.
+            stopped = true;
+            len = 0;
+            break;
+        }
+        taken++;
         if (c == '\n') {
             line[len] = 0;
             profile_line(&p, line);
@@ -841,6 +864,7 @@ int vexa_native_profile_load_stream(FILE* f, int* matched) {
         profile_line(&p, line);
     }
     if (matched) *matched = p.matched;
+    if (cut) *cut = stopped;
     profile_finish(&p, true);
     return 0;
 }

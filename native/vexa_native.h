@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <sys/types.h>
+
 struct vexa_machine_t;
 
 // Main-CPU program addresses a row can have: the program ROM.
@@ -76,11 +78,28 @@ int vexa_native_verify_pending(void);
 // The machine's write observer while a verification is pending: logs the interpreter's port writes.
 void imm_hook(uint32_t address, uint8_t value);
 
+// The most of a profile file that is read: a profile of every routine takes some 40 KB, and a read
+// with no end (a device, a file that grows) or of a huge file given by mistake must stop.
+constexpr size_t KZ_PROFILE_MAX_BYTES = size_t(1) << 20;
+
+// What a profile file was, for its messages.
+struct profile_file_info_t {
+    mode_t kind = 0;      // what the name is (its S_IFMT bits); 0 when nothing is there
+    long long bytes = -1; // its size when it opened
+    bool cut = false;     // more followed the first KZ_PROFILE_MAX_BYTES, which alone were read
+};
+
 // Profiles: from a file or an open stream (0, or -1 with errno set when it cannot be opened or read;
 // then nothing is changed; `matched`, when given, gets the lines that matched a row, so that a
 // file none of whose lines names a routine can be told) or from text (the lines that matched a row).
-int vexa_native_profile_load(const char* path, int* matched = nullptr);
-int vexa_native_profile_load_stream(FILE* f, int* matched = nullptr);
+// A file is looked at before it is opened and only a regular file is opened, without waiting: for
+// a name that is something else (a FIFO, a device) the result is -1 with errno 0 and info->kind
+// says what it is. A file or stream is read up to `limit` bytes (KZ_PROFILE_MAX_BYTES for a file),
+// to its last whole line when more follows, so that a line the limit cuts is not read as a shorter
+// one; info->cut or *cut says so.
+int vexa_native_profile_load(const char* path, int* matched = nullptr, profile_file_info_t* info = nullptr);
+int vexa_native_profile_load_stream(FILE* f, int* matched = nullptr, size_t limit = SIZE_MAX,
+                                    bool* cut = nullptr);
 int vexa_native_profile_load_string(const char* text);
 // The built-in profile text.
 extern const char kz_native_profile_text[];

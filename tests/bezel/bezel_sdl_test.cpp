@@ -3,14 +3,18 @@
 #include "bezel/bezel.h"
 #include "bezel/bezel_art.h"
 #include "bezel/recording_canvas.h"
+#include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -92,7 +96,40 @@ TEST_F(BezelFiles, SearchOrderSkipsWhatDoesNotLoad) {
     ASSERT_EQ(px.size(), 8u);
     EXPECT_EQ(px[0], 0xFF102030u);
     EXPECT_EQ(px[1 * 4 + 3], 0xFF102030u + 3 + 16);
-    EXPECT_FALSE(bezel_bmp_size_ok((work / "assets" / "bezel-left.bmp").c_str()));
+    FILE* absurd_file = std::fopen((work / "assets" / "bezel-left.bmp").c_str(), "rb");
+    ASSERT_NE(absurd_file, nullptr);
+    EXPECT_FALSE(bezel_bmp_size_ok(absurd_file));
+    std::fclose(absurd_file);
+}
+
+// A name of the search that is no regular file is said with what it is and passed over without
+// being opened: a FIFO (in ../assets/, which may be in a folder any user can make) would keep the
+// window from ever showing. The next folder's image is used.
+TEST_F(BezelFiles, ANameThatIsNoFileIsSaidAndPassedOver) {
+    const qv_special_files::WaitGuard guard(30); // an open that waits on the FIFO ends the test
+    ASSERT_EQ(mkfifo((work / "bezel-left.bmp").c_str(), 0644), 0) << std::strerror(errno);
+    fs::create_directories(work / "assets" / "bezel-left.bmp");
+    fs::create_directories(root / "a" / "assets");
+    ASSERT_TRUE(qv_special_files::make_socket(root / "a" / "assets" / "bezel-left.bmp"));
+    write_bmp(root / "assets" / "bezel-left.bmp", 2, 3, [](int, int) { return 0x0000FFu; });
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(load_panel_pixels_from("bezel-left.bmp", nullptr, px, w, h));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cannot read bezel art bezel-left.bmp: it is a FIFO, not a regular file\n"
+              "cannot read bezel art assets/bezel-left.bmp: it is a folder, not a regular file\n"
+              "cannot read bezel art ../assets/bezel-left.bmp: it is a socket, not a regular file\n"
+              "bezel art: ../../assets/bezel-left.bmp (2x3)\n");
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 3);
+    // With nothing loadable left the search ends with nothing changed, having waited on nothing.
+    fs::remove(root / "assets" / "bezel-left.bmp");
+    px = {7};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_panel_pixels_from("bezel-left.bmp", nullptr, px, w, h));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(px, std::vector<uint32_t>{7});
 }
 
 TEST_F(BezelFiles, ExecutableFolderComesLastAndAbsentArtChangesNothing) {

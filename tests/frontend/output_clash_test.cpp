@@ -99,35 +99,65 @@ TEST_F(OutputClash, DevicesAreNeverOneFile) {
 }
 
 TEST_F(OutputClash, TheFirstClashIsNamed) {
-    const std::string rom = at("x");
+    const RunFile rom = qv_read_file("the ROM set", at("x"));
     struct Case {
         const char* what;
         std::vector<RunFile> files;
         std::string line;
     } cases[] = {
         {"every file its own",
-         {{"the ROM set", rom}, {"the picture", at("a.ppm")}, {"--wav", at("b.wav")}},
+         {rom, {"the picture", at("a.ppm")}, {"--wav", at("b.wav")}},
          ""},
         {"the picture over the ROM set",
-         {{"the ROM set", rom}, {"the picture", at("./x")}},
+         {rom, {"the picture", at("./x")}},
          "the picture names the same file as the ROM set: " + at("./x")},
+        // Nothing is lost where neither file is written.
+        {"two files only read are one",
+         {rom, qv_read_file("--native-profile", at("./x")), qv_read_file("settings.ini", at("x")),
+          {"the picture", at("a.ppm")}},
+         ""},
+        {"a written file after two read ones that are one",
+         {rom, qv_read_file("--native-profile", at("./x")), {"the picture", at("sub/../x")}},
+         "the picture names the same file as the ROM set: " + at("sub/../x")},
+        {"a file read after the one written",
+         {{"the picture", at("y")}, qv_read_file("the bezel art y", at("./y"))},
+         "the bezel art y names the same file as the picture: " + at("./y")},
         {"three the same: the first pair",
-         {{"the ROM set", rom},
+         {rom,
           {"the picture", at("s")},
           {"--wav", at("./s")},
           {"--native-profile-out", at("s")}},
          "--wav names the same file as the picture: " + at("./s")},
         {"the last against the one before",
-         {{"the ROM set", rom},
+         {rom,
           {"the picture", at("a")},
           {"--wav", at("s")},
           {"--native-profile-out", at("sub/../s")}},
          "--native-profile-out names the same file as --wav: " + at("sub/../s")},
         {"a name shown visibly",
-         {{"the ROM set", rom}, {"the picture", at("a\nb")}, {"--wav", at("a\nb")}},
+         {rom, {"the picture", at("a\nb")}, {"--wav", at("a\nb")}},
          "--wav names the same file as the picture: " + at("a\\nb")},
     };
     for (const Case& c : cases) EXPECT_EQ(qv_file_clash(c.files), c.line) << c.what;
+}
+
+// A file named as the run goes (a frame capture) against the files of the run: the first it is one
+// file with, read or written.
+TEST_F(OutputClash, ALaterFileIsComparedWithTheRunsFiles) {
+    fs::create_symlink("x", dir / "f00003.bmp");
+    const std::vector<RunFile> files = {qv_read_file("the ROM set", at("x")), {"settings.ini", at("y")},
+                                        {"KZ_MENU_SHOT", at("shot.bmp")}};
+    struct Case {
+        std::string name, line;
+    } cases[] = {
+        {at("f00000.bmp"), ""},
+        {at("f00003.bmp"), "KZ_CAPTURE_DIR names the same file as the ROM set: " + at("f00003.bmp")},
+        {at("sub/../y"), "KZ_CAPTURE_DIR names the same file as settings.ini: " + at("sub/../y")},
+        {at("./shot.bmp"), "KZ_CAPTURE_DIR names the same file as KZ_MENU_SHOT: " + at("./shot.bmp")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qv_file_clash_with({"KZ_CAPTURE_DIR", c.name}, files), c.line) << c.name;
+    EXPECT_EQ(qv_file_clash_with(qv_read_file("read", at("x")), {files[0]}), "") << "both only read";
 }
 
 // Standard output is known by the file its descriptor reaches: a name of that file is the same
@@ -476,4 +506,132 @@ TEST_F(Program, ADeviceMayBeNamedMoreThanOnce) {
     struct stat st;
     ASSERT_EQ(stat((dir / "null").c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device was replaced";
+}
+
+namespace {
+
+// A windowed run no one watches, under SDL's dummy drivers, and a time limit that fails a run
+// which was not refused rather than keeping the suite.
+const std::string WINDOW = "timeout -s KILL 300 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software";
+
+// A small BMP, as panel art.
+void write_art(const fs::path& p) {
+    fs::create_directories(p.parent_path());
+    std::string b(58, '\0');
+    b[0] = 'B', b[1] = 'M', b[2] = 58, b[10] = 54, b[14] = 40, b[18] = 1, b[22] = 1, b[26] = 1, b[28] = 24;
+    std::ofstream(p, std::ios::binary) << b;
+}
+
+} // namespace
+
+// The files a run in a window writes under names known at start (settings.ini and eeprom.nv at
+// exit, the menu shot) are compared with what it reads (the ROM set, the profile, the panel art)
+// and with one another before the set is loaded: a clash refuses the run with one line, status 1,
+// and the folder as it was. A run that was not refused would end by its menu shot, with status 0.
+TEST_F(Program, AWindowedRunsFilesAreComparedBeforeItStarts) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> prepare;
+        std::string env, args, line;
+    } cases[] = {
+        {"the menu shot over the ROM set", {}, "KZ_MENU_SHOT=set.zip", "",
+         "quillorvane: KZ_MENU_SHOT names the same file as the ROM set: set.zip"},
+        {"the menu shot through a link to the ROM set",
+         [](const fs::path& d) { fs::create_symlink("set.zip", d / "shot.bmp"); }, "KZ_MENU_SHOT=shot.bmp", "",
+         "quillorvane: KZ_MENU_SHOT names the same file as the ROM set: shot.bmp"},
+        {"eeprom.nv a link to the ROM set", [](const fs::path& d) { fs::create_symlink("set.zip", d / "eeprom.nv"); },
+         "KZ_MENU_SHOT=shot.bmp", "", "quillorvane: eeprom.nv names the same file as the ROM set: eeprom.nv"},
+        {"settings.ini and eeprom.nv one file",
+         [](const fs::path& d) {
+             std::ofstream(d / "settings.ini") << "volume=7\n";
+             fs::create_hard_link(d / "settings.ini", d / "eeprom.nv");
+         },
+         "KZ_MENU_SHOT=shot.bmp", "", "quillorvane: eeprom.nv names the same file as settings.ini: eeprom.nv"},
+        {"the menu shot over settings.ini",
+         [](const fs::path& d) { std::ofstream(d / "settings.ini") << "volume=7\n"; }, "KZ_MENU_SHOT=settings.ini",
+         "", "quillorvane: KZ_MENU_SHOT names the same file as settings.ini: settings.ini"},
+        {"the menu shot as eeprom.nv, not there yet", {}, "KZ_MENU_SHOT=./eeprom.nv", "",
+         "quillorvane: KZ_MENU_SHOT names the same file as eeprom.nv: ./eeprom.nv"},
+        {"settings.ini saved over the profile read",
+         [](const fs::path& d) { write_profile(d / "settings.ini"); }, "KZ_MENU_SHOT=shot.bmp",
+         "--native-profile settings.ini",
+         "quillorvane: settings.ini names the same file as --native-profile: settings.ini"},
+        {"the menu shot over the panel art", [](const fs::path& d) { write_art(d / "bezel-left.bmp"); },
+         "KZ_MENU_SHOT=bezel-left.bmp", "",
+         "quillorvane: KZ_MENU_SHOT names the same file as the bezel art bezel-left.bmp: bezel-left.bmp"},
+        {"the menu shot over the art of assets/, through a link",
+         [](const fs::path& d) {
+             write_art(d / "assets" / "bezel-right.bmp");
+             fs::create_symlink("assets/bezel-right.bmp", d / "shot.bmp");
+         },
+         "KZ_MENU_SHOT=shot.bmp", "",
+         "quillorvane: KZ_MENU_SHOT names the same file as the bezel art assets/bezel-right.bmp: shot.bmp"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path here = dir / ("w" + std::to_string(n++));
+        fs::create_directory(here);
+        copy_set(here / "set.zip");
+        if (c.prepare) c.prepare(here);
+        const auto before = snapshot(here);
+        RunResult r = run(here, WINDOW + " " + c.env, c.args + " set.zip");
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(last_line(r.err), c.line) << r.err;
+        EXPECT_EQ(r.err.find("video driver"), std::string::npos) << "the window opened\n" << r.err;
+        EXPECT_EQ(snapshot(here), before) << "the folder changed";
+    }
+}
+
+// A frame capture or work-RAM dump whose name is a file the run reads is not written: its line is
+// said, the other captures and dumps are written, and the run ends with status 1.
+TEST_F(Program, ACaptureOrDumpOverTheROMSetIsNotWritten) {
+    copy_set(dir / "set.zip");
+    fs::create_directories(dir / "caps");
+    fs::create_directories(dir / "dumps");
+    fs::create_symlink("../set.zip", dir / "caps" / "f00002.bmp");
+    fs::create_symlink("../set.zip", dir / "dumps" / "w_30.bin");
+    const std::string set_before = slurp(dir / "set.zip");
+    RunResult r = run(dir, WINDOW + " KZ_MENU_SHOT=shot.bmp KZ_CAPTURE_DIR=caps KZ_CAPTURE_EVERY=1 "
+                                    "KZ_WRAM_DUMP=dumps/w KZ_WRAM_EVERY=30",
+                      "set.zip");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("\nquillorvane: KZ_CAPTURE_DIR names the same file as the ROM set: caps/f00002.bmp\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("\nquillorvane: KZ_WRAM_DUMP names the same file as the ROM set: dumps/w_30.bin\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(slurp(dir / "set.zip"), set_before) << "the ROM set was written over";
+    EXPECT_TRUE(fs::is_symlink(dir / "caps" / "f00002.bmp"));
+    EXPECT_TRUE(fs::exists(dir / "caps" / "f00001.bmp")) << "the other captures are written";
+    EXPECT_TRUE(fs::exists(dir / "caps" / "f00003.bmp"));
+    EXPECT_TRUE(fs::exists(dir / "dumps" / "w_60.bin")) << "the other dumps are written";
+    EXPECT_TRUE(fs::exists(dir / "shot.bmp"));
+}
+
+// The bezel preview reads the panel art it draws with: its picture may not be written over it.
+TEST_F(Program, ThePreviewIsNotWrittenOverThePanelArt) {
+    fs::create_directories(dir / "run");
+    write_art(dir / "run" / "bezel-left.bmp");
+    write_art(dir / "assets" / "bezel-right.bmp");
+    fs::create_symlink("../assets/bezel-right.bmp", dir / "run" / "p.bmp");
+    struct Case {
+        std::string args, line;
+    } cases[] = {
+        {"--bezel-preview bezel-left.bmp",
+         "quillorvane: the picture names the same file as the bezel art bezel-left.bmp: bezel-left.bmp"},
+        {"--bezel-preview p.bmp --with-menu",
+         "quillorvane: the picture names the same file as the bezel art ../assets/bezel-right.bmp: p.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto before = snapshot(dir / "run");
+        const auto art_before = snapshot(dir / "assets");
+        RunResult r = run(dir / "run", WINDOW, c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(last_line(r.err), c.line) << r.err;
+        EXPECT_EQ(snapshot(dir / "run"), before);
+        EXPECT_EQ(snapshot(dir / "assets"), art_before);
+    }
 }

@@ -2,6 +2,7 @@
 // including the built-in profile.
 #include "native/kz_native_table.h"
 #include "native/vexa_native.h"
+#include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,84 @@ TEST(NativeTable, ProfileThatCannotBeReadChangesNothing) {
     std::fclose(f);
     EXPECT_EQ(kz_native_entry_stats(row_of(0x00606A))->cost, 12);
     EXPECT_EQ(kz_native_entry_stats(row_of(0x000464))->blocked, 1);
+}
+
+// A name that is no regular file is not opened, so that a FIFO never keeps the start waiting nor a
+// device is read for ever: -1 with errno 0, what it is in the info, and nothing changed.
+TEST(NativeTable, ProfileThatIsNoFileIsNotOpened) {
+    const qv_special_files::WaitGuard guard(30); // an open or read that waits ends the test
+    const std::string fifo = temp("fifo.prof"), socket = temp("socket.prof"), device = temp("zero.prof");
+    for (const std::string& name : {fifo, socket, device}) std::filesystem::remove(name); // an earlier run's
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+    ASSERT_TRUE(qv_special_files::make_socket(socket));
+    // A node with the numbers of the zero device, which a reader would read for ever.
+    const bool have_device = mknod(device.c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0;
+    struct Case {
+        std::string path;
+        mode_t kind;
+    } cases[] = {{fifo, S_IFIFO}, {socket, S_IFSOCK}, {device, S_IFCHR}};
+    for (const Case& c : cases) {
+        if (c.kind == S_IFCHR && !have_device) continue;
+        SCOPED_TRACE(c.path);
+        vexa_native_enable(machine(), 0);
+        ASSERT_EQ(vexa_native_profile_load_string("000464\tclean\t7\n"), 1);
+        profile_file_info_t info;
+        int matched = -1;
+        errno = EINVAL;
+        EXPECT_EQ(vexa_native_profile_load(c.path.c_str(), &matched, &info), -1);
+        EXPECT_EQ(errno, 0) << std::strerror(errno);
+        EXPECT_EQ(info.kind, c.kind);
+        EXPECT_EQ(matched, 0);
+        EXPECT_EQ(kz_native_entry_stats(row_of(0x000464))->cost, 7);
+    }
+    if (!have_device) GTEST_SKIP() << "the device row did not run: cannot make a device node here";
+}
+
+// A file is read up to 1 MiB: a line the limit cuts is left out (its count read short would be
+// another cost) and nothing after it is read; a file of exactly 1 MiB is read whole.
+TEST(NativeTable, ProfileIsReadUpToOneMebibyte) {
+    constexpr size_t MIB = 1048576;
+    const std::string head = "000464\tclean\t7\n";
+    const std::string cut_line = "00606A\tclean\t12345\n";
+    const std::string after = "0004BA\tclean\t9\n";
+    // Comment lines of `bytes` bytes in all.
+    auto padding = [](size_t bytes) {
+        std::string text;
+        while (bytes > 200) {
+            text += "#" + std::string(98, 'p') + "\n";
+            bytes -= 100;
+        }
+        return text + "#" + std::string(bytes - 2, 'q') + "\n";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool cut;
+        int32_t cost_606a, cost_4ba;
+    } cases[] = {
+        {"a line cut by the limit, another after it",
+         head + padding(MIB - head.size() - 10) + cut_line + after, true, 0, 0},
+        {"exactly 1 MiB, its last line whole",
+         head + padding(MIB - head.size() - cut_line.size()) + cut_line, false, 12345, 0},
+        {"one byte more than 1 MiB: the last whole line counts",
+         head + padding(MIB - head.size() - cut_line.size()) + cut_line + "0", true, 12345, 0},
+        {"small", head + cut_line + after, false, 12345, 9},
+    };
+    const std::string path = temp("big.prof");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        vexa_native_enable(machine(), 0);
+        profile_file_info_t info;
+        int matched = -1;
+        ASSERT_EQ(vexa_native_profile_load(path.c_str(), &matched, &info), 0);
+        EXPECT_EQ(info.cut, c.cut);
+        EXPECT_EQ(info.bytes, (long long)c.text.size());
+        EXPECT_EQ(info.kind, S_IFREG);
+        EXPECT_EQ(kz_native_entry_stats(row_of(0x000464))->cost, 7);
+        EXPECT_EQ(kz_native_entry_stats(row_of(0x00606A))->cost, c.cost_606a);
+        EXPECT_EQ(kz_native_entry_stats(row_of(0x0004BA))->cost, c.cost_4ba);
+    }
 }
 
 TEST(NativeTable, Filters) {

@@ -1,12 +1,17 @@
-// The program with a profile file it cannot read: the file is named with the reason, shown on one
-// line, and the run goes on.
+// The program with a profile file it cannot read, or one that is no regular file or too long: the
+// file is named with the reason, shown on one line, and the run goes on.
 #include "support/program_run.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace qv_program_run;
 
@@ -40,5 +45,61 @@ TEST_F(Program, ProfileWithoutARoutineIsNamed) {
         RunResult r = run(dir, "", "'" + idle_set() + "' --native-profile p.tsv --headless 1 out.ppm");
         EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
         EXPECT_EQ(r.err.find(line) != std::string::npos, c.named) << c.what << "\n" << r.err;
+    }
+}
+
+// A name that is no regular file is never opened and a file is read up to 1 MiB, so no profile
+// makes the start wait or read for ever; each is named and the run goes on. A run that waits fails
+// by the time limit rather than keeping the suite.
+TEST_F(Program, ProfileThatIsNoFileOrTooLongDoesNotHoldTheStart) {
+    ASSERT_EQ(mkfifo((dir / "pf").c_str(), 0644), 0) << std::strerror(errno);
+    // A node with the numbers of the zero device, which gives bytes for ever.
+    const bool have_device = mknod((dir / "zero").c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0;
+    {
+        std::ofstream big(dir / "big.tsv", std::ios::binary);
+        big << "000464\tclean\t40\n";
+    }
+    std::filesystem::resize_file(dir / "big.tsv", 2147483648ull); // 2 GiB, most of it a hole
+    struct Case {
+        const char* what;
+        std::string profile, line;
+    } const cases[] = {
+        {"a FIFO", "pf", "cannot read profile pf: it is a FIFO, not a regular file"},
+        {"a device", "zero", "cannot read profile zero: it is a character device, not a regular file"},
+        {"2 GiB", "big.tsv", "profile big.tsv is 2147483648 bytes; only its first 1 MiB is read"},
+    };
+    for (const Case& c : cases) {
+        if (c.profile == "zero" && !have_device) continue;
+        SCOPED_TRACE(c.what);
+        RunResult r = run(dir, "timeout -s KILL 120", "'" + idle_set() + "' --native-profile " + c.profile +
+                                                          " --headless 1 out.ppm");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("\n" + c.line + "\n"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::exists(dir / "out.ppm")) << "the run goes on without the profile";
+        fs::remove(dir / "out.ppm");
+    }
+    // A run refused for its files does not look at the profile at all.
+    RunResult r = run(dir, "timeout -s KILL 120",
+                      "'" + idle_set() + "' --native-profile pf --headless 1 same.out --wav same.out");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(last_line(r.err), "quillorvane: --wav names the same file as the picture: same.out");
+    EXPECT_EQ(r.err.find("profile"), std::string::npos) << r.err;
+    if (!have_device) GTEST_SKIP() << "the device row did not run: cannot make a device node here";
+}
+
+// Two files that are only read may be one: the ROM set or settings.ini given as the profile is
+// read as one, named for having no routine's line, and the run goes on.
+TEST_F(Program, AProfileThatIsAnotherFileReadIsNoClash) {
+    fs::copy_file(idle_set(), dir / "set.zip");
+    std::ofstream(dir / "settings.ini") << "volume=7\n";
+    for (const std::string profile : {"set.zip", "settings.ini"}) {
+        SCOPED_TRACE(profile);
+        RunResult r = run(dir, "", "--native-profile " + profile + " --headless 1 out.ppm set.zip");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("names the same file"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("profile " + profile + " has no line for a recompiled routine"), std::string::npos)
+            << r.err;
+        EXPECT_TRUE(fs::exists(dir / "out.ppm"));
+        fs::remove(dir / "out.ppm");
     }
 }

@@ -1,6 +1,7 @@
 // ROM set loader: archives that load, every failure message, placement and clean-up.
 #include "board/romset.h"
 #include "support/romset_fixture/romset_fixture.h"
+#include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace romset_fixture;
 
@@ -220,6 +223,11 @@ std::vector<FailCase> fail_cases() {
             return "cannot open zip '" + path + "' (libzip " + std::to_string(code) + "): " + reason;
         };
     };
+    auto not_a_file = [](std::string kind) {
+        return [kind](const std::string& path) {
+            return "cannot open zip '" + path + "': it is " + kind + ", not a regular file";
+        };
+    };
     return {
         {"missing file", [] { return temp_path("does-not-exist.zip"); }, cannot_open(9, "No such file")},
         // The message stays one line and short: a line feed is shown as \n, a long name is cut
@@ -236,13 +244,29 @@ std::vector<FailCase> fail_cases() {
          }},
         {"not a zip", [] { return write_bytes(std::vector<uint8_t>(4096, 0x5A), "text.zip"); },
          cannot_open(19, "Not a zip archive")},
+        // What is no regular file is named for what it is and never opened: a FIFO would keep the
+        // load waiting for a writer.
         {"a folder",
          [] {
              const std::string path = temp_path("folder.zip");
              std::filesystem::create_directory(path);
              return path;
          },
-         cannot_open(28, "Operation not supported")},
+         not_a_file("a folder")},
+        {"a FIFO",
+         [] {
+             const std::string path = temp_path("fifo.zip");
+             mkfifo(path.c_str(), 0644);
+             return path;
+         },
+         not_a_file("a FIFO")},
+        {"a socket",
+         [] {
+             const std::string path = temp_path("socket.zip");
+             qv_special_files::make_socket(path);
+             return path;
+         },
+         not_a_file("a socket")},
         {"truncated archive",
          [] {
              std::vector<uint8_t> z = crcpack_zip_bytes(good_set());
@@ -346,6 +370,7 @@ std::vector<FailCase> fail_cases() {
 } // namespace
 
 TEST(RomsetLoad, EveryFailureHasItsMessageAndFreesEverything) {
+    const qv_special_files::WaitGuard guard(60); // a load that waits on the FIFO ends the test
     for (const FailCase& c : fail_cases()) {
         SCOPED_TRACE(c.what);
         std::string path = c.make();
