@@ -19,7 +19,7 @@ using namespace qv_program_run;
 namespace {
 
 // A windowed run that ends by itself with its menu shot, under SDL's dummy drivers.
-const std::string WINDOW = "timeout -s KILL 300 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+const std::string WINDOW = "timeout -s KILL 120 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
                            "KZ_RENDERER=software KZ_MENU_SHOT=shot.bmp";
 // What a run that waited for ever ends with: the time limit's signal.
 constexpr int KILLED = 128 + SIGKILL;
@@ -56,7 +56,7 @@ TEST_F(Program, PanelArtThatIsNoFileIsPassedOver) {
          {"cannot read bezel art ../assets/bezel-right.bmp: it is a FIFO, not a regular file"}},
         {"the preview",
          {"bezel-left.bmp", "../../assets/bezel-right.bmp"},
-         "timeout -s KILL 300 env SDL_VIDEODRIVER=dummy",
+         "timeout -s KILL 120 env SDL_VIDEODRIVER=dummy",
          "--bezel-preview b.bmp",
          "b.bmp",
          {"cannot read bezel art bezel-left.bmp: it is a FIFO, not a regular file",

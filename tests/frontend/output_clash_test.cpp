@@ -512,7 +512,7 @@ namespace {
 
 // A windowed run no one watches, under SDL's dummy drivers, and a time limit that fails a run
 // which was not refused rather than keeping the suite.
-const std::string WINDOW = "timeout -s KILL 300 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software";
+const std::string WINDOW = "timeout -s KILL 120 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software";
 
 // A small BMP, as panel art.
 void write_art(const fs::path& p) {
