@@ -43,9 +43,8 @@ int kz_open_kept_fd(const char* path, mode_t* kind, int* error) {
         close(fd);
         return -1;
     }
-    // A regular file never waits; the flag is taken off so that reads behave as they always do.
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // The flag stays on: a file on disk reads as it always does with it, while one that would
+    // wait for data (/proc/kmsg) fails its read at once and is named, instead of holding the start.
     return fd;
 }
 

@@ -15,7 +15,9 @@
 // Opens path for reading: its stream, or null. A symbolic link is followed; what it names counts.
 // The name is looked at before it is opened, and a name that is no regular file is not opened at
 // all (opening a FIFO waits for a writer, opening a device may act on it); what is opened is
-// opened without waiting and looked at again, so that a swap between the two looks is caught.
+// opened without waiting and looked at again, so that a swap between the two looks is caught. It
+// stays open without waiting: a regular file that would make a read wait (/proc/kmsg) fails the
+// read with EAGAIN.
 // *kind gets the type bits (S_IFMT) of what the name is, 0 when nothing is there; *error the C
 // library's reason the file could not be opened (ENOENT: nothing there; EISDIR: a folder), 0 when
 // it opened or when the name is something else than a file or folder (*kind then says what).

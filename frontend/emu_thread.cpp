@@ -74,7 +74,10 @@ void dump_wram(const EmuContext& c) {
     const bool named =
         qv_format_name(name, sizeof name, "%s_%llu.bin", c.wram_dump_prefix, (unsigned long long)m->frame);
     if (named && c.dump_clashes && c.dump_clashes(name)) return;
-    if (named && qv_save_file(name, m->wram, VEXA_WRAM_SIZE, why, sizeof why) == 0) return;
+    if (named && qv_save_file(name, m->wram, VEXA_WRAM_SIZE, why, sizeof why) == 0) {
+        if (c.dump_saved) c.dump_saved(name);
+        return;
+    }
     if (c.dump_failed) c.dump_failed(named ? name : c.wram_dump_prefix, why);
 }
 

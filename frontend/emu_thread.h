@@ -56,6 +56,8 @@ struct EmuContext {
     // Called on this thread before a dump is written: true when its name is a file the run reads or
     // writes otherwise (the dump is then not written; the call has said so).
     std::function<bool(const char* file)> dump_clashes;
+    // Called on this thread once a dump was written there.
+    std::function<void(const char* file)> dump_saved;
     long sprite_lag = 1;
     std::function<uint64_t()> now;
     std::function<void(uint64_t)> sleep;

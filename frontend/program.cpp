@@ -99,7 +99,8 @@ void setup_native(const NativeOptions& o) {
             } else {
                 if (info.cut) {
                     const std::string size =
-                        info.bytes > 0 ? std::to_string(info.bytes) + " bytes" : "more than 1 MiB";
+                        info.bytes > (long long)KZ_PROFILE_MAX_BYTES ? std::to_string(info.bytes) + " bytes"
+                                                                : "more than 1 MiB";
                     std::fprintf(stderr, "profile %s is %s; only its first 1 MiB is read\n", name.c_str(),
                                  size.c_str());
                 }
@@ -146,24 +147,25 @@ int qv_program_main(int argc, char** argv) {
     settings.load(QV_SETTINGS_FILE, &settings_warnings, &settings_error, &settings_kind);
     std::fputs(NOTICE, stderr);
     print_warnings(cl.warnings);
+
+    // Two results written to one file would leave only the last, and one written over a file the
+    // run reads (the ROM set, the profile, the panel art, the files kept between runs) would
+    // destroy the user's file: such a run is refused before the set or the profile is read, and
+    // before anything is created, with its one line (what settings.ini held is not said: were it
+    // the ROM set, that would be many lines of it).
+    std::string rom = qv_find_rom(cl, settings.rom, sdl3::base_path());
+    const std::vector<RunFile> files = rom.empty() ? std::vector<RunFile>() : qv_run_files(cl, rom, sdl3::base_path());
+    const std::string clash = qv_file_clash(files);
+    if (!clash.empty()) {
+        std::fprintf(stderr, "quillorvane: %s\n", clash.c_str());
+        return 1;
+    }
     // A file that is there but cannot be read, or a name that is no file, is named; a windowed run
     // puts such a file aside before a save replaces it, and saves nothing into a FIFO or device.
     const bool settings_unread = qv_settings_notice(settings_error, settings_kind, stderr);
     print_warnings(settings_warnings);
-
-    std::string rom = qv_find_rom(cl, settings.rom, sdl3::base_path());
     if (rom.empty()) {
         std::fputs(ROM_NOT_FOUND, stderr);
-        return 1;
-    }
-    // Two results written to one file would leave only the last, and one written over a file the
-    // run reads (the ROM set, the profile, the panel art, the files kept between runs) would
-    // destroy the user's file: such a run is refused before the set or the profile is read, and
-    // before anything is created.
-    const std::vector<RunFile> files = qv_run_files(cl, rom, sdl3::base_path());
-    const std::string clash = qv_file_clash(files);
-    if (!clash.empty()) {
-        std::fprintf(stderr, "quillorvane: %s\n", clash.c_str());
         return 1;
     }
     char err[VEXA_ERROR_SIZE] = "";

@@ -39,6 +39,26 @@ void set_file(FileIdentity* id, const struct stat& st) {
     id->ino = st.st_ino;
 }
 
+// A name not taken yet: the folder a write would create it in, and its name there. The folder is
+// known by its inode, as another path may lead to it (a bind mount, a link).
+void name_in_folder(const std::string& target, FileIdentity* id) {
+    struct stat st;
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    id->name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (stat(folder.c_str(), &st) == 0) {
+        id->folder_exists = true;
+        id->dev = st.st_dev;
+        id->ino = st.st_ino;
+        return;
+    }
+    // When even the folder is missing the path is only made absolute, so that two spellings of it
+    // still meet.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    id->path = fs::absolute(fs::path(target), ec).lexically_normal().string();
+}
+
 FileIdentity identify(const RunFile& file) {
     FileIdentity id;
     struct stat st;
@@ -57,22 +77,7 @@ FileIdentity identify(const RunFile& file) {
     // Links that go round in circles are left as they are: the write is refused for them later.
     std::string target;
     if (!kz_replace_target(file.path.c_str(), &target)) target = file.path;
-    // A name not taken yet: the folder the write would create it in, and its name there. The
-    // folder is known by its inode, as another path may lead to it (a bind mount, a link).
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    id.name = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (stat(folder.c_str(), &st) == 0) {
-        id.folder_exists = true;
-        id.dev = st.st_dev;
-        id.ino = st.st_ino;
-        return id;
-    }
-    // When even the folder is missing the path is only made absolute, so that two spellings of it
-    // still meet.
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    id.path = fs::absolute(fs::path(target), ec).lexically_normal().string();
+    name_in_folder(target, &id);
     return id;
 }
 
@@ -111,6 +116,15 @@ std::string qv_file_clash_with(const RunFile& file, const std::vector<RunFile>& 
         if ((other.written || file.written) && same_file(other, file))
             return file.role + " names the same file as " + other.role + ": " + kz_visible(file.path);
     return std::string();
+}
+
+std::string qv_written_name_key(const std::string& path) {
+    FileIdentity id;
+    std::string target;
+    if (!kz_replace_target(path.c_str(), &target)) target = path;
+    name_in_folder(target, &id);
+    if (id.folder_exists) return std::to_string(id.dev) + ":" + std::to_string(id.ino) + "/" + id.name;
+    return id.path;
 }
 
 std::vector<RunFile> qv_bezel_art_files(const std::string& base) {

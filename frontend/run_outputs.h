@@ -44,6 +44,11 @@ std::string qv_file_clash_with(const RunFile& file, const std::vector<RunFile>& 
 // folder ending in a separator, or empty.
 std::vector<RunFile> qv_bezel_art_files(const std::string& base);
 
+// What a write to `path` reaches, as a key two names of one file share: the final target of its
+// links, known by its folder's device and inode and its name there (the absolute path where the
+// folder is missing). Unlike an inode it holds for a file not written yet.
+std::string qv_written_name_key(const std::string& path);
+
 struct CommandLine;
 // Every file the run the command line asks for reads or writes, in the order a clash names them
 // (what it reads first), for the comparison before anything is read or written. Read: the ROM set

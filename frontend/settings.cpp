@@ -107,7 +107,8 @@ bool Settings::load(const char* path, std::vector<std::string>* warnings, int* r
         if (warnings)
             warnings->push_back(
                 std::string(path) + " is " +
-                (file_bytes >= 0 ? std::to_string(file_bytes) + " bytes" : "more than 1 MiB") +
+                (file_bytes > static_cast<long long>(SETTINGS_MAX_BYTES) ? std::to_string(file_bytes) + " bytes"
+                                                                         : "more than 1 MiB") +
                 "; only its first 1 MiB is read");
     }
     load_text(text, warnings, path);

@@ -26,11 +26,11 @@ constexpr int GAME_HEIGHT = 224;
 constexpr double AUDIO_CAP_NO_CONTROL_MS = 200;
 
 // Set by the handler, on whichever thread the signal lands, and read by the main loop.
-std::atomic<bool> hangup_seen{false};
+std::atomic<bool> stop_seen{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
 
-void on_hangup(int) {
-    hangup_seen.store(true);
+void on_stop(int) {
+    stop_seen.store(true);
 }
 
 // The drivers SDL falls back to when it reaches no display: they show nothing, so a window there
@@ -39,18 +39,20 @@ bool shows_nothing(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-// The terminal the run was started from may go away (closed, or a pipe whose reader ended): a
-// hang-up ends the run with both files saved, as closing the window does, and a write to a pipe
-// nobody reads fails instead of killing the process. A hang-up someone chose to ignore (nohup)
-// stays ignored.
-void handle_terminal_loss() {
-    struct sigaction old {};
-    if (sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+// Ctrl+C, kill and the loss of the terminal the run was started from (closed, or a pipe whose
+// reader ended) end the run with both files saved, as closing the window does, and a write to a
+// pipe nobody reads fails instead of killing the process. A signal someone chose to ignore (nohup,
+// a background job's SIGINT) stays ignored. The call a signal lands in is not restarted: a capture
+// being written into a FIFO nobody reads fails and the run ends, where it would wait on.
+void handle_stop_signals() {
+    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
         struct sigaction sa {};
-        sa.sa_handler = on_hangup;
+        sa.sa_handler = on_stop;
         sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGHUP, &sa, nullptr);
+        sa.sa_flags = 0;
+        sigaction(sig, &sa, nullptr);
     }
     std::signal(SIGPIPE, SIG_IGN);
 }
@@ -93,13 +95,15 @@ bool qv_settings_notice(int read_error, mode_t kind, FILE* log) {
     return true;
 }
 
-bool qv_windowed_hangup() {
-    return hangup_seen.load();
+bool qv_windowed_stop_asked() {
+    return stop_seen.load();
 }
 
 int qv_windowed_setup(WindowedRun& run) {
     Settings& s = run.settings;
     // The sound starts on its own below: the game runs without it, not without a window.
+    // The stopping signals are the run's own (below), so that a write they land in can be woken.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!sdl3::init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER)) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", sdl3::error());
         return 1;
@@ -113,7 +117,7 @@ int qv_windowed_setup(WindowedRun& run) {
         sdl3::quit();
         return 1;
     }
-    handle_terminal_loss();
+    handle_stop_signals();
     RendererChoice choice = qv_renderer_choice(s.renderer, std::getenv("KZ_RENDERER"), *run.command_line);
     run.handheld = choice.handheld;
     if (run.handheld) s.fullscreen = true;

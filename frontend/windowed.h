@@ -90,11 +90,11 @@ void qv_windowed_environment(WindowedRun& run);
 // Opens SDL, the window, the renderer and the audio stream. 0, or the exit status of a failure
 // (its message printed). With no display to show a window on (SDL fell back to a driver that
 // shows nothing, and none was asked for), it ends with 1 before anything is written. From here on
-// a hang-up of the terminal ends the run as closing the window does, and writes to a terminal or
-// pipe that is gone fail without killing the process.
+// SIGINT, SIGTERM and a hang-up of the terminal (SIGHUP) end the run as closing the window does,
+// and writes to a terminal or pipe that is gone fail without killing the process.
 int qv_windowed_setup(WindowedRun& run);
-// Whether a hang-up (SIGHUP) asked the run to end.
-bool qv_windowed_hangup();
+// Whether one of those signals asked the run to end.
+bool qv_windowed_stop_asked();
 // The play loop with its threads, until the window closes or the menu quits. Returns with every
 // thread it started joined and every texture of its own released: 0, or 1 when a frame capture, a
 // work-RAM dump or the KZ_MENU_SHOT picture could not be saved (named on standard error with its

@@ -15,13 +15,20 @@
 #include "video/vexa_video.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <pthread.h>
+#include <sys/stat.h>
 
 const PreviewMenuFn qv_preview_menu = qv_draw_preview_menu;
 
@@ -37,6 +44,10 @@ constexpr uint64_t PAUSED_SLEEP_NS = 8'000'000;
 constexpr int TEXT_LINE_HEIGHT = 360;
 // The longest capture name, with its ending zero.
 constexpr size_t CAPTURE_NAME_SIZE = 1024;
+// Wakes the emulation thread from a call that waits, at the end of the run; ignored by default,
+// so that one sent from outside does nothing.
+constexpr int WAKE_SIGNAL = SIGURG;
+constexpr uint64_t WAKE_EVERY_NS = 20'000'000;
 constexpr const char* NOTICE = "Requires your own original copy of Frondelwick (ROM not included)";
 
 // Upload, render and present figures since the last statistics line.
@@ -85,6 +96,83 @@ class FailedFiles {
     bool any_ = false;
 };
 
+// The captures and dumps written so far, each known by the file it became: a later one whose name
+// reaches one of them (a link made beforehand, or a hard link) would write over it. Captures are
+// written on the main thread, dumps on the emulation thread, so a file is claimed by the name it
+// will be written under before it is written: two that meet while both are being written are one
+// too.
+class WrittenFiles {
+  public:
+    // Claims `name` for a file about to be written as `role` (`what` "the capture" names it to a
+    // later one): empty, or the line that refuses it, which then claims nothing.
+    std::string claim(const char* role, const char* what, const char* name) {
+        struct stat st;
+        const bool there = stat(name, &st) == 0;
+        if (there && S_ISCHR(st.st_mode)) return std::string(); // a device takes every write
+        const std::string by_name = qv_written_name_key(name);
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = files_.find(by_name);
+        if (found == files_.end() && there) found = files_.find(inode_key(st));
+        if (found != files_.end())
+            return std::string(role) + " names the same file as " + found->second + ": " + kz_visible(name);
+        files_.emplace(by_name, std::string(what) + " " + kz_visible(name));
+        return std::string();
+    }
+    // Records the file `name` reaches once it was written there, as the file claimed as it.
+    void written(const char* name) {
+        struct stat st;
+        if (stat(name, &st) != 0) return;
+        const std::string by_name = qv_written_name_key(name);
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = files_.find(by_name);
+        if (found != files_.end()) files_.emplace(inode_key(st), found->second);
+    }
+
+  private:
+    static std::string inode_key(const struct stat& st) {
+        return "inode " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    }
+    std::mutex mutex_;
+    std::map<std::string, std::string> files_;
+};
+
+// A file written into a FIFO whose reader takes nothing (none there, or a pipe that stays full)
+// would keep its thread waiting for ever, and with it the end of the run and its saves. Once the
+// run is to end, such a thread is woken with a signal whose handler does nothing and lets the call
+// it interrupts fail, so that the file is named as not written; one signal may only cut the write
+// short, so it is sent again until the thread is out of the write. Installed for the play loop.
+class Waker {
+  public:
+    Waker() {
+        struct sigaction wake {};
+        wake.sa_handler = [](int) {};
+        sigemptyset(&wake.sa_mask);
+        wake.sa_flags = 0; // not restarted
+        installed_ = sigaction(WAKE_SIGNAL, &wake, &old_) == 0;
+    }
+    ~Waker() {
+        if (installed_) sigaction(WAKE_SIGNAL, &old_, nullptr);
+    }
+    Waker(const Waker&) = delete;
+    Waker& operator=(const Waker&) = delete;
+
+    void wake(pthread_t thread) const {
+        if (installed_) pthread_kill(thread, WAKE_SIGNAL);
+    }
+    // Joins a thread once `ended` says it is done, waking it until then.
+    void join(std::thread& thread, const std::atomic<bool>& ended) const {
+        while (installed_ && !ended.load()) {
+            wake(thread.native_handle());
+            sdl3::delay_ns(WAKE_EVERY_NS);
+        }
+        thread.join();
+    }
+
+  private:
+    struct sigaction old_ {};
+    bool installed_ = false;
+};
+
 struct PlayLoop {
     WindowedRun& run;
     Settings& s;
@@ -113,6 +201,9 @@ struct PlayLoop {
     // 1 once the menu picture could not be saved.
     int status = 0;
     FailedFiles failed_captures{"captures"};
+    WrittenFiles* written = nullptr;
+    // Set while the main thread writes a capture or the menu shot, which a stop may have to wake.
+    std::atomic<bool> saving{false};
 
     PlayLoop(WindowedRun& r, EmuShared& sh, AsyncRender& ar)
         : run(r), s(r.settings), shared(sh), render(ar), fps_start(r.start_ns),
@@ -350,6 +441,13 @@ struct PlayLoop {
         sdl3::set_render_scale(run.renderer, 1, 1);
     }
 
+    bool save_bmp(SDL_Renderer* r, const char* path, std::string* why) {
+        saving.store(true);
+        const bool saved = sdl3::save_render_bmp(r, path, why);
+        saving.store(false);
+        return saved;
+    }
+
     // Saves this frame's capture.
     void capture(SDL_Renderer* r) {
         char name[CAPTURE_NAME_SIZE];
@@ -358,13 +456,18 @@ struct PlayLoop {
         const bool named = qv_format_name(name, sizeof name, "%s/f%05ld.bmp", run.capture_dir, capture_frame);
         if (named) {
             // Its name may be a file the run reads (a link to the ROM set) or the menu shot.
-            const std::string clash = qv_file_clash_with({"KZ_CAPTURE_DIR", name}, run.files);
+            // or an earlier capture or dump.
+            std::string clash = qv_file_clash_with({"KZ_CAPTURE_DIR", name}, run.files);
+            if (clash.empty()) clash = written->claim("KZ_CAPTURE_DIR", "the capture", name);
             if (!clash.empty()) {
                 failed_captures.clash(clash);
                 return;
             }
         }
-        if (named && sdl3::save_render_bmp(r, name, &why)) return;
+        if (named && save_bmp(r, name, &why)) {
+            written->written(name);
+            return;
+        }
         failed_captures.fail(named ? name : run.capture_dir, why);
     }
 
@@ -416,7 +519,7 @@ struct PlayLoop {
                 paused = true;
             } else if (shot_frames == SHOT_FRAME) {
                 std::string why;
-                if (!sdl3::save_render_bmp(r, shot_path, &why)) {
+                if (!save_bmp(r, shot_path, &why)) {
                     qv_say_cannot_write(shot_path, why.c_str());
                     status = 1;
                 }
@@ -429,7 +532,7 @@ struct PlayLoop {
 
     void pass() {
         poll_events();
-        if (qv_windowed_hangup()) running = false;
+        if (qv_windowed_stop_asked()) running = false;
         const GameInputs in = read_inputs();
         shared.input_word.exchange(uint32_t(in.joy) << 16 | in.buttons);
         shared.coin_byte.exchange(in.coins);
@@ -483,21 +586,41 @@ int qv_windowed_play(WindowedRun& run) {
     ctx.wram_dump_prefix = run.wram_dump_prefix;
     ctx.wram_dump_interval = run.wram_dump_interval;
     ctx.dump_failed = [&failed_dumps](const char* file, const char* why) { failed_dumps.fail(file, why); };
-    ctx.dump_clashes = [&failed_dumps, &run](const char* file) {
-        const std::string clash = qv_file_clash_with({"KZ_WRAM_DUMP", file}, run.files);
+    WrittenFiles written;
+    ctx.dump_clashes = [&failed_dumps, &run, &written](const char* file) {
+        std::string clash = qv_file_clash_with({"KZ_WRAM_DUMP", file}, run.files);
+        if (clash.empty()) clash = written.claim("KZ_WRAM_DUMP", "the dump", file);
         if (!clash.empty()) failed_dumps.clash(clash);
         return !clash.empty();
     };
+    ctx.dump_saved = [&written](const char* file) { written.written(file); };
     ctx.sprite_lag = qv_sprite_lag() % SPRITE_HISTORY_SLOTS;
     ctx.now = [] { return sdl3::ticks_ns(); };
     ctx.sleep = [](uint64_t ns) { sdl3::delay_ns(ns); };
-    std::thread emu([&ctx] { qv_emu_thread(ctx); });
+    const Waker waker;
+    std::atomic<bool> emu_ended{false};
+    std::thread emu([&ctx, &emu_ended] {
+        qv_emu_thread(ctx);
+        emu_ended.store(true);
+    });
 
     PlayLoop loop(run, shared, render);
+    loop.written = &written;
+    // Wakes the main thread from a capture or menu shot that waits, once the run is asked to end.
+    std::atomic<bool> play_over{false};
+    const pthread_t main_thread = pthread_self();
+    std::thread watch([&] {
+        while (!play_over.load()) {
+            if (qv_windowed_stop_asked() && loop.saving.load()) waker.wake(main_thread);
+            sdl3::delay_ns(WAKE_EVERY_NS);
+        }
+    });
     while (loop.running) loop.pass();
+    play_over.store(true);
+    watch.join();
 
     shared.quit = true;
-    emu.join();
+    waker.join(emu, emu_ended);
     render.stop();
     run.audio_stats = shared.audio;
     sdl3::destroy_texture(loop.game.texture);

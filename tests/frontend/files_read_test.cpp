@@ -11,8 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qv_program_run;
 
@@ -100,5 +106,97 @@ TEST_F(Program, AROMSetThatIsNoFileIsRefused) {
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(last_line(r.err), c.line) << r.err;
         EXPECT_FALSE(fs::exists(dir / c.folder / "p.ppm"));
+    }
+}
+
+namespace {
+
+// Sets the variables for the test's own process while it lives, so that a program it starts has them.
+class Environment {
+  public:
+    explicit Environment(std::vector<std::pair<std::string, std::string>> vars) : vars_(std::move(vars)) {
+        for (const auto& [name, value] : vars_) setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~Environment() {
+        for (const auto& [name, value] : vars_) unsetenv(name.c_str());
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::string>> vars_;
+};
+
+// Waits up to `seconds` for the child to end: its wait status, or -1 when it has not.
+int wait_for(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 20; i++) {
+        int status = 0;
+        const pid_t got = waitpid(pid, &status, WNOHANG);
+        if (got == pid) return status;
+        if (got < 0) return -1;
+        usleep(50000);
+    }
+    return -1;
+}
+
+} // namespace
+
+// A windowed run caught writing into a FIFO whose reader takes nothing more (the pipe full) ends on
+// a signal as any run does, with the file named as not written and both kept files saved: a
+// work-RAM dump on the emulation thread, and the menu shot on the main thread ended by a hang-up.
+TEST_F(Program, AWindowedRunWritingIntoAFullFIFOEndsOnASignal) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> env;
+        std::string fifo;
+        int sig;
+        std::string line;
+    } cases[] = {
+        {"a work-RAM dump, SIGTERM",
+         {{"KZ_WRAM_DUMP", "w"}, {"KZ_WRAM_EVERY", "30"}},
+         "w_30.bin",
+         SIGTERM,
+         "quillorvane: cannot write w_30.bin: Interrupted system call"},
+        {"the menu shot, SIGHUP", {{"KZ_MENU_SHOT", "shot.bmp"}}, "shot.bmp", SIGHUP,
+         "quillorvane: cannot write shot.bmp: Interrupted system call"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path here = dir / ("f" + std::to_string(n++));
+        fs::create_directories(here);
+        ASSERT_TRUE(make_fifo(here / c.fifo));
+        // The test's end: the writer's open finds a reader, and its writes stop once the pipe is full.
+        const int reader = open((here / c.fifo).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0) << std::strerror(errno);
+        std::vector<std::pair<std::string, std::string>> env = {
+            {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"KZ_RENDERER", "software"}};
+        env.insert(env.end(), c.env.begin(), c.env.end());
+        pid_t pid;
+        {
+            const Environment set(env);
+            pid = start_program(here, {idle_set()});
+        }
+        ASSERT_GT(pid, 0);
+        // The write has begun once bytes wait in the pipe.
+        bool writing = false;
+        for (int i = 0; i < 120 * 20 && !writing; i++) {
+            int waiting = 0;
+            writing = ioctl(reader, FIONREAD, &waiting) == 0 && waiting > 0;
+            if (!writing) usleep(50000);
+        }
+        usleep(300000); // into the write that waits
+        kill(pid, c.sig);
+        int status = wait_for(pid, 120);
+        if (status == -1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the signal did not end the run";
+        }
+        close(reader);
+        const std::string err = qv_test_files::slurp(here / "err.txt");
+        EXPECT_TRUE(writing) << "the file was never written\n" << err;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status << "\n" << err;
+        EXPECT_NE(err.find(c.line), std::string::npos) << err;
+        EXPECT_TRUE(fs::is_regular_file(here / "settings.ini")) << err;
+        EXPECT_TRUE(fs::is_regular_file(here / "eeprom.nv")) << err;
     }
 }

@@ -559,6 +559,11 @@ TEST_F(Program, AWindowedRunsFilesAreComparedBeforeItStarts) {
         {"the menu shot over the panel art", [](const fs::path& d) { write_art(d / "bezel-left.bmp"); },
          "KZ_MENU_SHOT=bezel-left.bmp", "",
          "quillorvane: KZ_MENU_SHOT names the same file as the bezel art bezel-left.bmp: bezel-left.bmp"},
+        // settings.ini is read before the files are compared, but what it held is not said: here
+        // that would be lines of the zip.
+        {"settings.ini a hard link of the ROM set",
+         [](const fs::path& d) { fs::create_hard_link(d / "set.zip", d / "settings.ini"); }, "KZ_MENU_SHOT=shot.bmp",
+         "", "quillorvane: settings.ini names the same file as the ROM set: settings.ini"},
         {"the menu shot over the art of assets/, through a link",
          [](const fs::path& d) {
              write_art(d / "assets" / "bezel-right.bmp");
@@ -579,34 +584,46 @@ TEST_F(Program, AWindowedRunsFilesAreComparedBeforeItStarts) {
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(last_line(r.err), c.line) << r.err;
         EXPECT_EQ(r.err.find("video driver"), std::string::npos) << "the window opened\n" << r.err;
+        EXPECT_EQ(r.err.find("settings.ini line"), std::string::npos) << "one line\n" << r.err;
         EXPECT_EQ(snapshot(here), before) << "the folder changed";
     }
 }
 
-// A frame capture or work-RAM dump whose name is a file the run reads is not written: its line is
-// said, the other captures and dumps are written, and the run ends with status 1.
-TEST_F(Program, ACaptureOrDumpOverTheROMSetIsNotWritten) {
+// A frame capture or work-RAM dump whose name is a file the run reads, or one an earlier capture or
+// dump was written to, is not written: its line is said, the other captures and dumps are written,
+// and the run ends with status 1.
+TEST_F(Program, ACaptureOrDumpOverAnotherFileIsNotWritten) {
     copy_set(dir / "set.zip");
     fs::create_directories(dir / "caps");
     fs::create_directories(dir / "dumps");
     fs::create_symlink("../set.zip", dir / "caps" / "f00002.bmp");
-    fs::create_symlink("../set.zip", dir / "dumps" / "w_30.bin");
+    fs::create_symlink("../set.zip", dir / "dumps" / "w_10.bin");
+    // Capture 4 is written into f00006.bmp; capture 6 would then replace it.
+    fs::create_symlink("f00006.bmp", dir / "caps" / "f00004.bmp");
+    // A dump and a capture meet in one file, whichever comes first.
+    fs::create_symlink("../caps/f00008.bmp", dir / "dumps" / "w_20.bin");
     const std::string set_before = slurp(dir / "set.zip");
     RunResult r = run(dir, WINDOW + " KZ_MENU_SHOT=shot.bmp KZ_CAPTURE_DIR=caps KZ_CAPTURE_EVERY=1 "
-                                    "KZ_WRAM_DUMP=dumps/w KZ_WRAM_EVERY=30",
+                                    "KZ_WRAM_DUMP=dumps/w KZ_WRAM_EVERY=10",
                       "set.zip");
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("\nquillorvane: KZ_CAPTURE_DIR names the same file as the ROM set: caps/f00002.bmp\n"),
-              std::string::npos)
+    auto said = [&](const std::string& line) { return r.err.find("\n" + line + "\n") != std::string::npos; };
+    EXPECT_TRUE(said("quillorvane: KZ_CAPTURE_DIR names the same file as the ROM set: caps/f00002.bmp")) << r.err;
+    EXPECT_TRUE(said("quillorvane: KZ_WRAM_DUMP names the same file as the ROM set: dumps/w_10.bin")) << r.err;
+    EXPECT_TRUE(said("quillorvane: KZ_CAPTURE_DIR names the same file as the capture caps/f00004.bmp: "
+                     "caps/f00006.bmp"))
         << r.err;
-    EXPECT_NE(r.err.find("\nquillorvane: KZ_WRAM_DUMP names the same file as the ROM set: dumps/w_30.bin\n"),
-              std::string::npos)
+    EXPECT_TRUE(
+        said("quillorvane: KZ_WRAM_DUMP names the same file as the capture caps/f00008.bmp: dumps/w_20.bin") ||
+        said("quillorvane: KZ_CAPTURE_DIR names the same file as the dump dumps/w_20.bin: caps/f00008.bmp"))
         << r.err;
     EXPECT_EQ(slurp(dir / "set.zip"), set_before) << "the ROM set was written over";
     EXPECT_TRUE(fs::is_symlink(dir / "caps" / "f00002.bmp"));
+    EXPECT_EQ(slurp(dir / "caps" / "f00006.bmp").size(), slurp(dir / "caps" / "f00003.bmp").size())
+        << "capture 4 is kept where it went";
     EXPECT_TRUE(fs::exists(dir / "caps" / "f00001.bmp")) << "the other captures are written";
     EXPECT_TRUE(fs::exists(dir / "caps" / "f00003.bmp"));
-    EXPECT_TRUE(fs::exists(dir / "dumps" / "w_60.bin")) << "the other dumps are written";
+    EXPECT_TRUE(fs::is_regular_file(dir / "dumps" / "w_30.bin")) << "the other dumps are written";
     EXPECT_TRUE(fs::exists(dir / "shot.bmp"));
 }
 

@@ -339,6 +339,24 @@ TEST(Settings, HugeFileIsReadOnlyAsFarAsItsStart) {
     EXPECT_EQ(warnings[0], file.string() + " is 3145747 bytes; only its first 1 MiB is read");
 }
 
+// A file whose size says nothing of its length (a /proc file says 0 bytes) is named as longer than
+// the limit, not by the size it shows.
+TEST(Settings, AFileOfNoSizeReadPastTheLimitIsNamedSo) {
+    TempDir dir;
+    const fs::path file = dir.path / "settings.ini";
+    fs::create_symlink("/proc/self/pagemap", file);
+    FILE* probe = std::fopen(file.c_str(), "rb");
+    char byte;
+    const bool readable = probe && std::fread(&byte, 1, 1, probe) == 1;
+    if (probe) std::fclose(probe);
+    if (!readable) GTEST_SKIP() << "/proc/self/pagemap cannot be read here";
+    Settings s;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(s.load(file.c_str(), &warnings));
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings[0], file.string() + " is more than 1 MiB; only its first 1 MiB is read");
+}
+
 TEST(Settings, LineCutByTheSizeLimitIsNotRead) {
     constexpr size_t limit = 1 << 20; // the reader's limit on a settings file
     struct Case {
