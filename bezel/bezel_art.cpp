@@ -331,7 +331,8 @@ bool load_panel_pixels_from(const char* name, const char* base, std::vector<uint
         // here, not from its name again.
         std::vector<uint32_t> px;
         int iw = 0, ih = 0;
-        const bool loaded = bezel_bmp_size_ok(f) && std::fseek(f, 0, SEEK_SET) == 0 && bezel_load_bmp(f, px, iw, ih);
+        const bool loaded =
+            bezel_bmp_size_ok(f) && std::fseek(f, 0, SEEK_SET) == 0 && bezel_load_bmp(f, px, iw, ih);
         std::fclose(f);
         if (!loaded) continue;
         out = std::move(px);

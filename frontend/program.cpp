@@ -98,18 +98,18 @@ void setup_native(const NativeOptions& o) {
                 std::fprintf(stderr, "cannot read profile %s: %s\n", name.c_str(), reason.c_str());
             } else {
                 if (info.cut) {
-                    const std::string size =
-                        info.bytes > (long long)KZ_PROFILE_MAX_BYTES ? std::to_string(info.bytes) + " bytes"
-                                                                : "more than 1 MiB";
+                    const std::string size = info.bytes > (long long)KZ_PROFILE_MAX_BYTES
+                                                 ? std::to_string(info.bytes) + " bytes"
+                                                 : "more than 1 MiB";
                     std::fprintf(stderr, "profile %s is %s; only its first 1 MiB is read\n", name.c_str(),
                                  size.c_str());
                 }
                 // A file that is not a profile at all (a ROM set given as one, say) reads without
                 // an error and lets no routine run: say so rather than run the interpreter unasked.
                 if (matched == 0)
-                    std::fprintf(stderr,
-                                 "profile %s has no line for a recompiled routine; no routine runs natively\n",
-                                 name.c_str());
+                    std::fprintf(
+                        stderr, "profile %s has no line for a recompiled routine; no routine runs natively\n",
+                        name.c_str());
             }
         } else {
             vexa_native_profile_load_string(kz_native_profile_text);
@@ -154,7 +154,8 @@ int qv_program_main(int argc, char** argv) {
     // before anything is created, with its one line (what settings.ini held is not said: were it
     // the ROM set, that would be many lines of it).
     std::string rom = qv_find_rom(cl, settings.rom, sdl3::base_path());
-    const std::vector<RunFile> files = rom.empty() ? std::vector<RunFile>() : qv_run_files(cl, rom, sdl3::base_path());
+    const std::vector<RunFile> files =
+        rom.empty() ? std::vector<RunFile>() : qv_run_files(cl, rom, sdl3::base_path());
     const std::string clash = qv_file_clash(files);
     if (!clash.empty()) {
         std::fprintf(stderr, "quillorvane: %s\n", clash.c_str());

@@ -19,9 +19,9 @@ bool qv_same_file(const std::string& a, const std::string& b);
 // A file the run has open already (standard output) is known by its descriptor instead of a name.
 struct RunFile {
     std::string role;
-    std::string path;     // as the user gave it
-    int fd = -1;          // when not -1: the file open on this descriptor, whatever `path` says
-    bool written = true;  // false for a file the run only reads
+    std::string path;    // as the user gave it
+    int fd = -1;         // when not -1: the file open on this descriptor, whatever `path` says
+    bool written = true; // false for a file the run only reads
 };
 
 // A file the run only reads.

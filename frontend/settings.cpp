@@ -105,11 +105,11 @@ bool Settings::load(const char* path, std::vector<std::string>* warnings, int* r
         const size_t last_end = text.find_last_of("\r\n");
         text.resize(last_end == std::string::npos ? 0 : last_end + 1);
         if (warnings)
-            warnings->push_back(
-                std::string(path) + " is " +
-                (file_bytes > static_cast<long long>(SETTINGS_MAX_BYTES) ? std::to_string(file_bytes) + " bytes"
-                                                                         : "more than 1 MiB") +
-                "; only its first 1 MiB is read");
+            warnings->push_back(std::string(path) + " is " +
+                                (file_bytes > static_cast<long long>(SETTINGS_MAX_BYTES)
+                                     ? std::to_string(file_bytes) + " bytes"
+                                     : "more than 1 MiB") +
+                                "; only its first 1 MiB is read");
     }
     load_text(text, warnings, path);
     return true;

@@ -73,11 +73,13 @@ TEST_F(Program, PanelArtThatIsNoFileIsPassedOver) {
         SCOPED_TRACE(c.what);
         const fs::path here = dir / ("t" + std::to_string(n++)) / "a" / "run";
         fs::create_directories(here);
-        for (const std::string& f : c.fifos) ASSERT_TRUE(make_fifo(here / f)) << f << ": " << std::strerror(errno);
+        for (const std::string& f : c.fifos)
+            ASSERT_TRUE(make_fifo(here / f)) << f << ": " << std::strerror(errno);
         RunResult r = run(here, c.env, c.args);
         EXPECT_NE(r.status, KILLED) << "the run waited\n" << r.err;
         EXPECT_EQ(r.status, 0) << r.err;
-        for (const std::string& line : c.lines) EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << r.err;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("bezel art: "), std::string::npos) << "no image was loaded\n" << r.err;
         EXPECT_TRUE(fs::exists(here / c.made)) << r.err;
     }
@@ -94,9 +96,12 @@ TEST_F(Program, AROMSetThatIsNoFileIsRefused) {
     struct Case {
         std::string folder, args, line;
     } cases[] = {
-        {".", "--headless 1 p.ppm f.zip", "Quillorvane: cannot open zip 'f.zip': it is a FIFO, not a regular file"},
-        {".", "--headless 1 p.ppm s.zip", "Quillorvane: cannot open zip 's.zip': it is a socket, not a regular file"},
-        {".", "--headless 1 p.ppm d.zip", "Quillorvane: cannot open zip 'd.zip': it is a folder, not a regular file"},
+        {".", "--headless 1 p.ppm f.zip",
+         "Quillorvane: cannot open zip 'f.zip': it is a FIFO, not a regular file"},
+        {".", "--headless 1 p.ppm s.zip",
+         "Quillorvane: cannot open zip 's.zip': it is a socket, not a regular file"},
+        {".", "--headless 1 p.ppm d.zip",
+         "Quillorvane: cannot open zip 'd.zip': it is a folder, not a regular file"},
         {"found", "--headless 1 p.ppm",
          "Quillorvane: cannot open zip 'vindaroq.zip': it is a FIFO, not a regular file"},
     };
@@ -155,7 +160,10 @@ TEST_F(Program, AWindowedRunWritingIntoAFullFIFOEndsOnASignal) {
          "w_30.bin",
          SIGTERM,
          "quillorvane: cannot write w_30.bin: Interrupted system call"},
-        {"the menu shot, SIGHUP", {{"KZ_MENU_SHOT", "shot.bmp"}}, "shot.bmp", SIGHUP,
+        {"the menu shot, SIGHUP",
+         {{"KZ_MENU_SHOT", "shot.bmp"}},
+         "shot.bmp",
+         SIGHUP,
          "quillorvane: cannot write shot.bmp: Interrupted system call"},
     };
     int n = 0;

@@ -105,15 +105,15 @@ TEST_F(OutputClash, TheFirstClashIsNamed) {
         std::vector<RunFile> files;
         std::string line;
     } cases[] = {
-        {"every file its own",
-         {rom, {"the picture", at("a.ppm")}, {"--wav", at("b.wav")}},
-         ""},
+        {"every file its own", {rom, {"the picture", at("a.ppm")}, {"--wav", at("b.wav")}}, ""},
         {"the picture over the ROM set",
          {rom, {"the picture", at("./x")}},
          "the picture names the same file as the ROM set: " + at("./x")},
         // Nothing is lost where neither file is written.
         {"two files only read are one",
-         {rom, qv_read_file("--native-profile", at("./x")), qv_read_file("settings.ini", at("x")),
+         {rom,
+          qv_read_file("--native-profile", at("./x")),
+          qv_read_file("settings.ini", at("x")),
           {"the picture", at("a.ppm")}},
          ""},
         {"a written file after two read ones that are one",
@@ -123,16 +123,10 @@ TEST_F(OutputClash, TheFirstClashIsNamed) {
          {{"the picture", at("y")}, qv_read_file("the bezel art y", at("./y"))},
          "the bezel art y names the same file as the picture: " + at("./y")},
         {"three the same: the first pair",
-         {rom,
-          {"the picture", at("s")},
-          {"--wav", at("./s")},
-          {"--native-profile-out", at("s")}},
+         {rom, {"the picture", at("s")}, {"--wav", at("./s")}, {"--native-profile-out", at("s")}},
          "--wav names the same file as the picture: " + at("./s")},
         {"the last against the one before",
-         {rom,
-          {"the picture", at("a")},
-          {"--wav", at("s")},
-          {"--native-profile-out", at("sub/../s")}},
+         {rom, {"the picture", at("a")}, {"--wav", at("s")}, {"--native-profile-out", at("sub/../s")}},
          "--native-profile-out names the same file as --wav: " + at("sub/../s")},
         {"a name shown visibly",
          {rom, {"the picture", at("a\nb")}, {"--wav", at("a\nb")}},
@@ -145,8 +139,8 @@ TEST_F(OutputClash, TheFirstClashIsNamed) {
 // file with, read or written.
 TEST_F(OutputClash, ALaterFileIsComparedWithTheRunsFiles) {
     fs::create_symlink("x", dir / "f00003.bmp");
-    const std::vector<RunFile> files = {qv_read_file("the ROM set", at("x")), {"settings.ini", at("y")},
-                                        {"KZ_MENU_SHOT", at("shot.bmp")}};
+    const std::vector<RunFile> files = {
+        qv_read_file("the ROM set", at("x")), {"settings.ini", at("y")}, {"KZ_MENU_SHOT", at("shot.bmp")}};
     struct Case {
         std::string name, line;
     } cases[] = {
@@ -512,7 +506,8 @@ namespace {
 
 // A windowed run no one watches, under SDL's dummy drivers, and a time limit that fails a run
 // which was not refused rather than keeping the suite.
-const std::string WINDOW = "timeout -s KILL 120 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software";
+const std::string WINDOW =
+    "timeout -s KILL 120 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software";
 
 // A small BMP, as panel art.
 void write_art(const fs::path& p) {
@@ -534,23 +529,32 @@ TEST_F(Program, AWindowedRunsFilesAreComparedBeforeItStarts) {
         std::function<void(const fs::path&)> prepare;
         std::string env, args, line;
     } cases[] = {
-        {"the menu shot over the ROM set", {}, "KZ_MENU_SHOT=set.zip", "",
+        {"the menu shot over the ROM set",
+         {},
+         "KZ_MENU_SHOT=set.zip",
+         "",
          "quillorvane: KZ_MENU_SHOT names the same file as the ROM set: set.zip"},
         {"the menu shot through a link to the ROM set",
-         [](const fs::path& d) { fs::create_symlink("set.zip", d / "shot.bmp"); }, "KZ_MENU_SHOT=shot.bmp", "",
-         "quillorvane: KZ_MENU_SHOT names the same file as the ROM set: shot.bmp"},
-        {"eeprom.nv a link to the ROM set", [](const fs::path& d) { fs::create_symlink("set.zip", d / "eeprom.nv"); },
-         "KZ_MENU_SHOT=shot.bmp", "", "quillorvane: eeprom.nv names the same file as the ROM set: eeprom.nv"},
+         [](const fs::path& d) { fs::create_symlink("set.zip", d / "shot.bmp"); }, "KZ_MENU_SHOT=shot.bmp",
+         "", "quillorvane: KZ_MENU_SHOT names the same file as the ROM set: shot.bmp"},
+        {"eeprom.nv a link to the ROM set",
+         [](const fs::path& d) { fs::create_symlink("set.zip", d / "eeprom.nv"); }, "KZ_MENU_SHOT=shot.bmp",
+         "", "quillorvane: eeprom.nv names the same file as the ROM set: eeprom.nv"},
         {"settings.ini and eeprom.nv one file",
          [](const fs::path& d) {
              std::ofstream(d / "settings.ini") << "volume=7\n";
              fs::create_hard_link(d / "settings.ini", d / "eeprom.nv");
          },
-         "KZ_MENU_SHOT=shot.bmp", "", "quillorvane: eeprom.nv names the same file as settings.ini: eeprom.nv"},
+         "KZ_MENU_SHOT=shot.bmp", "",
+         "quillorvane: eeprom.nv names the same file as settings.ini: eeprom.nv"},
         {"the menu shot over settings.ini",
-         [](const fs::path& d) { std::ofstream(d / "settings.ini") << "volume=7\n"; }, "KZ_MENU_SHOT=settings.ini",
-         "", "quillorvane: KZ_MENU_SHOT names the same file as settings.ini: settings.ini"},
-        {"the menu shot as eeprom.nv, not there yet", {}, "KZ_MENU_SHOT=./eeprom.nv", "",
+         [](const fs::path& d) { std::ofstream(d / "settings.ini") << "volume=7\n"; },
+         "KZ_MENU_SHOT=settings.ini", "",
+         "quillorvane: KZ_MENU_SHOT names the same file as settings.ini: settings.ini"},
+        {"the menu shot as eeprom.nv, not there yet",
+         {},
+         "KZ_MENU_SHOT=./eeprom.nv",
+         "",
          "quillorvane: KZ_MENU_SHOT names the same file as eeprom.nv: ./eeprom.nv"},
         {"settings.ini saved over the profile read",
          [](const fs::path& d) { write_profile(d / "settings.ini"); }, "KZ_MENU_SHOT=shot.bmp",
@@ -562,8 +566,9 @@ TEST_F(Program, AWindowedRunsFilesAreComparedBeforeItStarts) {
         // settings.ini is read before the files are compared, but what it held is not said: here
         // that would be lines of the zip.
         {"settings.ini a hard link of the ROM set",
-         [](const fs::path& d) { fs::create_hard_link(d / "set.zip", d / "settings.ini"); }, "KZ_MENU_SHOT=shot.bmp",
-         "", "quillorvane: settings.ini names the same file as the ROM set: settings.ini"},
+         [](const fs::path& d) { fs::create_hard_link(d / "set.zip", d / "settings.ini"); },
+         "KZ_MENU_SHOT=shot.bmp", "",
+         "quillorvane: settings.ini names the same file as the ROM set: settings.ini"},
         {"the menu shot over the art of assets/, through a link",
          [](const fs::path& d) {
              write_art(d / "assets" / "bezel-right.bmp");
@@ -603,18 +608,22 @@ TEST_F(Program, ACaptureOrDumpOverAnotherFileIsNotWritten) {
     // A dump and a capture meet in one file, whichever comes first.
     fs::create_symlink("../caps/f00008.bmp", dir / "dumps" / "w_20.bin");
     const std::string set_before = slurp(dir / "set.zip");
-    RunResult r = run(dir, WINDOW + " KZ_MENU_SHOT=shot.bmp KZ_CAPTURE_DIR=caps KZ_CAPTURE_EVERY=1 "
-                                    "KZ_WRAM_DUMP=dumps/w KZ_WRAM_EVERY=10",
+    RunResult r = run(dir,
+                      WINDOW + " KZ_MENU_SHOT=shot.bmp KZ_CAPTURE_DIR=caps KZ_CAPTURE_EVERY=1 "
+                               "KZ_WRAM_DUMP=dumps/w KZ_WRAM_EVERY=10",
                       "set.zip");
     EXPECT_EQ(r.status, 1) << r.err;
     auto said = [&](const std::string& line) { return r.err.find("\n" + line + "\n") != std::string::npos; };
-    EXPECT_TRUE(said("quillorvane: KZ_CAPTURE_DIR names the same file as the ROM set: caps/f00002.bmp")) << r.err;
-    EXPECT_TRUE(said("quillorvane: KZ_WRAM_DUMP names the same file as the ROM set: dumps/w_10.bin")) << r.err;
+    EXPECT_TRUE(said("quillorvane: KZ_CAPTURE_DIR names the same file as the ROM set: caps/f00002.bmp"))
+        << r.err;
+    EXPECT_TRUE(said("quillorvane: KZ_WRAM_DUMP names the same file as the ROM set: dumps/w_10.bin"))
+        << r.err;
     EXPECT_TRUE(said("quillorvane: KZ_CAPTURE_DIR names the same file as the capture caps/f00004.bmp: "
                      "caps/f00006.bmp"))
         << r.err;
     EXPECT_TRUE(
-        said("quillorvane: KZ_WRAM_DUMP names the same file as the capture caps/f00008.bmp: dumps/w_20.bin") ||
+        said(
+            "quillorvane: KZ_WRAM_DUMP names the same file as the capture caps/f00008.bmp: dumps/w_20.bin") ||
         said("quillorvane: KZ_CAPTURE_DIR names the same file as the dump dumps/w_20.bin: caps/f00008.bmp"))
         << r.err;
     EXPECT_EQ(slurp(dir / "set.zip"), set_before) << "the ROM set was written over";

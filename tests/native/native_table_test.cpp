@@ -338,8 +338,8 @@ TEST(NativeTable, ProfileIsReadUpToOneMebibyte) {
     } cases[] = {
         {"a line cut by the limit, another after it",
          head + padding(MIB - head.size() - 10) + cut_line + after, true, 0, 0},
-        {"exactly 1 MiB, its last line whole",
-         head + padding(MIB - head.size() - cut_line.size()) + cut_line, false, 12345, 0},
+        {"exactly 1 MiB, its last line whole", head + padding(MIB - head.size() - cut_line.size()) + cut_line,
+         false, 12345, 0},
         {"one byte more than 1 MiB: the last whole line counts",
          head + padding(MIB - head.size() - cut_line.size()) + cut_line + "0", true, 12345, 0},
         {"small", head + cut_line + after, false, 12345, 9},

@@ -71,8 +71,8 @@ TEST_F(Program, ProfileThatIsNoFileOrTooLongDoesNotHoldTheStart) {
     for (const Case& c : cases) {
         if (c.profile == "zero" && !have_device) continue;
         SCOPED_TRACE(c.what);
-        RunResult r = run(dir, "timeout -s KILL 120", "'" + idle_set() + "' --native-profile " + c.profile +
-                                                          " --headless 1 out.ppm");
+        RunResult r = run(dir, "timeout -s KILL 120",
+                          "'" + idle_set() + "' --native-profile " + c.profile + " --headless 1 out.ppm");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find("\n" + c.line + "\n"), std::string::npos) << r.err;
         EXPECT_TRUE(fs::exists(dir / "out.ppm")) << "the run goes on without the profile";
@@ -97,7 +97,8 @@ TEST_F(Program, AProfileThatIsAnotherFileReadIsNoClash) {
         RunResult r = run(dir, "", "--native-profile " + profile + " --headless 1 out.ppm set.zip");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("names the same file"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("profile " + profile + " has no line for a recompiled routine"), std::string::npos)
+        EXPECT_NE(r.err.find("profile " + profile + " has no line for a recompiled routine"),
+                  std::string::npos)
             << r.err;
         EXPECT_TRUE(fs::exists(dir / "out.ppm"));
         fs::remove(dir / "out.ppm");
