@@ -12,6 +12,7 @@
 
 #include <set>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -383,7 +384,8 @@ TEST_F(Program, StoppedPreviewLeavesTheOldPicture) {
             // The check made before drawing creates a temporary and removes it empty: the picture's
             // own is the one created after that, or the first that takes data.
             bool checked = false, writing = false;
-            for (int waited = 0; !writing && waited < WAIT_MS; waited += 100) {
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+            while (!writing && std::chrono::steady_clock::now() < give_up) {
                 pollfd p = {watch, POLLIN, 0};
                 if (poll(&p, 1, 100) <= 0) continue;
                 alignas(inotify_event) char events[4096];
@@ -400,19 +402,25 @@ TEST_F(Program, StoppedPreviewLeavesTheOldPicture) {
             }
             close(watch);
             // The preview is held still while its temporary is looked for: where it is there, the
-            // signals land while the picture is written, and they are let through together.
-            bool in_write = false;
-            if (writing) {
-                int held = 0;
-                kill(pid, SIGSTOP);
-                if (waitpid(pid, &held, WUNTRACED) == pid && WIFSTOPPED(held))
-                    in_write = !qv_test_files::temporaries_beside(dir / "b.bmp").empty();
-                kill(pid, sig);
-                kill(pid, sig);
-                kill(pid, SIGCONT);
-            }
+            // signals land while the picture is written, and they are let through together. On a
+            // busy machine the preview may have finished and ended before the stop reached it; the
+            // wait for the stop then collects its end, and no signal goes to an id no longer its own.
+            bool in_write = false, ended = false;
             int status = 0;
-            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            if (writing) {
+                kill(pid, SIGSTOP);
+                ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid) << std::strerror(errno);
+                ended = !WIFSTOPPED(status);
+                if (!ended) {
+                    in_write = !qv_test_files::temporaries_beside(dir / "b.bmp").empty();
+                    kill(pid, sig);
+                    kill(pid, sig);
+                    kill(pid, SIGCONT);
+                }
+            }
+            if (!ended) {
+                ASSERT_EQ(waitpid(pid, &status, 0), pid) << std::strerror(errno);
+            }
             ASSERT_TRUE(writing) << "the preview wrote no temporary; status " << status;
             const bool stopped = WIFSIGNALED(status) && WTERMSIG(status) == sig;
             const bool done = WIFEXITED(status) && WEXITSTATUS(status) == 0;

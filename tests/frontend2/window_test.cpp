@@ -205,13 +205,16 @@ std::string image_with_count_5() {
     return img;
 }
 
-// Starts the program on the open test set in dir, in the background. `child` sets up the child's
-// standard streams (or its terminal) before the program starts.
+// Starts the program on the open test set in dir, in the background, with the stopping signals at
+// their default action: the run keeps one it was started ignoring ignored, and the test may have
+// been started so (a shell's background job ignores SIGINT, nohup SIGHUP). `child` sets up the
+// child's standard streams (or its terminal, or a signal ignored) before the program starts.
 pid_t start(const fs::path& dir, const std::string& env, const std::function<void()>& child) {
     const std::string cmd =
         "cd '" + dir.string() + "' && exec env " + env + " '" QV_PROGRAM "' '" QV_TESTROM_ZIP "'";
     const pid_t pid = fork();
     if (pid == 0) {
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
         child();
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         _exit(127);

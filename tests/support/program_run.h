@@ -72,7 +72,8 @@ inline std::string last_line(std::string text) {
 }
 
 // Starts the program in `dir` with the arguments, its output in out.txt and err.txt there, and the stopping
-// signals at their default action (a shell's background job would ignore SIGINT). The child's id.
+// signals at their default action (a shell's background job would ignore SIGINT, nohup SIGHUP, and the
+// program keeps a signal it was started ignoring ignored). The child's id.
 inline pid_t start_program(const fs::path& dir, const std::vector<std::string>& args) {
     std::vector<std::string> words = {QV_PROGRAM};
     words.insert(words.end(), args.begin(), args.end());
@@ -82,8 +83,7 @@ inline pid_t start_program(const fs::path& dir, const std::vector<std::string>& 
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
-        signal(SIGINT, SIG_DFL);
-        signal(SIGTERM, SIG_DFL);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
         // Its messages go where run() puts them, which files_in() leaves out.
         const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
