@@ -333,7 +333,13 @@ bool load_panel_pixels_from(const char* name, const char* base, std::vector<uint
         int iw = 0, ih = 0;
         const bool loaded =
             bezel_bmp_size_ok(f) && std::fseek(f, 0, SEEK_SET) == 0 && bezel_load_bmp(f, px, iw, ih);
+        // A file that is no loadable picture is passed over without a word; one whose read failed
+        // (a file of /proc that would wait) is named.
+        const int read_error = !loaded && std::ferror(f) ? errno : 0;
         std::fclose(f);
+        if (read_error)
+            std::fprintf(stderr, "cannot read bezel art %s: %s\n", kz_visible(path).c_str(),
+                         std::strerror(read_error));
         if (!loaded) continue;
         out = std::move(px);
         w = iw;

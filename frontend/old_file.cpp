@@ -63,7 +63,11 @@ int qv_put_old_file_aside(OldFile& old, char* err, size_t err_size) {
         const std::string spare = spare_name(target, i);
         const int e = move_aside(target, spare);
         if (e == EEXIST) continue;
-        if (e == 0 || e == ENOENT) {
+        // The file may have gone since it was looked at; one still there could not be moved (a
+        // file of /proc through a link), and so is not saved over.
+        struct stat still;
+        const bool gone = e == ENOENT && lstat(target.c_str(), &still) != 0 && errno == ENOENT;
+        if (e == 0 || gone) {
             old.pending = false;
             if (e == 0) {
                 std::fprintf(stderr, "the old %s is kept as %s\n", kz_visible(target).c_str(),

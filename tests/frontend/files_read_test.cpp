@@ -208,3 +208,34 @@ TEST_F(Program, AWindowedRunWritingIntoAFullFIFOEndsOnASignal) {
         EXPECT_TRUE(fs::is_regular_file(here / "eeprom.nv")) << err;
     }
 }
+
+// A file of /proc reached through a link reads as a regular file whose read fails: it is named with
+// the reason and the run goes on without it; an eeprom.nv that could not be read or put aside is
+// not saved over, and the run says so and ends with status 1.
+TEST_F(Program, AFileWhoseReadFailsIsNamedAndNotSavedOver) {
+    struct Case {
+        const char* link;
+        int status;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"bezel-left.bmp", 0, {"cannot read bezel art bezel-left.bmp: Input/output error"}},
+        {"eeprom.nv",
+         1,
+         {"cannot read eeprom.nv: Input/output error; starting with a blank EEPROM",
+          "cannot keep the old /proc/self/mem aside as /proc/self/mem.bad: No such file or directory; "
+          "eeprom.nv is "
+          "not saved"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const fs::path here = dir / ("p" + std::to_string(n++));
+        fs::create_directories(here);
+        fs::create_symlink("/proc/self/mem", here / c.link);
+        RunResult r = run(here, WINDOW, "'" + idle_set() + "'");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_symlink(here / c.link));
+    }
+}
