@@ -51,8 +51,8 @@ void BezelRenderer::ensure_textures(BezelCanvas& canvas, int pw, int ph, bool co
         left_art.clear();
         right_art.clear();
         left_art_w = left_art_h = right_art_w = right_art_h = 0;
-        load_panel_pixels("bezel-left.bmp", left_art, left_art_w, left_art_h);
-        load_panel_pixels("bezel-right.bmp", right_art, right_art_w, right_art_h);
+        load_panel_pixels(BEZEL_LEFT_ART, left_art, left_art_w, left_art_h);
+        load_panel_pixels(BEZEL_RIGHT_ART, right_art, right_art_w, right_art_h);
     }
     if (pw <= 0 || ph <= 0) return;
     const bool same_key = pw == tex_w && ph == tex_h && controls == tex_controls && status == tex_status;

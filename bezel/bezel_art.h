@@ -27,6 +27,10 @@ constexpr size_t BEZEL_PATH_MAX = 1200;
 constexpr int BEZEL_ART_MAX_SIDE = 16384;
 constexpr size_t BEZEL_ART_MAX_PIXELS = size_t(1) << 26;
 
+// The names of the two panels' images, looked for in the folders below.
+constexpr const char* BEZEL_LEFT_ART = "bezel-left.bmp";
+constexpr const char* BEZEL_RIGHT_ART = "bezel-right.bmp";
+
 // The folders looked in, in order; `base` is the executable's folder (ending in a separator) or
 // null when unknown.
 std::vector<std::string> bezel_art_folders(const char* base);

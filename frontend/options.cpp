@@ -1,6 +1,7 @@
 // The one walk of the command line.
 #include "frontend/options.h"
 
+#include "board/kept_file.h"
 #include "board/visible_text.h"
 #include "frontend/holds.h"
 #include "frontend/numbers.h"
@@ -11,7 +12,6 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -636,17 +636,14 @@ std::string qv_find_rom(const CommandLine& cl, const std::string& setting, const
     for (const std::string& folder : folders)
         for (const char* name : {"vindaroq.zip", "roms/vindaroq.zip"}) {
             const std::string candidate = folder + name;
-            // Only looked at: opening a FIFO would wait for a writer. A name that is there but no
-            // regular file is taken, so that the loader names what it is; a file that cannot be
-            // opened is passed over, as before, for the next place.
-            struct stat st;
-            if (stat(candidate.c_str(), &st) != 0) continue;
-            if (!S_ISREG(st.st_mode)) return candidate;
-            const int fd = open(candidate.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (fd >= 0) {
-                close(fd);
-                return candidate;
-            }
+            // Looked at before it is opened: opening a FIFO would wait for a writer. A name that
+            // is there but no regular file is taken, so that the loader names what it is; a file
+            // that cannot be opened is passed over, as before, for the next place.
+            mode_t kind = 0;
+            int error = 0;
+            const int fd = kz_open_kept_fd(candidate.c_str(), &kind, &error);
+            if (fd >= 0) close(fd);
+            if (fd >= 0 || (kind != 0 && !S_ISREG(kind))) return candidate;
         }
     return std::string();
 }

@@ -131,7 +131,7 @@ std::vector<RunFile> qv_bezel_art_files(const std::string& base) {
     // Every file of the search that is there is counted, not only the one that would load first: a
     // file that does not load now is passed over, and another that does may be read in its place.
     std::vector<RunFile> files;
-    for (const char* name : {"bezel-left.bmp", "bezel-right.bmp"})
+    for (const char* name : {BEZEL_LEFT_ART, BEZEL_RIGHT_ART})
         for (const std::string& folder : bezel_art_folders(base.empty() ? nullptr : base.c_str())) {
             const std::string path = folder + name;
             struct stat st;

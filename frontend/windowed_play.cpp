@@ -44,8 +44,8 @@ constexpr uint64_t PAUSED_SLEEP_NS = 8'000'000;
 constexpr int TEXT_LINE_HEIGHT = 360;
 // The longest capture name, with its ending zero.
 constexpr size_t CAPTURE_NAME_SIZE = 1024;
-// Wakes the emulation thread from a call that waits, at the end of the run; ignored by default,
-// so that one sent from outside does nothing.
+// Wakes the main or the emulation thread from a write that waits once the run is to end; ignored
+// by default, so that one sent from outside the play loop does nothing.
 constexpr int WAKE_SIGNAL = SIGURG;
 constexpr uint64_t WAKE_EVERY_NS = 20'000'000;
 constexpr const char* NOTICE = "Requires your own original copy of Frondelwick (ROM not included)";
@@ -96,16 +96,22 @@ class FailedFiles {
     bool any_ = false;
 };
 
-// The captures and dumps written so far, each known by the file it became: a later one whose name
+// The captures and dumps of a run, whose names come as it goes. Each is compared with the files the
+// run reads or writes under names known at start (a link to the ROM set, the menu shot), and with
+// the captures and dumps written so far, each known by the file it became: a later one whose name
 // reaches one of them (a link made beforehand, or a hard link) would write over it. Captures are
 // written on the main thread, dumps on the emulation thread, so a file is claimed by the name it
 // will be written under before it is written: two that meet while both are being written are one
 // too.
 class WrittenFiles {
   public:
+    explicit WrittenFiles(const std::vector<RunFile>& run_files) : run_files_(run_files) {}
+
     // Claims `name` for a file about to be written as `role` (`what` "the capture" names it to a
     // later one): empty, or the line that refuses it, which then claims nothing.
     std::string claim(const char* role, const char* what, const char* name) {
+        const std::string clash = qv_file_clash_with({role, name}, run_files_);
+        if (!clash.empty()) return clash;
         struct stat st;
         const bool there = stat(name, &st) == 0;
         if (there && S_ISCHR(st.st_mode)) return std::string(); // a device takes every write
@@ -132,6 +138,7 @@ class WrittenFiles {
     static std::string inode_key(const struct stat& st) {
         return "inode " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
     }
+    const std::vector<RunFile>& run_files_;
     std::mutex mutex_;
     std::map<std::string, std::string> files_;
 };
@@ -455,10 +462,9 @@ struct PlayLoop {
         // A name that does not fit is not cut (that would be another file): its folder is named.
         const bool named = qv_format_name(name, sizeof name, "%s/f%05ld.bmp", run.capture_dir, capture_frame);
         if (named) {
-            // Its name may be a file the run reads (a link to the ROM set) or the menu shot.
-            // or an earlier capture or dump.
-            std::string clash = qv_file_clash_with({"KZ_CAPTURE_DIR", name}, run.files);
-            if (clash.empty()) clash = written->claim("KZ_CAPTURE_DIR", "the capture", name);
+            // Its name may be a file the run reads (a link to the ROM set), the menu shot, or an
+            // earlier capture or dump.
+            const std::string clash = written->claim("KZ_CAPTURE_DIR", "the capture", name);
             if (!clash.empty()) {
                 failed_captures.clash(clash);
                 return;
@@ -586,10 +592,9 @@ int qv_windowed_play(WindowedRun& run) {
     ctx.wram_dump_prefix = run.wram_dump_prefix;
     ctx.wram_dump_interval = run.wram_dump_interval;
     ctx.dump_failed = [&failed_dumps](const char* file, const char* why) { failed_dumps.fail(file, why); };
-    WrittenFiles written;
-    ctx.dump_clashes = [&failed_dumps, &run, &written](const char* file) {
-        std::string clash = qv_file_clash_with({"KZ_WRAM_DUMP", file}, run.files);
-        if (clash.empty()) clash = written.claim("KZ_WRAM_DUMP", "the dump", file);
+    WrittenFiles written(run.files);
+    ctx.dump_clashes = [&failed_dumps, &written](const char* file) {
+        const std::string clash = written.claim("KZ_WRAM_DUMP", "the dump", file);
         if (!clash.empty()) failed_dumps.clash(clash);
         return !clash.empty();
     };
