@@ -11,6 +11,7 @@ packages=(
   clang-format
   libmpfr-dev libgmp-dev
   xvfb xauth xdotool
+  acl exfat-fuse exfatprogs
 )
 
 missing=()
