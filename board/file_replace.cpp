@@ -1,6 +1,8 @@
-// Crash-safe file replacement that keeps symbolic links, permissions and owners, and leaves
-// devices alone.
+// Crash-safe file replacement that keeps symbolic links, and leaves devices alone; what the file
+// is given at the commit is board/file_permissions.cpp's to say.
 #include "board/file_replace.h"
+
+#include "board/file_permissions.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,12 +13,10 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <linux/magic.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -28,10 +28,8 @@ constexpr int LINK_DEPTH = 40;
 constexpr int TEMP_ATTEMPTS = 100;
 // The temporary's own name where the target's name leaves no room for the long one.
 const char* const SHORT_TEMP_PREFIX = "quillorvane-";
-// A temporary may be read and written by its owner alone until it is the file: the new contents
-// of a private file must not be readable by others on their way to it.
-constexpr mode_t TEMP_MODE = 0600;
-// What a new file is created with before the umask, as the C library's fopen creates one.
+// What a new file made under its own name is created with; the system applies the umask or the
+// folder's default ACL, as to any file the C library's fopen makes.
 constexpr mode_t NEW_FILE_MODE = 0666;
 // Digits of a descriptor's name in /proc.
 const char* const DIGITS = "0123456789";
@@ -161,15 +159,6 @@ int held_descriptor(const std::string& folder, const std::string& name) {
     return std::atoi(name.c_str());
 }
 
-// Whether the process may act as the owner of any file (the capability that lets root rename
-// another user's file in a sticky folder).
-bool may_override_owners() {
-    __user_cap_header_struct head = {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    if (syscall(SYS_capget, &head, data) != 0) return false;
-    return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
-}
-
 // The file attributes of name that the system reports (append-only, immutable, mount root), as
 // far as it knows them; 0 where it cannot tell.
 uint64_t attributes_of(const std::string& name, uint64_t wanted) {
@@ -178,36 +167,10 @@ uint64_t attributes_of(const std::string& name, uint64_t wanted) {
     return sx.stx_attributes & sx.stx_attributes_mask & wanted;
 }
 
-// The umask at start-up, read while no other thread runs (static initialisation), for where
-// /proc cannot tell it: reading it by setting it would give a file created meanwhile on another
-// thread the wrong mode.
-const mode_t startup_umask = [] {
-    const mode_t mask = umask(022);
-    umask(mask);
-    return mask;
-}();
-
-// The process's umask as it stands, read without changing it.
-mode_t current_umask() {
-    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return startup_umask;
-    std::string status;
-    char buf[1024];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) status.append(buf, size_t(n));
-    close(fd);
-    const char* const key = "\nUmask:";
-    const size_t at = status.find(key);
-    if (at == std::string::npos) return startup_umask;
-    char* end = nullptr;
-    const unsigned long mask = std::strtoul(status.c_str() + at + std::strlen(key), &end, 8);
-    if (end == status.c_str() + at + std::strlen(key) || mask > 0777) return startup_umask;
-    return mode_t(mask);
-}
-
 // Where a write to path goes: the target file, and whether it is written straight into (the name
 // exists and is no regular file, lies in /proc, or names a file the rename could not replace),
-// through a descriptor the process holds, or through a temporary, with the permission bits, owner
-// and group an existing file keeps.
+// through a descriptor the process holds, or through a temporary, with what an existing file
+// keeps.
 struct Plan {
     std::string target;
     std::string folder; // the target's folder and its name there
@@ -217,9 +180,7 @@ struct Plan {
     bool create = false; // a new file made under its own name: no temporary could be renamed to it
     bool exists = false; // an existing regular file that the process may write
     int held = -1;       // the descriptor of this process that the name stands for
-    mode_t mode = 0;
-    uid_t owner = 0;
-    gid_t group = 0;
+    kz_file_attrs_t attrs;
 };
 
 // A descriptor is written as it was opened, so it must have been opened for writing.
@@ -259,7 +220,8 @@ bool rename_refused(const Plan& plan, const struct stat& named, bool* refused, i
     if (attributes_of(plan.folder, STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) *refused = true;
     // In a sticky folder only the owner of the file or of the folder may replace the file.
     const uid_t me = geteuid();
-    if ((folder.st_mode & S_ISVTX) && named.st_uid != me && folder.st_uid != me && !may_override_owners())
+    if ((folder.st_mode & S_ISVTX) && named.st_uid != me && folder.st_uid != me &&
+        !kz_perms_may_act_as_owner(named))
         *refused = true;
     return true;
 }
@@ -317,9 +279,11 @@ bool plan_write(const char* path, Plan* plan, int* error) {
     if (!rename_refused(*plan, named, &refused, error)) return false;
     plan->direct = refused;
     plan->exists = true;
-    plan->mode = named.st_mode & 07777;
-    plan->owner = named.st_uid;
-    plan->group = named.st_gid;
+    // A file written straight into keeps what it has by itself.
+    if (!refused && !kz_perms_of_file(plan->target.c_str(), named, &plan->attrs)) {
+        *error = errno;
+        return false;
+    }
     return true;
 }
 
@@ -354,7 +318,8 @@ int make_temp(int folder, const std::string& name, std::string* temp, int* slot,
             slot_release(*slot);
             wait_for_the_end();
         }
-        const int fd = openat(folder, temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, TEMP_MODE);
+        const int fd =
+            openat(folder, temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, KZ_PRIVATE_MODE);
         const int why = errno;
         if (fd >= 0) {
             temp_slots[*slot].state.store(SLOT_LIVE);
@@ -377,40 +342,6 @@ int make_temp(int folder, const std::string& name, std::string* temp, int* slot,
 // Why no temporary could be made in a folder where an existing file may still be written into.
 bool folder_refuses_files(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
-}
-
-// What the temporary becomes at the commit: the owner and group it is to be given, where the
-// process may set them (a user may give a file only to a group of their own; root, to anyone),
-// then its permission bits, which a change of owner may have cleared. A set-user or set-group bit
-// is kept only with the owner or group it belongs to.
-int give_final_attrs(int fd, const kz_replacing_file_t& w, int* error) {
-    struct stat now;
-    if (fstat(fd, &now) != 0) {
-        *error = errno;
-        return -1;
-    }
-    const kz_file_attrs_t& to = w.becomes;
-    bool owner_kept = !w.give_owner || now.st_uid == to.owner;
-    bool group_kept = !w.give_owner || now.st_gid == to.group;
-    if (!owner_kept || !group_kept) {
-        if (fchown(fd, to.owner, to.group) == 0) {
-            owner_kept = group_kept = true;
-        } else if (!group_kept && fchown(fd, uid_t(-1), to.group) == 0) {
-            group_kept = true;
-        }
-    }
-    mode_t mode = to.mode;
-    if (!owner_kept) mode &= ~mode_t(S_ISUID);
-    if (!group_kept) mode &= ~mode_t(S_ISGID);
-    if (fchmod(fd, mode) != 0) {
-        // A file system that gives every file the mode of its mount (FAT, say) refuses to change
-        // it on a file of the process's own; a new file then has the mode any file there has.
-        const bool fixed_modes = errno == EPERM || errno == EOPNOTSUPP || errno == ENOTSUP;
-        if (w.new_file && fixed_modes && now.st_uid == geteuid()) return 0;
-        *error = errno;
-        return -1;
-    }
-    return 0;
 }
 
 void close_folder(kz_replacing_file_t* w) {
@@ -454,15 +385,17 @@ int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error, const 
     if (!plan_write(path, &plan, error)) return -1;
     w->target = plan.target;
     // What the temporary becomes: the old file's attributes, as_new's for a file not there yet,
-    // or what the umask leaves of a new file's default.
+    // or what the system gives a new file in that folder.
     w->new_file = !plan.exists;
     w->give_owner = plan.exists || as_new;
     if (plan.exists) {
-        w->becomes = {plan.owner, plan.group, plan.mode};
+        w->becomes = plan.attrs;
     } else if (as_new) {
-        w->becomes = {as_new->owner, as_new->group, mode_t(as_new->mode & 07777)};
-    } else {
-        w->becomes = {0, 0, mode_t(NEW_FILE_MODE & ~current_umask())};
+        w->becomes = *as_new;
+        w->becomes.mode &= 07777;
+    } else if (!plan.direct && !kz_perms_of_new_file(plan.folder.c_str(), &w->becomes)) {
+        *error = errno;
+        return -1;
     }
     int fd = -1;
     if (!plan.direct) {
@@ -492,15 +425,16 @@ int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error, const 
             return -1;
         }
     } else if (plan.create) {
-        fd = open(plan.target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
+        fd = open(plan.target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, NEW_FILE_MODE);
         if (fd < 0) {
             *error = errno;
             return -1;
         }
     } else if (plan.direct) {
         // The name exists: it is not created (an open that may create is refused for another
-        // user's file in a sticky folder where the system protects such files).
-        fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        // user's file in a sticky folder where the system protects such files). A terminal named
+        // here is written to, never taken as the process's own.
+        fd = open(path, O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
             *error = errno;
             return -1;
@@ -529,7 +463,9 @@ int kz_replace_commit(kz_replacing_file_t* w, int* error) {
         *error = errno;
     }
     // The temporary becomes the file only now, so its attributes are those of the file too.
-    if (ok && !w->temp.empty() && give_final_attrs(fileno(w->f), *w, error) != 0) ok = false;
+    if (ok && !w->temp.empty() &&
+        kz_perms_give(fileno(w->f), w->becomes, w->give_owner, w->new_file, error) != 0)
+        ok = false;
     // The data must be on the disk before the name points at it, or a crash could leave an
     // empty file where the old one was.
     if (ok && !w->temp.empty() && fsync(fileno(w->f)) != 0) {

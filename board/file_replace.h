@@ -3,6 +3,8 @@
 // file can be written whole from memory or streamed piece by piece.
 #pragma once
 
+#include "board/file_permissions.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -11,20 +13,14 @@
 
 // Writes data as the new contents of path: 0, or -1 with the C library's error number in *error
 // (0 when a write came up short without one). A symbolic link stays a link: its final target is
-// what gets replaced. An existing file keeps its permission bits, and its owner and group where
-// the process may set them; a new one gets 0666 less the umask. On failure the old file is left
-// as it was and the temporary removed. See kz_replace_open for names that are no regular file
-// and for files that are written straight into.
+// what gets replaced. An existing file keeps its permission bits and ACL, and its owner and group
+// where the process may set them; a new one gets what the system gives a new file in its folder
+// (board/file_permissions.h). On failure the old file is left as it was and the temporary removed. See
+// kz_replace_open for names that are no regular file and for files that are written straight into.
 int kz_replace_file(const char* path, const void* data, size_t size, int* error);
 
-// The owner, group and permission bits a new file is given in place of a default one.
-struct kz_file_attrs_t {
-    uid_t owner = 0;
-    gid_t group = 0;
-    mode_t mode = 0;
-};
 // kz_replace_file, where a file not there yet (one just put aside, say) takes `as_new`: its owner
-// and group where the process may set them, and its mode. Null, or a name that exists, is written
+// and group where the process may set them, its mode and its ACL. Null, or a name that exists, is written
 // as kz_replace_file writes it.
 int kz_replace_file_as(const char* path, const void* data, size_t size, const kz_file_attrs_t* as_new,
                        int* error);
@@ -42,7 +38,7 @@ struct kz_replacing_file_t {
     int folder = -1;    // the target's folder, open while there is a temporary in it
     int slot = -1;      // the temporary's entry in the list kz_replace_remove_temps walks
     // What the temporary, private to its owner while it is written, becomes at the commit: this
-    // mode, and with give_owner this owner and group too (else the ones it was created with).
+    // mode and ACL, and with give_owner this owner and group too (else the ones it was made with).
     kz_file_attrs_t becomes;
     bool give_owner = false;
     bool new_file = false; // no old file: a file system that keeps no modes of its own may refuse the mode
@@ -55,7 +51,8 @@ struct kz_replacing_file_t {
 // Opens path for writing through w->f: 0, or -1 with the error number in *error (nothing is
 // created then). A regular file, or a name not yet taken, is written to a new temporary file beside
 // the target, which only its owner may read or write until the commit gives it the target's
-// permission bits, owner and group (a new file: 0666 less the umask, or as_new's). The temporary
+// permission bits, ACL, owner and group (a new file: what the folder gives a new file, or
+// as_new's). The temporary
 // is named after the target, the process and a count ("a.ppm.PID-N.tmp"); where that name would
 // be too long for the folder, it takes a short name of its own ("quillorvane-PID-N.tmp").
 // An existing file that the process may not write (by its effective ids) is refused with EACCES,

@@ -74,9 +74,11 @@ int qv_put_old_file_aside(OldFile& old, char* err, size_t err_size) {
                              kz_visible(spare).c_str());
                 old.put_from = target;
                 old.put_as = spare;
-                old.attrs.owner = st.st_uid;
-                old.attrs.group = st.st_gid;
-                old.attrs.mode = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
+                // The file saved in its place has what it had, ACL included, where that can be
+                // read; and its owner may read and write it, or the next run could not read it
+                // either.
+                if (!kz_perms_of_file(spare.c_str(), st, &old.attrs)) old.attrs.acl.clear();
+                old.attrs.mode |= S_IRUSR | S_IWUSR;
             }
             return 0;
         }

@@ -3,6 +3,7 @@
 // leaves nothing behind, what a replaced file keeps (owner, group, mode), the files a user may
 // not replace, and the clean-up a stopping signal runs.
 #include "board/file_replace.h"
+#include "support/child_result.h"
 #include "support/test_files.h"
 #include "support/unprivileged.h"
 
@@ -73,6 +74,10 @@ std::string slurp(const std::string& p) {
 
 void put(const std::string& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string result(int rc, int error) {
+    return rc == 0 ? "0" : std::string("-1 ") + std::strerror(error);
 }
 
 mode_t mode_of(const std::string& p) {
@@ -188,6 +193,28 @@ TEST_F(FileReplace, DevicesAndFifosAreWrittenIntoNotReplaced) {
     EXPECT_EQ(error, ENOSPC) << std::strerror(error);
     EXPECT_TRUE(S_ISCHR(mode_of(full)));
     EXPECT_EQ(names(), (std::set<std::string>{"fifo", "full", "null"}));
+}
+
+// A terminal named as the file is written to, and never becomes the controlling terminal of a
+// process that has none (a session leader started without one, as a service is).
+TEST_F(FileReplace, ATerminalWrittenIntoIsNotTaken) {
+    const std::string seen = qv_child::result_of([] {
+        if (setsid() < 0) return std::string("no session: ") + std::strerror(errno);
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || !ptsname(master))
+            return std::string("no terminal: ") + std::strerror(errno);
+        const std::string terminal = ptsname(master);
+        int error = 0;
+        const int rc = kz_replace_file(terminal.c_str(), "data", 4, &error);
+        std::string s = result(rc, error);
+        char buf[16] = {};
+        s += " " + std::string(buf, size_t(std::max<ssize_t>(0, read(master, buf, 4))));
+        const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+        s += tty >= 0 ? ", the terminal was taken" : ", none taken";
+        return s;
+    });
+    if (seen.compare(0, 3, "no ") == 0) GTEST_SKIP() << seen;
+    EXPECT_EQ(seen, "0 data, none taken");
 }
 
 // A name that stands for a descriptor the process holds (/dev/stdout is one) is written through
@@ -341,51 +368,7 @@ TEST_F(FileReplace, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(names(), std::set<std::string>{"big"});
 }
 
-namespace {
-
-// The ids of the unprivileged user, when the suite runs as root and that user exists.
-bool unprivileged_ids(uid_t* uid, gid_t* gid) {
-    const passwd* pw = getpwnam(qv_unprivileged::USER);
-    if (!pw) return false;
-    *uid = pw->pw_uid;
-    *gid = pw->pw_gid;
-    return true;
-}
-
-// Runs `body` in a child process as the unprivileged user (as the suite's own user when it runs
-// unprivileged) and returns what the body wrote, or why it could not run.
-template <typename Body> std::string in_child_as_user(Body body) {
-    int pipe_fd[2];
-    if (pipe(pipe_fd) != 0) return "no pipe";
-    uid_t uid = getuid();
-    gid_t gid = getgid();
-    if (geteuid() == 0 && !unprivileged_ids(&uid, &gid)) return "no such user";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(pipe_fd[0]);
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0))
-            _exit(2);
-        const std::string seen = body();
-        if (write(pipe_fd[1], seen.data(), seen.size()) != ssize_t(seen.size())) _exit(3);
-        _exit(0);
-    }
-    close(pipe_fd[1]);
-    std::string seen;
-    char buf[512];
-    for (ssize_t n; (n = read(pipe_fd[0], buf, sizeof buf)) > 0;) seen.append(buf, size_t(n));
-    close(pipe_fd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed: " + std::to_string(status);
-    return seen;
-}
-
-std::string result(int rc, int error) {
-    return rc == 0 ? "0" : std::string("-1 ") + std::strerror(error);
-}
-
-} // namespace
+namespace {} // namespace
 
 // The new file is given the old one's owner and group, then its mode (a change of owner clears
 // the set-id bits, so the order matters).
@@ -393,7 +376,7 @@ TEST_F(FileReplace, OwnerGroupAndModeAreKept) {
     uid_t uid;
     gid_t gid;
     if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
-    if (!unprivileged_ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
+    if (!qv_unprivileged::ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
     for (mode_t mode : {0640, 0604, 02750, 04755}) {
         const std::string path = at("owned");
         put(path, "old");
@@ -475,12 +458,16 @@ TEST_F(FileReplace, FilesTheUserMayNotWrite) {
         {"a read-only file, as root", 0444, ROOTS, 0755, ROOTS, false, "0|0|new|1 replaced 0444 mine"},
         {"another user's file in a sticky folder, as root", 0644, USERS, 01777, ROOTS, false,
          "0|0|new|1 replaced 0644 theirs"},
+        // Neither the file nor the folder is root's here: only root's power over any owner lets
+        // the rename replace the file.
+        {"another user's file in that user's sticky folder, as root", 0644, USERS, 01777, USERS, false,
+         "0|0|new|1 replaced 0644 theirs"},
     };
     for (const Case& c : cases) {
         uid_t uid = getuid();
         gid_t gid = getgid();
         const bool root = geteuid() == 0;
-        if (root && !unprivileged_ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
+        if (root && !qv_unprivileged::ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
         // Root's files and root's own writes need the suite to run as root.
         if (!root && (!c.as_user || c.file == ROOTS || c.folder == ROOTS)) continue;
         ASSERT_EQ(chmod(dir.c_str(), 0755), 0); // the user passes through the test's folder
@@ -510,7 +497,8 @@ TEST_F(FileReplace, FilesTheUserMayNotWrite) {
                 const bool direct = rc == 0 && w.temp.empty();
                 if (rc == 0) std::fputs("new", w.f);
                 if (rc == 0 && kz_replace_commit(&w, &error) != 0) seen += " commit " + result(-1, error);
-                seen += "|" + result(kz_replace_check(path.c_str(), &error), error) + "|" + slurp(path);
+                const int checked = kz_replace_check(path.c_str(), &error);
+                seen += "|" + result(checked, error) + "|" + slurp(path);
                 int count = 0;
                 for (const auto& e : fs::directory_iterator(folder)) count += e.path() == path ? 1 : 100;
                 seen += "|" + std::to_string(count);
@@ -526,7 +514,7 @@ TEST_F(FileReplace, FilesTheUserMayNotWrite) {
             }
             return seen;
         };
-        const std::string seen = c.as_user ? in_child_as_user(body) : body();
+        const std::string seen = c.as_user ? qv_unprivileged::in_child(body) : body();
         EXPECT_EQ(seen, c.expected) << c.what;
         chmod(folder.c_str(), 0755);
     }
@@ -561,6 +549,7 @@ TEST_F(FileReplace, FilesARenameCannotReplace) {
         bool bound;
         const char* expected; // "open|check|contents|names how"
         bool exists = true;   // false: a new file, and "check|names" before the open come first
+        bool as_user = false; // the writes run as the unprivileged user, who may not write the folder
     } cases[] = {
         {"an append-only file", FS_APPEND_FL, 0, false,
          "-1 Operation not permitted|-1 Operation not permitted|old|1 old"},
@@ -570,8 +559,15 @@ TEST_F(FileReplace, FilesARenameCannotReplace) {
         {"a file bound over its name", 0, 0, true, "0|0|new|1 direct"},
         // Nothing the check makes, and no temporary, could be taken away from such a folder again.
         {"a new file in an append-only folder", 0, FS_APPEND_FL, false, "0|0 names|0|0|new|1 direct", false},
+        // The check makes nothing there, so it must ask whether the user may make the file.
+        {"a new file in an append-only folder of another user", 0, FS_APPEND_FL, false,
+         "-1 Permission denied|0 names|-1 Permission denied|-1 Permission denied||0 old", false, true},
     };
     if (geteuid() != 0) GTEST_SKIP() << "marking files and mounting them needs root";
+    uid_t uid;
+    gid_t gid;
+    if (!qv_unprivileged::ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0); // the user passes through the test's folder
     for (const Case& c : cases) {
         const fs::path folder = dir / "folder";
         fs::create_directory(folder);
@@ -584,14 +580,16 @@ TEST_F(FileReplace, FilesARenameCannotReplace) {
         if (!why && c.folder_flags) why = set_inode_flags(folder.string(), c.folder_flags, true);
         if (!why && c.bound && mount(source.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
             why = errno;
-        std::string seen;
-        if (!why && !c.exists) {
-            int error = 0;
-            seen = result(kz_replace_check(path.c_str(), &error), error) + "|" +
-                   std::to_string(std::distance(fs::directory_iterator(folder), fs::directory_iterator())) +
-                   " names|";
-        }
-        if (!why) {
+        auto body = [&] {
+            std::string seen;
+            if (!c.exists) {
+                int error = 0;
+                const int checked = kz_replace_check(path.c_str(), &error);
+                seen =
+                    result(checked, error) + "|" +
+                    std::to_string(std::distance(fs::directory_iterator(folder), fs::directory_iterator())) +
+                    " names|";
+            }
             int error = 0;
             kz_replacing_file_t w;
             const int rc = kz_replace_open(&w, path.c_str(), &error);
@@ -599,11 +597,15 @@ TEST_F(FileReplace, FilesARenameCannotReplace) {
             const bool direct = rc == 0 && w.temp.empty();
             if (rc == 0) std::fputs("new", w.f);
             if (rc == 0 && kz_replace_commit(&w, &error) != 0) seen += " commit " + result(-1, error);
-            seen += "|" + result(kz_replace_check(path.c_str(), &error), error) + "|" + slurp(path);
+            const int checked = kz_replace_check(path.c_str(), &error);
+            seen += "|" + result(checked, error) + "|" + slurp(path);
             int count = 0;
             for (const auto& e : fs::directory_iterator(folder)) count += e.path() == path ? 1 : 100;
             seen += "|" + std::to_string(count) + (rc != 0 ? " old" : direct ? " direct" : " replaced");
-        }
+            return seen;
+        };
+        std::string seen;
+        if (!why) seen = c.as_user ? qv_unprivileged::in_child(body) : body();
         if (c.bound) umount2(path.c_str(), MNT_DETACH);
         set_inode_flags(folder.string(), c.folder_flags, false);
         set_inode_flags(path, c.file_flags, false);
@@ -621,7 +623,7 @@ TEST_F(FileReplace, TemporariesArePrivateUntilTheCommit) {
     uid_t uid = getuid();
     gid_t gid = getgid();
     const bool root = geteuid() == 0;
-    if (root && !unprivileged_ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
+    if (root && !qv_unprivileged::ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
     struct Case {
         const char* what;
         mode_t old_mode; // 0: a new file
@@ -644,7 +646,7 @@ TEST_F(FileReplace, TemporariesArePrivateUntilTheCommit) {
             put(path, "old");
             ASSERT_EQ(chmod(path.c_str(), c.old_mode), 0);
         }
-        const kz_file_attrs_t attrs = {uid, gid, 0640};
+        const kz_file_attrs_t attrs = {uid, gid, 0640, {}};
         const mode_t saved = umask(c.mask);
         int error = 0;
         kz_replacing_file_t w;

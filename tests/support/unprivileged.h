@@ -4,8 +4,12 @@
 // says skipped, with unprivileged_unavailable()'s reason, where that cannot be done.
 #pragma once
 
+#include "support/child_result.h"
+
 #include <filesystem>
 #include <string>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +44,29 @@ inline bool give(const std::filesystem::path& folder) {
     if (geteuid() != 0) return true;
     const std::string cmd = "chown -R " + std::string(USER) + ": '" + folder.string() + "'";
     return std::system(cmd.c_str()) == 0;
+}
+
+// The ids of that user, when the suite runs as root and the user exists.
+inline bool ids(uid_t* uid, gid_t* gid) {
+    const passwd* pw = getpwnam(USER);
+    if (!pw) return false;
+    *uid = pw->pw_uid;
+    *gid = pw->pw_gid;
+    return true;
+}
+
+// Runs `body` in a child process as that user (as the suite's own user when it runs
+// unprivileged) and returns what the body returned, or why it could not run.
+template <typename Body> std::string in_child(Body body) {
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    if (geteuid() == 0 && !ids(&uid, &gid)) return "no such user";
+    return qv_child::result_of([&] {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0))
+            _exit(2);
+        return body();
+    });
 }
 
 } // namespace qv_unprivileged
