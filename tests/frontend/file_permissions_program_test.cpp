@@ -1,0 +1,160 @@
+// What the program's saves are given, as a user meets them: in a folder with a default ACL, new
+// files (picture, WAV, menu picture, settings.ini, eeprom.nv) have what the folder gives any new
+// file and replaced ones keep their ACL; on an exFAT stick an unprivileged user saves as the
+// shell would; root of a user namespace writes another user's file in a sticky folder straight in.
+#include "support/exfat_mount.h"
+#include "support/program_run.h"
+#include "support/test_files.h"
+#include "support/unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace qv_program_run;
+
+namespace {
+
+// A windowed run that no one watches: SDL's dummy drivers, and a menu picture after which it ends.
+const std::string UNWATCHED =
+    "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software KZ_MENU_SHOT=shot.bmp";
+
+mode_t mode_of(const fs::path& p) {
+    struct stat st = {};
+    stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+std::string acl_of(const fs::path& p) {
+    char buf[1024];
+    const ssize_t n = getxattr(p.c_str(), "system.posix_acl_access", buf, sizeof buf);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
+std::string acl_text(const fs::path& p) {
+    std::string text;
+    const std::string cmd = "getfacl -cpn '" + p.string() + "' 2>&1";
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) text += line;
+        pclose(f);
+    }
+    return text;
+}
+
+bool setfacl(const std::string& words, const fs::path& p) {
+    return std::system(("setfacl " + words + " '" + p.string() + "' 2>/dev/null").c_str()) == 0;
+}
+
+// Every file a run of the program saves.
+const char* const SAVED[] = {"p.ppm", "a.wav", "shot.bmp", "settings.ini", "eeprom.nv"};
+
+// A headless run saving the picture and the WAV, and a windowed one saving the menu picture,
+// settings.ini and eeprom.nv, all in `folder`.
+void save_everything(const fs::path& folder) {
+    const RunResult headless = run(folder, "", "rom.zip --headless 30 p.ppm --wav a.wav");
+    EXPECT_EQ(headless.status, 0) << headless.err;
+    const RunResult windowed = run(folder, UNWATCHED, "rom.zip");
+    EXPECT_EQ(windowed.status, 0) << windowed.err;
+    EXPECT_EQ(windowed.err.find("cannot"), std::string::npos) << windowed.err;
+}
+
+} // namespace
+
+// In a folder whose default ACL keeps others out (where touch makes 0660 files, the umask
+// notwithstanding), every new save is 0660 with no ACL of its own; with an entry for a user, that
+// user may write it. Saved over, a file with a user's entry keeps it, and its group class.
+TEST_F(Program, SavesInAFolderWithADefaultACL) {
+    const fs::path priv = dir / "priv";
+    fs::create_directory(priv);
+    if (!setfacl("-d -m u::rwx,g::rwx,o::---", priv))
+        GTEST_SKIP() << "setfacl cannot give the folder a default ACL";
+    fs::copy_file(idle_set(), priv / "rom.zip");
+    const mode_t saved_mask = umask(022);
+    save_everything(priv);
+    umask(saved_mask);
+    for (const char* name : SAVED) {
+        EXPECT_EQ(mode_of(priv / name), 0660u) << name;
+        EXPECT_EQ(acl_of(priv / name), "") << name << ":\n" << acl_text(priv / name);
+    }
+    // Each old file is given a user's entry, then saved over.
+    std::string before[std::size(SAVED)];
+    for (size_t i = 0; i < std::size(SAVED); i++) {
+        const fs::path p = priv / SAVED[i];
+        ASSERT_EQ(chmod(p.c_str(), 0640), 0);
+        ASSERT_TRUE(setfacl("-m u:nobody:rw-", p));
+        before[i] = acl_of(p);
+        ASSERT_NE(before[i], "");
+        const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}}; // 2000-01-01
+        ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), long_ago, 0), 0);
+    }
+    save_everything(priv);
+    for (size_t i = 0; i < std::size(SAVED); i++) {
+        const fs::path p = priv / SAVED[i];
+        struct stat st = {};
+        stat(p.c_str(), &st);
+        EXPECT_GT(st.st_mtime, 946684800) << SAVED[i] << " was not saved";
+        EXPECT_EQ(mode_of(p), 0660u) << SAVED[i]; // the mask rw- shows as the group's bits
+        EXPECT_EQ(acl_of(p), before[i]) << SAVED[i] << ":\n" << acl_text(p);
+    }
+    EXPECT_EQ(files_in(priv),
+              (std::set<std::string>{"rom.zip", "p.ppm", "a.wav", "shot.bmp", "settings.ini", "eeprom.nv"}));
+}
+
+// On exFAT mounted for every user, an unprivileged user's run saves a new picture and a WAV in
+// place of an old file, as the shell writes files there.
+TEST_F(Program, SavesOnAStickFormattedExFAT) {
+    const std::string why = qv_unprivileged::unavailable(QV_PROGRAM);
+    if (!why.empty()) GTEST_SKIP() << why;
+    const fs::path stick = dir / "stick";
+    qv_exfat::Mount mount(stick);
+    if (!mount.ok()) GTEST_SKIP() << "no exFAT file system: " << mount.why();
+    // The set stays beside the stick, which is small.
+    fs::copy_file(idle_set(), dir / "rom.zip");
+    ASSERT_EQ(chmod((dir / "rom.zip").c_str(), 0644), 0);
+    std::ofstream(stick / "a.wav") << "old sound";
+    ASSERT_EQ(qv_test_files::slurp(stick / "a.wav"), "old sound");
+    chmod(dir.c_str(), 0755);
+    const RunResult r = run(stick, qv_unprivileged::as_user(), "../rom.zip --headless 30 p.ppm --wav a.wav");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("cannot"), std::string::npos) << r.err;
+    EXPECT_EQ(qv_test_files::slurp(stick / "p.ppm").rfind("P6\n", 0), 0u);
+    EXPECT_EQ(qv_test_files::slurp(stick / "a.wav").rfind("RIFF", 0), 0u);
+    EXPECT_EQ(files_in(stick), (std::set<std::string>{"p.ppm", "a.wav"}));
+}
+
+// As `unshare -r` runs it, root of a user namespace that maps only the caller: another user's
+// 666 file in a third user's sticky folder is written straight into, and the recording is kept.
+TEST_F(Program, StickyFolderInAUserNamespace) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can leave files of other users in the folder";
+    if (std::system("unshare -r true 2>/dev/null") != 0) GTEST_SKIP() << "unshare -r cannot run here";
+    const fs::path st = dir / "st", f = st / "f";
+    fs::create_directory(st);
+    std::ofstream(f) << "old sound";
+    ASSERT_EQ(chown(st.c_str(), 1000, 1000), 0);
+    ASSERT_EQ(chmod(st.c_str(), 01777), 0);
+    ASSERT_EQ(chown(f.c_str(), 1001, 1001), 0);
+    ASSERT_EQ(chmod(f.c_str(), 0666), 0);
+    fs::copy_file(idle_set(), dir / "rom.zip");
+    struct stat before = {};
+    stat(f.c_str(), &before);
+    const RunResult r = run(dir, "unshare -r", "rom.zip --headless 30 p.ppm --wav st/f");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("cannot"), std::string::npos) << r.err;
+    struct stat after = {};
+    stat(f.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced by another";
+    EXPECT_EQ(after.st_uid, 1001u);
+    EXPECT_EQ(qv_test_files::slurp(f).rfind("RIFF", 0), 0u);
+    EXPECT_EQ(files_in(st), std::set<std::string>{"f"});
+}
