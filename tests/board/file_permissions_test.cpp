@@ -92,10 +92,14 @@ std::string setfacl(const std::string& words, const fs::path& p) {
     return rc == 0 ? std::string() : "setfacl " + words + ": " + (said.empty() ? "cannot run" : said);
 }
 
-// Whether the unprivileged user may write p.
-std::string user_may_write(const fs::path& p) {
+// Whether the unprivileged user may read (R_OK) or write (W_OK) p.
+std::string user_may(const fs::path& p, int how) {
     return qv_unprivileged::in_child(
-        [&] { return std::string(access(p.c_str(), W_OK) == 0 ? "writable" : "not writable"); });
+        [&] { return std::string(access(p.c_str(), how) == 0 ? "allowed" : "not allowed"); });
+}
+
+std::string user_may_write(const fs::path& p) {
+    return user_may(p, W_OK) == "allowed" ? "writable" : "not writable";
 }
 
 std::string result(int rc, int error) {
@@ -133,10 +137,19 @@ TEST_F(FilePermissions, NewFileHasWhatItsFolderGives) {
         // What the system itself makes there.
         const int fd = open((folder / "made").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         int error = 0;
-        const int rc = kz_replace_file((folder / "new.ppm").c_str(), "new", 3, &error);
+        kz_replacing_file_t w;
+        int rc = kz_replace_open(&w, (folder / "new.ppm").c_str(), &error);
         umask(saved);
         ASSERT_GE(fd, 0);
         close(fd);
+        ASSERT_EQ(rc, 0) << c.what << ": " << std::strerror(error);
+        std::fputs("new", w.f);
+        std::fflush(w.f);
+        // Whatever the folder lets others do with a new file, not while it is written.
+        if (geteuid() == 0) {
+            EXPECT_EQ(user_may(folder / w.temp, R_OK), "not allowed") << c.what;
+        }
+        rc = kz_replace_commit(&w, &error);
         ASSERT_EQ(rc, 0) << c.what << ": " << std::strerror(error);
         EXPECT_EQ(octal(mode_of(folder / "new.ppm")), octal(c.expected)) << c.what;
         EXPECT_EQ(octal(mode_of(folder / "new.ppm")), octal(mode_of(folder / "made"))) << c.what;
