@@ -5,6 +5,7 @@
 // writer cannot give is said.
 #include "board/file_permissions.h"
 #include "board/file_replace.h"
+#include "support/acl_files.h"
 #include "support/child_result.h"
 #include "support/exfat_mount.h"
 #include "support/test_files.h"
@@ -25,7 +26,6 @@
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -58,38 +58,6 @@ std::string octal(mode_t m) {
     char s[8];
     std::snprintf(s, sizeof s, "%04o", unsigned(m));
     return s;
-}
-
-// The file's access ACL as the system keeps it; empty for a file whose mode says it all.
-std::string acl_of(const fs::path& p) {
-    char buf[1024];
-    const ssize_t n = getxattr(p.c_str(), "system.posix_acl_access", buf, sizeof buf);
-    return n > 0 ? std::string(buf, size_t(n)) : std::string();
-}
-
-// The ACL as getfacl prints it, ids as numbers, for a message.
-std::string acl_text(const fs::path& p) {
-    std::string text;
-    const std::string cmd = "getfacl -cpn '" + p.string() + "' 2>&1";
-    if (FILE* f = popen(cmd.c_str(), "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) text += line;
-        pclose(f);
-    }
-    return text;
-}
-
-// Runs setfacl with these words on p: empty, or why it could not (no tool, no ACLs there).
-std::string setfacl(const std::string& words, const fs::path& p) {
-    const std::string cmd = "setfacl " + words + " '" + p.string() + "' 2>&1";
-    std::string said;
-    int rc = -1;
-    if (FILE* f = popen(cmd.c_str(), "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) said += line;
-        rc = pclose(f);
-    }
-    return rc == 0 ? std::string() : "setfacl " + words + ": " + (said.empty() ? "cannot run" : said);
 }
 
 // Whether the unprivileged user may read (R_OK) or write (W_OK) p.
@@ -130,7 +98,7 @@ TEST_F(FilePermissions, NewFileHasWhatItsFolderGives) {
         fs::create_directory(folder);
         ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
         if (c.folder_default) {
-            const std::string why = setfacl(std::string("-d -m ") + c.folder_default, folder);
+            const std::string why = qv_acl::set(std::string("-d -m ") + c.folder_default, folder);
             if (!why.empty()) GTEST_SKIP() << why;
         }
         const mode_t saved = umask(c.mask);
@@ -153,10 +121,10 @@ TEST_F(FilePermissions, NewFileHasWhatItsFolderGives) {
         ASSERT_EQ(rc, 0) << c.what << ": " << std::strerror(error);
         EXPECT_EQ(octal(mode_of(folder / "new.ppm")), octal(c.expected)) << c.what;
         EXPECT_EQ(octal(mode_of(folder / "new.ppm")), octal(mode_of(folder / "made"))) << c.what;
-        EXPECT_EQ(acl_of(folder / "new.ppm"), acl_of(folder / "made"))
+        EXPECT_EQ(qv_acl::of(folder / "new.ppm"), qv_acl::of(folder / "made"))
             << c.what << ":\n"
-            << acl_text(folder / "new.ppm") << "against\n"
-            << acl_text(folder / "made");
+            << qv_acl::text(folder / "new.ppm") << "against\n"
+            << qv_acl::text(folder / "made");
         if (geteuid() == 0) {
             EXPECT_EQ(user_may_write(folder / "new.ppm"), c.user_access) << c.what;
         }
@@ -185,18 +153,18 @@ TEST_F(FilePermissions, ReplacedFileKeepsItsACL) {
         fs::remove_all(folder);
         fs::create_directory(folder);
         if (c.folder_default) {
-            const std::string why = setfacl(std::string("-d -m ") + c.folder_default, folder);
+            const std::string why = qv_acl::set(std::string("-d -m ") + c.folder_default, folder);
             if (!why.empty()) GTEST_SKIP() << why;
         }
         put(old, "old");
-        const std::string cleared = setfacl("-b", old); // what the folder gave it
+        const std::string cleared = qv_acl::set("-b", old); // what the folder gave it
         if (!cleared.empty()) GTEST_SKIP() << cleared;
         ASSERT_EQ(chmod(old.c_str(), c.mode), 0);
         if (c.file_acl) {
-            const std::string why = setfacl(std::string("-m ") + c.file_acl, old);
+            const std::string why = qv_acl::set(std::string("-m ") + c.file_acl, old);
             if (!why.empty()) GTEST_SKIP() << why;
         }
-        const std::string acl = acl_of(old);
+        const std::string acl = qv_acl::of(old);
         const mode_t mode = mode_of(old);
         ASSERT_EQ(acl.empty(), c.file_acl == nullptr) << c.what << ": the case itself is wrong";
         fs::path saved = old;
@@ -214,7 +182,7 @@ TEST_F(FilePermissions, ReplacedFileKeepsItsACL) {
         ASSERT_EQ(rc, 0) << c.what << ": " << std::strerror(error);
         EXPECT_EQ(qv_test_files::slurp(saved), "new") << c.what;
         EXPECT_EQ(octal(mode_of(saved)), octal(mode)) << c.what;
-        EXPECT_EQ(acl_of(saved), acl) << c.what << ":\n" << acl_text(saved);
+        EXPECT_EQ(qv_acl::of(saved), acl) << c.what << ":\n" << qv_acl::text(saved);
         if (geteuid() == 0) {
             EXPECT_EQ(user_may_write(saved), c.user_access) << c.what;
         }

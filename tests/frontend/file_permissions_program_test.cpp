@@ -2,6 +2,7 @@
 // files (picture, WAV, menu picture, settings.ini, eeprom.nv) have what the folder gives any new
 // file and replaced ones keep their ACL; on an exFAT stick an unprivileged user saves as the
 // shell would; root of a user namespace writes another user's file in a sticky folder straight in.
+#include "support/acl_files.h"
 #include "support/exfat_mount.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
@@ -17,7 +18,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -33,27 +33,6 @@ mode_t mode_of(const fs::path& p) {
     struct stat st = {};
     stat(p.c_str(), &st);
     return st.st_mode & 07777;
-}
-
-std::string acl_of(const fs::path& p) {
-    char buf[1024];
-    const ssize_t n = getxattr(p.c_str(), "system.posix_acl_access", buf, sizeof buf);
-    return n > 0 ? std::string(buf, size_t(n)) : std::string();
-}
-
-std::string acl_text(const fs::path& p) {
-    std::string text;
-    const std::string cmd = "getfacl -cpn '" + p.string() + "' 2>&1";
-    if (FILE* f = popen(cmd.c_str(), "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) text += line;
-        pclose(f);
-    }
-    return text;
-}
-
-bool setfacl(const std::string& words, const fs::path& p) {
-    return std::system(("setfacl " + words + " '" + p.string() + "' 2>/dev/null").c_str()) == 0;
 }
 
 // Every file a run of the program saves.
@@ -77,23 +56,23 @@ void save_everything(const fs::path& folder) {
 TEST_F(Program, SavesInAFolderWithADefaultACL) {
     const fs::path priv = dir / "priv";
     fs::create_directory(priv);
-    if (!setfacl("-d -m u::rwx,g::rwx,o::---", priv))
-        GTEST_SKIP() << "setfacl cannot give the folder a default ACL";
+    const std::string why = qv_acl::set("-d -m u::rwx,g::rwx,o::---", priv);
+    if (!why.empty()) GTEST_SKIP() << why;
     fs::copy_file(idle_set(), priv / "rom.zip");
     const mode_t saved_mask = umask(022);
     save_everything(priv);
     umask(saved_mask);
     for (const char* name : SAVED) {
         EXPECT_EQ(mode_of(priv / name), 0660u) << name;
-        EXPECT_EQ(acl_of(priv / name), "") << name << ":\n" << acl_text(priv / name);
+        EXPECT_EQ(qv_acl::of(priv / name), "") << name << ":\n" << qv_acl::text(priv / name);
     }
     // Each old file is given a user's entry, then saved over.
     std::string before[std::size(SAVED)];
     for (size_t i = 0; i < std::size(SAVED); i++) {
         const fs::path p = priv / SAVED[i];
         ASSERT_EQ(chmod(p.c_str(), 0640), 0);
-        ASSERT_TRUE(setfacl("-m u:nobody:rw-", p));
-        before[i] = acl_of(p);
+        ASSERT_EQ(qv_acl::set("-m u:nobody:rw-", p), "");
+        before[i] = qv_acl::of(p);
         ASSERT_NE(before[i], "");
         const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}}; // 2000-01-01
         ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), long_ago, 0), 0);
@@ -105,7 +84,7 @@ TEST_F(Program, SavesInAFolderWithADefaultACL) {
         stat(p.c_str(), &st);
         EXPECT_GT(st.st_mtime, 946684800) << SAVED[i] << " was not saved";
         EXPECT_EQ(mode_of(p), 0660u) << SAVED[i]; // the mask rw- shows as the group's bits
-        EXPECT_EQ(acl_of(p), before[i]) << SAVED[i] << ":\n" << acl_text(p);
+        EXPECT_EQ(qv_acl::of(p), before[i]) << SAVED[i] << ":\n" << qv_acl::text(p);
     }
     EXPECT_EQ(files_in(priv),
               (std::set<std::string>{"rom.zip", "p.ppm", "a.wav", "shot.bmp", "settings.ini", "eeprom.nv"}));
