@@ -11,6 +11,7 @@ packages=(
   clang-format
   libmpfr-dev libgmp-dev
   xvfb xauth xdotool
+  acl libacl1-dev exfat-fuse exfatprogs
 )
 
 missing=()
