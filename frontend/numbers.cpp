@@ -1,50 +1,78 @@
-// Clamped number parsing.
+// Numbers of the front end and the lines that name those not read whole.
 #include "frontend/numbers.h"
 
-#include <cctype>
-#include <cerrno>
-#include <climits>
+#include "board/visible_text.h"
+#include "sound/korvu_oq.h"
+#include "video/vexa_video.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-long qv_parse_long(const char* text) {
-    if (!text) return 0;
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (end == text) return 0;
-    return v; // strtol already gives LONG_MIN / LONG_MAX on overflow
+std::string qv_number_note(const std::string& shown, bool found, bool whole, const std::string& used) {
+    if (whole) return std::string();
+    return shown + (found ? ": text after the number; " : " is not a number; ") + used + " used";
 }
 
-int qv_parse_int(const char* text) {
-    long v = qv_parse_long(text);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return int(v);
+long qv_env_long(const char* name, long fallback, long lo, long hi, std::vector<std::string>* notes) {
+    const char* text = std::getenv(name);
+    if (!text) return fallback;
+    const kz_number_t n = kz_read_long(text);
+    // As atol reads it, a value with no number is 0; the line says so, since that 0 (a dump
+    // every frame, the menu at the first capture) is seldom what the user meant.
+    const long used = std::clamp(n.value, lo, hi);
+    const std::string note =
+        qv_number_note(std::string(name) + "=" + kz_visible(text), n.found, n.whole, std::to_string(used));
+    if (notes && !note.empty()) notes->push_back(note);
+    return used;
 }
 
-bool qv_parse_double(const char* text, double* out) {
+bool qv_env_double(const char* name, double* out, bool (*accept)(double), std::vector<std::string>* notes) {
+    const char* text = std::getenv(name);
     if (!text) return false;
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end == text || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
+    const kz_real_t r = kz_read_double(text);
+    const bool taken = r.found && std::isfinite(r.value) && (!accept || accept(r.value));
+    if (taken) *out = r.value;
+    char used[64];
+    std::snprintf(used, sizeof used, "%g", *out);
+    const std::string note =
+        qv_number_note(std::string(name) + "=" + kz_visible(text), r.found, r.whole, used);
+    if (notes && !note.empty()) notes->push_back(note);
+    return taken;
 }
 
-long qv_env_long(const char* name, long fallback, long lo, long hi) {
-    const char* v = std::getenv(name);
-    if (!v) return fallback;
-    long n = qv_parse_long(v);
-    if (n < lo) n = lo;
-    if (n > hi) n = hi;
-    return n;
+namespace {
+
+long video_threads_asked(const char* value) {
+    return vexav_threads_asked(value);
 }
 
-bool qv_has_number(const char* text) {
-    if (!text) return false;
-    while (std::isspace(static_cast<unsigned char>(*text))) text++;
-    if (*text == '+' || *text == '-') text++;
-    return std::isdigit(static_cast<unsigned char>(*text)) != 0;
+// A board part's variable: `asked` is how that part reads it, so the line names what it uses.
+struct BoardVariable {
+    const char* name;
+    long (*asked)(const char* value);
+};
+const BoardVariable BOARD_VARIABLES[] = {
+    {"KZ_VIDEO_THREADS", video_threads_asked},
+    {"KZ_AUDIO_THREAD", oq_audio_thread_asked},
+};
+
+} // namespace
+
+void qv_name_board_variables() {
+    std::vector<std::string> notes;
+    for (const BoardVariable& v : BOARD_VARIABLES) {
+        const char* text = std::getenv(v.name);
+        if (!text) continue;
+        const kz_number_t n = kz_read_long(text);
+        const std::string note = qv_number_note(std::string(v.name) + "=" + kz_visible(text), n.found,
+                                                n.whole, std::to_string(v.asked(text)));
+        if (!note.empty()) notes.push_back(note);
+    }
+    qv_print_notes(notes);
+}
+
+void qv_print_notes(const std::vector<std::string>& notes) {
+    for (const std::string& line : notes) std::fprintf(stderr, "quillorvane: %s\n", line.c_str());
 }

@@ -1,20 +1,32 @@
-// Reading numbers from settings, the command line and the environment: whole-text rules as the
-// C library's atoi and atof read them, but with overflow clamped instead of undefined. A message
-// shows a typed value through kz_visible (board/visible_text.h).
+// The front end's side of reading numbers: every number it takes from settings.ini, the command
+// line or the environment goes through kz_read_long (board/number_text.h), and a value that was
+// not read whole is named in one line, with the value the program goes on with. A line shows the
+// typed value through kz_visible (board/visible_text.h).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
+#include "board/number_text.h"
 
-// Leading blanks, an optional sign and digits; text after the digits is ignored and no digits
-// give 0. Values beyond the type's range become its nearest limit. A null text gives 0.
-long qv_parse_long(const char* text);
-int qv_parse_int(const char* text);
-// Same rules for a floating-point number; false when the text holds none or it is not finite.
-bool qv_parse_double(const char* text, double* out);
-// An environment variable read as qv_parse_long, then limited to lo..hi; `fallback` when unset.
-long qv_env_long(const char* name, long fallback, long lo, long hi);
-// True when the text starts with a number as qv_parse_long reads one (blanks, an optional sign,
-// at least one digit), so that its 0 is the user's and not the lack of a number.
-bool qv_has_number(const char* text);
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The line that names a value not read whole, "" when it was: `shown` says whose value it is and
+// shows it ("volume=5O", "KZ_CAPTURE_EVERY=1O", "--headless scale 2x"), `used` what the program
+// uses instead ("5", "scale 2"). No number: "volume=loud is not a number; 100 used"; text after
+// it: "volume=5O: text after the number; 5 used".
+std::string qv_number_note(const std::string& shown, bool found, bool whole, const std::string& used);
+// An environment variable read as a whole number, as atol reads it (no number is 0), then limited
+// to lo..hi; `fallback` when it is unset. A value not read whole adds its line to `notes` when
+// that is not null ("KZ_WRAM_EVERY=abc is not a number; 1 used").
+long qv_env_long(const char* name, long fallback, long lo, long hi, std::vector<std::string>* notes);
+// The same for a floating-point variable: true with its number in `out` when it is set and holds
+// one that `accept` takes (finite, and whatever else the caller asks); else false and `out` is
+// left as it was, the value the line names as used.
+bool qv_env_double(const char* name, double* out, bool (*accept)(double), std::vector<std::string>* notes);
+// Names KZ_VIDEO_THREADS and KZ_AUDIO_THREAD on standard error when a value is not read whole,
+// with what the board video and the sound board make of it. They read the variables for
+// themselves (the sound board as it is built, the video at its first frame), silently; the
+// program names them once, before the board is built.
+void qv_name_board_variables();
+// The lines on standard error as the start-up's other notes are: "quillorvane: " and the line.
+void qv_print_notes(const std::vector<std::string>& notes);

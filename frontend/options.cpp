@@ -19,13 +19,11 @@ namespace {
 
 // "%d" as scanf reads it: blanks, an optional sign, at least one digit; clamped.
 bool scan_int(const char*& p, int* out) {
-    while (std::isspace(static_cast<unsigned char>(*p))) p++;
-    const char* q = p;
-    if (*q == '+' || *q == '-') q++;
-    if (!std::isdigit(static_cast<unsigned char>(*q))) return false;
-    *out = qv_parse_int(p);
-    while (std::isdigit(static_cast<unsigned char>(*q))) q++;
-    p = q;
+    size_t used = 0;
+    const kz_number_t n = kz_read_long(p, &used);
+    if (!n.found) return false;
+    *out = int(std::clamp<long>(n.value, INT_MIN, INT_MAX));
+    p += used;
     return true;
 }
 
@@ -291,18 +289,12 @@ enum class CountRead { whole, not_count, too_big };
 
 // A frame count: whole digits, a leading "+" allowed, within the int range the run counts in.
 CountRead read_count(const char* text, int* out) {
-    const char* p = text;
-    if (*p == '+') p++;
-    if (!*p) return CountRead::not_count;
-    long long v = 0;
-    bool big = false;
-    for (; *p; p++) {
-        if (!std::isdigit(static_cast<unsigned char>(*p))) return CountRead::not_count;
-        if (!big) v = v * 10 + (*p - '0');
-        big = big || v > INT_MAX;
-    }
-    if (big) return CountRead::too_big;
-    *out = int(v);
+    const kz_number_t n = kz_read_long(text);
+    // No blank and no minus in front: " 5" and "-0" are not a count as typed.
+    if (!n.whole || !std::isdigit(static_cast<unsigned char>(text[text[0] == '+' ? 1 : 0])))
+        return CountRead::not_count;
+    if (n.value > INT_MAX) return CountRead::too_big;
+    *out = int(n.value);
     return CountRead::whole;
 }
 
@@ -484,8 +476,8 @@ class Walk {
         }
         cl_.run.scale = s;
         if (*p)
-            name("--headless scale " + kz_visible(word) + ": text after the number; scale " +
-                     std::to_string(s) + " used",
+            name(qv_number_note("--headless scale " + kz_visible(word), true, false,
+                                "scale " + std::to_string(s)),
                  word);
     }
 

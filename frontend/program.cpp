@@ -5,6 +5,7 @@
 #include "board/vexa.h"
 #include "board/visible_text.h"
 #include "frontend/headless.h"
+#include "frontend/numbers.h"
 #include "frontend/options.h"
 #include "frontend/run_outputs.h"
 #include "frontend/sdl_layer.h"
@@ -169,6 +170,7 @@ int qv_program_main(int argc, char** argv) {
         std::fputs(ROM_NOT_FOUND, stderr);
         return 1;
     }
+    qv_name_board_variables();
     char err[VEXA_ERROR_SIZE] = "";
     if (vexa_init(&M, rom.c_str(), err, sizeof err) != 0) {
         print_board_error(rom, err);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -30,7 +31,7 @@ std::string text_value(const std::string& v) {
 
 // The keys whose value is a number: the six numbers with their valid ranges, in the order the
 // range checks run, then the eight switches. A value out of range, or one that holds no number,
-// takes the field's default.
+// takes the field's default; text after a number is named, the number used.
 struct NumberKey {
     const char* name;
     int Settings::*number; // null for a switch
@@ -73,7 +74,7 @@ struct Settings::LoadState {
     std::vector<std::string>* warnings;
     std::string name;
     bool given[NUMBER_KEY_COUNT] = {};
-    bool not_number[NUMBER_KEY_COUNT] = {};
+    kz_number_t read[NUMBER_KEY_COUNT];
     std::string value[NUMBER_KEY_COUNT];
     size_t not_settings = 0; // lines that are not settings
 };
@@ -154,16 +155,18 @@ void Settings::apply_line(const std::string& line, size_t number, LoadState& st)
         const NumberKey& nk = NUMBER_KEYS[k];
         if (key != nk.name) continue;
         const Settings defaults;
-        const bool has_number = qv_has_number(value.c_str());
+        // The whole value, a NUL byte in it too: "50", NUL, "x" is 50 with text after it.
+        const kz_number_t n = kz_read_long(value);
         st.given[k] = true;
-        st.not_number[k] = !has_number;
+        st.read[k] = n;
         st.value[k] = value;
         // The C library's atoi would read a value without a number as 0: a silent game, or a
         // switch turned off, by a word the user meant otherwise. Such a value takes the default.
         if (nk.number)
-            this->*nk.number = has_number ? qv_parse_int(value.c_str()) : defaults.*nk.number;
+            this->*nk.number =
+                n.found ? int(std::clamp<long>(n.value, INT_MIN, INT_MAX)) : defaults.*nk.number;
         else
-            this->*nk.on = has_number ? qv_parse_long(value.c_str()) != 0 : defaults.*nk.on;
+            this->*nk.on = n.found ? n.value != 0 : defaults.*nk.on;
         return;
     }
     // Not one of the keys followed by "=": a key with a blank before the "=", a misspelt key, or
@@ -184,15 +187,20 @@ void Settings::check_ranges(LoadState& st) {
         const int fallback = nk.number ? defaults.*nk.number : int(defaults.*nk.on);
         const std::string head = st.name + ": " + nk.name + "=" + kz_visible(st.value[k]);
         const std::string used = "; " + std::to_string(fallback) + " used";
-        if (st.given[k] && st.not_number[k]) {
-            if (st.warnings) st.warnings->push_back(head + " is not a number" + used);
+        if (nk.number && !in_range(this->*nk.number, nk.lo, nk.hi)) {
+            this->*nk.number = fallback;
+            if (st.given[k] && st.warnings)
+                st.warnings->push_back(head + " is out of range " + std::to_string(nk.lo) + "-" +
+                                       std::to_string(nk.hi) + used);
             continue;
         }
-        if (!nk.number || in_range(this->*nk.number, nk.lo, nk.hi)) continue;
-        this->*nk.number = fallback;
-        if (st.given[k] && st.warnings)
-            st.warnings->push_back(head + " is out of range " + std::to_string(nk.lo) + "-" +
-                                   std::to_string(nk.hi) + used);
+        if (!st.given[k] || !st.warnings) continue;
+        // The value is used as atoi reads it ("5O" is 5, "0x10" is 0, "3.7" is 3), and a save
+        // writes that value back; the line tells the user what was made of the text.
+        const int value = nk.number ? this->*nk.number : int(this->*nk.on);
+        const std::string note =
+            qv_number_note(head, st.read[k].found, st.read[k].whole, std::to_string(value));
+        if (!note.empty()) st.warnings->push_back(note);
     }
 }
 

@@ -34,13 +34,14 @@ class Settings {
     // the load never waits on it: false with no reason, and `kind`, when not null, says what the
     // name is (its S_IFMT bits, through links; 0 when nothing is there). Lines end at a line feed,
     // a carriage return, or the two together. Unknown keys and malformed lines are skipped; a
-    // number out of range, or a number or switch whose value holds no number, takes the field's
-    // default. Only the first 1 MiB is read, up to its last whole line. When `warnings` is not
-    // null, one line is added there for a file cut so, for each line that is not blank, a comment
-    // or a setting, and for each value replaced by a default, each starting with the file's name
-    // ("settings.ini is 2097152 bytes; only its first 1 MiB is read", "settings.ini line 3:
-    // 'volume = 50' is not a setting; ignored", "settings.ini: volume=loud is not a number; 100
-    // used").
+    // number is read as atoi reads it (text after its digits is not part of it), and one out of
+    // range, or a number or switch whose value holds no number, takes the field's default. Only
+    // the first 1 MiB is read, up to its last whole line. When `warnings` is not null, one line is
+    // added there for a file cut so, for each line that is not blank, a comment or a setting, for
+    // each value replaced by a default and for each number with text after it, each starting with
+    // the file's name ("settings.ini is 2097152 bytes; only its first 1 MiB is read",
+    // "settings.ini line 3: 'volume = 50' is not a setting; ignored", "settings.ini: volume=loud
+    // is not a number; 100 used", "settings.ini: volume=5O: text after the number; 5 used").
     bool load(const char* path, std::vector<std::string>* warnings = nullptr, int* read_error = nullptr,
               mode_t* kind = nullptr);
     // The same over text already in memory; `name` is the file's name in the warnings.

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 void SpriteHistory::push(const uint8_t* spr) {
     head = (head + 1) % SPRITE_HISTORY_SLOTS;
@@ -24,5 +26,8 @@ const uint8_t* SpriteHistory::lagged(long lag) const {
 }
 
 long qv_sprite_lag() {
-    return qv_env_long("KZ_SPRLAG", 1, LONG_MIN, LONG_MAX);
+    std::vector<std::string> notes;
+    const long lag = qv_env_long("KZ_SPRLAG", 1, LONG_MIN, LONG_MAX, &notes);
+    qv_print_notes(notes);
+    return lag;
 }

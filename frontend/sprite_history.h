@@ -20,5 +20,6 @@ struct SpriteHistory {
     const uint8_t* lagged(long lag) const;
 };
 
-// KZ_SPRLAG, or 1 when it is not set.
+// KZ_SPRLAG, or 1 when it is not set or holds no number. A value not read whole is named on
+// standard error; a run reads it once, at its start.
 long qv_sprite_lag();

@@ -162,23 +162,26 @@ int qv_windowed_setup(WindowedRun& run) {
     else // one line for what happens; the rate control has nothing to steer
         std::fprintf(stderr, "audio unavailable: %s; the game runs without sound\n", sdl3::error());
 
+    // Each variable is read once here, and a value not read whole is named once, before the
+    // audio line that shows what the run took.
+    std::vector<std::string> notes;
     run.capture_dir = std::getenv("KZ_CAPTURE_DIR");
     if (run.capture_dir) {
-        run.capture_skip = qv_env_long("KZ_CAPTURE_SKIP", 0, LONG_MIN, LONG_MAX);
-        run.capture_every = qv_env_long("KZ_CAPTURE_EVERY", 1, 1, LONG_MAX);
-        run.menu_at = qv_env_long("KZ_MENU_AT", -1, LONG_MIN, LONG_MAX);
+        run.capture_skip = qv_env_long("KZ_CAPTURE_SKIP", 0, LONG_MIN, LONG_MAX, &notes);
+        run.capture_every = qv_env_long("KZ_CAPTURE_EVERY", 1, 1, LONG_MAX, &notes);
+        run.menu_at = qv_env_long("KZ_MENU_AT", -1, LONG_MIN, LONG_MAX, &notes);
     }
     run.start_ns = sdl3::ticks_ns();
 
     AudioQueueStats& a = run.audio_stats;
     a = AudioQueueStats();
     run.stats_start_ns = sdl3::ticks_ns();
-    if (const char* ctrl = std::getenv("KZ_AUDIO_CTRL")) a.enabled = qv_parse_long(ctrl) != 0;
+    a.enabled = qv_env_long("KZ_AUDIO_CTRL", 1, LONG_MIN, LONG_MAX, &notes) != 0;
     if (!a.enabled) a.cap_ms = AUDIO_CAP_NO_CONTROL_MS;
-    if (const char* target = std::getenv("KZ_AUDIO_TARGET_MS")) {
-        double v;
-        if (qv_parse_double(target, &v) && v > 0) a.target_ms = v; // anything else is ignored
-    }
+    // A target of 0 or less, or one that is not finite, is no queue to aim at: the default stays.
+    auto above_zero = [](double v) { return v > 0; };
+    qv_env_double("KZ_AUDIO_TARGET_MS", &a.target_ms, above_zero, &notes);
+    qv_print_notes(notes);
     const char* audio = sdl3::current_audio_driver();
     if (run.stream)
         std::fprintf(stderr, "audio: driver %s, rate control %s, target %.0f ms, cap %.0f ms\n",
@@ -188,10 +191,10 @@ int qv_windowed_setup(WindowedRun& run) {
 
 void qv_windowed_environment(WindowedRun& run) {
     run.wram_dump_prefix = std::getenv("KZ_WRAM_DUMP");
-    run.wram_dump_interval = qv_env_long("KZ_WRAM_EVERY", 60, 1, LONG_MAX);
-    std::vector<std::string> ignored;
-    run.auto_presses = qv_parse_press_list(std::getenv("KZ_PRESS"), &ignored);
-    for (const std::string& w : ignored) std::fprintf(stderr, "quillorvane: %s\n", w.c_str());
+    std::vector<std::string> notes;
+    run.wram_dump_interval = qv_env_long("KZ_WRAM_EVERY", 60, 1, LONG_MAX, &notes);
+    run.auto_presses = qv_parse_press_list(std::getenv("KZ_PRESS"), &notes);
+    qv_print_notes(notes);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <new>
 
+#include "board/number_text.h"
 #include "cpu/m68kcpu.h"
 #include "sound/korvu_oq_board.h"
 
@@ -41,9 +42,12 @@ int irq_ack(int level) {
     return M68K_INT_ACK_AUTOVECTOR;
 }
 
+long oq_audio_thread_asked(const char* value) {
+    return value ? kz_read_long(value).value : 1;
+}
+
 static bool audio_thread_wanted() {
-    const char* v = std::getenv("KZ_AUDIO_THREAD");
-    return !(v && std::atoi(v) == 0);
+    return oq_audio_thread_asked(std::getenv("KZ_AUDIO_THREAD")) != 0;
 }
 
 oq_board_t* oq_create(const uint8_t* rom, const uint8_t* samples) {

@@ -16,6 +16,10 @@ constexpr uint32_t AUDIO_RATE = 48000;
 // interpreter's live state is left as it was; the new board's sound CPU is held in reset. Starts
 // the DSP worker unless KZ_AUDIO_THREAD reads as 0.
 oq_board_t* oq_create(const uint8_t* rom, const uint8_t* samples);
+// A KZ_AUDIO_THREAD value as oq_create reads it, as atoi does: the number at its start, 0 when
+// there is none (0 runs the DSP on the thread that drives the board, any other a worker); no
+// value at all reads as 1.
+long oq_audio_thread_asked(const char* value);
 // Stops and joins the DSP worker, frees the board. Null is ignored.
 void oq_destroy(oq_board_t* board);
 // hold 1 holds the sound CPU in reset, 0 releases it; a release pulses reset before the next run.

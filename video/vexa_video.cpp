@@ -2,6 +2,8 @@
 // the initial line state, and the split of the picture into bands on worker threads.
 #include "video/vexa_video_internal.h"
 
+#include "board/number_text.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -237,15 +239,19 @@ void* band_main(void* arg) {
 
 int vexav_thread_count(int scale) {
     if (override_n < 0) {
-        const char* e = std::getenv("KZ_VIDEO_THREADS");
-        override_n = e ? std::max(std::atoi(e), 0) : 0;
+        override_n = vexav_threads_asked(std::getenv("KZ_VIDEO_THREADS"));
         long n = sysconf(_SC_NPROCESSORS_ONLN);
         cores_n = static_cast<int>(std::clamp(n, 1L, static_cast<long>(VEXAV_MAX_CORES)));
     }
-    if (override_n > 0) return std::min(override_n, VEXAV_MAX_THREADS);
+    if (override_n > 0) return override_n;
     // A scale-1 frame is small work: a thread per spare core on small machines, else one.
     if (scale == 1) return (cores_n >= 2 && cores_n <= 4) ? cores_n - 1 : 1;
     return cores_n;
+}
+
+int vexav_threads_asked(const char* value) {
+    const kz_number_t n = kz_read_long(value ? value : "");
+    return n.found ? static_cast<int>(std::clamp(n.value, 0L, static_cast<long>(VEXAV_MAX_THREADS))) : 0;
 }
 
 void vexav_thread_config_reset() {

@@ -51,3 +51,7 @@ struct vexav_view_t {
 // The number of band threads comes from KZ_VIDEO_THREADS (read once), else the processor count.
 // Only one thread may call it at a time.
 int vexav_render(const vexav_view_t* view, uint32_t* out, int scale);
+// The band-thread count a KZ_VIDEO_THREADS value asks for, read as the render reads it: the
+// number at its start, at most 16; 0 (no value, no number, or a number of 0 or less) lets the
+// processor count decide.
+int vexav_threads_asked(const char* value);

@@ -470,3 +470,45 @@ TEST(Settings, WhatIsNotReadIsNamed) {
     EXPECT_EQ(warnings[0], file.string() + ": volume=loud is not a number; 100 used");
     EXPECT_EQ(s.volume, 100);
 }
+
+// A number followed by other text is used as atoi reads it, and a save writes that number back;
+// the load names the value once, with the number used, so that "0x10" muting the sound or "5O"
+// giving 5 is not a silent surprise.
+TEST(Settings, TextAfterANumberIsNamedWithTheNumberUsed) {
+    struct Case {
+        std::string text;
+        std::string written; // the line a save writes
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"volume=0x10\n", "volume=0", "settings.ini: volume=0x10: text after the number; 0 used"},
+        {"volume=5O\n", "volume=5", "settings.ini: volume=5O: text after the number; 5 used"},
+        {"volume=1e2\n", "volume=1", "settings.ini: volume=1e2: text after the number; 1 used"},
+        {"volume=3.7\n", "volume=3", "settings.ini: volume=3.7: text after the number; 3 used"},
+        {"window_scale=2x\n", "window_scale=2",
+         "settings.ini: window_scale=2x: text after the number; 2 used"},
+        {"bezel=1on\n", "bezel=1", "settings.ini: bezel=1on: text after the number; 1 used"},
+        {"bezel=0ff\n", "bezel=0", "settings.ini: bezel=0ff: text after the number; 0 used"},
+        {"scanlines=2 strong\n", "scanlines=2",
+         "settings.ini: scanlines=2 strong: text after the number; 2 used"},
+        // A blank after the number is text too; the value is quoted so that it shows.
+        {"boost_db=6 \r\n", "boost_db=6", "settings.ini: boost_db='6 ': text after the number; 6 used"},
+        // A NUL byte does not end the value: what follows it is text after the number.
+        {std::string("volume=50\0text\n", 15), "volume=50",
+         "settings.ini: volume=50\\x00text: text after the number; 50 used"},
+        // Out of range with text after it: one line, the range's.
+        {"volume=150x\n", "volume=100", "settings.ini: volume=150x is out of range 0-100; 100 used"},
+        // Read whole: nothing to name.
+        {"volume=  42\n", "volume=42", ""},
+        {"window_scale=+4\n", "window_scale=4", ""},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        std::vector<std::string> warnings;
+        s.load_text(c.text, &warnings);
+        std::string joined;
+        for (const std::string& w : warnings) joined += (joined.empty() ? "" : "|") + w;
+        EXPECT_EQ(joined, c.warning) << c.text;
+        EXPECT_NE(s.to_text().find("\n" + c.written + "\n"), std::string::npos) << c.text << "\n" << dump(s);
+    }
+}

@@ -557,7 +557,7 @@ TEST(ReadmeCommandLine, OptionListIsTheProgramsOptions) {
 TEST(ReadmeCommandLine, EnvironmentListIsWhatTheProgramReads) {
     const std::set<std::string> code =
         in_sources({"board", "bezel", "cpu", "frontend", "native", "remaster", "sound", "upscale", "video"},
-                   {"getenv(\"", "qv_env_long(\""},
+                   {"getenv(\"", "qv_env_long(\"", "qv_env_double(\""},
                    [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
     ASSERT_FALSE(code.empty());
     EXPECT_EQ(minus(code, lists().env), std::set<std::string>())

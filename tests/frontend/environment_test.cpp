@@ -1,0 +1,112 @@
+// The environment variables end to end: a number not read whole is named once at start, with
+// the value the run goes on with, in the run that reads it.
+#include "support/program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+using namespace qv_program_run;
+
+namespace {
+
+// True when `line` (with its line feed) is in `err` exactly once.
+::testing::AssertionResult said_once(const std::string& err, const std::string& line) {
+    const size_t at = err.find(line + "\n");
+    if (at == std::string::npos)
+        return ::testing::AssertionFailure() << "no line " << line << " in:\n" << err;
+    if (err.find(line + "\n", at + 1) != std::string::npos)
+        return ::testing::AssertionFailure() << "twice: " << line << " in:\n" << err;
+    return ::testing::AssertionSuccess();
+}
+
+struct Case {
+    const char* env;  // one variable as set in front of the command
+    const char* line; // what the run says of it; empty: nothing
+};
+
+} // namespace
+
+// The variables a headless run reads: the sprite lag, and the board video's and the sound
+// board's threads, which those parts read for themselves.
+TEST_F(Program, HeadlessRunNamesVariablesNotReadWhole) {
+    const Case cases[] = {
+        {"KZ_SPRLAG=x", "quillorvane: KZ_SPRLAG=x is not a number; 0 used"},
+        {"KZ_SPRLAG=2x", "quillorvane: KZ_SPRLAG=2x: text after the number; 2 used"},
+        {"KZ_VIDEO_THREADS=abc", "quillorvane: KZ_VIDEO_THREADS=abc is not a number; 0 used"},
+        {"KZ_VIDEO_THREADS=4x", "quillorvane: KZ_VIDEO_THREADS=4x: text after the number; 4 used"},
+        // At most 16 threads: the line says what the board video takes.
+        {"KZ_VIDEO_THREADS=40x", "quillorvane: KZ_VIDEO_THREADS=40x: text after the number; 16 used"},
+        {"KZ_AUDIO_THREAD=1O", "quillorvane: KZ_AUDIO_THREAD=1O: text after the number; 1 used"},
+        {"KZ_AUDIO_THREAD=off", "quillorvane: KZ_AUDIO_THREAD=off is not a number; 0 used"},
+        {"KZ_AUDIO_THREAD=''", "quillorvane: KZ_AUDIO_THREAD='' is not a number; 0 used"},
+        // A control byte in the value is shown as an escape, so the line stays one line.
+        {"KZ_SPRLAG=\"$(printf '3\\033')\"", "quillorvane: KZ_SPRLAG=3\\x1b: text after the number; 3 used"},
+        // Read whole: nothing is said.
+        {"KZ_SPRLAG=3", ""},
+        {"KZ_VIDEO_THREADS=' 2'", ""},
+        {"KZ_AUDIO_THREAD=0", ""},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run(dir, c.env, "'" + idle_set() + "' --headless 2 p.ppm");
+        EXPECT_EQ(r.status, 0) << c.env << "\n" << r.err;
+        if (*c.line) {
+            EXPECT_TRUE(said_once(r.err, c.line)) << c.env;
+        } else {
+            EXPECT_EQ(r.err.find(" used\n"), std::string::npos) << c.env << "\n" << r.err;
+        }
+    }
+}
+
+// The variables of a windowed run, all in one run that ends by itself after a picture of its
+// menu; each line is said once, before the run plays.
+TEST_F(Program, WindowedRunNamesVariablesNotReadWhole) {
+    fs::create_directory(dir / "caps");
+    std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\n";
+    // A capture skip beyond the run's frames saves no capture.
+    const RunResult r =
+        run(dir,
+            "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software KZ_MENU_SHOT=shot.bmp "
+            "KZ_CAPTURE_DIR=caps KZ_CAPTURE_SKIP=99999x KZ_CAPTURE_EVERY=1O KZ_MENU_AT=abc "
+            "KZ_AUDIO_CTRL=0ff KZ_AUDIO_TARGET_MS=abc KZ_WRAM_EVERY=abc",
+            "'" + idle_set() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {
+             "quillorvane: KZ_CAPTURE_SKIP=99999x: text after the number; 99999 used",
+             "quillorvane: KZ_CAPTURE_EVERY=1O: text after the number; 1 used",
+             "quillorvane: KZ_MENU_AT=abc is not a number; 0 used",
+             "quillorvane: KZ_AUDIO_CTRL=0ff: text after the number; 0 used",
+             // A target that is no number, or not above 0, leaves the default of 80 ms.
+             "quillorvane: KZ_AUDIO_TARGET_MS=abc is not a number; 80 used",
+             // Below 1 gives 1: a dump every frame, which the line makes plain.
+             "quillorvane: KZ_WRAM_EVERY=abc is not a number; 1 used",
+         })
+        EXPECT_TRUE(said_once(r.err, line));
+    EXPECT_TRUE(fs::is_empty(dir / "caps"));
+}
+
+// A fraction is read whole as a floating-point number, text after it is named.
+TEST_F(Program, AudioTargetIsReadAsAFloatingPointNumber) {
+    std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\n";
+    const std::string windowed =
+        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software KZ_MENU_SHOT=shot.bmp ";
+    const Case cases[] = {
+        {"KZ_AUDIO_TARGET_MS=120ms",
+         "quillorvane: KZ_AUDIO_TARGET_MS=120ms: text after the number; 120 used"},
+        {"KZ_AUDIO_TARGET_MS=-5x", "quillorvane: KZ_AUDIO_TARGET_MS=-5x: text after the number; 80 used"},
+        {"KZ_AUDIO_TARGET_MS=62.5", ""},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run(dir, windowed + c.env, "'" + idle_set() + "'");
+        ASSERT_EQ(r.status, 0) << c.env << "\n" << r.err;
+        if (*c.line) {
+            EXPECT_TRUE(said_once(r.err, c.line)) << c.env;
+        } else {
+            EXPECT_EQ(r.err.find("KZ_AUDIO_TARGET_MS"), std::string::npos) << c.env << "\n" << r.err;
+        }
+    }
+}
