@@ -334,29 +334,59 @@ TEST_F(Program, LongRecordingIsNotHeldInMemory) {
     EXPECT_LT(peak_kb[1] - peak_kb[0], 4 * 1024) << "the sound of the run is held in memory";
 }
 
-// A run stopped by SIGINT or SIGTERM takes its temporary files with it; the old files stay.
+// A run ended by a signal takes its temporary files with it and ends by that signal; the old files
+// stay. Every signal whose default action ends a process does so: Ctrl+C, kill and a closed
+// terminal (SIGINT, SIGTERM, SIGHUP), Ctrl+\ (SIGQUIT), the signals a user or a timer sends
+// (SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, a real-time signal), a pipe's (SIGPIPE), and a CPU-time limit
+// (SIGXCPU), both sent and as the limit itself sends it once the run has used its time.
 TEST_F(Program, StoppedRunLeavesTheOldFiles) {
-    for (int sig : {SIGINT, SIGTERM}) {
+    struct Case {
+        int sig;
+        bool by_cpu_limit; // the soft CPU-time limit is lowered to what the run has used already
+    } cases[] = {{SIGINT, false},  {SIGTERM, false}, {SIGHUP, false},  {SIGQUIT, false},
+                 {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false}, {SIGPROF, false},
+                 {SIGPIPE, false}, {SIGXCPU, false}, {SIGXCPU, true},  {SIGRTMIN, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.by_cpu_limit ? ", by a CPU-time limit" : ""));
         std::ofstream(dir / "a.ppm") << "old picture";
         std::ofstream(dir / "s.wav") << "old sound";
         const pid_t pid =
             start_program(dir, {idle_set(), "--headless", "1000000", "a.ppm", "--wav", "s.wav"});
         ASSERT_GT(pid, 0);
         bool writing = false; // the WAV's temporary file is there
-        for (int i = 0; i < 2000 && !writing; i++) {
+        for (int i = 0; i < 6000 && !writing; i++) {
             for (const std::string& n : files_in(dir))
                 writing |= n.size() > 4 && n.substr(n.size() - 4) == ".tmp";
             if (!writing) usleep(10000);
         }
         EXPECT_TRUE(writing) << "no temporary file appeared";
-        kill(pid, writing ? sig : SIGKILL);
+        if (!writing) {
+            kill(pid, SIGKILL);
+        } else if (c.by_cpu_limit) {
+            // One second, which the start-up has most likely used already: the kernel then sends
+            // SIGXCPU at its next look, and otherwise once the run has used it. The hard limit
+            // stays unlimited, so that no SIGKILL follows.
+            const rlimit cpu = {1, RLIM_INFINITY};
+            EXPECT_EQ(prlimit(pid, RLIMIT_CPU, &cpu, nullptr), 0) << std::strerror(errno);
+        } else {
+            kill(pid, c.sig);
+        }
         int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
-            << "signal " << sig << ", status " << status;
-        EXPECT_EQ(files_in(dir), (std::set<std::string>{"a.ppm", "s.wav"})) << "signal " << sig;
+        bool ended = false;
+        for (int i = 0; i < 12000 && !ended; i++) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) usleep(10000);
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "the run did not end within two minutes";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "status " << status;
+        EXPECT_EQ(files_in(dir), (std::set<std::string>{"a.ppm", "s.wav"}));
         EXPECT_TRUE(slurp(dir / "a.ppm") == "old picture") << "a.ppm was replaced";
         EXPECT_TRUE(slurp(dir / "s.wav") == "old sound") << "s.wav was replaced";
+        for (const std::string& n : files_in(dir)) fs::remove(dir / n);
     }
 }
 
