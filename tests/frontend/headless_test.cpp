@@ -200,6 +200,41 @@ TEST_F(Program, HeadlessWriteFailures) {
 
 namespace {
 
+// A device such as /dev/full may be named for more than one output of a run, and each then fails
+// on its own: each line says which output it is about, so that no two lines read the same. An
+// output named once is named by its name alone (above).
+TEST_F(Program, EachOutputOfOneDeviceIsNamedInItsLine) {
+    if (mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "mknod: " << std::strerror(errno);
+    const std::string FULL = ": No space left on device";
+    struct Case {
+        const char* args;
+        std::vector<std::string> lines; // every "cannot write" line, in order
+    } cases[] = {
+        {"--headless 3 full --wav full",
+         {"quillorvane: cannot write the WAV full" + FULL,
+          "quillorvane: cannot write the picture full" + FULL}},
+        {"--native-verify --headless 3 full --wav full --native-profile-out full",
+         {"quillorvane: cannot write the WAV full" + FULL,
+          "quillorvane: cannot write the picture full" + FULL,
+          "quillorvane: cannot write the profile full" + FULL}},
+        {"--native-verify --headless 3 a.ppm --wav full --native-profile-out full",
+         {"quillorvane: cannot write the WAV full" + FULL,
+          "quillorvane: cannot write the profile full" + FULL}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        RunResult r = run(dir, "", "'" + idle_set() + "' " + c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        std::vector<std::string> lines;
+        std::istringstream err(r.err);
+        for (std::string line; std::getline(err, line);)
+            if (line.find("cannot write") != std::string::npos) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << r.err;
+        fs::remove(dir / "a.ppm");
+    }
+}
+
 // A run beside a small file system of its own: a tmpfs of 256 KB at `disk`, where the test may
 // mount one (as root); elsewhere the test is skipped.
 class ProgramOnSmallDisk : public Program {
