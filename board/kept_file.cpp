@@ -2,17 +2,73 @@
 // is no regular file.
 #include "board/kept_file.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// Standard input, output and error, by their numbers.
+constexpr int STANDARD_STREAMS = 3;
+
+// The standard streams the process was started without, one bit each by number; set once at
+// start-up, before any other thread runs.
+std::atomic<unsigned> held_streams{0};
+
+// Whether path, through its links, names a standard stream the process was started without. Its
+// descriptor holds the root folder, which a name of the descriptor would reach instead (/dev/stdin
+// would read as a folder): such a name stands for the closed stream itself. A name of another
+// process's descriptors is not this process's stream.
+bool names_held_stream(const char* path) {
+    if (held_streams.load(std::memory_order_relaxed) == 0) return false;
+    std::string target;
+    if (!kz_replace_target(path, &target)) return false;
+    const size_t slash = target.rfind('/');
+    if (slash == std::string::npos || slash + 2 != target.size()) return false;
+    const int fd = target[slash + 1] - '0';
+    if (fd < 0 || fd >= STANDARD_STREAMS || !(held_streams.load() & (1u << fd))) return false;
+    // The folder of the link is this process's descriptor folder, however reached: /proc/self/fd,
+    // /dev/fd, /proc/PID/fd, or a thread's (/proc/thread-self/fd), which shares the descriptors.
+    char real[PATH_MAX], self[PATH_MAX];
+    const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
+    if (!realpath(folder.c_str(), real) || !realpath("/proc/self", self)) return false;
+    const std::string at = real, own = self, tasks = own + "/task/", tail = "/fd";
+    if (at == own + tail) return true;
+    if (at.size() <= tasks.size() + tail.size() || at.compare(0, tasks.size(), tasks) != 0 ||
+        at.compare(at.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string thread = at.substr(tasks.size(), at.size() - tail.size() - tasks.size());
+    return thread.find_first_not_of("0123456789") == std::string::npos;
+}
+
+} // namespace
+
+void kz_hold_closed_standard_streams() {
+    for (int fd = 0; fd < STANDARD_STREAMS; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is this one: those below it are open by now.
+        const int held = open("/", O_PATH);
+        if (held == fd)
+            held_streams.fetch_or(1u << fd);
+        else if (held >= 0)
+            close(held);
+    }
+}
+
 int kz_open_kept_fd(const char* path, mode_t* kind, int* error) {
     *kind = 0;
     *error = 0;
+    if (path && names_held_stream(path)) {
+        *error = EBADF; // what a read of the closed stream says
+        return -1;
+    }
     struct stat st;
     if (!path || stat(path, &st) != 0) {
         *error = path ? errno : ENOENT;

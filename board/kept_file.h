@@ -12,6 +12,13 @@
 
 #include <sys/types.h>
 
+// Gives each standard stream the process was started without (`<&-`, `>&-`) a descriptor that
+// takes no reads or writes, before anything else opens one: the next file opened would otherwise
+// get its number, and what the program prints there (the report, every message) would go into that
+// file, a picture or a WAV, or into a socket SDL opens. A write to it fails as on a closed stream.
+// Called first thing, while no other thread runs.
+void kz_hold_closed_standard_streams();
+
 // Opens path for reading: its stream, or null. A symbolic link is followed; what it names counts.
 // The name is looked at before it is opened, and a name that is no regular file is not opened at
 // all (opening a FIFO waits for a writer, opening a device may act on it); what is opened is
@@ -20,7 +27,9 @@
 // read with EAGAIN.
 // *kind gets the type bits (S_IFMT) of what the name is, 0 when nothing is there; *error the C
 // library's reason the file could not be opened (ENOENT: nothing there; EISDIR: a folder), 0 when
-// it opened or when the name is something else than a file or folder (*kind then says what).
+// it opened or when the name is something else than a file or folder (*kind then says what). A name
+// that stands for a standard stream the process was started without (/dev/stdin, /dev/fd/0,
+// /proc/self/fd/0 with standard input closed) is a closed stream: EBADF.
 FILE* kz_open_kept_file(const char* path, mode_t* kind, int* error);
 // The same as a descriptor (opened close-on-exec), or -1, for a reader that takes one.
 int kz_open_kept_fd(const char* path, mode_t* kind, int* error);

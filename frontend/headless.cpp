@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -33,11 +34,66 @@ constexpr int BENCH_FIRST_FRAME = 300;
 // The sound ring is reported once a minute of emulated time.
 constexpr int AUDIO_PENDING_EVERY = 3600;
 
+// A file the run writes, as its messages name it. A name the command line gives to more than one
+// output (a device such as /dev/full takes them all) would not say which of them a line is about:
+// there the line names the output as well, "cannot write the WAV /dev/full: ...".
+struct Output {
+    const char* role; // "the picture", "the WAV", "the profile"
+    std::string path;
+    bool shared = false;
+};
+
+void say_cannot_write(const Output& out, const char* why) {
+    if (out.shared)
+        std::fprintf(stderr, "quillorvane: cannot write %s %s: %s\n", out.role, kz_visible(out.path).c_str(),
+                     why);
+    else
+        qv_say_cannot_write(out.path.c_str(), why);
+}
+
+void say_cannot_write_errno(const Output& out, int error) {
+    say_cannot_write(out, error ? std::strerror(error) : "write failed");
+}
+
+// Marks each of the outputs whose name another of them has too.
+void mark_shared_names(std::vector<Output*> outputs) {
+    for (Output* a : outputs)
+        for (const Output* b : outputs)
+            if (a != b && a->path == b->path) a->shared = true;
+}
+
 // Ends a streamed file that failed with `error`: the temporary goes, the old file stays. Status 1.
-int drop_file(kz_replacing_file_t* w, const std::string& path, int error) {
+int drop_file(kz_replacing_file_t* w, const Output& out, int error) {
     kz_replace_abandon(w);
-    qv_say_cannot_write_errno(path.c_str(), error);
+    say_cannot_write_errno(out, error);
     return 1;
+}
+
+// qv_write_picture for the run's picture, named in its messages as that output.
+int write_picture(const vexav_view_t* view, int scale, const Output& out) {
+    const char* path = out.path.c_str();
+    const size_t pixels = size_t(VEXAV_WIDTH * scale) * size_t(VEXAV_HEIGHT * scale);
+    std::vector<uint32_t> frame(pixels, 0);
+    // A picture that could not be rendered is not written: a black file would pass for the game's.
+    if (vexav_render(view, frame.data(), scale) != 0) {
+        std::fprintf(stderr, "render %s: the picture could not be rendered at scale %d; nothing written\n",
+                     kz_visible(path).c_str(), scale);
+        return 1;
+    }
+    kz_replacing_file_t file;
+    int error = 0;
+    if (kz_replace_open(&file, path, &error) != 0) {
+        say_cannot_write_errno(out, error);
+        return 1;
+    }
+    errno = 0;
+    if (!qv_write_ppm(file.f, frame.data(), VEXAV_WIDTH * scale, VEXAV_HEIGHT * scale))
+        return drop_file(&file, out, errno);
+    if (kz_replace_commit(&file, &error) != 0) {
+        say_cannot_write_errno(out, error);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -67,28 +123,7 @@ void qv_fill_view(const vexa_machine_t* m, const uint8_t* spr, vexav_view_t* v) 
 }
 
 int qv_write_picture(const vexav_view_t* view, int scale, const char* path) {
-    const size_t pixels = size_t(VEXAV_WIDTH * scale) * size_t(VEXAV_HEIGHT * scale);
-    std::vector<uint32_t> frame(pixels, 0);
-    // A picture that could not be rendered is not written: a black file would pass for the game's.
-    if (vexav_render(view, frame.data(), scale) != 0) {
-        std::fprintf(stderr, "render %s: the picture could not be rendered at scale %d; nothing written\n",
-                     kz_visible(path).c_str(), scale);
-        return 1;
-    }
-    kz_replacing_file_t out;
-    int error = 0;
-    if (kz_replace_open(&out, path, &error) != 0) {
-        qv_say_cannot_write_errno(path, error);
-        return 1;
-    }
-    errno = 0;
-    if (!qv_write_ppm(out.f, frame.data(), VEXAV_WIDTH * scale, VEXAV_HEIGHT * scale))
-        return drop_file(&out, path, errno);
-    if (kz_replace_commit(&out, &error) != 0) {
-        qv_say_cannot_write_errno(path, error);
-        return 1;
-    }
-    return 0;
+    return write_picture(view, scale, {"the picture", path ? path : ""});
 }
 
 int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions& h,
@@ -108,39 +143,40 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
     // No routine is verified outside verify mode, so no other run has a profile to write.
     const bool write_profile = native.has_profile_out && native.enabled && native.verify;
     const bool record = h.has_wav;
+    Output picture{"the picture", h.ppm}, sound{"the WAV", h.wav}, profile{"the profile", native.profile_out};
+    std::vector<Output*> outputs = {&picture};
+    if (record) outputs.push_back(&sound);
+    if (write_profile) outputs.push_back(&profile);
+    mark_shared_names(outputs);
     // The WAV's sizes are 32-bit: a run whose recording cannot fit is refused before it starts, as
     // one whose WAV cannot be created is, rather than spending the run on a file it cannot write.
     const uint64_t wav_frames = record ? qv_recorded_frames(h.frames, WAV_MAX_FRAMES) : 0;
     if (wav_frames > WAV_MAX_FRAMES) {
         const std::string why = std::to_string(h.frames) + " frames of sound exceed the WAV size limit";
-        qv_say_cannot_write(h.wav.c_str(), why.c_str());
+        say_cannot_write(sound, why.c_str());
         vexa_free(m); // the sound board's worker must not outlive the board
         return 1;
     }
     // Each file the run will write must be creatable before the first frame: a long run is not
     // spent only to find at its end that its results have nowhere to go.
     int error = 0;
-    const std::string* refused = nullptr;
-    if (kz_replace_check(h.ppm.c_str(), &error) != 0)
-        refused = &h.ppm;
-    else if (record && kz_replace_check(h.wav.c_str(), &error) != 0)
-        refused = &h.wav;
-    else if (write_profile && kz_replace_check(native.profile_out.c_str(), &error) != 0)
-        refused = &native.profile_out;
+    const Output* refused = nullptr;
+    for (const Output* out : outputs)
+        if (!refused && kz_replace_check(out->path.c_str(), &error) != 0) refused = out;
     // The WAV is opened for good only once every file has passed, since its sound is written as
     // the run goes rather than held in memory, and a file written straight into is cut by the
     // opening: a refused run leaves it as it was.
     kz_replacing_file_t wav;
-    if (!refused && record && kz_replace_open(&wav, h.wav.c_str(), &error) != 0) refused = &h.wav;
+    if (!refused && record && kz_replace_open(&wav, h.wav.c_str(), &error) != 0) refused = &sound;
     if (refused) {
-        qv_say_cannot_write_errno(refused->c_str(), error);
+        say_cannot_write_errno(*refused, error);
         vexa_free(m); // the sound board's worker must not outlive the board
         return 1;
     }
     int status = 0;
     // The header carries the final sizes, known now, so that the file is right even in a pipe.
     errno = 0;
-    if (record && !qv_write_wav_header(wav.f, wav_frames)) status |= drop_file(&wav, h.wav, errno);
+    if (record && !qv_write_wav_header(wav.f, wav_frames)) status |= drop_file(&wav, sound, errno);
     std::vector<int16_t> block;
     AudioBlockCarry carry;
 
@@ -176,11 +212,11 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
             vexa_audio_render(m, block.data(), n);
             errno = 0;
             if (wav.f && !qv_write_wav_samples(wav.f, block.data(), block.size()))
-                status |= drop_file(&wav, h.wav, errno);
+                status |= drop_file(&wav, sound, errno);
         }
     }
     if (wav.f && kz_replace_commit(&wav, &error) != 0) {
-        qv_say_cannot_write_errno(h.wav.c_str(), error);
+        say_cannot_write_errno(sound, error);
         status = 1;
     }
 
@@ -202,12 +238,12 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
 
     vexav_view_t view;
     qv_fill_view(m, sh->lagged(lag), &view);
-    status |= qv_write_picture(&view, scale, h.ppm.c_str());
+    status |= write_picture(&view, scale, picture);
 
     // The report and the profile of a long run are kept even when the picture failed.
     if (native.report) status |= qv_print_standard_output([] { vexa_native_report(stdout); });
     if (write_profile && vexa_native_profile_save(native.profile_out.c_str()) != 0) {
-        qv_say_cannot_write_errno(native.profile_out.c_str(), errno);
+        say_cannot_write_errno(profile, errno);
         status = 1;
     }
     vexa_free(m);

@@ -1,4 +1,5 @@
-// A stopping signal takes the temporaries of the files being written with it; the old files stay.
+// A signal that ends the process takes the temporaries of the files being written with it; the
+// old files stay.
 #include "frontend/stop_signals.h"
 
 #include "board/file_replace.h"
@@ -47,19 +48,37 @@ void qv_stop_set_claimed_hook(void (*hook)(int sig)) {
     claimed_hook.store(hook);
 }
 
+std::vector<int> qv_stop_signals() {
+    std::vector<int> signals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE};
+#ifdef SIGIO
+    signals.push_back(SIGIO);
+#endif
+#ifdef SIGPWR
+    signals.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+    signals.push_back(SIGSTKFLT);
+#endif
+    // The C library keeps the first real-time numbers for its threads; SIGRTMIN is the first one
+    // left to programs, and nothing here uses any of them.
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++) signals.push_back(sig);
+    return signals;
+}
+
 StopCleanup::StopCleanup() {
-    for (size_t i = 0; i < std::size(SIGNALS); i++) {
-        installed_[i] = false;
-        if (sigaction(SIGNALS[i], nullptr, &old_[i]) != 0 || old_[i].sa_handler != SIG_DFL) continue;
-        struct sigaction now = {};
-        now.sa_handler = remove_temps_and_stop;
-        sigemptyset(&now.sa_mask);
-        for (int s : SIGNALS) sigaddset(&now.sa_mask, s);
-        installed_[i] = sigaction(SIGNALS[i], &now, nullptr) == 0;
+    const std::vector<int> signals = qv_stop_signals();
+    struct sigaction now = {};
+    now.sa_handler = remove_temps_and_stop;
+    sigemptyset(&now.sa_mask);
+    for (int s : signals) sigaddset(&now.sa_mask, s);
+    for (int sig : signals) {
+        if (sigaction(sig, nullptr, &old_[sig]) != 0 || old_[sig].sa_handler != SIG_DFL) continue;
+        installed_[sig] = sigaction(sig, &now, nullptr) == 0;
     }
 }
 
 StopCleanup::~StopCleanup() {
-    for (size_t i = 0; i < std::size(SIGNALS); i++)
-        if (installed_[i]) sigaction(SIGNALS[i], &old_[i], nullptr);
+    for (int sig = 1; sig < NSIG; sig++)
+        if (installed_[sig]) sigaction(sig, &old_[sig], nullptr);
 }

@@ -9,6 +9,7 @@
 #include "frontend/numbers.h"
 #include "frontend/options.h"
 #include "frontend/renderer_walk.h"
+#include "frontend/stop_signals.h"
 #include "frontend/version.h"
 
 #include <atomic>
@@ -44,6 +45,9 @@ bool shows_nothing(const char* driver) {
 // pipe nobody reads fails instead of killing the process. A signal someone chose to ignore (nohup,
 // a background job's SIGINT) stays ignored. The call a signal lands in is not restarted: a capture
 // being written into a FIFO nobody reads fails and the run ends, where it would wait on.
+// Every other signal that ends a process by default (SIGQUIT, SIGUSR1, a CPU-time limit's SIGXCPU)
+// still ends this one as its default does, saving nothing, but takes the temporaries of the files
+// being written with it.
 void handle_stop_signals() {
     for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
         struct sigaction old {};
@@ -55,6 +59,9 @@ void handle_stop_signals() {
         sigaction(sig, &sa, nullptr);
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // Installed over what is left at its default, so after the above; it stays until the process
+    // ends, as the saves at the end of the run are written through temporaries too.
+    static StopCleanup ending;
 }
 
 } // namespace

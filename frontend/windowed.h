@@ -91,7 +91,8 @@ void qv_windowed_environment(WindowedRun& run);
 // (its message printed). With no display to show a window on (SDL fell back to a driver that
 // shows nothing, and none was asked for), it ends with 1 before anything is written. From here on
 // SIGINT, SIGTERM and a hang-up of the terminal (SIGHUP) end the run as closing the window does,
-// and writes to a terminal or pipe that is gone fail without killing the process.
+// and writes to a terminal or pipe that is gone fail without killing the process. Every other
+// signal that ends a process by default ends it so, saving nothing, but leaves no temporary.
 int qv_windowed_setup(WindowedRun& run);
 // Whether one of those signals asked the run to end.
 bool qv_windowed_stop_asked();

@@ -200,6 +200,41 @@ TEST_F(Program, HeadlessWriteFailures) {
 
 namespace {
 
+// A device such as /dev/full may be named for more than one output of a run, and each then fails
+// on its own: each line says which output it is about, so that no two lines read the same. An
+// output named once is named by its name alone (above).
+TEST_F(Program, EachOutputOfOneDeviceIsNamedInItsLine) {
+    if (mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "mknod: " << std::strerror(errno);
+    const std::string FULL = ": No space left on device";
+    struct Case {
+        const char* args;
+        std::vector<std::string> lines; // every "cannot write" line, in order
+    } cases[] = {
+        {"--headless 3 full --wav full",
+         {"quillorvane: cannot write the WAV full" + FULL,
+          "quillorvane: cannot write the picture full" + FULL}},
+        {"--native-verify --headless 3 full --wav full --native-profile-out full",
+         {"quillorvane: cannot write the WAV full" + FULL,
+          "quillorvane: cannot write the picture full" + FULL,
+          "quillorvane: cannot write the profile full" + FULL}},
+        {"--native-verify --headless 3 a.ppm --wav full --native-profile-out full",
+         {"quillorvane: cannot write the WAV full" + FULL,
+          "quillorvane: cannot write the profile full" + FULL}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        RunResult r = run(dir, "", "'" + idle_set() + "' " + c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        std::vector<std::string> lines;
+        std::istringstream err(r.err);
+        for (std::string line; std::getline(err, line);)
+            if (line.find("cannot write") != std::string::npos) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << r.err;
+        fs::remove(dir / "a.ppm");
+    }
+}
+
 // A run beside a small file system of its own: a tmpfs of 256 KB at `disk`, where the test may
 // mount one (as root); elsewhere the test is skipped.
 class ProgramOnSmallDisk : public Program {
@@ -334,29 +369,59 @@ TEST_F(Program, LongRecordingIsNotHeldInMemory) {
     EXPECT_LT(peak_kb[1] - peak_kb[0], 4 * 1024) << "the sound of the run is held in memory";
 }
 
-// A run stopped by SIGINT or SIGTERM takes its temporary files with it; the old files stay.
+// A run ended by a signal takes its temporary files with it and ends by that signal; the old files
+// stay. Every signal whose default action ends a process does so: Ctrl+C, kill and a closed
+// terminal (SIGINT, SIGTERM, SIGHUP), Ctrl+\ (SIGQUIT), the signals a user or a timer sends
+// (SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, a real-time signal), a pipe's (SIGPIPE), and a CPU-time limit
+// (SIGXCPU), both sent and as the limit itself sends it once the run has used its time.
 TEST_F(Program, StoppedRunLeavesTheOldFiles) {
-    for (int sig : {SIGINT, SIGTERM}) {
+    struct Case {
+        int sig;
+        bool by_cpu_limit; // the soft CPU-time limit is lowered to what the run has used already
+    } cases[] = {{SIGINT, false},  {SIGTERM, false}, {SIGHUP, false},  {SIGQUIT, false},
+                 {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false}, {SIGPROF, false},
+                 {SIGPIPE, false}, {SIGXCPU, false}, {SIGXCPU, true},  {SIGRTMIN, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.by_cpu_limit ? ", by a CPU-time limit" : ""));
         std::ofstream(dir / "a.ppm") << "old picture";
         std::ofstream(dir / "s.wav") << "old sound";
         const pid_t pid =
             start_program(dir, {idle_set(), "--headless", "1000000", "a.ppm", "--wav", "s.wav"});
         ASSERT_GT(pid, 0);
         bool writing = false; // the WAV's temporary file is there
-        for (int i = 0; i < 2000 && !writing; i++) {
+        for (int i = 0; i < 6000 && !writing; i++) {
             for (const std::string& n : files_in(dir))
                 writing |= n.size() > 4 && n.substr(n.size() - 4) == ".tmp";
             if (!writing) usleep(10000);
         }
         EXPECT_TRUE(writing) << "no temporary file appeared";
-        kill(pid, writing ? sig : SIGKILL);
+        if (!writing) {
+            kill(pid, SIGKILL);
+        } else if (c.by_cpu_limit) {
+            // One second, which the start-up has most likely used already: the kernel then sends
+            // SIGXCPU at its next look, and otherwise once the run has used it. The hard limit
+            // stays unlimited, so that no SIGKILL follows.
+            const rlimit cpu = {1, RLIM_INFINITY};
+            EXPECT_EQ(prlimit(pid, RLIMIT_CPU, &cpu, nullptr), 0) << std::strerror(errno);
+        } else {
+            kill(pid, c.sig);
+        }
         int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
-            << "signal " << sig << ", status " << status;
-        EXPECT_EQ(files_in(dir), (std::set<std::string>{"a.ppm", "s.wav"})) << "signal " << sig;
+        bool ended = false;
+        for (int i = 0; i < 12000 && !ended; i++) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) usleep(10000);
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "the run did not end within two minutes";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << "status " << status;
+        EXPECT_EQ(files_in(dir), (std::set<std::string>{"a.ppm", "s.wav"}));
         EXPECT_TRUE(slurp(dir / "a.ppm") == "old picture") << "a.ppm was replaced";
         EXPECT_TRUE(slurp(dir / "s.wav") == "old sound") << "s.wav was replaced";
+        for (const std::string& n : files_in(dir)) fs::remove(dir / n);
     }
 }
 

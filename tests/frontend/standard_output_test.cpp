@@ -159,3 +159,35 @@ TEST_F(Program, AClosedStandardStreamIsNoFileOfTheRun) {
         EXPECT_EQ(wav.find("Quillorvane"), std::string::npos);
     }
 }
+
+// A program started with standard input closed (`<&-`) and told to read it by a name (a profile
+// of /dev/stdin): the name stands for the closed stream, whose reason is said, however it leads
+// there. The root folder itself, which the program holds the stream's number with, keeps its own
+// reason, and a standard input that is open is read.
+TEST_F(Program, ANameOfAClosedStandardInputIsAClosedStream) {
+    fs::create_symlink("/dev/stdin", dir / "in");
+    std::ofstream(dir / "empty.tsv") << "";
+    const std::string CLOSED = ": Bad file descriptor";
+    struct Case {
+        const char* name;
+        const char* input; // the redirection of standard input
+        std::string line;
+    } cases[] = {
+        {"/dev/stdin", "<&-", "cannot read profile /dev/stdin" + CLOSED},
+        {"/dev/fd/0", "<&-", "cannot read profile /dev/fd/0" + CLOSED},
+        {"/proc/self/fd/0", "<&-", "cannot read profile /proc/self/fd/0" + CLOSED},
+        {"in", "<&-", "cannot read profile in" + CLOSED},
+        {"/", "<&-", "cannot read profile /: Is a directory"},
+        {"/dev/stdin", "<empty.tsv",
+         "profile /dev/stdin has no line for a recompiled routine; no routine runs natively"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.input);
+        RunResult r = run(
+            dir, "", "'" + idle_set() + "' --headless 1 a.ppm --native-profile " + c.name + " " + c.input);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("\n" + c.line + "\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("cannot read profile"), r.err.rfind("cannot read profile"))
+            << "one line: " << r.err;
+    }
+}

@@ -1,7 +1,9 @@
-// The handler of the stopping signals (SIGINT, SIGTERM, SIGHUP) that a headless run installs while
-// it writes its files: while it runs, another stopping signal cannot enter it again on its thread.
-// Entered again, the second entry would find the stop taken and wait for ever, and the first would
-// never remove the temporaries and end the process: the run would hang.
+// The handler of the signals that end a process by default (SIGINT, SIGTERM, SIGHUP, SIGQUIT, a
+// CPU-time limit's SIGXCPU and the rest) that a run installs while it writes its files: each of them
+// ends the process by itself, its temporaries removed, and while the handler runs another cannot
+// enter it again on its thread. Entered again, the second entry would find the stop taken and wait
+// for ever, and the first would never remove the temporaries and end the process: the run would
+// hang.
 #include "board/file_replace.h"
 #include "frontend/stop_signals.h"
 #include "support/test_files.h"
@@ -17,45 +19,62 @@
 #include <fstream>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const int STOPPING[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process (Term or Core in signal(7)) and that a user, a
+// terminal or a limit sends: all are caught. SIGKILL cannot be; SIGXFSZ and the signals of a fault
+// in the process itself are left alone (below).
+std::vector<int> stopping() {
+    std::vector<int> s = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                          SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE, SIGIO,   SIGPWR,  SIGSTKFLT};
+    for (int rt = SIGRTMIN; rt <= SIGRTMAX; rt++) s.push_back(rt);
+    return s;
+}
+const std::vector<int> STOPPING = stopping();
 
-std::string name_of(int sig) {
-    return sig == SIGINT    ? "SIGINT"
-           : sig == SIGTERM ? "SIGTERM"
-           : sig == SIGHUP  ? "SIGHUP"
-                            : std::to_string(sig);
+// Those whose default action also dumps a core.
+bool makes_a_core(int sig) {
+    return sig == SIGQUIT || sig == SIGXCPU;
 }
 
-// The stopping signals at their default action while it lives (a test runner may have started the
+std::string name_of(int sig) {
+    if (sig >= SIGRTMIN && sig <= SIGRTMAX) return "SIGRTMIN+" + std::to_string(sig - SIGRTMIN);
+    const char* abbrev = sigabbrev_np(sig);
+    return abbrev ? std::string("SIG") + abbrev : std::to_string(sig);
+}
+
+// The given signals at their default action while it lives (a test runner may have started the
 // process ignoring one), as the handler is installed only over the default action.
 class DefaultStops {
   public:
-    DefaultStops() {
-        for (size_t i = 0; i < std::size(STOPPING); i++) {
+    explicit DefaultStops(const std::vector<int>& signals = STOPPING)
+        : signals_(signals), old_(signals.size()) {
+        for (size_t i = 0; i < signals_.size(); i++) {
             struct sigaction by_default = {};
             by_default.sa_handler = SIG_DFL;
             sigemptyset(&by_default.sa_mask);
-            sigaction(STOPPING[i], &by_default, &old_[i]);
+            sigaction(signals_[i], &by_default, &old_[i]);
         }
     }
     ~DefaultStops() {
-        for (size_t i = 0; i < std::size(STOPPING); i++) sigaction(STOPPING[i], &old_[i], nullptr);
+        for (size_t i = 0; i < signals_.size(); i++) sigaction(signals_[i], &old_[i], nullptr);
     }
 
   private:
-    struct sigaction old_[std::size(STOPPING)];
+    std::vector<int> signals_;
+    std::vector<struct sigaction> old_;
 };
 
 } // namespace
 
-// What the handler is installed with: each stopping signal's action blocks all three while it
+// What the handler is installed with: each stopping signal's action blocks all of them while it
 // runs; the old actions come back when the run's writing is over.
 TEST(StopHandler, EveryStoppingSignalIsBlockedWhileItRuns) {
     DefaultStops defaults;
@@ -161,6 +180,117 @@ TEST(StopHandler, ASecondSignalInsideTheHandlerDoesNotEnterItAgain) {
         EXPECT_TRUE(in_window) << "the handler did not start";
         if (in_window) kill(pid, c.second);
         EXPECT_EQ(end_of(pid, 30), "signal " + name_of(c.first));
+        EXPECT_EQ(qv_test_files::slurp(file), "old");
+        EXPECT_TRUE(qv_test_files::temporaries_beside(file).empty());
+        fs::remove_all(dir);
+    }
+}
+
+// What the handler leaves as it found it: a stopping signal the process was started ignoring
+// (nohup) or that the program handles its own way (the window's clean stop); SIGXFSZ, which the
+// program ignores so that a write past the file-size limit fails and is said; the signals of a fault
+// in the process itself, which sanitizers and debuggers take and whose core must show the fault;
+// and those whose default action does not end the process.
+TEST(StopHandler, SignalsOfAnotherUseAreLeftAlone) {
+    struct Case {
+        int sig;
+        void (*before)(int);
+    } cases[] = {
+        {SIGQUIT, SIG_IGN}, {SIGHUP, SIG_IGN},   {SIGINT, [](int) {}}, {SIGXFSZ, SIG_DFL},
+        {SIGSEGV, SIG_DFL}, {SIGBUS, SIG_DFL},   {SIGFPE, SIG_DFL},    {SIGILL, SIG_DFL},
+        {SIGABRT, SIG_DFL}, {SIGTRAP, SIG_DFL},  {SIGSYS, SIG_DFL},    {SIGURG, SIG_DFL},
+        {SIGCHLD, SIG_DFL}, {SIGWINCH, SIG_DFL}, {SIGCONT, SIG_DFL},   {SIGTSTP, SIG_DFL},
+    };
+    std::vector<int> signals;
+    for (const Case& c : cases) signals.push_back(c.sig);
+    DefaultStops defaults(signals);
+    for (const Case& c : cases) signal(c.sig, c.before);
+    StopCleanup cleanup;
+    for (const Case& c : cases) {
+        struct sigaction now = {};
+        ASSERT_EQ(sigaction(c.sig, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, c.before) << name_of(c.sig);
+    }
+}
+
+namespace {
+
+// Whether a core dumped by a child in its working folder would be seen: the kernel writes it as a
+// file there (not into a program, which may drop it) and the hard limit lets the child allow one.
+bool cores_are_seen() {
+    std::ifstream pattern("/proc/sys/kernel/core_pattern");
+    std::string first;
+    std::getline(pattern, first);
+    rlimit core = {};
+    return !first.empty() && first[0] != '|' && first.find('/') == std::string::npos &&
+           getrlimit(RLIMIT_CORE, &core) == 0 && core.rlim_max == RLIM_INFINITY;
+}
+
+} // namespace
+
+// Each stopping signal, sent from outside while a file is being written, ends the process by that
+// very signal, with a core where its default action makes one; the temporary is gone and the old
+// file is as it was.
+TEST(StopHandler, EachSignalEndsTheProcessByItselfWithoutItsTemporaries) {
+    const bool cores = cores_are_seen();
+    for (int sig : STOPPING) {
+        SCOPED_TRACE(name_of(sig));
+        char tmpl[] = "/tmp/qv_stop_end_XXXXXX";
+        const fs::path dir = mkdtemp(tmpl);
+        const fs::path file = dir / "out.wav";
+        std::ofstream(file) << "old";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0) << std::strerror(errno);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0) << std::strerror(errno);
+        if (pid == 0) {
+            close(fds[0]);
+            if (chdir(dir.c_str()) != 0) _exit(2);
+            // A core, where one is dumped, goes into the folder; the sanitizer's own limit is lifted.
+            const rlimit core = {cores && makes_a_core(sig) ? RLIM_INFINITY : 0,
+                                 cores && makes_a_core(sig) ? RLIM_INFINITY : 0};
+            setrlimit(RLIMIT_CORE, &core);
+            DefaultStops defaults;
+            sigset_t all;
+            sigfillset(&all);
+            sigprocmask(SIG_UNBLOCK, &all, nullptr);
+            kz_replacing_file_t w;
+            int error = 0;
+            if (kz_replace_open(&w, file.c_str(), &error) != 0) _exit(3);
+            std::fputs("new, not yet whole", w.f);
+            std::fflush(w.f);
+            StopCleanup cleanup;
+            const char ready = 'r';
+            if (write(fds[1], &ready, 1) != 1) _exit(4);
+            for (int i = 0; i < 60000; i++) {
+                const timespec ms = {0, 1000000};
+                nanosleep(&ms, nullptr);
+            }
+            _exit(5); // the signal never came
+        }
+        close(fds[1]);
+        pollfd in{fds[0], POLLIN, 0};
+        char seen = 0;
+        const bool ready = poll(&in, 1, 60000) == 1 && read(fds[0], &seen, 1) == 1;
+        close(fds[0]);
+        EXPECT_TRUE(ready) << "the child did not start writing";
+        if (ready) kill(pid, sig);
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 6000 && !ended; i++) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) usleep(10000);
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "the child hangs";
+        EXPECT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        EXPECT_EQ(WIFSIGNALED(status) ? name_of(WTERMSIG(status)) : "none", name_of(sig));
+        if (cores) {
+            EXPECT_EQ(WIFSIGNALED(status) && WCOREDUMP(status), makes_a_core(sig)) << "core dumped";
+        }
         EXPECT_EQ(qv_test_files::slurp(file), "old");
         EXPECT_TRUE(qv_test_files::temporaries_beside(file).empty());
         fs::remove_all(dir);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,9 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -205,16 +208,22 @@ std::string image_with_count_5() {
     return img;
 }
 
-// Starts the program on the open test set in dir, in the background, with the stopping signals at
-// their default action: the run keeps one it was started ignoring ignored, and the test may have
-// been started so (a shell's background job ignores SIGINT, nohup SIGHUP). `child` sets up the
+// Starts the program on the open test set in dir, in the background, with every signal at its
+// default action and let through: the run keeps one it was started ignoring ignored, and the test
+// may have been started so (a shell's background job ignores SIGINT, nohup SIGHUP). `child` sets up the
 // child's standard streams (or its terminal, or a signal ignored) before the program starts.
 pid_t start(const fs::path& dir, const std::string& env, const std::function<void()>& child) {
     const std::string cmd =
         "cd '" + dir.string() + "' && exec env " + env + " '" QV_PROGRAM "' '" QV_TESTROM_ZIP "'";
     const pid_t pid = fork();
     if (pid == 0) {
-        for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+        for (int s = 1; s < NSIG; s++)
+            if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_UNBLOCK, &all, nullptr);
+        const rlimit no_core = {0, 0}; // no core of a run ended by SIGQUIT in the test's folder
+        setrlimit(RLIMIT_CORE, &no_core);
         child();
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -360,6 +369,68 @@ TEST_F(WindowedEnd, ASignalEndsTheRunWithBothFilesSaved) {
         TearDown(); // a fresh folder for the next signal
         SetUp();
     }
+}
+
+// Any other signal whose default action ends a process (Ctrl+\ gives SIGQUIT) ends the run as that
+// action does, by the signal and saving nothing, but takes the temporary of a file being written
+// with it. The run writes a work-RAM dump every frame and is held still as soon as a dump's
+// temporary is seen; the signal lands while it is there.
+TEST_F(WindowedEnd, AnotherEndingSignalLeavesNoTemporaryAndSavesNothing) {
+    bool every_caught = true;
+    for (int sig : {SIGQUIT, SIGUSR1}) {
+        SCOPED_TRACE(strsignal(sig));
+        const std::string err_file = (dir / "err.txt").string();
+        const std::string null = own_null(dir).string();
+        const pid_t pid = start(dir, UNWATCHED + " KZ_WRAM_EVERY=1", [&] {
+            redirect(1, null.c_str());
+            redirect(2, err_file.c_str());
+        });
+        if (!wait_running(dir, [&] { return slurp(err_file); })) {
+            stop(pid);
+            FAIL() << "the run did not get under way:\n" << slurp(err_file);
+        }
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0) << std::strerror(errno);
+        ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0) << std::strerror(errno);
+        auto temporaries = [&] {
+            int n = 0;
+            for (const auto& e : fs::directory_iterator(dir)) n += e.path().extension() == ".tmp";
+            return n;
+        };
+        bool caught = false;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!caught && std::chrono::steady_clock::now() < give_up) {
+            pollfd p = {watch, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            alignas(inotify_event) char events[4096];
+            const ssize_t n = read(watch, events, sizeof events);
+            bool created = false;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                const std::string name = e->len ? e->name : "";
+                created |= name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+            if (!created) continue;
+            kill(pid, SIGSTOP);
+            int st = 0;
+            ASSERT_EQ(waitpid(pid, &st, WUNTRACED), pid) << std::strerror(errno);
+            ASSERT_TRUE(WIFSTOPPED(st)) << "the run ended: " << st;
+            caught = temporaries() > 0;
+            if (caught) kill(pid, sig);
+            kill(pid, SIGCONT);
+        }
+        close(watch);
+        every_caught &= caught;
+        if (!caught) kill(pid, sig);
+        EXPECT_EQ(wait_end(pid, 60), "signal " + std::to_string(sig)) << slurp(err_file);
+        EXPECT_EQ(temporaries(), 0);
+        EXPECT_EQ(slurp(dir / "settings.ini"), "window_scale=1\nbezel=0\nvolume=70\n");
+        EXPECT_EQ(slurp(dir / "eeprom.nv"), image_with_count_5());
+        TearDown(); // a fresh folder for the next signal
+        SetUp();
+    }
+    if (!every_caught) GTEST_SKIP() << "a signal did not land while a temporary was there";
 }
 
 // The terminal the run was started from is closed: its hang-up ends the run as the window's close

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -71,9 +72,11 @@ inline std::string last_line(std::string text) {
     return nl == std::string::npos ? text : text.substr(nl + 1);
 }
 
-// Starts the program in `dir` with the arguments, its output in out.txt and err.txt there, and the stopping
-// signals at their default action (a shell's background job would ignore SIGINT, nohup SIGHUP, and the
-// program keeps a signal it was started ignoring ignored). The child's id.
+// Starts the program in `dir` with the arguments, its output in out.txt and err.txt there, and every
+// signal at its default action and let through (a shell's background job would ignore SIGINT, nohup
+// SIGHUP, a runner may block some, and the program keeps a signal it was started ignoring ignored),
+// so that each signal the program catches is tested however the suite was started. It dumps no core
+// into the folder. The child's id.
 inline pid_t start_program(const fs::path& dir, const std::vector<std::string>& args) {
     std::vector<std::string> words = {QV_PROGRAM};
     words.insert(words.end(), args.begin(), args.end());
@@ -83,7 +86,13 @@ inline pid_t start_program(const fs::path& dir, const std::vector<std::string>& 
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
-        for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+        for (int s = 1; s < NSIG; s++)
+            if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_UNBLOCK, &all, nullptr);
+        const rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         // Its messages go where run() puts them, which files_in() leaves out.
         const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
