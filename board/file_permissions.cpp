@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <endian.h>
 #include <fcntl.h>
@@ -122,11 +123,39 @@ mode_t current_umask() {
     return mode_t(mask);
 }
 
-bool holds_fowner() {
+// Whether the process holds the capability `cap` (CAP_FOWNER, CAP_CHOWN) in its user namespace.
+bool holds(int cap) {
     __user_cap_header_struct head = {_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
     if (syscall(SYS_capget, &head, data) != 0) return false;
-    return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+    return (data[cap / 32].effective & (1u << (cap % 32))) != 0;
+}
+
+// Whether the process belongs to the group: its effective group or one of its others.
+bool in_group(gid_t group) {
+    if (getegid() == group) return true;
+    const int count = getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(size_t(count), 0);
+    const int got = getgroups(count, groups.data());
+    for (int i = 0; i < got; i++)
+        if (groups[size_t(i)] == group) return true;
+    return false;
+}
+
+// Whether every entry of the ACL names an id this process can give again: in a user namespace an
+// id it does not map reads as undefined, and the system refuses to set an ACL with that id.
+bool acl_ids_known(const std::string& acl) {
+    const size_t head = sizeof(posix_acl_xattr_header), entry = sizeof(posix_acl_xattr_entry);
+    if (acl.size() < head || (acl.size() - head) % entry != 0) return acl.empty();
+    for (size_t at = head; at < acl.size(); at += entry) {
+        posix_acl_xattr_entry e;
+        std::memcpy(&e, acl.data() + at, entry);
+        const unsigned tag = le16toh(e.e_tag);
+        if ((tag == ACL_USER || tag == ACL_GROUP) && le32toh(e.e_id) == uint32_t(ACL_UNDEFINED_ID))
+            return false;
+    }
+    return true;
 }
 
 // Whether id is one of the ids that the map of this process's user namespace (/proc/self/uid_map
@@ -165,8 +194,20 @@ bool kz_perms_of_new_file(const char* folder, kz_file_attrs_t* out) {
 }
 
 bool kz_perms_may_act_as_owner(const struct stat& st) {
-    return holds_fowner() && id_in_map("/proc/self/uid_map", st.st_uid) &&
+    return holds(CAP_FOWNER) && id_in_map("/proc/self/uid_map", st.st_uid) &&
            id_in_map("/proc/self/gid_map", st.st_gid);
+}
+
+bool kz_perms_can_give(const struct stat& made, const kz_file_attrs_t& to) {
+    // Giving a file away takes the capability, over ids the user namespace maps: an id it does
+    // not map reads as the overflow id, which would be given in its place.
+    const bool may_chown = holds(CAP_CHOWN) && id_in_map("/proc/self/uid_map", to.owner) &&
+                           id_in_map("/proc/self/gid_map", to.group);
+    const bool owner = made.st_uid == to.owner || may_chown;
+    // The owner of a file may give it any group of their own.
+    const bool group =
+        made.st_gid == to.group || may_chown || (made.st_uid == geteuid() && in_group(to.group));
+    return owner && group && acl_ids_known(to.acl);
 }
 
 int kz_perms_give(int fd, const kz_file_attrs_t& to, bool give_owner, bool new_file, int* error) {

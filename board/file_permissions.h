@@ -39,6 +39,13 @@ bool kz_perms_of_new_file(const char* folder, kz_file_attrs_t* out);
 // ids of its user namespace, without which the system does not grant it over that file.
 bool kz_perms_may_act_as_owner(const struct stat& st);
 
+// Whether a file the process has just made, whose status is `made`, can be given `to`'s owner,
+// group and ACL: it has them already (a file system that fixes owners gives every file one), or
+// the process may set them (a user may give their file only a group of their own; giving it away
+// takes root's power over owners, and in a user namespace only to ids the namespace maps; an ACL
+// naming an id the namespace does not map cannot be set).
+bool kz_perms_can_give(const struct stat& made, const kz_file_attrs_t& to);
+
 // Gives the file open as fd (a temporary of the process's own, still private) what `to` says:
 // its ACL and permission bits while the file is the process's, then with give_owner its owner and
 // group where the process may set them, then the set-id bits that belong to them (a change of

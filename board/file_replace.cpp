@@ -344,6 +344,12 @@ bool folder_refuses_files(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
+// Whether the temporary open as fd can be given what the file it replaces has.
+bool temp_can_become(int fd, const kz_file_attrs_t& to) {
+    struct stat made;
+    return fstat(fd, &made) == 0 && kz_perms_can_give(made, to);
+}
+
 void close_folder(kz_replacing_file_t* w) {
     if (w->folder >= 0) close(w->folder);
     w->folder = -1;
@@ -373,6 +379,12 @@ bool kz_replace_target(const char* path, std::string* target) {
     }
     errno = ELOOP;
     return false;
+}
+
+int kz_own_descriptor(const char* path) {
+    std::string target;
+    if (!path || !kz_replace_target(path, &target) || !in_proc(target)) return -1;
+    return held_descriptor(folder_of(target), name_in_folder(target));
 }
 
 kz_replacing_file_t::~kz_replacing_file_t() {
@@ -411,6 +423,18 @@ int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error, const 
             close_folder(w);
             if (!plan.exists || !folder_refuses_files(*error)) return -1;
             plan.direct = true; // the file itself may still be written into
+        } else if (w->give_owner && !temp_can_become(fd, w->becomes)) {
+            // A new file in its place would be another's: the old file is written into, and so
+            // keeps its owner, group and ACL, as a shell's redirection keeps them. A file put aside
+            // is not there to be written into: the save is refused.
+            close(fd);
+            fd = -1;
+            kz_replace_abandon(w);
+            if (!plan.exists) {
+                *error = EPERM;
+                return -1;
+            }
+            plan.direct = true;
         }
     }
     if (plan.held >= 0) {
@@ -540,6 +564,8 @@ int kz_replace_check(const char* path, int* error) {
     int slot = -1;
     const int fd = make_temp(folder, plan.name, &temp, &slot, error);
     if (fd >= 0) {
+        // A file that could not be replaced by one with its owner and group is written into,
+        // which plan_write found the process may.
         close(fd);
         unlinkat(folder, temp.c_str(), 0);
         slot_release(slot);

@@ -30,6 +30,11 @@ int kz_replace_file_as(const char* path, const void* data, size_t size, const kz
 // cannot be read.
 bool kz_replace_target(const char* path, std::string* target);
 
+// The descriptor of this process that path stands for, through its links (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N, /proc/PID/fd/N with the process's own id, /proc/thread-self/fd/N),
+// or -1 for any other name, another process's descriptors among them.
+int kz_own_descriptor(const char* path);
+
 // A file being written as a stream, put in place by kz_replace_commit.
 struct kz_replacing_file_t {
     FILE* f = nullptr;  // where the contents go; null when nothing is open

@@ -4,9 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -24,28 +22,12 @@ std::atomic<unsigned> held_streams{0};
 
 // Whether path, through its links, names a standard stream the process was started without. Its
 // descriptor holds the root folder, which a name of the descriptor would reach instead (/dev/stdin
-// would read as a folder): such a name stands for the closed stream itself. A name of another
-// process's descriptors is not this process's stream.
+// would read as a folder): such a name stands for the closed stream itself.
 bool names_held_stream(const char* path) {
-    if (held_streams.load(std::memory_order_relaxed) == 0) return false;
-    std::string target;
-    if (!kz_replace_target(path, &target)) return false;
-    const size_t slash = target.rfind('/');
-    if (slash == std::string::npos || slash + 2 != target.size()) return false;
-    const int fd = target[slash + 1] - '0';
-    if (fd < 0 || fd >= STANDARD_STREAMS || !(held_streams.load() & (1u << fd))) return false;
-    // The folder of the link is this process's descriptor folder, however reached: /proc/self/fd,
-    // /dev/fd, /proc/PID/fd, or a thread's (/proc/thread-self/fd), which shares the descriptors.
-    char real[PATH_MAX], self[PATH_MAX];
-    const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
-    if (!realpath(folder.c_str(), real) || !realpath("/proc/self", self)) return false;
-    const std::string at = real, own = self, tasks = own + "/task/", tail = "/fd";
-    if (at == own + tail) return true;
-    if (at.size() <= tasks.size() + tail.size() || at.compare(0, tasks.size(), tasks) != 0 ||
-        at.compare(at.size() - tail.size(), tail.size(), tail) != 0)
-        return false;
-    const std::string thread = at.substr(tasks.size(), at.size() - tail.size() - tasks.size());
-    return thread.find_first_not_of("0123456789") == std::string::npos;
+    const unsigned held = held_streams.load(std::memory_order_relaxed);
+    if (held == 0) return false;
+    const int fd = kz_own_descriptor(path);
+    return fd >= 0 && fd < STANDARD_STREAMS && (held & (1u << fd)) != 0;
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -221,52 +222,14 @@ TEST_F(FilePermissions, FileSystemThatFixesModes) {
 
 namespace {
 
-// Takes CAP_FOWNER out of this process's effective capabilities, keeping the others.
-bool drop_fowner() {
+// Takes a capability out of this process's effective set, keeping the others.
+bool drop_capability(int cap) {
     __user_cap_header_struct head = {_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
     if (syscall(SYS_capget, &head, data) != 0) return false;
-    data[CAP_FOWNER / 32].effective &= ~(1u << (CAP_FOWNER % 32));
+    data[cap / 32].effective &= ~(1u << (cap % 32));
     return syscall(SYS_capset, &head, data) == 0;
 }
-
-} // namespace
-
-// Root that may give a file away but not act as any owner (CAP_CHOWN without CAP_FOWNER): a file
-// saved in place of one put aside gets its mode before it is given away; a set-user-id bit, which
-// only a change of mode after the change of owner can give, is refused and said, not left out.
-TEST_F(FilePermissions, AModeThatCannotBeGivenIsSaid) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
-    uid_t uid;
-    gid_t gid;
-    if (!qv_unprivileged::ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
-    struct Case {
-        mode_t mode;
-        const char* expected;
-    } cases[] = {
-        {0644, "0 0644 given"},
-        {04755, "-1 Operation not permitted, no file"},
-    };
-    for (const Case& c : cases) {
-        const fs::path path = dir / "saved.ppm";
-        fs::remove(path);
-        const std::string seen = qv_child::result_of([&] {
-            if (!drop_fowner()) return std::string("no capset");
-            const kz_file_attrs_t attrs = {uid, gid, c.mode, {}};
-            int error = 0;
-            const int rc = kz_replace_file_as(path.c_str(), "new", 3, &attrs, &error);
-            struct stat st;
-            if (stat(path.c_str(), &st) != 0) return result(rc, error) + ", no file";
-            return result(rc, error) + " " + octal(st.st_mode & 07777) +
-                   (st.st_uid == uid ? " given" : " kept");
-        });
-        if (seen == "no capset") GTEST_SKIP() << "capabilities cannot be dropped here";
-        EXPECT_EQ(seen, c.expected) << octal(c.mode);
-        EXPECT_TRUE(qv_test_files::temporaries_beside(path).empty());
-    }
-}
-
-namespace {
 
 bool write_text(const char* path, const std::string& text) {
     const int fd = open(path, O_WRONLY | O_CLOEXEC);
@@ -290,6 +253,40 @@ std::string become_namespace_root() {
 }
 
 } // namespace
+
+// Root that may give a file away but not act as any owner (CAP_CHOWN without CAP_FOWNER): a file
+// saved in place of one put aside gets its mode before it is given away; a set-user-id bit, which
+// only a change of mode after the change of owner can give, is refused and said, not left out.
+TEST_F(FilePermissions, AModeThatCannotBeGivenIsSaid) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    uid_t uid;
+    gid_t gid;
+    if (!qv_unprivileged::ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
+    struct Case {
+        mode_t mode;
+        const char* expected;
+    } cases[] = {
+        {0644, "0 0644 given"},
+        {04755, "-1 Operation not permitted, no file"},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = dir / "saved.ppm";
+        fs::remove(path);
+        const std::string seen = qv_child::result_of([&] {
+            if (!drop_capability(CAP_FOWNER)) return std::string("no capset");
+            const kz_file_attrs_t attrs = {uid, gid, c.mode, {}};
+            int error = 0;
+            const int rc = kz_replace_file_as(path.c_str(), "new", 3, &attrs, &error);
+            struct stat st;
+            if (stat(path.c_str(), &st) != 0) return result(rc, error) + ", no file";
+            return result(rc, error) + " " + octal(st.st_mode & 07777) +
+                   (st.st_uid == uid ? " given" : " kept");
+        });
+        if (seen == "no capset") GTEST_SKIP() << "capabilities cannot be dropped here";
+        EXPECT_EQ(seen, c.expected) << octal(c.mode);
+        EXPECT_TRUE(qv_test_files::temporaries_beside(path).empty());
+    }
+}
 
 // Root of a user namespace holds the power to act as any owner, but the system grants it only
 // over files whose owner and group the namespace maps. Another user's writable file in a third
@@ -330,4 +327,87 @@ TEST_F(FilePermissions, OwnersPowerCountsOnlyOverMappedFiles) {
     EXPECT_EQ(qv_test_files::slurp(f), "new");
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_uid, 1001u);
+}
+
+// Where a file saved in place of the old one could not be given its owner, group or ACL, the old
+// file is written into and keeps them all, as a shell's redirection keeps them; a file put aside,
+// which is not there to be written into, is not saved at all.
+TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can leave files of other users in the folder";
+    uid_t uid;
+    gid_t gid;
+    if (!qv_unprivileged::ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
+    enum Who { USER, USER_IN_GROUP_1002, ROOT_WITHOUT_CHOWN, NAMESPACE_ROOT };
+    struct Case {
+        const char* what;
+        Who who;
+        uid_t owner;
+        gid_t group;
+        const char* file_acl; // setfacl -m words; null: none
+        bool put_aside;       // saved under a new name with these attributes instead
+        const char* expected;
+    } cases[] = {
+        {"another user's file in the user's folder", USER, 1001, 1001, nullptr, false, "0 into it"},
+        {"the user's file of a group not theirs", USER, uid, 0, nullptr, false, "0 into it"},
+        {"the user's file of their own group", USER, uid, gid, nullptr, false, "0 replaced"},
+        {"the user's file of another group of theirs", USER_IN_GROUP_1002, uid, 1002, nullptr, false,
+         "0 replaced"},
+        {"a user's file, by root that may not give files away", ROOT_WITHOUT_CHOWN, uid, gid, nullptr, false,
+         "0 into it"},
+        {"a file of ids the namespace does not map", NAMESPACE_ROOT, 1001, 1001, nullptr, false, "0 into it"},
+        {"root's file whose ACL names an id the namespace does not map", NAMESPACE_ROOT, 0, 0, "u:1000:r--",
+         false, "0 into it"},
+        {"a file put aside, by root that may not give files away", ROOT_WITHOUT_CHOWN, uid, gid, nullptr,
+         true, "-1 Operation not permitted"},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = dir / "folder", f = folder / "f.ppm";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        put(f, "old");
+        ASSERT_EQ(chown(f.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(f.c_str(), 0666), 0);
+        if (c.file_acl) {
+            const std::string why = qv_acl::set(std::string("-m ") + c.file_acl, f);
+            if (!why.empty()) GTEST_SKIP() << why;
+        }
+        struct stat before;
+        ASSERT_EQ(stat(f.c_str(), &before), 0);
+        const std::string acl = qv_acl::of(f);
+        auto body = [&] {
+            if (c.who == ROOT_WITHOUT_CHOWN && !drop_capability(CAP_CHOWN))
+                return std::string("skip no capset");
+            const gid_t others[] = {1002};
+            if (c.who == USER_IN_GROUP_1002 &&
+                (setgroups(1, others) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0))
+                return std::string("skip cannot become the user");
+            if (c.who == NAMESPACE_ROOT) {
+                const std::string why = become_namespace_root();
+                if (!why.empty()) return "skip " + why;
+            }
+            int error = 0;
+            if (c.put_aside) {
+                const kz_file_attrs_t attrs = {c.owner, c.group, 0644, {}};
+                const int rc = kz_replace_file_as((folder / "new.ppm").c_str(), "new", 3, &attrs, &error);
+                return result(rc, error);
+            }
+            const int rc = kz_replace_file(f.c_str(), "new", 3, &error);
+            struct stat after;
+            if (stat(f.c_str(), &after) != 0) return result(rc, error) + ", gone";
+            return result(rc, error) + (after.st_ino == before.st_ino ? " into it" : " replaced");
+        };
+        const std::string seen = c.who == USER ? qv_unprivileged::in_child(body) : qv_child::result_of(body);
+        if (seen.compare(0, 5, "skip ") == 0) GTEST_SKIP() << seen.substr(5);
+        EXPECT_EQ(seen, c.expected) << c.what;
+        struct stat after;
+        ASSERT_EQ(stat(f.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, c.owner) << c.what;
+        EXPECT_EQ(after.st_gid, c.group) << c.what;
+        EXPECT_EQ(octal(after.st_mode & 07777), "0666") << c.what;
+        EXPECT_EQ(qv_acl::of(f), acl) << c.what;
+        EXPECT_EQ(qv_test_files::slurp(f), c.put_aside ? "old" : "new") << c.what;
+        EXPECT_FALSE(fs::exists(folder / "new.ppm")) << c.what;
+        EXPECT_TRUE(qv_test_files::temporaries_beside(f).empty()) << c.what;
+    }
 }

@@ -428,9 +428,10 @@ TEST_F(FileReplace, EveryNameTheSystemTakesIsWritten) {
 
 // What an unprivileged user may replace: not a file the user may not write (a rename in the
 // user's folder would replace it all the same); a file the user may write where no temporary can
-// be made, or where the rename could not replace it (another user's file in a sticky folder, as
-// /tmp is), is written straight into and keeps its owner and mode. Root may write any file and
-// rename over any file.
+// be made, where the rename could not replace it (another user's file in a sticky folder, as
+// /tmp is), or where the file in its place would not be that user's (another user's file in the
+// user's folder), is written straight into and keeps its owner and mode. Root may write any file
+// and rename over any file.
 TEST_F(FileReplace, FilesTheUserMayNotWrite) {
     enum Whose { NOBODYS, USERS, ROOTS }; // the unprivileged user's, or root's (the suite's)
     struct Case {
@@ -453,8 +454,11 @@ TEST_F(FileReplace, FilesTheUserMayNotWrite) {
          "-1 Permission denied|-1 Permission denied|old|1 old 0644 theirs"},
         {"the user's own file in a sticky folder", 0644, USERS, 01777, ROOTS, true,
          "0|0|new|1 replaced 0644 mine"},
+        // A file in its place would be the user's: the file is written into and stays theirs.
         {"another user's file in the user's sticky folder", 0666, ROOTS, 01777, USERS, true,
-         "0|0|new|1 replaced 0666 mine"},
+         "0|0|new|1 direct 0666 theirs"},
+        {"another user's file in the user's folder", 0666, ROOTS, 0755, USERS, true,
+         "0|0|new|1 direct 0666 theirs"},
         {"a read-only file, as root", 0444, ROOTS, 0755, ROOTS, false, "0|0|new|1 replaced 0444 mine"},
         {"another user's file in a sticky folder, as root", 0644, USERS, 01777, ROOTS, false,
          "0|0|new|1 replaced 0644 theirs"},
