@@ -28,7 +28,8 @@ long qv_env_long(const char* name, long fallback, long lo, long hi, std::vector<
     return used;
 }
 
-bool qv_env_double(const char* name, double* out, bool (*accept)(double), std::vector<std::string>* notes) {
+bool qv_env_double(const char* name, double* out, bool (*accept)(double), const char* range,
+                   std::vector<std::string>* notes) {
     const char* text = std::getenv(name);
     if (!text) return false;
     const kz_real_t r = kz_read_double(text);
@@ -36,8 +37,10 @@ bool qv_env_double(const char* name, double* out, bool (*accept)(double), std::v
     if (taken) *out = r.value;
     char used[64];
     std::snprintf(used, sizeof used, "%g", *out);
-    const std::string note =
-        qv_number_note(std::string(name) + "=" + kz_visible(text), r.found, r.whole, used);
+    const std::string shown = std::string(name) + "=" + kz_visible(text);
+    std::string note = qv_number_note(shown, r.found, r.whole, used);
+    // A number read whole that the variable cannot take ("0", "inf") is named as well.
+    if (note.empty() && !taken) note = shown + " is out of range (" + range + "); " + used + " used";
     if (notes && !note.empty()) notes->push_back(note);
     return taken;
 }
@@ -52,10 +55,11 @@ long video_threads_asked(const char* value) {
 struct BoardVariable {
     const char* name;
     long (*asked)(const char* value);
+    const char* zero; // what 0 stands for, where it is no count of its own; else null
 };
 const BoardVariable BOARD_VARIABLES[] = {
-    {"KZ_VIDEO_THREADS", video_threads_asked},
-    {"KZ_AUDIO_THREAD", oq_audio_thread_asked},
+    {"KZ_VIDEO_THREADS", video_threads_asked, "0 (threads by the processor count)"},
+    {"KZ_AUDIO_THREAD", oq_audio_thread_asked, nullptr},
 };
 
 } // namespace
@@ -66,8 +70,10 @@ void qv_name_board_variables() {
         const char* text = std::getenv(v.name);
         if (!text) continue;
         const kz_number_t n = kz_read_long(text);
-        const std::string note = qv_number_note(std::string(v.name) + "=" + kz_visible(text), n.found,
-                                                n.whole, std::to_string(v.asked(text)));
+        const long asked = v.asked(text);
+        const std::string used = asked == 0 && v.zero ? v.zero : std::to_string(asked);
+        const std::string note =
+            qv_number_note(std::string(v.name) + "=" + kz_visible(text), n.found, n.whole, used);
         if (!note.empty()) notes.push_back(note);
     }
     qv_print_notes(notes);

@@ -21,8 +21,11 @@ std::string qv_number_note(const std::string& shown, bool found, bool whole, con
 long qv_env_long(const char* name, long fallback, long lo, long hi, std::vector<std::string>* notes);
 // The same for a floating-point variable: true with its number in `out` when it is set and holds
 // one that `accept` takes (finite, and whatever else the caller asks); else false and `out` is
-// left as it was, the value the line names as used.
-bool qv_env_double(const char* name, double* out, bool (*accept)(double), std::vector<std::string>* notes);
+// left as it was, the value the line names as used. A number read whole that is refused is named
+// with `range`, what the variable takes ("KZ_AUDIO_TARGET_MS=0 is out of range (finite, above 0);
+// 80 used").
+bool qv_env_double(const char* name, double* out, bool (*accept)(double), const char* range,
+                   std::vector<std::string>* notes);
 // Names KZ_VIDEO_THREADS and KZ_AUDIO_THREAD on standard error when a value is not read whole,
 // with what the board video and the sound board make of it. They read the variables for
 // themselves (the sound board as it is built, the video at its first frame), silently; the

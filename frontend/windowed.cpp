@@ -187,7 +187,7 @@ int qv_windowed_setup(WindowedRun& run) {
     if (!a.enabled) a.cap_ms = AUDIO_CAP_NO_CONTROL_MS;
     // A target of 0 or less, or one that is not finite, is no queue to aim at: the default stays.
     auto above_zero = [](double v) { return v > 0; };
-    qv_env_double("KZ_AUDIO_TARGET_MS", &a.target_ms, above_zero, &notes);
+    qv_env_double("KZ_AUDIO_TARGET_MS", &a.target_ms, above_zero, "finite, above 0", &notes);
     qv_print_notes(notes);
     const char* audio = sdl3::current_audio_driver();
     if (run.stream)
@@ -199,7 +199,8 @@ int qv_windowed_setup(WindowedRun& run) {
 void qv_windowed_environment(WindowedRun& run) {
     run.wram_dump_prefix = std::getenv("KZ_WRAM_DUMP");
     std::vector<std::string> notes;
-    run.wram_dump_interval = qv_env_long("KZ_WRAM_EVERY", 60, 1, LONG_MAX, &notes);
+    // The interval counts only for dumps: without them it is not read, nor named.
+    if (run.wram_dump_prefix) run.wram_dump_interval = qv_env_long("KZ_WRAM_EVERY", 60, 1, LONG_MAX, &notes);
     run.auto_presses = qv_parse_press_list(std::getenv("KZ_PRESS"), &notes);
     qv_print_notes(notes);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,7 +39,8 @@ TEST_F(Program, HeadlessRunNamesVariablesNotReadWhole) {
     const Case cases[] = {
         {"KZ_SPRLAG=x", "quillorvane: KZ_SPRLAG=x is not a number; 0 used"},
         {"KZ_SPRLAG=2x", "quillorvane: KZ_SPRLAG=2x: text after the number; 2 used"},
-        {"KZ_VIDEO_THREADS=abc", "quillorvane: KZ_VIDEO_THREADS=abc is not a number; 0 used"},
+        {"KZ_VIDEO_THREADS=abc",
+         "quillorvane: KZ_VIDEO_THREADS=abc is not a number; 0 (threads by the processor count) used"},
         {"KZ_VIDEO_THREADS=4x", "quillorvane: KZ_VIDEO_THREADS=4x: text after the number; 4 used"},
         // At most 16 threads: the line says what the board video takes.
         {"KZ_VIDEO_THREADS=40x", "quillorvane: KZ_VIDEO_THREADS=40x: text after the number; 16 used"},
@@ -66,13 +69,14 @@ TEST_F(Program, HeadlessRunNamesVariablesNotReadWhole) {
 // menu; each line is said once, before the run plays.
 TEST_F(Program, WindowedRunNamesVariablesNotReadWhole) {
     fs::create_directory(dir / "caps");
+    fs::create_directory(dir / "dumps");
     std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\n";
     // A capture skip beyond the run's frames saves no capture.
     const RunResult r =
         run(dir,
             "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software KZ_MENU_SHOT=shot.bmp "
             "KZ_CAPTURE_DIR=caps KZ_CAPTURE_SKIP=99999x KZ_CAPTURE_EVERY=1O KZ_MENU_AT=abc "
-            "KZ_AUDIO_CTRL=0ff KZ_AUDIO_TARGET_MS=abc KZ_WRAM_EVERY=abc",
+            "KZ_AUDIO_CTRL=0ff KZ_AUDIO_TARGET_MS=abc KZ_WRAM_DUMP=dumps/w KZ_WRAM_EVERY=abc",
             "'" + idle_set() + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* line : {
@@ -89,7 +93,8 @@ TEST_F(Program, WindowedRunNamesVariablesNotReadWhole) {
     EXPECT_TRUE(fs::is_empty(dir / "caps"));
 }
 
-// A fraction is read whole as a floating-point number, text after it is named.
+// A fraction is read whole as a floating-point number; text after it, and a number the target
+// cannot be, are named.
 TEST_F(Program, AudioTargetIsReadAsAFloatingPointNumber) {
     std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\n";
     const std::string windowed =
@@ -99,6 +104,10 @@ TEST_F(Program, AudioTargetIsReadAsAFloatingPointNumber) {
          "quillorvane: KZ_AUDIO_TARGET_MS=120ms: text after the number; 120 used"},
         {"KZ_AUDIO_TARGET_MS=-5x", "quillorvane: KZ_AUDIO_TARGET_MS=-5x: text after the number; 80 used"},
         {"KZ_AUDIO_TARGET_MS=62.5", ""},
+        {"KZ_AUDIO_TARGET_MS=0",
+         "quillorvane: KZ_AUDIO_TARGET_MS=0 is out of range (finite, above 0); 80 used"},
+        // Without dumps the interval is not read.
+        {"KZ_WRAM_EVERY=5x", ""},
     };
     for (const Case& c : cases) {
         const RunResult r = run(dir, windowed + c.env, "'" + idle_set() + "'");
@@ -106,7 +115,8 @@ TEST_F(Program, AudioTargetIsReadAsAFloatingPointNumber) {
         if (*c.line) {
             EXPECT_TRUE(said_once(r.err, c.line)) << c.env;
         } else {
-            EXPECT_EQ(r.err.find("KZ_AUDIO_TARGET_MS"), std::string::npos) << c.env << "\n" << r.err;
+            const std::string name(c.env, std::strchr(c.env, '='));
+            EXPECT_EQ(r.err.find(name), std::string::npos) << c.env << "\n" << r.err;
         }
     }
 }

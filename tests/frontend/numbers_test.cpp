@@ -143,16 +143,18 @@ TEST(Numbers, EnvironmentFloatingPointNumbersKeepTheDefaultWhenRefused) {
         {"120ms", true, 120, "KZ_AUDIO_TARGET_MS=120ms: text after the number; 120 used"},
         {"abc", false, 80, "KZ_AUDIO_TARGET_MS=abc is not a number; 80 used"},
         {"-5x", false, 80, "KZ_AUDIO_TARGET_MS=-5x: text after the number; 80 used"},
-        {"0", false, 80, ""},
-        {"inf", false, 80, ""},
+        {"0", false, 80, "KZ_AUDIO_TARGET_MS=0 is out of range (finite, above 0); 80 used"},
+        {"inf", false, 80, "KZ_AUDIO_TARGET_MS=inf is out of range (finite, above 0); 80 used"},
+        {"1e999", false, 80, "KZ_AUDIO_TARGET_MS=1e999 is out of range (finite, above 0); 80 used"},
     };
     for (const Case& c : cases) {
         const EnvValue env("KZ_AUDIO_TARGET_MS", c.value);
         std::vector<std::string> notes;
         double target = 80;
-        EXPECT_EQ(qv_env_double(
-                      "KZ_AUDIO_TARGET_MS", &target, [](double v) { return v > 0; }, &notes),
-                  c.taken)
+        EXPECT_EQ(
+            qv_env_double(
+                "KZ_AUDIO_TARGET_MS", &target, [](double v) { return v > 0; }, "finite, above 0", &notes),
+            c.taken)
             << (c.value ? c.value : "unset");
         EXPECT_EQ(target, c.used) << (c.value ? c.value : "unset");
         EXPECT_EQ(notes, c.note.empty() ? std::vector<std::string>() : std::vector<std::string>{c.note})
