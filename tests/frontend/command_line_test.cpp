@@ -18,16 +18,6 @@ using qv_test_files::slurp;
 
 namespace {
 
-// True when `line` (with its line feed) is in `err` exactly once.
-::testing::AssertionResult said_once(const std::string& err, const std::string& line) {
-    const size_t at = err.find(line + "\n");
-    if (at == std::string::npos)
-        return ::testing::AssertionFailure() << "no line " << line << " in:\n" << err;
-    if (err.find(line + "\n", at + 1) != std::string::npos)
-        return ::testing::AssertionFailure() << "twice: " << line << " in:\n" << err;
-    return ::testing::AssertionSuccess();
-}
-
 // A windowed run that ends by itself after a picture of its menu.
 const char* const WINDOWED =
     "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software KZ_MENU_SHOT=shot.bmp";

@@ -16,16 +16,6 @@ using namespace qv_program_run;
 
 namespace {
 
-// True when `line` (with its line feed) is in `err` exactly once.
-::testing::AssertionResult said_once(const std::string& err, const std::string& line) {
-    const size_t at = err.find(line + "\n");
-    if (at == std::string::npos)
-        return ::testing::AssertionFailure() << "no line " << line << " in:\n" << err;
-    if (err.find(line + "\n", at + 1) != std::string::npos)
-        return ::testing::AssertionFailure() << "twice: " << line << " in:\n" << err;
-    return ::testing::AssertionSuccess();
-}
-
 struct Case {
     const char* env;  // one variable as set in front of the command
     const char* line; // what the run says of it; empty: nothing

@@ -72,6 +72,16 @@ inline std::string last_line(std::string text) {
     return nl == std::string::npos ? text : text.substr(nl + 1);
 }
 
+// True when `line` (with its line feed) is in `err` exactly once.
+inline ::testing::AssertionResult said_once(const std::string& err, const std::string& line) {
+    const size_t at = err.find(line + "\n");
+    if (at == std::string::npos)
+        return ::testing::AssertionFailure() << "no line " << line << " in:\n" << err;
+    if (err.find(line + "\n", at + 1) != std::string::npos)
+        return ::testing::AssertionFailure() << "twice: " << line << " in:\n" << err;
+    return ::testing::AssertionSuccess();
+}
+
 // Starts the program in `dir` with the arguments, its output in out.txt and err.txt there, and every
 // signal at its default action and let through (a shell's background job would ignore SIGINT, nohup
 // SIGHUP, a runner may block some, and the program keeps a signal it was started ignoring ignored),
