@@ -1,6 +1,7 @@
 // The owner, group, mode and ACL a written file is given, as the system would give them.
 #include "board/file_permissions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -54,28 +55,31 @@ bool read_attribute(const char* path, int fd, const char* name, std::string* out
     return false;
 }
 
+// The entries of an ACL in the system's layout: false for a layout not known.
+bool acl_entries(const std::string& acl, std::vector<posix_acl_xattr_entry>* out) {
+    const size_t head = sizeof(posix_acl_xattr_header), entry = sizeof(posix_acl_xattr_entry);
+    out->clear();
+    if (acl.size() < head || (acl.size() - head) % entry != 0) return false;
+    posix_acl_xattr_header h;
+    std::memcpy(&h, acl.data(), head);
+    if (le32toh(h.a_version) != POSIX_ACL_XATTR_VERSION) return false;
+    out->resize((acl.size() - head) / entry);
+    std::memcpy(out->data(), acl.data() + head, acl.size() - head);
+    return true;
+}
+
 // The access ACL and mode that the system makes from a folder's default ACL for a file created
 // with NEW_FILE_MODE: the owner's, the group class's (the mask where there is one) and the
 // others' entries keep only what that mode allows; the named entries stay as they are. A result
 // with no entries beyond those three is kept as the mode alone. False for a layout not known.
 bool access_from_default(const std::string& from, std::string* acl, mode_t* mode) {
-    const size_t head = sizeof(posix_acl_xattr_header), entry = sizeof(posix_acl_xattr_entry);
-    if (from.size() < head || (from.size() - head) % entry != 0) return false;
-    posix_acl_xattr_header h;
-    std::memcpy(&h, from.data(), head);
-    if (le32toh(h.a_version) != POSIX_ACL_XATTR_VERSION) return false;
-    std::string out = from;
-    const size_t count = (from.size() - head) / entry;
-    bool has_mask = false;
-    for (size_t i = 0; i < count; i++) {
-        posix_acl_xattr_entry e;
-        std::memcpy(&e, from.data() + head + i * entry, entry);
-        has_mask |= le16toh(e.e_tag) == ACL_MASK;
-    }
+    std::vector<posix_acl_xattr_entry> entries;
+    if (!acl_entries(from, &entries)) return false;
+    const bool has_mask = std::any_of(entries.begin(), entries.end(), [](const posix_acl_xattr_entry& e) {
+        return le16toh(e.e_tag) == ACL_MASK;
+    });
     mode_t bits = 0;
-    for (size_t i = 0; i < count; i++) {
-        posix_acl_xattr_entry e;
-        std::memcpy(&e, out.data() + head + i * entry, entry);
+    for (posix_acl_xattr_entry& e : entries) {
         const unsigned tag = le16toh(e.e_tag);
         unsigned perm = le16toh(e.e_perm);
         if (tag == ACL_USER_OBJ) {
@@ -89,11 +93,14 @@ bool access_from_default(const std::string& from, std::string* acl, mode_t* mode
             bits |= mode_t(perm);
         }
         e.e_perm = htole16(uint16_t(perm));
-        std::memcpy(out.data() + head + i * entry, &e, entry);
     }
     *mode = bits;
-    if (count <= 3) out.clear();
-    *acl = out;
+    acl->clear();
+    if (entries.size() > 3) {
+        *acl = from.substr(0, sizeof(posix_acl_xattr_header));
+        acl->append(reinterpret_cast<const char*>(entries.data()),
+                    entries.size() * sizeof(posix_acl_xattr_entry));
+    }
     return true;
 }
 
@@ -146,16 +153,13 @@ bool in_group(gid_t group) {
 // Whether every entry of the ACL names an id this process can give again: in a user namespace an
 // id it does not map reads as undefined, and the system refuses to set an ACL with that id.
 bool acl_ids_known(const std::string& acl) {
-    const size_t head = sizeof(posix_acl_xattr_header), entry = sizeof(posix_acl_xattr_entry);
-    if (acl.size() < head || (acl.size() - head) % entry != 0) return acl.empty();
-    for (size_t at = head; at < acl.size(); at += entry) {
-        posix_acl_xattr_entry e;
-        std::memcpy(&e, acl.data() + at, entry);
+    if (acl.empty()) return true;
+    std::vector<posix_acl_xattr_entry> entries;
+    if (!acl_entries(acl, &entries)) return false;
+    return std::none_of(entries.begin(), entries.end(), [](const posix_acl_xattr_entry& e) {
         const unsigned tag = le16toh(e.e_tag);
-        if ((tag == ACL_USER || tag == ACL_GROUP) && le32toh(e.e_id) == uint32_t(ACL_UNDEFINED_ID))
-            return false;
-    }
-    return true;
+        return (tag == ACL_USER || tag == ACL_GROUP) && le32toh(e.e_id) == uint32_t(ACL_UNDEFINED_ID);
+    });
 }
 
 // Whether id is one of the ids that the map of this process's user namespace (/proc/self/uid_map
@@ -219,11 +223,11 @@ int kz_perms_give(int fd, const kz_file_attrs_t& to, bool give_owner, bool new_f
     // A file system that fixes every file's owner and mode (exFAT, FAT) shows it on the file just
     // made: it is not the process's own, or it is open to more than it was made with.
     const bool fixed_by_fs = made.st_uid != geteuid() || (made.st_mode & 0777 & ~KZ_PRIVATE_MODE) != 0;
-    // A refusal to change the mode of a file that the process itself has just made comes from a
-    // file system that keeps no modes: a new file then has the mode every file there has.
-    const bool own = made.st_uid == geteuid();
-    auto mode_refused = [&](int why, bool still_own) {
-        return new_file && (why == EPERM || why == EOPNOTSUPP) && (still_own || fixed_by_fs);
+    // A refusal to change the mode of a file the process has just made, while it is still the one
+    // it made (its own, or the file system's), comes from a file system that keeps no modes: a new
+    // file then has the mode every file there has.
+    auto mode_refused = [&](int why, bool as_made) {
+        return new_file && (why == EPERM || why == EOPNOTSUPP) && (as_made || fixed_by_fs);
     };
     // The ACL and permission bits first, while the file is still the process's own: a change of
     // owner would take away the right to set them.
@@ -247,7 +251,7 @@ int kz_perms_give(int fd, const kz_file_attrs_t& to, bool give_owner, bool new_f
         *error = errno;
         return -1;
     }
-    if ((now.st_mode & 07777) != plain && fchmod(fd, plain) != 0 && !mode_refused(errno, own)) {
+    if ((now.st_mode & 07777) != plain && fchmod(fd, plain) != 0 && !mode_refused(errno, true)) {
         *error = errno;
         return -1;
     }
@@ -275,7 +279,7 @@ int kz_perms_give(int fd, const kz_file_attrs_t& to, bool give_owner, bool new_f
         return -1;
     }
     if ((now.st_mode & 07777) != (plain | ids) && fchmod(fd, plain | ids) != 0 &&
-        !mode_refused(errno, own && !changed)) {
+        !mode_refused(errno, !changed)) {
         *error = errno;
         return -1;
     }

@@ -15,13 +15,14 @@
 // (0 when a write came up short without one). A symbolic link stays a link: its final target is
 // what gets replaced. An existing file keeps its permission bits and ACL, and its owner and group
 // where the process may set them; a new one gets what the system gives a new file in its folder
-// (board/file_permissions.h). On failure the old file is left as it was and the temporary removed. See
-// kz_replace_open for names that are no regular file and for files that are written straight into.
+// (board/file_permissions.h). On failure the old file is left as it was and the temporary
+// removed. See kz_replace_open for names that are no regular file and for files that are written
+// straight into.
 int kz_replace_file(const char* path, const void* data, size_t size, int* error);
 
-// kz_replace_file, where a file not there yet (one just put aside, say) takes `as_new`: its owner
-// and group where the process may set them, its mode and its ACL. Null, or a name that exists, is written
-// as kz_replace_file writes it.
+// kz_replace_file, where a file not there yet (one just put aside, say) takes `as_new`: its
+// owner, group, mode and ACL; where the new file could not be given that owner or group, nothing
+// is written (EPERM). Null, or a name that exists, is written as kz_replace_file writes it.
 int kz_replace_file_as(const char* path, const void* data, size_t size, const kz_file_attrs_t* as_new,
                        int* error);
 // The file that a save to path replaces: path itself, or the final target of the symbolic links it
@@ -57,9 +58,9 @@ struct kz_replacing_file_t {
 // created then). A regular file, or a name not yet taken, is written to a new temporary file beside
 // the target, which only its owner may read or write until the commit gives it the target's
 // permission bits, ACL, owner and group (a new file: what the folder gives a new file, or
-// as_new's). The temporary
-// is named after the target, the process and a count ("a.ppm.PID-N.tmp"); where that name would
-// be too long for the folder, it takes a short name of its own ("quillorvane-PID-N.tmp").
+// as_new's). The temporary is named after the target, the process and a count
+// ("a.ppm.PID-N.tmp"); where that name would be too long for the folder, it takes a short name of
+// its own ("quillorvane-PID-N.tmp").
 // An existing file that the process may not write (by its effective ids) is refused with EACCES,
 // as writing into it would be, and one marked append-only or immutable with EPERM.
 // A name that stands for a descriptor the process holds (/dev/stdout, /dev/stderr, /dev/fd/N,
@@ -72,10 +73,11 @@ struct kz_replacing_file_t {
 // fails; and so is an existing file that the process may write where the rename could not replace
 // it: in a folder where it may not create the temporary, in a sticky folder (as /tmp is) where
 // neither the file nor the folder is the process's and it may not override that, in a folder
-// marked append-only or immutable, or where the file is a mount point. Such a file is not written
-// whole, as a failed write leaves it cut, and keeps its owner and mode. A name not yet taken in a
-// folder marked append-only, where no temporary could be renamed or removed, is made under its
-// own name and written straight into the same way.
+// marked append-only or immutable, where the file is a mount point, or where a file in its place
+// could not be given its owner, group or ACL (board/file_permissions.h). Such a file is not
+// written whole, as a failed write leaves it cut, and keeps its owner, group, mode and ACL. A name not yet
+// taken in a folder marked append-only, where no temporary could be renamed or removed, is made under its own
+// name and written straight into the same way.
 int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error,
                     const kz_file_attrs_t* as_new = nullptr);
 // Flushes, syncs and closes the stream and renames the temporary over the target: 0, or -1 with

@@ -48,6 +48,13 @@ std::string dump(const Settings& s) {
     return s.to_text();
 }
 
+// The warnings of a load, one text, joined with "|".
+std::string joined(const std::vector<std::string>& warnings) {
+    std::string all;
+    for (const std::string& w : warnings) all += (all.empty() ? "" : "|") + w;
+    return all;
+}
+
 } // namespace
 
 TEST(Settings, DefaultsAreWrittenInTheFileFormat) {
@@ -454,9 +461,7 @@ TEST(Settings, WhatIsNotReadIsNamed) {
         Settings s;
         std::vector<std::string> warnings;
         s.load_text(c.text, &warnings);
-        std::string joined;
-        for (const std::string& w : warnings) joined += (joined.empty() ? "" : "|") + w;
-        EXPECT_EQ(joined, c.warnings) << c.text;
+        EXPECT_EQ(joined(warnings), c.warnings) << c.text;
         for (const std::string& w : warnings) EXPECT_EQ(w.find('\n'), std::string::npos) << w;
     }
     // The warnings name the file that was read.
@@ -506,9 +511,7 @@ TEST(Settings, TextAfterANumberIsNamedWithTheNumberUsed) {
         Settings s;
         std::vector<std::string> warnings;
         s.load_text(c.text, &warnings);
-        std::string joined;
-        for (const std::string& w : warnings) joined += (joined.empty() ? "" : "|") + w;
-        EXPECT_EQ(joined, c.warning) << c.text;
+        EXPECT_EQ(joined(warnings), c.warning) << c.text;
         EXPECT_NE(s.to_text().find("\n" + c.written + "\n"), std::string::npos) << c.text << "\n" << dump(s);
     }
 }
