@@ -2,8 +2,8 @@
 // and scanlines.
 #pragma once
 
-#include "frontend/sdl_layer.h"
-#include "frontend/telemetry.h"
+#include "frontend/sdl/sdl_layer.h"
+#include "bezel/telemetry.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
 // Side-panel pictures: cabinet background, trim, image fitting and drawn art, all on the CPU.
 #include "bezel/bezel_art.h"
 
-#include "board/kept_file.h"
-#include "board/visible_text.h"
+#include "files/kept_file.h"
+#include "text/visible_text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // The 93C46 serial EEPROM: its serial protocol, programming busy time and the "eeprom.nv" file.
 #include "board/eeprom93c46.h"
 
-#include "board/kept_file.h"
+#include "files/kept_file.h"
 #include "board/vexa.h"
 
 #include <cerrno>

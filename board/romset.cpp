@@ -2,8 +2,8 @@
 #include "board/romset.h"
 
 #include "board/board_error.h"
-#include "board/kept_file.h"
-#include "board/visible_text.h"
+#include "files/kept_file.h"
+#include "text/visible_text.h"
 
 #include <zip.h>
 

@@ -4,15 +4,19 @@
 
 #include "board/board_error.h"
 #include "cpu/m68kcpu.h"
-#include "native/vexa_native.h"
 #include "sound/korvu_oq.h"
 
 #include <cstdio>
 #include <cstring>
 
 vexa_machine_t* G = nullptr;
+// The native runtime's question whether a verification is pending; none is while it is unset.
+int (*verify_pending)(void) = nullptr;
 
 namespace {
+
+// The interpreter's bus over this board, below.
+extern const m68k_bus_t MAIN_BUS;
 
 static_assert(offsetof(vexa_machine_t, pf) == offsetof(vexa_machine_t, spr) + VEXA_SPR_SIZE);
 static_assert(offsetof(vexa_machine_t, text) == offsetof(vexa_machine_t, pf) + VEXA_PF_SIZE);
@@ -140,6 +144,7 @@ int vexa_init(vexa_machine_t* m, const char* zip_path, char* err, size_t err_siz
     memset(m, 0, sizeof *m);
     if (kz_romset_load(m->rom, zip_path, err, err_size) != 0) return -1;
     G = m;
+    m68k_set_bus(MAIN_BUS);
     vexa_eeprom_init(&m->eeprom);
     m->sound = oq_create(m->rom[ROM_SOUND].data, m->rom[ROM_SAMPLES].data);
     if (!m->sound) {
@@ -164,6 +169,10 @@ int vexa_init(vexa_machine_t* m, const char* zip_path, char* err, size_t err_siz
     return 0;
 }
 
+void vexa_set_verify_query(int (*pending)(void)) {
+    verify_pending = pending;
+}
+
 void vexa_free(vexa_machine_t* m) {
     if (m->sound) oq_destroy(m->sound);
     m->sound = nullptr;
@@ -178,6 +187,7 @@ void vexa_free(vexa_machine_t* m) {
 
 void vexa_reset(vexa_machine_t* m) {
     G = m;
+    m68k_set_bus(MAIN_BUS);
     memset(m->wram, 0, sizeof m->wram);
     m->frame = 0;
     m->watchdog_armed = 0;
@@ -279,12 +289,12 @@ uint8_t* vexa_ram_ptr(vexa_machine_t* m, uint32_t address) {
 // main bus of G. Word and long accesses are byte accesses at ascending addresses, composed
 // big-endian; plain memory in one piece is read or written directly, with the same result.
 
-unsigned int m68k_read_memory_8(unsigned int address) {
+static unsigned int main_read8(unsigned int address) {
     if (oq_board_t* b = oq_kelvara_active()) return oq_kelvara_bus.read8(b, address);
     return G ? vexa_bus_rd8(G, address) : 0;
 }
 
-unsigned int m68k_read_memory_16(unsigned int address) {
+static unsigned int main_read16(unsigned int address) {
     if (oq_board_t* b = oq_kelvara_active()) return oq_kelvara_bus.read16(b, address);
     vexa_machine_t* m = G;
     if (!m) return 0;
@@ -293,7 +303,7 @@ unsigned int m68k_read_memory_16(unsigned int address) {
     return hi << 8 | vexa_bus_rd8(m, address + 1);
 }
 
-unsigned int m68k_read_memory_32(unsigned int address) {
+static unsigned int main_read32(unsigned int address) {
     if (oq_board_t* b = oq_kelvara_active()) return oq_kelvara_bus.read32(b, address);
     vexa_machine_t* m = G;
     if (!m) return 0;
@@ -304,7 +314,7 @@ unsigned int m68k_read_memory_32(unsigned int address) {
     return v;
 }
 
-void m68k_write_memory_8(unsigned int address, unsigned int value) {
+static void main_write8(unsigned int address, unsigned int value) {
     if (oq_board_t* b = oq_kelvara_active()) {
         oq_kelvara_bus.write8(b, address, value);
         return;
@@ -312,7 +322,7 @@ void m68k_write_memory_8(unsigned int address, unsigned int value) {
     if (G) vexa_bus_wr8(G, address, value & 0xFF);
 }
 
-void m68k_write_memory_16(unsigned int address, unsigned int value) {
+static void main_write16(unsigned int address, unsigned int value) {
     if (oq_board_t* b = oq_kelvara_active()) {
         oq_kelvara_bus.write16(b, address, value);
         return;
@@ -328,7 +338,7 @@ void m68k_write_memory_16(unsigned int address, unsigned int value) {
     vexa_bus_wr8(m, address + 1, value & 0xFF);
 }
 
-void m68k_write_memory_32(unsigned int address, unsigned int value) {
+static void main_write32(unsigned int address, unsigned int value) {
     if (oq_board_t* b = oq_kelvara_active()) {
         oq_kelvara_bus.write32(b, address, value);
         return;
@@ -344,6 +354,10 @@ void m68k_write_memory_32(unsigned int address, unsigned int value) {
     }
     for (unsigned int i = 0; i < 4; i++) vexa_bus_wr8(m, address + i, (value >> (24 - 8 * i)) & 0xFF);
 }
+
+namespace {
+const m68k_bus_t MAIN_BUS = {main_read8, main_read16, main_read32, main_write8, main_write16, main_write32};
+} // namespace
 
 void m68k_write_memory_32_pd(unsigned int address, unsigned int value) {
     oq_board_t* b = oq_kelvara_active();
@@ -417,7 +431,7 @@ void vexa_run_frame(vexa_machine_t* m) {
     G = m;
     const int first = run_cycles(m, FRAME_CYCLES_BEFORE_IRQ2 - m->frame_carry);
     // A pending verification finishes before the frame interrupt; these cycles lengthen the frame.
-    for (int i = 0; i < VERIFY_DRAIN_RUNS && vexa_native_verify_pending(); i++)
+    for (int i = 0; i < VERIFY_DRAIN_RUNS && verify_pending && verify_pending(); i++)
         run_cycles(m, VERIFY_DRAIN_CYCLES);
     m68k_set_irq(VEXA_IRQ_FRAME);
     m->frame_carry = run_cycles(m, FRAME_CYCLES_BEFORE_IRQ3 - first);

@@ -134,6 +134,10 @@ uint8_t* vexa_ram_ptr(vexa_machine_t* m, uint32_t address);
 
 // Frame scheduler.
 void vexa_run_frame(vexa_machine_t* m);
+// The native runtime's question whether a verification is still pending, which the frame lets
+// finish before interrupt level 2. Asked through a pointer the runtime sets, since the board links
+// nothing of the runtime; null (the start) means none is ever pending.
+void vexa_set_verify_query(int (*pending)(void));
 int run_cycles(vexa_machine_t* m, int budget);
 
 // The interpreter's optional bus functions.

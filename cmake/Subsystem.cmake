@@ -14,6 +14,7 @@ function(qv_subsystem target)
          ${CMAKE_CURRENT_SOURCE_DIR}/*.c
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
+  set_property(GLOBAL APPEND PROPERTY QV_LIBRARIES ${target})
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})

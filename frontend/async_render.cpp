@@ -2,7 +2,7 @@
 #include "frontend/async_render.h"
 
 #include "board/vexa.h"
-#include "frontend/sdl_layer.h"
+#include "frontend/sdl/sdl_layer.h"
 #include "upscale/hd_upscale.h"
 #include "video/vexa_video.h"
 

@@ -3,7 +3,7 @@
 
 #include "board/vexa.h"
 #include "frontend/async_render.h"
-#include "frontend/file_save.h"
+#include "files/file_save.h"
 #include "frontend/frame_timing.h"
 #include "frontend/holds.h"
 #include "frontend/sprite_history.h"

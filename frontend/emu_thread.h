@@ -3,8 +3,8 @@
 #pragma once
 
 #include "frontend/options.h"
-#include "frontend/sdl_layer.h"
-#include "frontend/telemetry.h"
+#include "frontend/sdl/sdl_layer.h"
+#include "bezel/telemetry.h"
 #include "frontend/windowed.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // Program entry of Quillorvane: a plain main that hands the arguments to the program.
-#include "board/kept_file.h"
+#include "files/kept_file.h"
 #include "frontend/program.h"
-#include "frontend/sdl_layer.h"
+#include "frontend/sdl/sdl_layer.h"
 
 #include <csignal>
 

@@ -2,7 +2,7 @@
 // active-low input words, the gamepads' coin pulse and menu chord, and the game picture's layout.
 #pragma once
 
-#include "frontend/sdl_layer.h"
+#include "frontend/sdl/sdl_layer.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The settings menu: cursor moves, setting changes and the panel drawing.
 #include "frontend/menu.h"
 
-#include "board/visible_text.h"
-#include "frontend/old_file.h"
+#include "text/visible_text.h"
+#include "files/old_file.h"
 #include "frontend/settings.h"
 #include "frontend/version.h"
 

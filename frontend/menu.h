@@ -2,7 +2,7 @@
 // settings live, and a SYSTEM tab that saves, restores the defaults or quits.
 #pragma once
 
-#include "frontend/sdl_layer.h"
+#include "frontend/sdl/sdl_layer.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 // Numbers of the front end and the lines that name those not read whole.
 #include "frontend/numbers.h"
 
-#include "board/visible_text.h"
+#include "text/visible_text.h"
 #include "sound/korvu_oq.h"
 #include "video/vexa_video.h"
 

@@ -1,10 +1,10 @@
 // The front end's side of reading numbers: every number it takes from settings.ini, the command
-// line or the environment goes through kz_read_long (board/number_text.h), and a value that was
+// line or the environment goes through kz_read_long (text/number_text.h), and a value that was
 // not read whole is named in one line, with the value the program goes on with. A line shows the
-// typed value through kz_visible (board/visible_text.h).
+// typed value through kz_visible (text/visible_text.h).
 #pragma once
 
-#include "board/number_text.h"
+#include "text/number_text.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 // The one walk of the command line.
 #include "frontend/options.h"
 
-#include "board/kept_file.h"
-#include "board/visible_text.h"
+#include "files/kept_file.h"
+#include "text/visible_text.h"
 #include "frontend/holds.h"
 #include "frontend/numbers.h"
 #include "native/kz_native_table.h"

@@ -1,14 +1,14 @@
 // Start-up in its order, the headless run, the windowed run and shut-down.
 #include "frontend/program.h"
 
-#include "board/kept_file.h"
+#include "files/kept_file.h"
 #include "board/vexa.h"
-#include "board/visible_text.h"
+#include "text/visible_text.h"
 #include "frontend/headless.h"
 #include "frontend/numbers.h"
 #include "frontend/options.h"
 #include "frontend/run_outputs.h"
-#include "frontend/sdl_layer.h"
+#include "frontend/sdl/sdl_layer.h"
 #include "frontend/settings.h"
 #include "frontend/sprite_history.h"
 #include "frontend/tool_modes.h"
@@ -82,6 +82,7 @@ void setup_native(const NativeOptions& o) {
     const std::vector<uint32_t> only = qv_native_only_filter(o);
     vexa_native_set_filter(only.empty() ? nullptr : only.data(), int(only.size()),
                            o.skip.empty() ? nullptr : o.skip.data(), int(o.skip.size()));
+    vexa_native_set_table(kz_native_table, kz_native_count);
     vexa_native_enable(&M, o.verify ? 1 : 0);
     if (!o.verify) {
         if (o.has_profile) {

@@ -1,7 +1,7 @@
 // The renderer walk.
 #include "frontend/renderer_walk.h"
 
-#include "board/visible_text.h"
+#include "text/visible_text.h"
 
 #include <algorithm>
 

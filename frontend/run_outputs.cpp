@@ -2,9 +2,9 @@
 #include "frontend/run_outputs.h"
 
 #include "bezel/bezel_art.h"
-#include "board/file_replace.h"
-#include "board/visible_text.h"
-#include "frontend/file_save.h"
+#include "files/same_file.h"
+#include "text/visible_text.h"
+#include "files/file_save.h"
 #include "frontend/options.h"
 #include "frontend/version.h"
 
@@ -19,82 +19,11 @@
 
 namespace {
 
-// What a write to a name, or to an open descriptor, would reach. A file that exists is its inode;
-// a name not taken yet is the name in its folder, the folder known by its inode where it exists.
-struct FileIdentity {
-    bool exists = false;
-    bool shared = false; // a character device, a folder, or nothing at all: never one file with another
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool folder_exists = false; // for a name not taken yet: dev and ino are its folder's
-    std::string name;           // and this its name there
-    std::string path;           // where even the folder is missing: the absolute path
-};
-
-// Marks the file st describes as existing, or as shared when no write could ever meet another.
-void set_file(FileIdentity* id, const struct stat& st) {
-    id->exists = true;
-    id->shared = S_ISCHR(st.st_mode) || S_ISDIR(st.st_mode);
-    id->dev = st.st_dev;
-    id->ino = st.st_ino;
-}
-
-// A name not taken yet: the folder a write would create it in, and its name there. The folder is
-// known by its inode, as another path may lead to it (a bind mount, a link).
-void name_in_folder(const std::string& target, FileIdentity* id) {
-    struct stat st;
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    id->name = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (stat(folder.c_str(), &st) == 0) {
-        id->folder_exists = true;
-        id->dev = st.st_dev;
-        id->ino = st.st_ino;
-        return;
-    }
-    // When even the folder is missing the path is only made absolute, so that two spellings of it
-    // still meet.
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    id->path = fs::absolute(fs::path(target), ec).lexically_normal().string();
-}
-
-FileIdentity identify(const RunFile& file) {
-    FileIdentity id;
-    struct stat st;
-    if (file.fd >= 0) {
-        // A closed descriptor is no file: nothing is written there to meet another.
-        if (fstat(file.fd, &st) == 0)
-            set_file(&id, st);
-        else
-            id.shared = true;
-        return id;
-    }
-    if (stat(file.path.c_str(), &st) == 0) {
-        set_file(&id, st);
-        return id;
-    }
-    // Links that go round in circles are left as they are: the write is refused for them later.
-    std::string target;
-    if (!kz_replace_target(file.path.c_str(), &target)) target = file.path;
-    name_in_folder(target, &id);
-    return id;
-}
-
 bool same_file(const RunFile& a, const RunFile& b) {
-    const FileIdentity x = identify(a), y = identify(b);
-    if (x.shared || y.shared) return false;
-    if (x.exists || y.exists) return x.exists && y.exists && x.dev == y.dev && x.ino == y.ino;
-    if (x.folder_exists || y.folder_exists)
-        return x.folder_exists && y.folder_exists && x.dev == y.dev && x.ino == y.ino && x.name == y.name;
-    return x.path == y.path;
+    return kz_same_written_file({a.path, a.fd}, {b.path, b.fd});
 }
 
 } // namespace
-
-bool qv_same_file(const std::string& a, const std::string& b) {
-    return same_file({"", a}, {"", b});
-}
 
 RunFile qv_read_file(const std::string& role, const std::string& path) {
     RunFile file{role, path};
@@ -116,15 +45,6 @@ std::string qv_file_clash_with(const RunFile& file, const std::vector<RunFile>& 
         if ((other.written || file.written) && same_file(other, file))
             return file.role + " names the same file as " + other.role + ": " + kz_visible(file.path);
     return std::string();
-}
-
-std::string qv_written_name_key(const std::string& path) {
-    FileIdentity id;
-    std::string target;
-    if (!kz_replace_target(path.c_str(), &target)) target = path;
-    name_in_folder(target, &id);
-    if (id.folder_exists) return std::to_string(id.dev) + ":" + std::to_string(id.ino) + "/" + id.name;
-    return id.path;
 }
 
 std::vector<RunFile> qv_bezel_art_files(const std::string& base) {

@@ -6,15 +6,6 @@
 #include <string>
 #include <vector>
 
-// Whether the two names reach one file, as a write to either would: the same device and inode
-// where both exist; for names not taken yet, symbolic links followed to their final target, the
-// same folder (by its device and inode, so that two paths of one folder meet) and the same name,
-// or, where even the folder is missing, the same path. A character device (/dev/null, a terminal)
-// and a folder are never one file with anything: a device takes any number of writers, and a
-// folder is no file to write. A FIFO is one stream that would carry both files run together, so
-// two names of it are one file.
-bool qv_same_file(const std::string& a, const std::string& b);
-
 // A file of a run, named by the role a message gives it ("the ROM set", "the picture", "--wav").
 // A file the run has open already (standard output) is known by its descriptor instead of a name.
 struct RunFile {
@@ -43,11 +34,6 @@ std::string qv_file_clash_with(const RunFile& file, const std::vector<RunFile>& 
 // as a regular file, whichever of them loads, as "the bezel art PATH". `base` is the program's
 // folder ending in a separator, or empty.
 std::vector<RunFile> qv_bezel_art_files(const std::string& base);
-
-// What a write to `path` reaches, as a key two names of one file share: the final target of its
-// links, known by its folder's device and inode and its name there (the absolute path where the
-// folder is missing). Unlike an inode it holds for a file not written yet.
-std::string qv_written_name_key(const std::string& path);
 
 struct CommandLine;
 // Every file the run the command line asks for reads or writes, in the order a clash names them

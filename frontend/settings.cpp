@@ -1,8 +1,8 @@
 // Settings and their file.
 #include "frontend/settings.h"
 
-#include "board/kept_file.h"
-#include "board/visible_text.h"
+#include "files/kept_file.h"
+#include "text/visible_text.h"
 #include "frontend/numbers.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // old files stay.
 #include "frontend/stop_signals.h"
 
-#include "board/file_replace.h"
+#include "files/file_replace.h"
 
 #include <atomic>
 

@@ -2,9 +2,9 @@
 #include "frontend/tool_modes.h"
 
 #include "bezel/bezel.h"
-#include "board/file_replace.h"
-#include "board/visible_text.h"
-#include "frontend/file_save.h"
+#include "files/file_replace.h"
+#include "text/visible_text.h"
+#include "files/file_save.h"
 #include "frontend/run_outputs.h"
 #include "frontend/settings.h"
 #include "frontend/stop_signals.h"

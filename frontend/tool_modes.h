@@ -2,8 +2,8 @@
 // windowed run.
 #pragma once
 
-#include "frontend/sdl_layer.h"
-#include "frontend/telemetry.h"
+#include "frontend/sdl/sdl_layer.h"
+#include "bezel/telemetry.h"
 
 class Settings;
 

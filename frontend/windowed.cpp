@@ -2,9 +2,9 @@
 #include "frontend/windowed.h"
 
 #include "board/eeprom93c46.h"
-#include "board/kept_file.h"
+#include "files/kept_file.h"
 #include "board/vexa.h"
-#include "board/visible_text.h"
+#include "text/visible_text.h"
 #include "frontend/frame_timing.h"
 #include "frontend/numbers.h"
 #include "frontend/options.h"

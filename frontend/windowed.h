@@ -2,8 +2,8 @@
 // around it (set-up of SDL, window, renderer and audio; shut-down and saving).
 #pragma once
 
-#include "frontend/sdl_layer.h"
-#include "frontend/old_file.h"
+#include "frontend/sdl/sdl_layer.h"
+#include "files/old_file.h"
 #include "frontend/options.h"
 #include "frontend/run_outputs.h"
 #include "frontend/settings.h"

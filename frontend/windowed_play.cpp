@@ -3,10 +3,11 @@
 // and joins both threads.
 #include "bezel/bezel.h"
 #include "board/vexa.h"
-#include "board/visible_text.h"
+#include "text/visible_text.h"
 #include "frontend/async_render.h"
 #include "frontend/emu_thread.h"
-#include "frontend/file_save.h"
+#include "files/file_save.h"
+#include "files/same_file.h"
 #include "frontend/main_loop.h"
 #include "frontend/menu.h"
 #include "frontend/version.h"
@@ -115,7 +116,7 @@ class WrittenFiles {
         struct stat st;
         const bool there = stat(name, &st) == 0;
         if (there && S_ISCHR(st.st_mode)) return std::string(); // a device takes every write
-        const std::string by_name = qv_written_name_key(name);
+        const std::string by_name = kz_written_name_key(name);
         std::lock_guard<std::mutex> lock(mutex_);
         auto found = files_.find(by_name);
         if (found == files_.end() && there) found = files_.find(inode_key(st));
@@ -128,7 +129,7 @@ class WrittenFiles {
     void written(const char* name) {
         struct stat st;
         if (stat(name, &st) != 0) return;
-        const std::string by_name = qv_written_name_key(name);
+        const std::string by_name = kz_written_name_key(name);
         std::lock_guard<std::mutex> lock(mutex_);
         const auto found = files_.find(by_name);
         if (found != files_.end()) files_.emplace(inode_key(st), found->second);

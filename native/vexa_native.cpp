@@ -3,14 +3,15 @@
 // filters, the profile reader and writer and the report.
 #include "native/vexa_native.h"
 
-#include "board/file_replace.h"
-#include "board/kept_file.h"
+#include "files/file_replace.h"
+#include "files/kept_file.h"
 #include "board/vexa.h"
 #include "cpu/m68kcpu.h"
 #include "native/kz_native_table.h"
 #include "native/vexamem_shim.h"
 #include "sound/korvu_oq.h"
 
+#include <cassert>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -22,6 +23,11 @@
 #include <sys/stat.h>
 
 namespace {
+
+// The table of routines the hook runs, handed over by the program (or a test) that links one: the
+// runtime links no table, since the routines themselves call its accessors.
+const native_entry_t* table_rows = nullptr;
+int table_count = 0;
 
 // ---- State (one set per process)
 
@@ -502,10 +508,10 @@ bool parse_profile_line(const char* s, uint32_t* addr, bool* dirty, uint32_t* co
 }
 
 int find_row(uint32_t addr) {
-    int lo = 0, hi = kz_native_count - 1;
+    int lo = 0, hi = table_count - 1;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const uint32_t a = kz_native_table[mid].addr;
+        const uint32_t a = table_rows[mid].addr;
         if (a == addr) return mid;
         if (a < addr)
             lo = mid + 1;
@@ -551,7 +557,7 @@ void profile_line(profile_reader_t* p, const char* line) {
 // Applies the lines read when `apply`; frees the reader either way.
 void profile_finish(profile_reader_t* p, bool apply) {
     if (apply && p->rows)
-        for (int i = 0; i < kz_native_count; i++) {
+        for (int i = 0; i < table_count; i++) {
             const profile_row_t& r = p->rows[i];
             if (r.dirty || (p->matched > 0 && !r.listed)) est[i].blocked = 1;
             if (r.has_cost) est[i].cost = r.cost;
@@ -562,7 +568,7 @@ void profile_finish(profile_reader_t* p, bool apply) {
 
 bool profile_begin(profile_reader_t* p) {
     if (!est) return false;
-    p->rows = static_cast<profile_row_t*>(std::calloc(size_t(kz_native_count), sizeof(profile_row_t)));
+    p->rows = static_cast<profile_row_t*>(std::calloc(size_t(table_count), sizeof(profile_row_t)));
     return p->rows != nullptr;
 }
 
@@ -668,11 +674,18 @@ void vexa_native_set_filter(const uint32_t* only, int only_count, const uint32_t
     keep_list(skip_list, n_skip, skip, skip_count);
 }
 
+void vexa_native_set_table(const native_entry_t* rows, int count) {
+    assert(count >= 0 && (rows || count == 0));
+    table_rows = rows;
+    table_count = count;
+}
+
 void vexa_native_enable(vexa_machine_t* m, int verify) {
     // A verification still pending belongs to the machine of the last set-up: its write hook is
     // cleared there before the runtime moves to the new one.
     if (V.active) verify_end();
     nat_machine = m;
+    vexa_set_verify_query(vexa_native_verify_pending);
     g_verify = verify ? 1 : 0;
     g_fm = kz_native_fm();
     // A second set-up (the tests make one per board) starts every count afresh.
@@ -685,7 +698,7 @@ void vexa_native_enable(vexa_machine_t* m, int verify) {
     std::free(est);
     hook_idx = static_cast<uint16_t*>(zeroed(HOOK_WORDS * sizeof(uint16_t)));
     hook_bits = static_cast<uint8_t*>(zeroed(HOOK_BIT_BYTES));
-    est = static_cast<native_entry_stats_t*>(zeroed(size_t(kz_native_count) * sizeof(native_entry_stats_t)));
+    est = static_cast<native_entry_stats_t*>(zeroed(size_t(table_count) * sizeof(native_entry_stats_t)));
     if (!hook_idx || !hook_bits || !est) {
         std::fprintf(stderr, "native: out of memory for the hook tables; recompiled code stays off\n");
         std::free(hook_idx);
@@ -706,8 +719,8 @@ void vexa_native_enable(vexa_machine_t* m, int verify) {
     if (g_verify) pre_ram = image_alloc();
 
     uint32_t hooks = 0;
-    for (int i = 0; i < kz_native_count; i++) {
-        const uint32_t a = kz_native_table[i].addr;
+    for (int i = 0; i < table_count; i++) {
+        const uint32_t a = table_rows[i].addr;
         if (a > NATIVE_PC_LIMIT || (a & 1)) continue;
         if (n_skip && in_list(skip_list, n_skip, a)) continue;
         if (n_only && !in_list(only_list, n_only, a)) continue;
@@ -732,7 +745,7 @@ void kz_hook(unsigned int pc) {
         return;
     }
     const int row = int(idx) - 1;
-    const native_entry_t* e = &kz_native_table[row];
+    const native_entry_t* e = &table_rows[row];
     // An odd program counter shares the index entry of the word below it; only the row's own
     // address runs the routine.
     if (pc != e->addr) return;
@@ -790,7 +803,7 @@ void vexa_native_stats(native_stats_t* out) {
 }
 
 const native_entry_stats_t* kz_native_entry_stats(int row) {
-    if (!est || row < 0 || row >= kz_native_count) return nullptr;
+    if (!est || row < 0 || row >= table_count) return nullptr;
     return &est[row];
 }
 
@@ -889,7 +902,7 @@ int vexa_native_profile_load_string(const char* text) {
 
 void kz_native_allow_unprofiled(void) {
     if (!est) return;
-    for (int i = 0; i < kz_native_count; i++) est[i].blocked = 0;
+    for (int i = 0; i < table_count; i++) est[i].blocked = 0;
 }
 
 // The profile of a long verify run is written whole or not at all: through a temporary file put
@@ -904,10 +917,10 @@ int vexa_native_profile_save(const char* path) {
     FILE* f = out.f;
     errno = 0;
     bool ok = std::fputs("# addr\tstatus\tavg_cycles\tverified\tmismatches\tname\n", f) >= 0;
-    for (int i = 0; est && ok && i < kz_native_count; i++) {
+    for (int i = 0; est && ok && i < table_count; i++) {
         const native_entry_stats_t& s = est[i];
         if (!s.verified) continue;
-        const native_entry_t& e = kz_native_table[i];
+        const native_entry_t& e = table_rows[i];
         ok = std::fprintf(f, "%06X\t%s\t%llu\t%llu\t%llu\t%s\n", e.addr, s.mismatches ? "dirty" : "clean",
                           (unsigned long long)(s.interp_cycles / s.verified), (unsigned long long)s.verified,
                           (unsigned long long)s.mismatches, e.name) >= 0;
@@ -937,10 +950,10 @@ void vexa_native_report(FILE* out) {
         std::fprintf(out, ", native %.1f%% of all cycles, %.1f%% of non-idle cycles", pct, pct);
     }
     std::fputc('\n', out);
-    for (int i = 0; est && i < kz_native_count; i++) {
+    for (int i = 0; est && i < table_count; i++) {
         const native_entry_stats_t& s = est[i];
         if (!s.calls) continue;
-        const native_entry_t& e = kz_native_table[i];
+        const native_entry_t& e = table_rows[i];
         std::fprintf(out, "  %06X %-40s calls=%llu bail=%llu", e.addr, e.name, (unsigned long long)s.calls,
                      (unsigned long long)s.bailouts);
         if (g_verify)

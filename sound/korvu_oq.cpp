@@ -9,7 +9,7 @@
 #include <ctime>
 #include <new>
 
-#include "board/number_text.h"
+#include "text/number_text.h"
 #include "cpu/m68kcpu.h"
 #include "sound/korvu_oq_board.h"
 

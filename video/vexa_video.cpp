@@ -2,7 +2,7 @@
 // the initial line state, and the split of the picture into bands on worker threads.
 #include "video/vexa_video_internal.h"
 
-#include "board/number_text.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <cstdlib>

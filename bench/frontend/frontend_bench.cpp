@@ -1,6 +1,6 @@
 // The audio queue's resampling pull (run on SDL's audio thread for every device buffer) and the
 // 8x8 debug text drawn into a software renderer (the overlays of every presented frame).
-#include "frontend/sdl_layer.h"
+#include "frontend/sdl/sdl_layer.h"
 
 #include <benchmark/benchmark.h>
 

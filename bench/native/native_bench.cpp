@@ -3,6 +3,7 @@
 // nanoseconds one memory access of recompiled code costs (the call budget counts every one).
 #include "board/vexa.h"
 #include "cpu/m68kcpu.h"
+#include "native/kz_native_table.h"
 #include "native/native_routine.h"
 #include "native/vexa_native.h"
 #include "native/vexamem_shim.h"
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace {
+
+// The hook looks addresses up in the program's own table.
+const bool table_set = (vexa_native_set_table(kz_native_table, kz_native_count), true);
 
 constexpr uint32_t CODE = 0x0F6000; // above every table row
 constexpr uint32_t STACK = 0x41FF00;

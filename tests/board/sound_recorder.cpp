@@ -1,7 +1,7 @@
 // Recording stand-ins for the sound board and the verification query.
 #include "tests/board/sound_recorder.h"
 
-#include "native/vexa_native.h"
+#include "board/vexa.h"
 
 namespace recorder {
 
@@ -107,9 +107,12 @@ int64_t kz_prof_now() {
     return t += 10;
 }
 
-int vexa_native_verify_pending(void) {
+static int recorder_verify_pending(void) {
     state.verify_calls++;
     if (state.verify_pending == 0) return 0;
     if (state.verify_pending > 0) state.verify_pending--;
     return 1;
 }
+
+// The frame scheduler asks the recorder, from the start.
+const bool verify_query_set = (vexa_set_verify_query(recorder_verify_pending), true);

@@ -1,5 +1,5 @@
 // The audio queue behind the push-mode stream: order, ratio, underrun and threads.
-#include "frontend/sdl_layer.h"
+#include "frontend/sdl/sdl_layer.h"
 
 #include <gtest/gtest.h>
 

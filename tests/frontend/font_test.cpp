@@ -1,7 +1,7 @@
 // The 8x8 font and the SDL layer's drawing and read-back, in a software renderer and, where the
 // system has OpenGL, in the OpenGL renderers on SDL's offscreen video driver.
-#include "frontend/font8x8.h"
-#include "frontend/sdl_layer.h"
+#include "frontend/sdl/font8x8.h"
+#include "frontend/sdl/sdl_layer.h"
 
 #include <gtest/gtest.h>
 

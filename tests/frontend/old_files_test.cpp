@@ -3,7 +3,7 @@
 // link names, beside that file, with the link kept), once; where it cannot be put aside it is not
 // saved over, with the reason and status 1. A run that saves nothing keeps nothing aside.
 #include "frontend/menu.h"
-#include "frontend/old_file.h"
+#include "files/old_file.h"
 #include "frontend/settings.h"
 
 #include "support/program_run.h"

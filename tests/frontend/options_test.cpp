@@ -2,7 +2,7 @@
 // lists, and the command lines it refuses.
 #include "frontend/options.h"
 
-#include "board/visible_text.h"
+#include "text/visible_text.h"
 #include "frontend/numbers.h"
 #include "native/kz_native_table.h"
 

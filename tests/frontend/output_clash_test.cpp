@@ -1,6 +1,7 @@
 // No file a headless run writes may be another it writes, or the ROM set it reads: names compared
 // as files (links followed, the same inode), devices exempt; and the program refusing such a run
 // with one line before anything is written.
+#include "files/same_file.h"
 #include "frontend/run_outputs.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
@@ -83,8 +84,8 @@ TEST_F(OutputClash, NamesComparedAsFiles) {
         SCOPED_TRACE(c.what);
         for (const char* n : {"l", "h", "f", "m", "sub/l"}) fs::remove(dir / n);
         if (c.prepare) c.prepare(dir);
-        EXPECT_EQ(qv_same_file(at(c.a), at(c.b)), c.same) << c.a << " and " << c.b;
-        EXPECT_EQ(qv_same_file(at(c.b), at(c.a)), c.same) << c.b << " and " << c.a;
+        EXPECT_EQ(kz_same_file(at(c.a), at(c.b)), c.same) << c.a << " and " << c.b;
+        EXPECT_EQ(kz_same_file(at(c.b), at(c.a)), c.same) << c.b << " and " << c.a;
     }
 }
 
@@ -93,9 +94,9 @@ TEST_F(OutputClash, NamesComparedAsFiles) {
 TEST_F(OutputClash, DevicesAreNeverOneFile) {
     if (!make_null(dir / "null")) GTEST_SKIP() << "mknod: " << std::strerror(errno);
     fs::create_symlink("null", dir / "to_null");
-    EXPECT_FALSE(qv_same_file(at("null"), at("null")));
-    EXPECT_FALSE(qv_same_file(at("null"), at("to_null")));
-    EXPECT_FALSE(qv_same_file(at("./null"), at("to_null")));
+    EXPECT_FALSE(kz_same_file(at("null"), at("null")));
+    EXPECT_FALSE(kz_same_file(at("null"), at("to_null")));
+    EXPECT_FALSE(kz_same_file(at("./null"), at("to_null")));
 }
 
 TEST_F(OutputClash, TheFirstClashIsNamed) {
@@ -228,8 +229,8 @@ TEST_F(OutputClashBindMount, TwoPathsOfOneFolder) {
         {"a/new", "b/other", false}, {"a/new", "new", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(qv_same_file(at(c.a), at(c.b)), c.same) << c.a << " and " << c.b;
-        EXPECT_EQ(qv_same_file(at(c.b), at(c.a)), c.same) << c.b << " and " << c.a;
+        EXPECT_EQ(kz_same_file(at(c.a), at(c.b)), c.same) << c.a << " and " << c.b;
+        EXPECT_EQ(kz_same_file(at(c.b), at(c.a)), c.same) << c.b << " and " << c.a;
     }
 }
 

@@ -4,7 +4,7 @@
 // enter it again on its thread. Entered again, the second entry would find the stop taken and wait
 // for ever, and the first would never remove the temporaries and end the process: the run would
 // hang.
-#include "board/file_replace.h"
+#include "files/file_replace.h"
 #include "frontend/stop_signals.h"
 #include "support/test_files.h"
 

@@ -1,6 +1,6 @@
 // The settings menu's text in a real window of 1600 x 1000 drawn by the OpenGL renderers: every
 // glyph of the rows shows its own pixels and none of the glyphs next to it in the font atlas.
-#include "frontend/font8x8.h"
+#include "frontend/sdl/font8x8.h"
 
 #include "support/test_files.h"
 

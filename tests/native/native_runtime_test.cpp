@@ -219,6 +219,9 @@ extern const native_entry_t kz_native_table[] = {
 };
 extern const int kz_native_count = 13;
 
+// The runtime runs this table, not the program's.
+const bool table_set = (vexa_native_set_table(kz_native_table, kz_native_count), true);
+
 namespace {
 
 const char* const PROFILE = "001000\tclean\t100\n"

@@ -19,6 +19,9 @@
 
 namespace {
 
+// The runtime runs the program's own table.
+const bool table_set = (vexa_native_set_table(kz_native_table, kz_native_count), true);
+
 int row_of(uint32_t addr) {
     for (int i = 0; i < kz_native_count; i++)
         if (kz_native_table[i].addr == addr) return i;

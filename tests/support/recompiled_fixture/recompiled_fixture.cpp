@@ -45,6 +45,7 @@ Machine::Machine() {
     board->write_hook = observe;
     current_ = this;
     G = board;
+    vexa_native_set_table(kz_native_table, kz_native_count);
     vexa_native_enable(board, 0);
     fm = kz_native_fm();
     regs.a[5] = A5_BASE;

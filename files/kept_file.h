@@ -4,7 +4,7 @@
 // read or written into.
 #pragma once
 
-#include "board/file_replace.h"
+#include "files/file_replace.h"
 
 #include <cstddef>
 #include <cstdio>

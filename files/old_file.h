@@ -3,7 +3,7 @@
 // replace it, so it is put aside under a name of its own first.
 #pragma once
 
-#include "board/file_replace.h"
+#include "files/file_replace.h"
 
 #include <cstddef>
 #include <string>

@@ -1,8 +1,8 @@
 // Crash-safe file replacement that keeps symbolic links, and leaves devices alone; what the file
-// is given at the commit is board/file_permissions.cpp's to say.
-#include "board/file_replace.h"
+// is given at the commit is files/file_permissions.cpp's to say.
+#include "files/file_replace.h"
 
-#include "board/file_permissions.h"
+#include "files/file_permissions.h"
 
 #include <atomic>
 #include <cerrno>

@@ -3,8 +3,8 @@
 // ACL, a file on a file system that fixes modes itself what it has there; and when the power to
 // act as any file's owner counts (not over ids a user namespace does not map), and that a mode the
 // writer cannot give is said.
-#include "board/file_permissions.h"
-#include "board/file_replace.h"
+#include "files/file_permissions.h"
+#include "files/file_replace.h"
 #include "support/acl_files.h"
 #include "support/child_result.h"
 #include "support/exfat_mount.h"

@@ -2,7 +2,7 @@
 // files they must never replace (devices, FIFOs, files open through /proc), the check that
 // leaves nothing behind, what a replaced file keeps (owner, group, mode), the files a user may
 // not replace, and the clean-up a stopping signal runs.
-#include "board/file_replace.h"
+#include "files/file_replace.h"
 #include "support/child_result.h"
 #include "support/test_files.h"
 #include "support/unprivileged.h"

@@ -3,7 +3,7 @@
 // file can be written whole from memory or streamed piece by piece.
 #pragma once
 
-#include "board/file_permissions.h"
+#include "files/file_permissions.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -15,7 +15,7 @@
 // (0 when a write came up short without one). A symbolic link stays a link: its final target is
 // what gets replaced. An existing file keeps its permission bits and ACL, and its owner and group
 // where the process may set them; a new one gets what the system gives a new file in its folder
-// (board/file_permissions.h). On failure the old file is left as it was and the temporary
+// (files/file_permissions.h). On failure the old file is left as it was and the temporary
 // removed. See kz_replace_open for names that are no regular file and for files that are written
 // straight into.
 int kz_replace_file(const char* path, const void* data, size_t size, int* error);
@@ -74,7 +74,7 @@ struct kz_replacing_file_t {
 // it: in a folder where it may not create the temporary, in a sticky folder (as /tmp is) where
 // neither the file nor the folder is the process's and it may not override that, in a folder
 // marked append-only or immutable, where the file is a mount point, or where a file in its place
-// could not be given its owner, group or ACL (board/file_permissions.h). Such a file is not
+// could not be given its owner, group or ACL (files/file_permissions.h). Such a file is not
 // written whole, as a failed write leaves it cut, and keeps its owner, group, mode and ACL. A name not yet
 // taken in a folder marked append-only, where no temporary could be renamed or removed, is made under its own
 // name and written straight into the same way.

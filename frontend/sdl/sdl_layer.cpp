@@ -1,11 +1,11 @@
 // The SDL 2 layer: SDL 2 reports success as 0 (or a non-null object) and failure as a negative
 // number; every wrapper here turns that into true or false once, so callers never see SDL 2's
 // convention.
-#include "frontend/sdl_layer.h"
+#include "frontend/sdl/sdl_layer.h"
 
-#include "board/visible_text.h"
-#include "frontend/file_save.h"
-#include "frontend/font8x8.h"
+#include "text/visible_text.h"
+#include "files/file_save.h"
+#include "frontend/sdl/font8x8.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,7 +1,7 @@
 // What a written file is given: its owner, group, permission bits and access ACL. A file saved
 // over an old one gets exactly the old one's; a new file gets what the system gives any new file
 // in its folder (the folder's default ACL, or the umask); a file system that fixes every file's
-// owner and mode itself keeps them. The writer (board/file_replace.h) asks here what a file is to
+// owner and mode itself keeps them. The writer (files/file_replace.h) asks here what a file is to
 // have when it plans a write, and hands its temporary here at the commit.
 #pragma once
 

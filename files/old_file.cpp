@@ -1,8 +1,8 @@
 // Putting aside a file the run could not read whole before a save replaces it.
-#include "frontend/old_file.h"
+#include "files/old_file.h"
 
-#include "board/file_replace.h"
-#include "board/visible_text.h"
+#include "files/file_replace.h"
+#include "text/visible_text.h"
 
 #include <cerrno>
 #include <cstdio>

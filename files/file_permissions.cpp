@@ -1,5 +1,5 @@
 // The owner, group, mode and ACL a written file is given, as the system would give them.
-#include "board/file_permissions.h"
+#include "files/file_permissions.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 // Safe file replacement.
-#include "frontend/file_save.h"
+#include "files/file_save.h"
 
-#include "board/file_replace.h"
-#include "board/visible_text.h"
+#include "files/file_replace.h"
+#include "text/visible_text.h"
 
 #include <cstdarg>
 #include <cstdio>

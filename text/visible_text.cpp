@@ -1,5 +1,5 @@
 // Texts as messages show them.
-#include "board/visible_text.h"
+#include "text/visible_text.h"
 
 #include <cstdio>
 

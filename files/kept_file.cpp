@@ -1,6 +1,6 @@
 // Reading and saving the files kept between runs without waiting on, or writing into, a name that
 // is no regular file.
-#include "board/kept_file.h"
+#include "files/kept_file.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The 8x8 font's glyphs, drawn as a sheet: each band lists eight characters after '>' and then
 // their eight pixel rows ('#' on, '.' off), one cell of eight columns per character.
-#include "frontend/font8x8.h"
+#include "frontend/sdl/font8x8.h"
 
 #include <cstring>
 

@@ -1,0 +1,65 @@
+# The project's libraries must form no cycle: a library may use only libraries it names, and none
+# of those may come back to it. A cycle of static libraries links only in some orders, so a fault
+# in it shows up in one build configuration and hides in another.
+#
+# qv_check_library_graph() fails the configure step when the links named among the libraries
+# (the global property QV_LIBRARIES) go round in a circle, and adds for each library a small
+# program, built with the rest, that links every object of the library with only what the library
+# names: a symbol it uses from a library it does not name fails that link, in any configuration.
+
+function(qv_library_links target out)
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(links ${target} LINK_LIBRARIES)
+  endif()
+  get_property(libraries GLOBAL PROPERTY QV_LIBRARIES)
+  set(result "")
+  if(links)
+    foreach(l ${links})
+      if(l IN_LIST libraries)
+        list(APPEND result ${l})
+      endif()
+    endforeach()
+  endif()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Depth-first walk: `path` is the chain from the start, `done` the libraries already cleared.
+function(qv_walk_library target path done_var)
+  set(done ${${done_var}})
+  if(target IN_LIST done)
+    return()
+  endif()
+  if(target IN_LIST path)
+    list(APPEND path ${target})
+    list(JOIN path " -> " chain)
+    message(FATAL_ERROR "the project's libraries link in a circle: ${chain}")
+  endif()
+  list(APPEND path ${target})
+  qv_library_links(${target} links)
+  foreach(l ${links})
+    qv_walk_library(${l} "${path}" done)
+  endforeach()
+  list(APPEND done ${target})
+  set(${done_var} ${done} PARENT_SCOPE)
+endfunction()
+
+function(qv_check_library_graph)
+  get_property(libraries GLOBAL PROPERTY QV_LIBRARIES)
+  set(done "")
+  foreach(t ${libraries})
+    qv_walk_library(${t} "" done)
+  endforeach()
+  set(stub ${CMAKE_BINARY_DIR}/generated/library_links_main.cpp)
+  file(WRITE ${stub} "// Links one library whole with what it names.\nint main() {\n    return 0;\n}\n")
+  foreach(t ${libraries})
+    get_target_property(kind ${t} TYPE)
+    if(NOT kind STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    add_executable(${t}_links ${stub})
+    target_link_libraries(${t}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${t}>")
+  endforeach()
+endfunction()
