@@ -1,19 +1,47 @@
 // The program with a profile file it cannot read, or one that is no regular file or too long: the
-// file is named with the reason, shown on one line, and the run goes on.
+// file is named with the reason, shown on one line, and the run goes on; of a long one, only the
+// whole lines within the limit are used.
 #include "support/program_run.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 using namespace qv_program_run;
+
+namespace {
+
+// A set whose program calls the recompiled routine at 0x000464 once and then idles; at that address
+// it has a return of its own, so the interpreter's run of the call comes straight back. The native
+// report lists the routine only where its recompiled code ran in its place.
+const std::string& routine_call_set() {
+    static const std::string path = [] {
+        const uint32_t start = 0x400;
+        std::vector<uint8_t> program = romset_fixture::program_image(0x420000, start);
+        const uint8_t code[] = {
+            0x4E, 0xB9, 0x00, 0x00, 0x04, 0x64, // jsr $000464
+            0x60, 0xFE,                         // bra.s to itself
+        };
+        std::copy(std::begin(code), std::end(code), program.begin() + start);
+        program[0x464] = 0x4E; // rts
+        program[0x465] = 0x75;
+        return romset_fixture::write_program_set(program, "call464.zip");
+    }();
+    return path;
+}
+
+} // namespace
 
 TEST_F(Program, ProfileThatCannotBeReadIsNamedWithItsReason) {
     // A folder opens as a file would; only its read fails. Its name holds a tab, shown escaped.
@@ -102,5 +130,48 @@ TEST_F(Program, AProfileThatIsAnotherFileReadIsNoClash) {
             << r.err;
         EXPECT_TRUE(fs::exists(dir / "out.ppm"));
         fs::remove(dir / "out.ppm");
+    }
+}
+
+// Only the whole lines of the first 1 MiB of a profile are used. A line the limit cuts where its
+// start still reads as a record (a clean line for the routine at 0x000464, the rest of its count
+// beyond the limit) is left out, so that routine stays interpreted as one the profile does not
+// list; the same line whole lets it run. The other record, whole, is used either way.
+TEST_F(Program, AProfileLineCutByTheLimitIsNotUsed) {
+    constexpr size_t LIMIT = 1024 * 1024;
+    const std::string other = "003876\tclean\t40\n";
+    const std::string allowed = "000464\tclean\t40";
+    std::string cut = other;
+    while (cut.size() + allowed.size() < LIMIT) {
+        const size_t room = LIMIT - allowed.size() - cut.size();
+        cut += room > 64 ? "# " + std::string(61, '-') + "\n" : std::string(room - 1, '#') + "\n";
+    }
+    ASSERT_EQ(cut.size() + allowed.size(), LIMIT);
+    cut += allowed + "000000000000\n"; // the limit falls after "40"
+    struct Case {
+        const char* what;
+        std::string text;
+        bool runs; // the routine at 0x000464 runs natively
+        bool named_cut;
+    } const cases[] = {
+        {"the line whole", other + allowed + "\n", true, false},
+        {"the line cut by the limit", cut, false, true},
+    };
+    const std::string named =
+        "profile p.tsv is " + std::to_string(cut.size()) + " bytes; only its first 1 MiB is read";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "p.tsv", std::ios::binary) << c.text;
+        RunResult r =
+            run(dir, "timeout -s KILL 120",
+                "'" + routine_call_set() + "' --native-profile p.tsv --native-report --headless 2 out.ppm");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.find("\n  000464 ") != std::string::npos, c.runs) << r.out;
+        if (c.named_cut) {
+            EXPECT_TRUE(said_once(r.err, named));
+        } else {
+            EXPECT_EQ(r.err.find("only its first 1 MiB"), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(r.err.find("has no line for a recompiled routine"), std::string::npos) << r.err;
     }
 }
