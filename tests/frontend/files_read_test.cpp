@@ -1,6 +1,7 @@
 // Every file a run reads is looked at before it is opened: a name that is no regular file (a FIFO,
-// a device, a socket) is named with what it is and never opened in a way that waits. The run goes
-// on without it where it can (the drawn panel art) and is refused where it cannot (the ROM set).
+// a device, a socket) is named with what it is and never opened in a way that waits, and a file
+// whose read would wait fails that read at once. The run goes on without it where it can (the
+// drawn panel art, the kept files) and is refused where it cannot (the ROM set).
 // Each run has a time limit, so that one that waits fails its test instead of keeping the suite.
 #include "support/program_run.h"
 #include "support/special_files.h"
@@ -238,4 +239,40 @@ TEST_F(Program, AFileWhoseReadFailsIsNamedAndNotSavedOver) {
             EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << r.err;
         EXPECT_TRUE(fs::is_symlink(here / c.link));
     }
+}
+
+// A kept file that links to a file of /proc whose read waits for data (/proc/kmsg, which root may
+// read) fails its read at once: it is named with the system's reason and the run starts from the
+// defaults or a blank EEPROM, where a read that waited would hold the start until the time limit.
+TEST_F(Program, AKeptFileWhoseReadWouldWaitFailsAtOnce) {
+    const int kmsg = open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (kmsg < 0) GTEST_SKIP() << "cannot read /proc/kmsg: " << std::strerror(errno);
+    struct Case {
+        const char* link;
+        std::string line;
+    } const cases[] = {
+        {"settings.ini",
+         "cannot read settings.ini: Resource temporarily unavailable; starting with the default settings"},
+        {"eeprom.nv",
+         "cannot read eeprom.nv: Resource temporarily unavailable; starting with a blank EEPROM"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const fs::path here = dir / ("k" + std::to_string(n++));
+        fs::create_directories(here);
+        fs::create_symlink("/proc/kmsg", here / c.link);
+        // What the kernel has logged is taken out first, as any reader of /proc/kmsg takes it, so
+        // that the run's read meets no data (128 bytes waiting would fill an eeprom.nv) and waits.
+        char buf[4096];
+        while (read(kmsg, buf, sizeof buf) > 0) {
+        }
+        RunResult r = run(here, "timeout -s KILL 120", "'" + idle_set() + "' --headless 1 out.ppm");
+        EXPECT_NE(r.status, KILLED) << "the run waited\n" << r.err;
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(said_once(r.err, c.line));
+        EXPECT_TRUE(fs::exists(here / "out.ppm")) << r.err;
+        EXPECT_TRUE(fs::is_symlink(here / c.link));
+    }
+    close(kmsg);
 }
