@@ -6,6 +6,7 @@
 #include "files/old_file.h"
 #include "frontend/settings.h"
 
+#include "support/acl_files.h"
 #include "support/program_run.h"
 #include "support/special_files.h"
 #include "support/test_files.h"
@@ -22,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -424,6 +427,39 @@ TEST_F(Program, AFileSavedInPlaceOfAnOldOneTakesItsOwnerGroupAndMode) {
     }
     if (!root) GTEST_SKIP() << "the case of another user and group needs root";
     if (!unprivileged.empty()) GTEST_SKIP() << unprivileged;
+}
+
+// The file saved in place of one put aside takes its ACL too, in the windowed program itself: an
+// eeprom.nv of the wrong size, nobody's and the group games', of mode 0604 with an entry for
+// nobody, is followed by one with the same owner, group, mode and ACL, byte for byte as the system
+// keeps it.
+TEST_F(Program, AFileSavedInPlaceOfAnOldOneTakesItsACL) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving the file to nobody and the group games needs root";
+    const passwd* nobody = getpwnam("nobody");
+    const group* games = getgrnam("games");
+    if (!nobody || !games) GTEST_SKIP() << "no user nobody or no group games here";
+    fs::copy_file(idle_set(), dir / "rom.zip");
+    const fs::path old = dir / "eeprom.nv";
+    spit(old, byte_pattern(64));
+    ASSERT_EQ(chown(old.c_str(), nobody->pw_uid, games->gr_gid), 0);
+    const std::string why = qv_acl::set("-m u:nobody:rw-", old);
+    if (!why.empty()) GTEST_SKIP() << why;
+    // The mode's group bits are the ACL's mask.
+    ASSERT_EQ(chmod(old.c_str(), 0604), 0);
+    const Attrs before = attrs_of(old);
+    const std::string acl = qv_acl::of(old);
+    ASSERT_EQ(shown(before), shown(Attrs{nobody->pw_uid, games->gr_gid, 0604}));
+    ASSERT_NE(acl, "") << "the file has an ACL of its own\n" << qv_acl::text(old);
+    const RunResult r = run(dir, UNWATCHED, "rom.zip");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(said_once(r.err, "the old eeprom.nv is kept as eeprom.nv.bad"));
+    EXPECT_TRUE(slurp(old) == BLANK_EEPROM);
+    EXPECT_EQ(shown(attrs_of(old)), shown(before));
+    EXPECT_EQ(qv_acl::of(old), acl) << "the new file:\n"
+                                    << qv_acl::text(old) << "the old one:\n"
+                                    << qv_acl::text(dir / "eeprom.nv.bad");
+    EXPECT_EQ(slurp(dir / "eeprom.nv.bad"), byte_pattern(64));
+    EXPECT_EQ(qv_acl::of(dir / "eeprom.nv.bad"), acl) << "the old file as it was";
 }
 
 namespace {
