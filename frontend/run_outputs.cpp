@@ -23,6 +23,23 @@ bool same_file(const RunFile& a, const RunFile& b) {
     return kz_same_written_file({a.path, a.fd}, {b.path, b.fd});
 }
 
+bool there_as(const char* name, bool* regular) {
+    struct stat st;
+    const bool there = stat(name, &st) == 0;
+    *regular = there && S_ISREG(st.st_mode);
+    return there;
+}
+
+// What the player keeps between runs, as files a run that does not save them reads: a picture or
+// WAV written over one would lose the player's settings or the machine's EEPROM. A name there that
+// is no regular file holds nothing kept and is never saved into.
+void add_kept_files(std::vector<RunFile>* files) {
+    for (const char* kept : {QV_SETTINGS_FILE, QV_EEPROM_FILE}) {
+        bool regular = false;
+        if (there_as(kept, &regular) && regular) files->push_back(qv_read_file(kept, kept));
+    }
+}
+
 } // namespace
 
 RunFile qv_read_file(const std::string& role, const std::string& path) {
@@ -61,6 +78,17 @@ std::vector<RunFile> qv_bezel_art_files(const std::string& base) {
     return files;
 }
 
+std::vector<RunFile> qv_preview_files(const std::string& picture, const std::string& rom,
+                                      const std::string& base) {
+    std::vector<RunFile> files;
+    if (!rom.empty()) files.push_back(qv_read_file("the ROM set", rom));
+    add_kept_files(&files);
+    const std::vector<RunFile> art = qv_bezel_art_files(base);
+    files.insert(files.end(), art.begin(), art.end());
+    files.push_back({"the picture", picture});
+    return files;
+}
+
 int qv_print_standard_output(const std::function<void()>& print) {
     struct sigaction ignore {};
     struct sigaction old {};
@@ -86,19 +114,8 @@ std::vector<RunFile> qv_run_files(const CommandLine& cl, const std::string& rom,
     // The profile is read only where the native set-up takes one.
     if (native.enabled && !native.verify && native.has_profile)
         files.push_back(qv_read_file("--native-profile", native.profile));
-    auto there_as = [](const char* name, bool* regular) {
-        struct stat st;
-        const bool there = stat(name, &st) == 0;
-        *regular = there && S_ISREG(st.st_mode);
-        return there;
-    };
     if (cl.headless) {
-        // What a later run keeps is read here too: a picture or WAV written over it would lose
-        // the player's settings or the machine's EEPROM.
-        for (const char* kept : {QV_SETTINGS_FILE, QV_EEPROM_FILE}) {
-            bool regular = false;
-            if (there_as(kept, &regular) && regular) files.push_back(qv_read_file(kept, kept));
-        }
+        add_kept_files(&files);
         files.push_back({"the picture", cl.run.ppm});
         if (cl.run.has_wav) files.push_back({"--wav", cl.run.wav});
         // Compared even outside verify mode, where it is not written: a command line that names

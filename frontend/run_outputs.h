@@ -47,6 +47,13 @@ struct CommandLine;
 // compared with these files as it is written. `base` is the program's folder.
 std::vector<RunFile> qv_run_files(const CommandLine& cl, const std::string& rom, const std::string& base);
 
+// The files of a bezel preview that draws into `picture`: what it never writes over, though it
+// reads none of it but the art (the ROM set `rom` that the search finds, when one is found,
+// "settings.ini" and "eeprom.nv" where they are regular files, and the panel art of the search
+// from `base`), then the picture.
+std::vector<RunFile> qv_preview_files(const std::string& picture, const std::string& rom,
+                                      const std::string& base);
+
 // Runs `print`, which writes on standard output, then flushes it and checks that everything
 // arrived: 0, or 1 after the line "quillorvane: cannot write standard output: REASON" on standard
 // error. A pipe whose reader has gone fails the write ("Broken pipe") instead of ending the process,

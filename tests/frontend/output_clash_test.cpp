@@ -662,3 +662,53 @@ TEST_F(Program, ThePreviewIsNotWrittenOverThePanelArt) {
         EXPECT_EQ(snapshot(dir / "assets"), art_before);
     }
 }
+
+// Nor over what the player keeps, which the preview does not read: settings.ini, eeprom.nv and
+// the ROM set the other modes would load, found as they find it.
+TEST_F(Program, ThePreviewIsNotWrittenOverWhatThePlayerKeeps) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> prepare;
+        std::string args, line;
+    } cases[] = {
+        {"settings.ini", [](const fs::path& d) { std::ofstream(d / "settings.ini") << "volume=7\n"; },
+         "--bezel-preview settings.ini",
+         "quillorvane: the picture names the same file as settings.ini: settings.ini"},
+        {"eeprom.nv", [](const fs::path& d) { std::ofstream(d / "eeprom.nv") << std::string(128, 'e'); },
+         "--bezel-preview eeprom.nv --with-menu",
+         "quillorvane: the picture names the same file as eeprom.nv: eeprom.nv"},
+        {"the set of rom=",
+         [](const fs::path& d) {
+             copy_set(d / "myset");
+             std::ofstream(d / "settings.ini") << "rom=myset\n";
+         },
+         "--bezel-preview myset", "quillorvane: the picture names the same file as the ROM set: myset"},
+        {"the set of the command line, hard-linked",
+         [](const fs::path& d) {
+             copy_set(d / "set.zip");
+             fs::create_hard_link(d / "set.zip", d / "p.bmp");
+         },
+         "--bezel-preview p.bmp set.zip",
+         "quillorvane: the picture names the same file as the ROM set: p.bmp"},
+        {"the set found in roms/, through a link",
+         [](const fs::path& d) {
+             copy_set(d / "roms" / "vindaroq.zip");
+             fs::create_symlink("roms/vindaroq.zip", d / "p.bmp");
+         },
+         "--bezel-preview p.bmp", "quillorvane: the picture names the same file as the ROM set: p.bmp"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path here = dir / ("p" + std::to_string(n++));
+        fs::create_directory(here);
+        fs::create_directory(here / "roms");
+        c.prepare(here);
+        const auto before = snapshot(here), roms_before = snapshot(here / "roms");
+        RunResult r = run(here, WINDOW, c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(last_line(r.err), c.line) << r.err;
+        EXPECT_EQ(snapshot(here), before) << "the folder changed";
+        EXPECT_EQ(snapshot(here / "roms"), roms_before) << "roms/ changed";
+    }
+}
