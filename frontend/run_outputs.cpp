@@ -6,6 +6,7 @@
 #include "text/visible_text.h"
 #include "files/file_save.h"
 #include "frontend/options.h"
+#include "frontend/stop_signals.h"
 #include "frontend/version.h"
 
 #include <cerrno>
@@ -49,6 +50,9 @@ RunFile qv_read_file(const std::string& role, const std::string& path) {
 }
 
 std::string qv_file_clash(const std::vector<RunFile>& files) {
+    // Two names not there yet may be compared by a probe made in their folder, which a stop takes
+    // away as it does the writer's temporaries.
+    const StopCleanup cleanup;
     for (size_t later = 1; later < files.size(); later++)
         for (size_t earlier = 0; earlier < later; earlier++)
             if ((files[earlier].written || files[later].written) && same_file(files[earlier], files[later]))
@@ -58,8 +62,11 @@ std::string qv_file_clash(const std::vector<RunFile>& files) {
 }
 
 std::string qv_file_clash_with(const RunFile& file, const std::vector<RunFile>& files) {
+    const StopCleanup cleanup;
+    // A probe is made under the first name: the one this caller is about to write, never a file
+    // of the run that another thread may be saving.
     for (const RunFile& other : files)
-        if ((other.written || file.written) && same_file(other, file))
+        if ((other.written || file.written) && same_file(file, other))
             return file.role + " names the same file as " + other.role + ": " + kz_visible(file.path);
     return std::string();
 }
