@@ -5,6 +5,7 @@
 #include "files/file_permissions.h"
 
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -602,4 +603,34 @@ int kz_replace_file_as(const char* path, const void* data, size_t size, const kz
         return -1;
     }
     return kz_replace_commit(&w, error);
+}
+
+int kz_replace_make_listed(int folder, const char* name, int* error) {
+    const SignalsBlocked blocked;
+    const int slot = slot_claim(folder, name);
+    if (slot < 0) {
+        *error = std::strlen(name) > NAME_MAX ? ENAMETOOLONG : EMFILE;
+        return -1;
+    }
+    if (temps_stopped.load()) {
+        slot_release(slot);
+        wait_for_the_end();
+    }
+    const int fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, KZ_PRIVATE_MODE);
+    if (fd < 0) {
+        *error = errno;
+        slot_release(slot);
+        return -1;
+    }
+    close(fd);
+    temp_slots[slot].state.store(SLOT_LIVE);
+    return slot;
+}
+
+int kz_replace_remove_listed(int slot, int* error) {
+    assert(slot >= 0 && slot < TEMP_SLOTS);
+    const int rc = unlinkat(temp_slots[slot].folder, temp_slots[slot].name, 0);
+    *error = rc == 0 ? 0 : errno;
+    slot_release(slot);
+    return rc;
 }

@@ -99,3 +99,11 @@ void kz_replace_remove_temps();
 // on another thread is waited for and removed, and from now on a thread that would create one, or
 // whose commit fails by the removal, waits for the end of the process instead of going on.
 void kz_replace_stop();
+
+// A file of the caller's own, made empty and exclusively under `name` in the open folder `folder`
+// (kept open until the removal below), listed before it exists as a temporary is, so that a stop
+// takes it away too: its entry in the list, or -1 with the error number in *error (nothing made).
+int kz_replace_make_listed(int folder, const char* name, int* error);
+// Removes the file kz_replace_make_listed made and gives up its entry: 0, or -1 with the error
+// number in *error (the entry is given up either way).
+int kz_replace_remove_listed(int slot, int* error);

@@ -17,6 +17,13 @@ struct kz_written_file_t {
 // the same path. A character device (/dev/null, a terminal) and a folder are never one file with
 // anything: a device takes any number of writers, and a folder is no file to write. A FIFO is one
 // stream that would carry both files run together, so two names of it are one file.
+// Two names in one folder that the folder takes as one (a file system that ignores case, where
+// through FUSE each spelling has an inode of its own, and so may each spelling of a folder) are
+// one file too, as the folder answers: for names that are there, its listing (a name reaches the
+// entry listed under exactly its spelling, or else the listed entry whose status it shares); for
+// names not there yet, an empty file made exclusively under the first spelling, looked for under
+// the second and removed again, listed for kz_replace_remove_temps meanwhile, so the caller
+// holds the stop handler (a line on standard error says a probe that could not be removed).
 bool kz_same_written_file(const kz_written_file_t& a, const kz_written_file_t& b);
 // The same for two names.
 bool kz_same_file(const std::string& a, const std::string& b);

@@ -139,8 +139,7 @@ int qv_program_main(int argc, char** argv) {
     // which reads no settings and prints no notice.
     if (cl.tool.mode != ToolMode::none) print_warnings(cl.warnings);
     if (cl.tool.mode == ToolMode::list_renderers) return qv_list_renderers();
-    if (cl.tool.mode == ToolMode::bezel_preview)
-        return qv_bezel_preview(cl.tool.bmp_path.c_str(), cl.tool.with_menu, qv_preview_menu);
+    if (cl.tool.mode == ToolMode::bezel_preview) return qv_bezel_preview(cl, qv_preview_menu);
 
     Settings settings;
     std::vector<std::string> settings_warnings;

@@ -6,6 +6,7 @@
 #include "text/visible_text.h"
 #include "files/file_save.h"
 #include "frontend/options.h"
+#include "frontend/stop_signals.h"
 #include "frontend/version.h"
 
 #include <cerrno>
@@ -23,6 +24,23 @@ bool same_file(const RunFile& a, const RunFile& b) {
     return kz_same_written_file({a.path, a.fd}, {b.path, b.fd});
 }
 
+bool there_as(const char* name, bool* regular) {
+    struct stat st;
+    const bool there = stat(name, &st) == 0;
+    *regular = there && S_ISREG(st.st_mode);
+    return there;
+}
+
+// What the player keeps between runs, as files a run that does not save them reads: a picture or
+// WAV written over one would lose the player's settings or the machine's EEPROM. A name there that
+// is no regular file holds nothing kept and is never saved into.
+void add_kept_files(std::vector<RunFile>* files) {
+    for (const char* kept : {QV_SETTINGS_FILE, QV_EEPROM_FILE}) {
+        bool regular = false;
+        if (there_as(kept, &regular) && regular) files->push_back(qv_read_file(kept, kept));
+    }
+}
+
 } // namespace
 
 RunFile qv_read_file(const std::string& role, const std::string& path) {
@@ -32,6 +50,9 @@ RunFile qv_read_file(const std::string& role, const std::string& path) {
 }
 
 std::string qv_file_clash(const std::vector<RunFile>& files) {
+    // Two names not there yet may be compared by a probe made in their folder, which a stop takes
+    // away as it does the writer's temporaries.
+    const StopCleanup cleanup;
     for (size_t later = 1; later < files.size(); later++)
         for (size_t earlier = 0; earlier < later; earlier++)
             if ((files[earlier].written || files[later].written) && same_file(files[earlier], files[later]))
@@ -41,8 +62,11 @@ std::string qv_file_clash(const std::vector<RunFile>& files) {
 }
 
 std::string qv_file_clash_with(const RunFile& file, const std::vector<RunFile>& files) {
+    const StopCleanup cleanup;
+    // A probe is made under the first name: the one this caller is about to write, never a file
+    // of the run that another thread may be saving.
     for (const RunFile& other : files)
-        if ((other.written || file.written) && same_file(other, file))
+        if ((other.written || file.written) && same_file(file, other))
             return file.role + " names the same file as " + other.role + ": " + kz_visible(file.path);
     return std::string();
 }
@@ -58,6 +82,17 @@ std::vector<RunFile> qv_bezel_art_files(const std::string& base) {
             if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
                 files.push_back(qv_read_file("the bezel art " + kz_visible(path), path));
         }
+    return files;
+}
+
+std::vector<RunFile> qv_preview_files(const std::string& picture, const std::string& rom,
+                                      const std::string& base) {
+    std::vector<RunFile> files;
+    if (!rom.empty()) files.push_back(qv_read_file("the ROM set", rom));
+    add_kept_files(&files);
+    const std::vector<RunFile> art = qv_bezel_art_files(base);
+    files.insert(files.end(), art.begin(), art.end());
+    files.push_back({"the picture", picture});
     return files;
 }
 
@@ -86,19 +121,8 @@ std::vector<RunFile> qv_run_files(const CommandLine& cl, const std::string& rom,
     // The profile is read only where the native set-up takes one.
     if (native.enabled && !native.verify && native.has_profile)
         files.push_back(qv_read_file("--native-profile", native.profile));
-    auto there_as = [](const char* name, bool* regular) {
-        struct stat st;
-        const bool there = stat(name, &st) == 0;
-        *regular = there && S_ISREG(st.st_mode);
-        return there;
-    };
     if (cl.headless) {
-        // What a later run keeps is read here too: a picture or WAV written over it would lose
-        // the player's settings or the machine's EEPROM.
-        for (const char* kept : {QV_SETTINGS_FILE, QV_EEPROM_FILE}) {
-            bool regular = false;
-            if (there_as(kept, &regular) && regular) files.push_back(qv_read_file(kept, kept));
-        }
+        add_kept_files(&files);
         files.push_back({"the picture", cl.run.ppm});
         if (cl.run.has_wav) files.push_back({"--wav", cl.run.wav});
         // Compared even outside verify mode, where it is not written: a command line that names

@@ -23,7 +23,8 @@ RunFile qv_read_file(const std::string& role, const std::string& path);
 // one's, and the later file's name as given ("--wav names the same file as the picture:
 // same.out"). Empty when every file is its own. Two files that are only read may be one: nothing
 // is lost where neither is written. A file known by its descriptor has no name to show, so it goes
-// before every named one.
+// before every named one. Compared by kz_same_written_file (files/same_file.h), with the stop
+// handler held for the probes it may make.
 std::string qv_file_clash(const std::vector<RunFile>& files);
 // The same for one more file, written, against the files of the run: the line for the first of
 // them it is one file with ("KZ_CAPTURE_DIR names the same file as the ROM set: caps/f00003.bmp"),
@@ -46,6 +47,13 @@ struct CommandLine;
 // picture. Its frame captures and work-RAM dumps, which get their names as the run goes, are each
 // compared with these files as it is written. `base` is the program's folder.
 std::vector<RunFile> qv_run_files(const CommandLine& cl, const std::string& rom, const std::string& base);
+
+// The files of a bezel preview that draws into `picture`: what it never writes over, though it
+// reads none of it but the art (the ROM set `rom` that the search finds, when one is found,
+// "settings.ini" and "eeprom.nv" where they are regular files, and the panel art of the search
+// from `base`), then the picture.
+std::vector<RunFile> qv_preview_files(const std::string& picture, const std::string& rom,
+                                      const std::string& base);
 
 // Runs `print`, which writes on standard output, then flushes it and checks that everything
 // arrived: 0, or 1 after the line "quillorvane: cannot write standard output: REASON" on standard

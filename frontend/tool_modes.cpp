@@ -5,6 +5,7 @@
 #include "files/file_replace.h"
 #include "text/visible_text.h"
 #include "files/file_save.h"
+#include "frontend/options.h"
 #include "frontend/run_outputs.h"
 #include "frontend/settings.h"
 #include "frontend/stop_signals.h"
@@ -70,15 +71,19 @@ GameTelemetry qv_preview_telemetry() {
     return t;
 }
 
-int qv_bezel_preview(const char* bmp_path, bool with_menu, PreviewMenuFn menu) {
+int qv_bezel_preview(const CommandLine& cl, PreviewMenuFn menu) {
+    const char* bmp_path = cl.tool.bmp_path.c_str();
     // A stopped preview takes its temporary with it, as a stopped headless run does. Caught before
     // SDL starts, which leaves a handler it finds in place, where its own would only ask the
     // preview to quit and let the write go on.
     StopCleanup cleanup;
-    // The picture may not be written over the art the preview draws with, which it reads.
-    std::vector<RunFile> files = qv_bezel_art_files(sdl3::base_path());
-    files.push_back({"the picture", bmp_path});
-    const std::string clash = qv_file_clash(files);
+    // The picture may not be written over the art the preview draws with, which it reads, nor over
+    // what the player keeps: the ROM set the other modes would load (the command line's, that of
+    // settings.ini, or the first of the default places) and the files kept between runs.
+    Settings settings;
+    settings.load(QV_SETTINGS_FILE);
+    const std::string rom = qv_find_rom(cl, settings.rom, sdl3::base_path());
+    const std::string clash = qv_file_clash(qv_preview_files(bmp_path, rom, sdl3::base_path()));
     if (!clash.empty()) {
         std::fprintf(stderr, "quillorvane: %s\n", clash.c_str());
         return 1;
@@ -112,7 +117,7 @@ int qv_bezel_preview(const char* bmp_path, bool with_menu, PreviewMenuFn menu) {
     sdl3::render_fill_rect(renderer, &game);
     GameTelemetry telemetry = qv_preview_telemetry();
     bezel.render(renderer, PREVIEW_W, PREVIEW_H, game, telemetry, config, PREVIEW_SECONDS);
-    if (with_menu && menu) {
+    if (cl.tool.with_menu && menu) {
         Settings defaults;
         menu(renderer, PREVIEW_W, PREVIEW_H, defaults, QV_VERSION);
     }

@@ -1,8 +1,10 @@
 // No file a headless run writes may be another it writes, or the ROM set it reads: names compared
 // as files (links followed, the same inode), devices exempt; and the program refusing such a run
 // with one line before anything is written.
+#include "files/file_replace.h"
 #include "files/same_file.h"
 #include "frontend/run_outputs.h"
+#include "support/exfat_mount.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
 
@@ -660,5 +662,182 @@ TEST_F(Program, ThePreviewIsNotWrittenOverThePanelArt) {
         EXPECT_EQ(last_line(r.err), c.line) << r.err;
         EXPECT_EQ(snapshot(dir / "run"), before);
         EXPECT_EQ(snapshot(dir / "assets"), art_before);
+    }
+}
+
+// Nor over what the player keeps, which the preview does not read: settings.ini, eeprom.nv and
+// the ROM set the other modes would load, found as they find it.
+TEST_F(Program, ThePreviewIsNotWrittenOverWhatThePlayerKeeps) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> prepare;
+        std::string args, line;
+    } cases[] = {
+        {"settings.ini", [](const fs::path& d) { std::ofstream(d / "settings.ini") << "volume=7\n"; },
+         "--bezel-preview settings.ini",
+         "quillorvane: the picture names the same file as settings.ini: settings.ini"},
+        {"eeprom.nv", [](const fs::path& d) { std::ofstream(d / "eeprom.nv") << std::string(128, 'e'); },
+         "--bezel-preview eeprom.nv --with-menu",
+         "quillorvane: the picture names the same file as eeprom.nv: eeprom.nv"},
+        {"the set of rom=",
+         [](const fs::path& d) {
+             copy_set(d / "myset");
+             std::ofstream(d / "settings.ini") << "rom=myset\n";
+         },
+         "--bezel-preview myset", "quillorvane: the picture names the same file as the ROM set: myset"},
+        {"the set of the command line, hard-linked",
+         [](const fs::path& d) {
+             copy_set(d / "set.zip");
+             fs::create_hard_link(d / "set.zip", d / "p.bmp");
+         },
+         "--bezel-preview p.bmp set.zip",
+         "quillorvane: the picture names the same file as the ROM set: p.bmp"},
+        {"the set found in roms/, through a link",
+         [](const fs::path& d) {
+             copy_set(d / "roms" / "vindaroq.zip");
+             fs::create_symlink("roms/vindaroq.zip", d / "p.bmp");
+         },
+         "--bezel-preview p.bmp", "quillorvane: the picture names the same file as the ROM set: p.bmp"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path here = dir / ("p" + std::to_string(n++));
+        fs::create_directory(here);
+        fs::create_directory(here / "roms");
+        c.prepare(here);
+        const auto before = snapshot(here), roms_before = snapshot(here / "roms");
+        RunResult r = run(here, WINDOW, c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(last_line(r.err), c.line) << r.err;
+        EXPECT_EQ(snapshot(here), before) << "the folder changed";
+        EXPECT_EQ(snapshot(here / "roms"), roms_before) << "roms/ changed";
+    }
+}
+
+// Two names differing only in case are two files where the file system keeps case, whether they
+// are there or not, and asking about names not there yet leaves nothing behind.
+TEST_F(OutputClash, CaseMattersWhereTheFileSystemKeepsIt) {
+    std::ofstream(dir / "Old.ppm") << "a";
+    std::ofstream(dir / "old.ppm") << "a";
+    const auto before = snapshot(dir);
+    EXPECT_FALSE(kz_same_file(at("Old.ppm"), at("old.ppm")));
+    EXPECT_FALSE(kz_same_file(at("Shot.ppm"), at("shot.ppm")));
+    EXPECT_FALSE(kz_same_file(at("Sub/new"), at("sub/new")));
+    EXPECT_EQ(snapshot(dir), before);
+}
+
+// A probe made under a name is listed as the writer's temporaries are: a stop takes it away.
+TEST_F(OutputClash, AProbeIsTakenAwayAtAStop) {
+    const int folder = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0) << std::strerror(errno);
+    int error = 0;
+    const int slot = kz_replace_make_listed(folder, "probe", &error);
+    ASSERT_GE(slot, 0) << std::strerror(error);
+    EXPECT_TRUE(fs::exists(dir / "probe"));
+    EXPECT_LT(kz_replace_make_listed(folder, "probe", &error), 0) << "made exclusively";
+    EXPECT_EQ(error, EEXIST);
+    kz_replace_remove_temps();
+    EXPECT_FALSE(fs::exists(dir / "probe")) << "left by a stop";
+    EXPECT_NE(kz_replace_remove_listed(slot, &error), 0);
+    EXPECT_EQ(error, ENOENT);
+    close(folder);
+}
+
+namespace {
+
+// A stick formatted exFAT, through FUSE, as the working folder: each spelling of a name there has
+// an inode of its own. The set is there as VINDAROQ.ZIP, which the search finds as vindaroq.zip;
+// it is the open test set, which fits on the small stick.
+class CaseBlindStick : public qv_program_run::Program {
+  protected:
+    std::unique_ptr<qv_exfat::Mount> mount;
+    fs::path stick;
+    void SetUp() override {
+        Program::SetUp();
+        stick = dir / "stick";
+        mount = std::make_unique<qv_exfat::Mount>(stick);
+        if (!mount->ok()) GTEST_SKIP() << "no exFAT file system through FUSE: " << mount->why();
+    }
+    void TearDown() override {
+        mount.reset();
+        Program::TearDown();
+    }
+};
+
+} // namespace
+
+// The runs: one spelling of a name written over the file another spelling names is
+// refused before anything is written, status 1, the stick as it was.
+TEST_F(CaseBlindStick, SpellingsOfOneNameAreOneFile) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> prepare;
+        std::string env, args, line;
+    } cases[] = {
+        {"the WAV over the set found as vindaroq.zip",
+         {},
+         "",
+         "--headless 600 p.ppm --wav VINDAROQ.ZIP",
+         "quillorvane: --wav names the same file as the ROM set: VINDAROQ.ZIP"},
+        {"the picture over the set",
+         {},
+         "",
+         "--headless 600 Vindaroq.Zip",
+         "quillorvane: the picture names the same file as the ROM set: Vindaroq.Zip"},
+        {"the menu shot over the set",
+         {},
+         WINDOW + " KZ_MENU_SHOT=VINDAROQ.ZIP",
+         "",
+         "quillorvane: KZ_MENU_SHOT names the same file as the ROM set: VINDAROQ.ZIP"},
+        {"two outputs not there yet", [](const fs::path& d) { fs::copy_file(QV_TESTROM_ZIP, d / "set.zip"); },
+         "", "--headless 5 Shot.ppm set.zip --wav shot.ppm",
+         "quillorvane: --wav names the same file as the picture: shot.ppm"},
+        {"one folder spelt two ways", [](const fs::path& d) { fs::create_directory(d / "Out"); }, "",
+         "--headless 5 Out/a.ppm --wav OUT/a.ppm",
+         "quillorvane: --wav names the same file as the picture: OUT/a.ppm"},
+        {"settings.ini spelt otherwise",
+         [](const fs::path& d) { std::ofstream(d / "settings.ini") << "volume=7\n"; }, "",
+         "--headless 5 p.ppm --wav Settings.INI",
+         "quillorvane: --wav names the same file as settings.ini: Settings.INI"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path here = stick / std::to_string(n++);
+        fs::create_directory(here);
+        fs::copy_file(QV_TESTROM_ZIP, here / "VINDAROQ.ZIP");
+        if (c.prepare) c.prepare(here);
+        const auto before = snapshot(here);
+        RunResult r = run(here, c.env, c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(last_line(r.err), c.line) << r.err;
+        EXPECT_EQ(snapshot(here), before) << "the stick changed";
+    }
+}
+
+// Names that the stick takes as two are two files: the run writes both, each into the entry its
+// spelling reaches (under the spelling given, as a rename there names it), and asking about them
+// leaves nothing of its own.
+TEST_F(CaseBlindStick, OtherNamesAreWritten) {
+    struct Case {
+        const char* what;
+        std::string picture, sound;
+        size_t entries; // VINDAROQ.ZIP, the two old files, and those the run adds
+    } cases[] = {
+        {"two files there, each spelt otherwise", "OLD.PPM", "old.wav", 3},
+        {"two names not there yet", "Pic.ppm", "pic.wav", 5},
+    };
+    fs::copy_file(QV_TESTROM_ZIP, stick / "VINDAROQ.ZIP");
+    std::ofstream(stick / "old.ppm") << "old picture";
+    std::ofstream(stick / "Old.wav") << "old sound";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = run(stick, "", "--headless 5 " + c.picture + " --wav " + c.sound);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("names the same file"), std::string::npos) << r.err;
+        EXPECT_EQ(files_in(stick).size(), c.entries) << ::testing::PrintToString(files_in(stick));
+        EXPECT_EQ(slurp(stick / c.picture).rfind("P6\n", 0), 0u);
+        EXPECT_EQ(slurp(stick / c.sound).rfind("RIFF", 0), 0u);
     }
 }
