@@ -9,7 +9,9 @@
 #include "support/child_result.h"
 #include "support/exfat_mount.h"
 #include "support/test_files.h"
+#include "support/unnamed_files.h"
 #include "support/unprivileged.h"
+#include "support/user_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -115,8 +117,12 @@ TEST_F(FilePermissions, NewFileHasWhatItsFolderGives) {
         std::fputs("new", w.f);
         std::fflush(w.f);
         // Whatever the folder lets others do with a new file, not while it is written.
+        // A temporary without a name is reached only through this process's descriptors.
+        const fs::path temp =
+            w.unnamed ? fs::path("/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fileno(w.f)))
+                      : folder / w.temp;
         if (geteuid() == 0) {
-            EXPECT_EQ(user_may(folder / w.temp, R_OK), "not allowed") << c.what;
+            EXPECT_EQ(user_may(temp, R_OK), "not allowed") << c.what;
         }
         rc = kz_replace_commit(&w, &error);
         ASSERT_EQ(rc, 0) << c.what << ": " << std::strerror(error);
@@ -313,7 +319,7 @@ TEST_F(FilePermissions, OwnersPowerCountsOnlyOverMappedFiles) {
         const int rc = kz_replace_open(&w, f.c_str(), &error);
         s += " open " + result(rc, error);
         if (rc == 0) {
-            s += w.temp.empty() ? " direct" : " by a temporary";
+            s += w.direct ? " direct" : " by a temporary";
             std::fputs("new", w.f);
             const int committed = kz_replace_commit(&w, &error);
             s += " commit " + result(committed, error);
@@ -408,6 +414,63 @@ TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
         EXPECT_EQ(qv_acl::of(f), acl) << c.what;
         EXPECT_EQ(qv_test_files::slurp(f), c.put_aside ? "old" : "new") << c.what;
         EXPECT_FALSE(fs::exists(folder / "new.ppm")) << c.what;
+        EXPECT_TRUE(qv_test_files::temporaries_beside(f).empty()) << c.what;
+    }
+}
+
+// Where a user namespace leaves ids unmapped, a file's unmapped owner or group reads as the
+// overflow id, and a number the namespace does map may stand for it: giving a new file that number
+// would give it another owner or group. Such a file keeps its owner and group: it is written into
+// (or its save fails with the reason), never replaced by a file of the namespace's own ids. A file
+// of ids the namespace maps is replaced and keeps them. The user is 4242, in group 4243 too.
+TEST_F(FilePermissions, IdsAUserNamespaceDoesNotMapAreKept) {
+    const qv_user_namespace::HostIds user = {4242, 4242, {4243}};
+    // A rootless container's subordinate ids begin here: its 5 is this plus 4.
+    constexpr unsigned long FIRST_SUB = 200000;
+    struct Case {
+        const char* what;
+        bool container; // a rootless container's maps; else the user's own ids alone
+        uid_t owner;    // the old file's, on the host
+        gid_t group;
+        mode_t mode;
+        const char* expected; // "check|save how"
+    } cases[] = {
+        {"in a container, a group-writable file of an unmapped owner", true, 5000, 4242, 0664, "0|0 into it"},
+        {"in a container, the user's file of their group that it does not map", true, 4242, 4243, 0660,
+         "0|0 into it"},
+        {"in a container, a file of its own id 5", true, FIRST_SUB + 4, FIRST_SUB + 4, 0666, "0|0 replaced"},
+        {"with the user's ids alone, the user's file of their group that it does not map", false, 4242, 4243,
+         0660, "0|0 into it"},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = dir / "folder", f = folder / "f.ppm";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(chown(folder.c_str(), user.uid, user.gid), 0);
+        put(f, "old");
+        ASSERT_EQ(chown(f.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(f.c_str(), c.mode), 0);
+        struct stat before;
+        ASSERT_EQ(stat(f.c_str(), &before), 0);
+        const qv_user_namespace::Maps maps =
+            c.container ? qv_user_namespace::container(user, FIRST_SUB) : qv_user_namespace::Maps{};
+        const std::string seen = qv_user_namespace::run_in(user, maps, [&] {
+            int error = 0;
+            const int checked = kz_replace_check(f.c_str(), &error);
+            std::string s = result(checked, error);
+            const int rc = kz_replace_file(f.c_str(), "new", 3, &error);
+            struct stat after;
+            if (stat(f.c_str(), &after) != 0) return s + "|" + result(rc, error) + ", gone";
+            return s + "|" + result(rc, error) + (after.st_ino == before.st_ino ? " into it" : " replaced");
+        });
+        if (seen.compare(0, 5, "skip ") == 0) GTEST_SKIP() << seen.substr(5);
+        EXPECT_EQ(seen, c.expected) << c.what;
+        struct stat after;
+        ASSERT_EQ(stat(f.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, c.owner) << c.what;
+        EXPECT_EQ(after.st_gid, c.group) << c.what;
+        EXPECT_EQ(octal(after.st_mode & 07777), octal(c.mode)) << c.what;
+        EXPECT_EQ(qv_test_files::slurp(f), "new") << c.what;
         EXPECT_TRUE(qv_test_files::temporaries_beside(f).empty()) << c.what;
     }
 }
