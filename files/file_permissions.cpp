@@ -2,6 +2,7 @@
 // answer taken.
 #include "files/file_permissions.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -116,6 +117,7 @@ bool kz_perms_refused(int error) {
 }
 
 int kz_perms_give(int fd, const kz_file_attrs_t& to, unsigned steps, int* error) {
+    assert((steps & ~unsigned(KZ_GIVE_ALL)) == 0);
     const mode_t plain = to.mode & 07777 & ~SET_ID_BITS;
     struct stat now;
     if (fstat(fd, &now) != 0) return failed(error, errno);

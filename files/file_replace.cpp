@@ -40,10 +40,11 @@ const char* const DIGITS = "0123456789";
 // Bytes moved at a time where the contents are copied from the temporary into the file itself.
 constexpr size_t COPY_BLOCK = 1 << 16;
 
-// The temporaries of the open streams, for kz_replace_remove_temps. A signal may arrive on any
-// thread at any moment, so a slot is claimed and given up through its atomic state alone: its
-// folder and name are read only while the state says they are complete, and a slot being walked
-// by a handler (REMOVING) is not given up until the handler is done with its name.
+// The named temporaries (and the names the unnamed ones have for the moment of their commit), for
+// kz_replace_remove_temps: an unnamed one needs none, as it goes with the process. A signal may
+// arrive on any thread at any moment, so a slot is claimed and given up through its atomic state
+// alone: its folder and name are read only while the state says they are complete, and a slot
+// being walked by a handler (REMOVING) is not given up until the handler is done with its name.
 constexpr int TEMP_SLOTS = 16;
 enum : int { SLOT_FREE, SLOT_FILLING, SLOT_LIVE, SLOT_REMOVING };
 struct TempSlot {
@@ -414,11 +415,11 @@ enum class Start {
 
 // Makes the temporary a write to the plan's file goes to, into *fd, given what `to` says (the old
 // file's, or a file put aside's; null for a new file, which takes what the system gives one). An
-// unnamed temporary is given all of it now, while it is empty and nobody can open it, save the
-// set-id bits that the writes of a process without CAP_FSETID take, given again at the commit. A
-// named one, which others could open by its name, is given now only what admits nobody new (its
-// group, which its private mode keeps out, its ACL, which admits only whom the old file admits, and
-// for an old file its owner), and its mode at the commit, once its contents are written.
+// unnamed temporary is given all of it now, while it is empty and nobody can open it, and the
+// set-id bits, which the writes of a process without CAP_FSETID take, again at the commit. A named
+// one, which others could open by its name, stays private to its owner while it is written where
+// it stays the process's: it is given now its group (which its private mode keeps out) and its ACL
+// (which admits only whom the old file admits), and its mode at the commit.
 Start start_temp(kz_replacing_file_t* w, const Plan& plan, const kz_file_attrs_t* to, int* fd, int* error) {
     assert(w->f == nullptr && w->temp.empty() && w->slot < 0 && w->folder < 0);
     // The temporary is made and renamed within the folder itself, so that only the names in it
@@ -437,22 +438,28 @@ Start start_temp(kz_replacing_file_t* w, const Plan& plan, const kz_file_attrs_t
             w->at_commit = KZ_GIVE_SET_ID;
         }
     } else if (unnamed_refused(*error)) {
-        bool asked = true;
-        if (to) {
-            now = KZ_GIVE_GROUP | KZ_GIVE_ACL | (plan.exists ? KZ_GIVE_OWNER : 0u);
-            // A file put aside has no old file to be written into, so its owner can wait until
-            // after its mode: root without CAP_FOWNER may then give it both.
-            w->at_commit = KZ_GIVE_MODE | KZ_GIVE_SET_ID | (plan.exists ? 0u : KZ_GIVE_OWNER);
-        } else {
-            asked = probe_new_file(w->folder, plan.name, &w->becomes, error);
+        if (to || probe_new_file(w->folder, plan.name, &w->becomes, error))
+            made = make_named(w->folder, plan.name, KZ_PRIVATE_MODE, &w->temp, &w->slot, error);
+        if (!to) {
             w->at_commit = KZ_GIVE_ACL | KZ_GIVE_MODE;
             w->plain_new = true;
         }
-        if (asked) made = make_named(w->folder, plan.name, KZ_PRIVATE_MODE, &w->temp, &w->slot, error);
     }
     if (made < 0) {
         kz_replace_abandon(w);
         return plan.exists && folder_refuses_files(*error) ? Start::INTO_OLD : Start::FAILED;
+    }
+    struct stat made_as;
+    if (to && !w->unnamed && plan.exists && (fstat(made, &made_as) != 0 || made_as.st_uid != to->owner)) {
+        // To be given away: its mode first, while the process may still give it (root without
+        // CAP_FOWNER), which opens it only to whom the old file admits.
+        now = KZ_GIVE_ALL & ~KZ_GIVE_SET_ID;
+        w->at_commit = KZ_GIVE_SET_ID;
+    } else if (to && !w->unnamed) {
+        // A file put aside has no old file to be written into, so its owner can wait until after
+        // its mode, given at the commit: root without CAP_FOWNER may then give it both.
+        now = KZ_GIVE_GROUP | KZ_GIVE_ACL;
+        w->at_commit = KZ_GIVE_MODE | KZ_GIVE_SET_ID | (plan.exists ? 0u : KZ_GIVE_OWNER);
     }
     if (to) w->becomes = *to;
     if (now && kz_perms_give(made, *to, now, error) != 0) {
@@ -481,25 +488,14 @@ bool copy_into_target(kz_replacing_file_t* w, int fd, bool create, int* error) {
     char buf[COPY_BLOCK];
     bool ok = true;
     for (off_t at = 0; ok;) {
+        errno = 0;
         const ssize_t n = pread(fd, buf, sizeof buf, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n < 0) *error = errno;
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t put = write(out, buf + done, size_t(n - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) {
-                *error = put < 0 ? errno : 0;
-                ok = false;
-            } else {
-                done += put;
-            }
-        }
+        if (n == 0) break;
+        // A regular file takes a write whole, or fails it (a full disk, a size limit).
+        ok = n > 0 && write(out, buf, size_t(n)) == n;
         at += n;
     }
+    if (!ok) *error = errno;
     if (close(out) != 0 && ok) {
         *error = errno;
         ok = false;
@@ -524,9 +520,7 @@ bool finish_temp(kz_replacing_file_t* w, int fd, int* error) {
     if (w->at_commit && kz_perms_give(fd, w->becomes, w->at_commit, error) != 0) {
         // A new file whose temporary cannot take what the system gives a new file there is made
         // as the shell's redirection makes it, with just that.
-        if (!w->plain_new || !kz_perms_refused(*error)) return false;
-        if (!copy_into_target(w, fd, true, error)) return false;
-        return true;
+        return w->plain_new && kz_perms_refused(*error) && copy_into_target(w, fd, true, error);
     }
     // The data must be on the disk before the name points at it, or a crash could leave an
     // empty file where the old one was.
@@ -547,7 +541,16 @@ bool finish_temp(kz_replacing_file_t* w, int fd, int* error) {
     *error = errno;
     // The temporary was removed by a stopping signal's handler, which ends the process.
     if (temps_stopped.load()) wait_for_the_end();
-    return w->old_there && rename_refused(*error) && copy_into_target(w, fd, false, error);
+    if (!w->old_there || !rename_refused(*error) || !copy_into_target(w, fd, false, error)) return false;
+    // In a sticky folder only the owner of a name may remove it: a temporary given the old file's
+    // owner is taken back first.
+    if (unlinkat(w->folder, w->temp.c_str(), 0) != 0 && errno == EPERM &&
+        fchown(fd, geteuid(), gid_t(-1)) == 0)
+        unlinkat(w->folder, w->temp.c_str(), 0);
+    slot_release(w->slot);
+    w->slot = -1;
+    w->temp.clear();
+    return true;
 }
 
 } // namespace

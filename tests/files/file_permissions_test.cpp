@@ -343,7 +343,7 @@ TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
     uid_t uid;
     gid_t gid;
     if (!qv_unprivileged::ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
-    enum Who { USER, USER_IN_GROUP_1002, ROOT_WITHOUT_CHOWN, NAMESPACE_ROOT };
+    enum Who { USER, USER_IN_GROUP_1002, ROOT_WITHOUT_CHOWN, ROOT_WITHOUT_FOWNER, NAMESPACE_ROOT };
     struct Case {
         const char* what;
         Who who;
@@ -352,6 +352,7 @@ TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
         const char* file_acl; // setfacl -m words; null: none
         bool put_aside;       // saved under a new name with these attributes instead
         const char* expected;
+        bool sticky = false; // the folder is the file owner's, and sticky
     } cases[] = {
         {"another user's file in the user's folder", USER, 1001, 1001, nullptr, false, "0 into it"},
         {"the user's file of a group not theirs", USER, uid, 0, nullptr, false, "0 into it"},
@@ -365,12 +366,19 @@ TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
          false, "0 into it"},
         {"a file put aside, by root that may not give files away", ROOT_WITHOUT_CHOWN, uid, gid, nullptr,
          true, "-1 Operation not permitted"},
+        // Given away as the old file is, the new file may not be renamed over it there: the
+        // system says so at the commit.
+        {"a user's file in their sticky folder, by root that may not act as any owner", ROOT_WITHOUT_FOWNER,
+         uid, gid, nullptr, false, "0 into it", true},
     };
     for (const Case& c : cases) {
         const fs::path folder = dir / "folder", f = folder / "f.ppm";
         fs::remove_all(folder);
         fs::create_directory(folder);
-        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.sticky ? 01777 : 0777), 0);
+        if (c.sticky) {
+            ASSERT_EQ(chown(folder.c_str(), c.owner, c.group), 0);
+        }
         put(f, "old");
         ASSERT_EQ(chown(f.c_str(), c.owner, c.group), 0);
         ASSERT_EQ(chmod(f.c_str(), 0666), 0);
@@ -382,7 +390,8 @@ TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
         ASSERT_EQ(stat(f.c_str(), &before), 0);
         const std::string acl = qv_acl::of(f);
         auto body = [&] {
-            if (c.who == ROOT_WITHOUT_CHOWN && !drop_capability(CAP_CHOWN))
+            if ((c.who == ROOT_WITHOUT_CHOWN && !drop_capability(CAP_CHOWN)) ||
+                (c.who == ROOT_WITHOUT_FOWNER && !drop_capability(CAP_FOWNER)))
                 return std::string("skip no capset");
             const gid_t others[] = {1002};
             if (c.who == USER_IN_GROUP_1002 &&

@@ -461,6 +461,8 @@ TEST_F(FileReplace, FilesTheUserMayNotWrite) {
          "-1 Permission denied|-1 Permission denied|old|1 old 0644 theirs"},
         {"the user's own file in a sticky folder", 0644, USERS, 01777, ROOTS, true,
          "0|0|new|1 replaced 0644 mine"},
+        // The user's writes take the bits from the file they go into; the new file has them again.
+        {"the user's own set-user-ID file", 04755, USERS, 0755, USERS, true, "0|0|new|1 replaced 4755 mine"},
         // A file in its place would be the user's: the file is written into and stays theirs.
         {"another user's file in the user's sticky folder", 0666, ROOTS, 01777, USERS, true,
          "0|0|new|1 direct 0666 theirs"},
@@ -489,10 +491,11 @@ TEST_F(FileReplace, FilesTheUserMayNotWrite) {
         const std::string path = (folder / "f.ppm").string();
         if (c.file_mode) {
             put(path, "old");
-            ASSERT_EQ(chmod(path.c_str(), c.file_mode), 0);
+            // The mode after the owner, whose change takes the set-id bits.
             if (c.file == USERS) {
                 ASSERT_EQ(chown(path.c_str(), uid, gid), 0);
             }
+            ASSERT_EQ(chmod(path.c_str(), c.file_mode), 0);
         }
         if (c.folder == USERS) {
             ASSERT_EQ(chown(folder.c_str(), uid, gid), 0);
@@ -835,11 +838,13 @@ TEST_F(FileReplace, NoMomentOpensTheNewContentsToOthers) {
     struct Case {
         const char* what;
         uid_t writer;   // with its primary group of the same number, and OTHER_GROUP too
+        uid_t owner;    // of the old file, whose group is OTHER_GROUP
         bool put_aside; // saved under a new name with the old file's attributes
     } cases[] = {
-        {"root saving a 0640 file of another group", 0, false},
-        {"a user saving their 0640 file of another group of theirs", 4242, false},
-        {"root saving in place of a 0640 file put aside", 0, true},
+        {"root saving a 0640 file of another group", 0, 0, false},
+        {"a user saving their 0640 file of another group of theirs", 4242, 4242, false},
+        {"root saving another user's 0640 file", 0, 4242, false},
+        {"root saving in place of a 0640 file put aside", 0, 0, true},
     };
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     for (const Case& c : cases) {
@@ -848,9 +853,9 @@ TEST_F(FileReplace, NoMomentOpensTheNewContentsToOthers) {
         fs::create_directory(folder);
         ASSERT_EQ(chown(folder.c_str(), c.writer, c.writer), 0);
         put(old.string(), "old");
-        ASSERT_EQ(chown(old.c_str(), c.writer, OTHER_GROUP), 0);
+        ASSERT_EQ(chown(old.c_str(), c.owner, OTHER_GROUP), 0);
         ASSERT_EQ(chmod(old.c_str(), 0640), 0);
-        const kz_file_attrs_t attrs = {c.writer, OTHER_GROUP, 0640, {}};
+        const kz_file_attrs_t attrs = {c.owner, OTHER_GROUP, 0640, {}};
         const fs::path saved = c.put_aside ? folder / "new.ppm" : old;
         const std::string seen = qv_child::result_of([&] {
             std::atomic<int> listener{-1};
@@ -922,7 +927,7 @@ TEST_F(FileReplace, NoMomentOpensTheNewContentsToOthers) {
         EXPECT_EQ(seen, "0, opened by nobody") << c.what;
         const struct stat st = stat_of(saved.string());
         EXPECT_EQ(slurp(saved.string()), "new and private, still private") << c.what;
-        EXPECT_EQ(st.st_uid, c.writer) << c.what;
+        EXPECT_EQ(st.st_uid, c.owner) << c.what;
         EXPECT_EQ(st.st_gid, OTHER_GROUP) << c.what;
         EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
     }
