@@ -1,8 +1,8 @@
 // What a written file is given: a new file what the system gives any new file in its folder (the
 // umask, or the folder's default ACL), a replaced file exactly the old one's permissions with its
 // ACL, a file on a file system that fixes modes itself what it has there; and when the power to
-// act as any file's owner counts (not over ids a user namespace does not map), and that a mode the
-// writer cannot give is said.
+// act as any file's owner counts (not over ids a user namespace does not map, nor over the ids
+// that read as the overflow id there), and that a mode the writer cannot give is said.
 #include "files/file_permissions.h"
 #include "files/file_replace.h"
 #include "support/acl_files.h"

@@ -1,7 +1,8 @@
 // Replacing files whole: the streamed writer and the whole-buffer save, their temporaries, the
 // files they must never replace (devices, FIFOs, files open through /proc), the check that
 // leaves nothing behind, what a replaced file keeps (owner, group, mode), the files a user may
-// not replace, and the clean-up a stopping signal runs.
+// not replace, that no moment opens the new contents to others, and the clean-up a stopping signal
+// runs. Built twice: as the file system here makes temporaries, and as one that makes no unnamed one.
 #include "files/file_replace.h"
 #include "support/child_result.h"
 #include "support/test_files.h"
@@ -330,8 +331,8 @@ TEST_F(FileReplace, CheckLeavesNothingBehind) {
     EXPECT_EQ(kz_replace_check(nullptr, &error), -1);
 }
 
-// The clean-up of a stopping signal removes every open stream's temporary; a commit after it
-// fails and the old file stays.
+// The clean-up of a stopping signal removes every open stream's named temporary; a commit after it
+// fails and the old file stays. (A temporary without a name goes with the process.)
 TEST_F(FileReplace, StopCleanupRemovesTheTemporaries) {
     put(at("a"), "old a");
     int error = 0;
@@ -399,8 +400,9 @@ TEST_F(FileReplace, OwnerGroupAndModeAreKept) {
 }
 
 // A name the system takes is written, however little room it leaves for a temporary's longer
-// name: the temporary then takes a short name of its own in the same folder, and a path near the
-// system's limit is written through its folder rather than by a longer path.
+// name: the temporary then takes a short name of its own in the same folder (one without a name
+// takes it at the commit), and a path near the system's limit is written through its folder rather
+// than by a longer path.
 TEST_F(FileReplace, EveryNameTheSystemTakesIsWritten) {
     // Sixteen folders of 250 characters take the path to about 4040 characters.
     fs::path deep = dir;
@@ -630,9 +632,9 @@ TEST_F(FileReplace, FilesARenameCannotReplace) {
     }
 }
 
-// A temporary may be read and written by its owner alone while it is written; the commit gives
-// it the old file's mode, or what a new file gets under the umask, or the mode it was asked to
-// take (which no umask narrows).
+// A temporary may be read and written by its owner alone while it is written (one without a name
+// has none to be opened by); the commit gives it the old file's mode, or what a new file gets under
+// the umask, or the mode it was asked to take (which no umask narrows).
 TEST_F(FileReplace, TemporariesArePrivateUntilTheCommit) {
     uid_t uid = getuid();
     gid_t gid = getgid();
@@ -953,9 +955,9 @@ bool refuse_mode_changes() {
 
 } // namespace
 
-// Where the file system gives every file one mode and refuses to change it (FAT, say): a new file
-// is written all the same, with the mode it got; an old file whose mode cannot be kept is not
-// replaced.
+// Where the file system gives every file one mode and refuses to change it (FAT, say, which makes
+// no unnamed file either): a new file is written all the same, with the mode it got; an old file
+// whose mode cannot be kept is not replaced.
 TEST_F(FileReplace, FileSystemThatKeepsNoModes) {
 #if !defined(__x86_64__)
     GTEST_SKIP() << "the stand-in for such a file system is built for x86-64";
