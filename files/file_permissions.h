@@ -1,8 +1,7 @@
-// What a written file is given: its owner, group, permission bits and access ACL. A file saved
-// over an old one gets exactly the old one's; a new file gets what the system gives any new file
-// in its folder (the folder's default ACL, or the umask); a file system that fixes every file's
-// owner and mode itself keeps them. The writer (files/file_replace.h) asks here what a file is to
-// have when it plans a write, and hands its temporary here at the commit.
+// What a written file is given: its owner, group, permission bits and access ACL. Each is tried on
+// the file itself and the system's answer taken; nothing here works out beforehand what the system
+// would allow. The writer (files/file_replace.h) reads here what the old file has and hands its
+// temporary here to be given it.
 #pragma once
 
 #include <string>
@@ -10,8 +9,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-// The mode a temporary is made with: only its owner may read or write the new contents of what
-// may be a private file on their way to it.
+// The mode a named temporary is made with: only its owner may read or write the new contents of
+// what may be a private file on their way to it.
 constexpr mode_t KZ_PRIVATE_MODE = 0600;
 
 // The owner, group, permission bits and access ACL a file is given.
@@ -27,30 +26,30 @@ struct kz_file_attrs_t {
 // What the existing file path (its status st) has, into *out: false with errno when its ACL
 // cannot be read (a file system without ACLs has none).
 bool kz_perms_of_file(const char* path, const struct stat& st, kz_file_attrs_t* out);
+// The same of the file open as fd.
+bool kz_perms_of_fd(int fd, kz_file_attrs_t* out);
 
-// The mode and ACL the system gives a file made in `folder` with the C library's default of
-// 0666: the folder's default ACL where it has one (no umask applies then), else 0666 less the
-// umask. The owner and group are the ones the file is made with. False with errno when the
-// folder's default ACL cannot be read.
-bool kz_perms_of_new_file(const char* folder, kz_file_attrs_t* out);
+// The steps of kz_perms_give, in the order it takes them: the group before the permission bits, so
+// that the bits meant for the old file's group never reach the group the file was made with; the
+// ACL and the bits while the file is still the process's own, which root without CAP_FOWNER could
+// no longer set once it has given the file away; the set-id bits last, as a change of owner takes
+// them.
+enum : unsigned {
+    KZ_GIVE_GROUP = 1u << 0,
+    KZ_GIVE_ACL = 1u << 1,
+    KZ_GIVE_MODE = 1u << 2,
+    KZ_GIVE_OWNER = 1u << 3,
+    KZ_GIVE_SET_ID = 1u << 4,
+    KZ_GIVE_ALL = (1u << 5) - 1,
+};
 
-// Whether the process may act as the owner of the file whose status is st (replace another
-// user's file in a sticky folder): it holds that capability, and the file's owner and group are
-// ids of its user namespace, without which the system does not grant it over that file.
-bool kz_perms_may_act_as_owner(const struct stat& st);
+// Gives the file open as fd the steps of `to` named in `steps`. A step is tried only where the file
+// does not have what it gives already, so that a file system that gives every file one owner and
+// mode (an exFAT stick) is asked nothing. 0, or -1 with the reason in *error at the first step that
+// failed; the steps after it are not tried.
+int kz_perms_give(int fd, const kz_file_attrs_t& to, unsigned steps, int* error);
 
-// Whether a file the process has just made, whose status is `made`, can be given `to`'s owner,
-// group and ACL: it has them already (a file system that fixes owners gives every file one), or
-// the process may set them (a user may give their file only a group of their own; giving it away
-// takes root's power over owners, and in a user namespace only to ids the namespace maps; an ACL
-// naming an id the namespace does not map cannot be set).
-bool kz_perms_can_give(const struct stat& made, const kz_file_attrs_t& to);
-
-// Gives the file open as fd (a temporary of the process's own, still private) what `to` says:
-// its ACL and permission bits while the file is the process's, then with give_owner its owner and
-// group where the process may set them, then the set-id bits that belong to them (a change of
-// owner clears them). What the file already has is not set again; where the file system fixes
-// every file's owner and mode itself (a FAT stick), a new file keeps the mode it refuses to
-// change; a file saved over an old one whose mode cannot be given fails. 0, or -1 with the error
-// number in *error.
-int kz_perms_give(int fd, const kz_file_attrs_t& to, bool give_owner, bool new_file, int* error);
+// Whether a step failed because the system will not give the file that (EPERM, EINVAL for an id it
+// cannot name, EOPNOTSUPP for an ACL where none is kept), rather than by a fault of the file: the
+// writer then writes into the old file instead.
+bool kz_perms_refused(int error);

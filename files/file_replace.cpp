@@ -1,5 +1,7 @@
-// Crash-safe file replacement that keeps symbolic links, and leaves devices alone; what the file
-// is given at the commit is files/file_permissions.cpp's to say.
+// Crash-safe file replacement that keeps symbolic links, and leaves devices alone: the new contents
+// go to a temporary without a name where the file system makes one, named and renamed over the
+// old file at the commit. What the temporary is given is files/file_permissions.cpp's to do; here
+// each of its answers chooses between replacing the file and writing into it.
 #include "files/file_replace.h"
 
 #include "files/file_permissions.h"
@@ -10,6 +12,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,16 +32,19 @@ constexpr int LINK_DEPTH = 40;
 constexpr int TEMP_ATTEMPTS = 100;
 // The temporary's own name where the target's name leaves no room for the long one.
 const char* const SHORT_TEMP_PREFIX = "quillorvane-";
-// What a new file made under its own name is created with; the system applies the umask or the
-// folder's default ACL, as to any file the C library's fopen makes.
+// What a new file, the unnamed temporary and the probe of a new file's mode are made with; the
+// system applies the umask or the folder's default ACL, as to any file the C library's fopen makes.
 constexpr mode_t NEW_FILE_MODE = 0666;
 // Digits of a descriptor's name in /proc.
 const char* const DIGITS = "0123456789";
+// Bytes moved at a time where the contents are copied from the temporary into the file itself.
+constexpr size_t COPY_BLOCK = 1 << 16;
 
-// The temporaries of the open streams, for kz_replace_remove_temps. A signal may arrive on any
-// thread at any moment, so a slot is claimed and given up through its atomic state alone: its
-// folder and name are read only while the state says they are complete, and a slot being walked
-// by a handler (REMOVING) is not given up until the handler is done with its name.
+// The named temporaries (and the names the unnamed ones have for the moment of their commit), for
+// kz_replace_remove_temps: an unnamed one needs none, as it goes with the process. A signal may
+// arrive on any thread at any moment, so a slot is claimed and given up through its atomic state
+// alone: its folder and name are read only while the state says they are complete, and a slot
+// being walked by a handler (REMOVING) is not given up until the handler is done with its name.
 constexpr int TEMP_SLOTS = 16;
 enum : int { SLOT_FREE, SLOT_FILLING, SLOT_LIVE, SLOT_REMOVING };
 struct TempSlot {
@@ -170,8 +176,7 @@ uint64_t attributes_of(const std::string& name, uint64_t wanted) {
 
 // Where a write to path goes: the target file, and whether it is written straight into (the name
 // exists and is no regular file, lies in /proc, or names a file the rename could not replace),
-// through a descriptor the process holds, or through a temporary, with what an existing file
-// keeps.
+// through a descriptor the process holds, or through a temporary, with what an existing file has.
 struct Plan {
     std::string target;
     std::string folder; // the target's folder and its name there
@@ -200,30 +205,23 @@ bool plan_held(int held, Plan* plan, int* error) {
     return true;
 }
 
-// Whether a rename of a temporary over the plan's existing regular file (its status `named`)
-// would be refused although the file may be written: *refused, and it is then written straight
-// into. False with *error for a file that can be neither replaced nor cut short and rewritten.
-// Only refusals the system announces are foreseen; any other still fails the commit.
-bool rename_refused(const Plan& plan, const struct stat& named, bool* refused, int* error) {
-    *refused = false;
+// The marks the system keeps on the plan's existing regular file and its folder: *direct where
+// they say that no temporary can take the file's place, and it is written straight into; false
+// with *error for a file that can be neither replaced nor cut short and rewritten. These are
+// asked of the system (statx) before anything is made, as acting first cannot be undone there: a
+// temporary named in a folder marked append-only could never be removed again.
+bool marks_allow(const Plan& plan, bool* direct, int* error) {
     const uint64_t marks =
         attributes_of(plan.target, STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE | STATX_ATTR_MOUNT_ROOT);
     if (marks & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) {
         *error = EPERM;
         return false;
     }
-    struct stat folder;
-    if (stat(plan.folder.c_str(), &folder) != 0) return true; // the temporary will say why
-    // A file mounted over the name (a bound file) cannot be renamed over: the system says EBUSY.
-    // (Its device is no sign of that: a file of a layered file system may show a layer's device.)
-    if (marks & STATX_ATTR_MOUNT_ROOT) *refused = true;
-    // A folder marked so keeps its names: none may be removed or replaced.
-    if (attributes_of(plan.folder, STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) *refused = true;
-    // In a sticky folder only the owner of the file or of the folder may replace the file.
-    const uid_t me = geteuid();
-    if ((folder.st_mode & S_ISVTX) && named.st_uid != me && folder.st_uid != me &&
-        !kz_perms_may_act_as_owner(named))
-        *refused = true;
+    // A file mounted over the name (a bound file) cannot be renamed over (EBUSY), and is written
+    // into from the start rather than copied into at the end. (Its device is no sign of that: a
+    // file of a layered file system may show a layer's device.)
+    *direct = (marks & STATX_ATTR_MOUNT_ROOT) != 0 ||
+              attributes_of(plan.folder, STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE) != 0;
     return true;
 }
 
@@ -252,7 +250,7 @@ bool plan_write(const char* path, Plan* plan, int* error) {
             return false;
         }
         // A folder marked append-only takes new names but lets none be removed or renamed: a
-        // temporary made there could neither become the file nor be taken away again, so the
+        // temporary named there could neither become the file nor be taken away again, so the
         // file is made under its own name and written straight into.
         if (!plan->direct && attributes_of(plan->folder, STATX_ATTR_APPEND))
             plan->direct = plan->create = true;
@@ -276,12 +274,10 @@ bool plan_write(const char* path, Plan* plan, int* error) {
         *error = errno;
         return false;
     }
-    bool refused = false;
-    if (!rename_refused(*plan, named, &refused, error)) return false;
-    plan->direct = refused;
+    if (!marks_allow(*plan, &plan->direct, error)) return false;
     plan->exists = true;
     // A file written straight into keeps what it has by itself.
-    if (!refused && !kz_perms_of_file(plan->target.c_str(), named, &plan->attrs)) {
+    if (!plan->direct && !kz_perms_of_file(plan->target.c_str(), named, &plan->attrs)) {
         *error = errno;
         return false;
     }
@@ -294,9 +290,12 @@ std::string temp_name(const std::string& name, bool short_form, long pid, unsign
     return short_form ? SHORT_TEMP_PREFIX + tail : name + "." + tail;
 }
 
-// Creates a fresh temporary in the folder, listed for removal before it exists: its descriptor,
-// or -1 with *error when none could be made (nothing is listed then).
-int make_temp(int folder, const std::string& name, std::string* temp, int* slot, int* error) {
+// Gives a fresh temporary's name in the folder to what make(name) puts there (a file it creates,
+// or a link to one), listed for removal before it exists: make's result (a descriptor, or 0), or
+// -1 with *error when no name could be made (nothing is listed then). make returns -1 with errno
+// where it fails.
+template <typename Make>
+int make_listed(int folder, const std::string& name, std::string* temp, int* slot, int* error, Make make) {
     const SignalsBlocked blocked;
     const long pid = long(getpid());
     bool short_form = false;
@@ -312,19 +311,18 @@ int make_temp(int folder, const std::string& name, std::string* temp, int* slot,
             *error = EMFILE; // more files being replaced at once than can be cleaned up after a stop
             break;
         }
-        // Once a stop has begun no temporary is made: the handler walking the slots either
-        // finds this one FILLING and waits for the file to exist, or has passed it already, and
+        // Once a stop has begun no temporary is named: the handler walking the slots either
+        // finds this one FILLING and waits for the name to exist, or has passed it already, and
         // then the flag it set first is seen here.
         if (temps_stopped.load()) {
             slot_release(*slot);
             wait_for_the_end();
         }
-        const int fd =
-            openat(folder, temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, KZ_PRIVATE_MODE);
+        const int made = make(temp->c_str());
         const int why = errno;
-        if (fd >= 0) {
+        if (made >= 0) {
             temp_slots[*slot].state.store(SLOT_LIVE);
-            return fd;
+            return made;
         }
         slot_release(*slot);
         *slot = -1;
@@ -340,20 +338,219 @@ int make_temp(int folder, const std::string& name, std::string* temp, int* slot,
     return -1;
 }
 
+// A named file of the process's own in the folder, made with `mode`, open for reading and writing.
+int make_named(int folder, const std::string& name, mode_t mode, std::string* temp, int* slot, int* error) {
+    return make_listed(folder, name, temp, slot, error, [&](const char* at) {
+        return openat(folder, at, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    });
+}
+
+// The name of the descriptor fd in /proc, through which the commit links a file that has none.
+std::string proc_name(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Whether the system refuses an unnamed file in the folder itself rather than refusing any file
+// there: a file system without them (FAT, exFAT through FUSE, NFS) says EOPNOTSUPP, a kernel that
+// predates them EISDIR (it takes the request for a folder opened for writing).
+bool unnamed_refused(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
+}
+
+// A file without a name in the folder, open for reading and writing: its descriptor, or -1 with
+// *error. It can be named later only through /proc: where that is missing, it is refused as a
+// file system refuses one.
+int make_unnamed(int folder, int* error) {
+    const int fd = openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, NEW_FILE_MODE);
+    if (fd < 0) {
+        *error = errno;
+        return -1;
+    }
+    if (faccessat(AT_FDCWD, proc_name(fd).c_str(), F_OK, 0) != 0) {
+        close(fd);
+        *error = EOPNOTSUPP;
+        return -1;
+    }
+    return fd;
+}
+
+// What the system gives a new file in the folder (its mode and ACL), asked of an empty file made
+// there as any new file is made, looked at and removed.
+bool probe_new_file(int folder, const std::string& name, kz_file_attrs_t* out, int* error) {
+    std::string probe;
+    int slot = -1;
+    const int fd = make_named(folder, name, NEW_FILE_MODE, &probe, &slot, error);
+    if (fd < 0) return false;
+    const bool ok = kz_perms_of_fd(fd, out);
+    if (!ok) *error = errno;
+    close(fd);
+    unlinkat(folder, probe.c_str(), 0);
+    slot_release(slot);
+    return ok;
+}
+
 // Why no temporary could be made in a folder where an existing file may still be written into.
 bool folder_refuses_files(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
-// Whether the temporary open as fd can be given what the file it replaces has.
-bool temp_can_become(int fd, const kz_file_attrs_t& to) {
-    struct stat made;
-    return fstat(fd, &made) == 0 && kz_perms_can_give(made, to);
+// Why a rename over the old file is refused where the file may still be written into: another
+// user's file in a sticky folder (EPERM; whether the system allows that rename cannot be asked
+// without making it), a file mounted over its name (EBUSY), or a security module's EACCES.
+bool rename_refused(int error) {
+    return error == EPERM || error == EACCES || error == EBUSY;
 }
 
 void close_folder(kz_replacing_file_t* w) {
     if (w->folder >= 0) close(w->folder);
     w->folder = -1;
+}
+
+// How a write that replaces the file begins.
+enum class Start {
+    TEMP,     // a temporary is open, given what it could be before its contents
+    INTO_OLD, // the system refused what a temporary in the file's place needs: written into
+    FAILED,   // *error says why
+};
+
+// Makes the temporary a write to the plan's file goes to, into *fd, given what `to` says (the old
+// file's, or a file put aside's; null for a new file, which takes what the system gives one). An
+// unnamed temporary is given all of it now, while it is empty and nobody can open it, and the
+// set-id bits, which the writes of a process without CAP_FSETID take, again at the commit. A named
+// one, which others could open by its name, stays private to its owner while it is written where
+// it stays the process's: it is given now its group (which its private mode keeps out) and its ACL
+// (which admits only whom the old file admits), and its mode at the commit.
+Start start_temp(kz_replacing_file_t* w, const Plan& plan, const kz_file_attrs_t* to, int* fd, int* error) {
+    assert(w->f == nullptr && w->temp.empty() && w->slot < 0 && w->folder < 0);
+    // The temporary is made and renamed within the folder itself, so that only the names in it
+    // need to fit, not the whole path once more.
+    w->folder = open(plan.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (w->folder < 0) {
+        *error = errno;
+        return Start::FAILED;
+    }
+    unsigned now = 0;
+    int made = make_unnamed(w->folder, error);
+    if (made >= 0) {
+        w->unnamed = true;
+        if (to) {
+            now = KZ_GIVE_ALL;
+            w->at_commit = KZ_GIVE_SET_ID;
+        }
+    } else if (unnamed_refused(*error)) {
+        if (to || probe_new_file(w->folder, plan.name, &w->becomes, error))
+            made = make_named(w->folder, plan.name, KZ_PRIVATE_MODE, &w->temp, &w->slot, error);
+        if (!to) {
+            w->at_commit = KZ_GIVE_ACL | KZ_GIVE_MODE;
+            w->plain_new = true;
+        }
+    }
+    if (made < 0) {
+        kz_replace_abandon(w);
+        return plan.exists && folder_refuses_files(*error) ? Start::INTO_OLD : Start::FAILED;
+    }
+    struct stat made_as;
+    if (to && !w->unnamed && plan.exists && (fstat(made, &made_as) != 0 || made_as.st_uid != to->owner)) {
+        // To be given away: its mode first, while the process may still give it (root without
+        // CAP_FOWNER), which opens it only to whom the old file admits.
+        now = KZ_GIVE_ALL & ~KZ_GIVE_SET_ID;
+        w->at_commit = KZ_GIVE_SET_ID;
+    } else if (to && !w->unnamed) {
+        // A file put aside has no old file to be written into, so its owner can wait until after
+        // its mode, given at the commit: root without CAP_FOWNER may then give it both.
+        now = KZ_GIVE_GROUP | KZ_GIVE_ACL;
+        w->at_commit = KZ_GIVE_MODE | KZ_GIVE_SET_ID | (plan.exists ? 0u : KZ_GIVE_OWNER);
+    }
+    if (to) w->becomes = *to;
+    if (now && kz_perms_give(made, *to, now, error) != 0) {
+        close(made);
+        kz_replace_abandon(w);
+        // A new file in the old one's place would not have what the old one has: the old file is
+        // written into, and so keeps it all, as a shell's redirection keeps it. A file put aside
+        // is not there to be written into: the save is refused.
+        return plan.exists && kz_perms_refused(*error) ? Start::INTO_OLD : Start::FAILED;
+    }
+    w->old_there = plan.exists;
+    *fd = made;
+    return Start::TEMP;
+}
+
+// Writes the whole temporary open as fd into the target, made anew (`create`, as the shell's
+// redirection makes a new file) or cut short: 0, or -1 with *error.
+bool copy_into_target(kz_replacing_file_t* w, int fd, bool create, int* error) {
+    const std::string name = name_in_folder(w->target);
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT | O_EXCL : O_TRUNC);
+    const int out = openat(w->folder, name.c_str(), flags, NEW_FILE_MODE);
+    if (out < 0) {
+        *error = errno;
+        return false;
+    }
+    char buf[COPY_BLOCK];
+    bool ok = true;
+    for (off_t at = 0; ok;) {
+        errno = 0;
+        const ssize_t n = pread(fd, buf, sizeof buf, at);
+        if (n == 0) break;
+        // A regular file takes a write whole, or fails it (a full disk, a size limit).
+        ok = n > 0 && write(out, buf, size_t(n)) == n;
+        at += n;
+    }
+    if (!ok) *error = errno;
+    if (close(out) != 0 && ok) {
+        *error = errno;
+        ok = false;
+    }
+    return ok;
+}
+
+// Gives the unnamed temporary open as fd a temporary's name in the folder, through /proc, listed
+// for removal as a named temporary is.
+bool name_unnamed(kz_replacing_file_t* w, int fd, int* error) {
+    const std::string self = proc_name(fd);
+    return make_listed(w->folder, name_in_folder(w->target), &w->temp, &w->slot, error, [&](const char* at) {
+               return linkat(AT_FDCWD, self.c_str(), w->folder, at, AT_SYMLINK_FOLLOW);
+           }) == 0;
+}
+
+// The commit of a temporary whose contents are all written: what it had left to be given, its
+// contents on the disk, its name, and the rename over the target; where the system refuses the
+// rename of an old file, the contents go into that file instead, as they would have from the start
+// had the refusal been known.
+bool finish_temp(kz_replacing_file_t* w, int fd, int* error) {
+    if (w->at_commit && kz_perms_give(fd, w->becomes, w->at_commit, error) != 0) {
+        // A new file whose temporary cannot take what the system gives a new file there is made
+        // as the shell's redirection makes it, with just that.
+        return w->plain_new && kz_perms_refused(*error) && copy_into_target(w, fd, true, error);
+    }
+    // The data must be on the disk before the name points at it, or a crash could leave an
+    // empty file where the old one was.
+    if (fsync(fd) != 0) {
+        *error = errno;
+        return false;
+    }
+    if (w->unnamed && !name_unnamed(w, fd, error)) return false;
+    assert(!w->temp.empty() && w->slot >= 0);
+    const std::string name = name_in_folder(w->target);
+    if (renameat(w->folder, w->temp.c_str(), w->folder, name.c_str()) == 0) {
+        // The name now is the file's: there is no temporary left to remove.
+        slot_release(w->slot);
+        w->slot = -1;
+        w->temp.clear();
+        return true;
+    }
+    *error = errno;
+    // The temporary was removed by a stopping signal's handler, which ends the process.
+    if (temps_stopped.load()) wait_for_the_end();
+    if (!w->old_there || !rename_refused(*error) || !copy_into_target(w, fd, false, error)) return false;
+    // In a sticky folder only the owner of a name may remove it: a temporary given the old file's
+    // owner is taken back first.
+    if (unlinkat(w->folder, w->temp.c_str(), 0) != 0 && errno == EPERM &&
+        fchown(fd, geteuid(), gid_t(-1)) == 0)
+        unlinkat(w->folder, w->temp.c_str(), 0);
+    slot_release(w->slot);
+    w->slot = -1;
+    w->temp.clear();
+    return true;
 }
 
 } // namespace
@@ -397,47 +594,21 @@ int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error, const 
     Plan plan;
     if (!plan_write(path, &plan, error)) return -1;
     w->target = plan.target;
-    // What the temporary becomes: the old file's attributes, as_new's for a file not there yet,
-    // or what the system gives a new file in that folder.
-    w->new_file = !plan.exists;
-    w->give_owner = plan.exists || as_new;
-    if (plan.exists) {
-        w->becomes = plan.attrs;
-    } else if (as_new) {
-        w->becomes = *as_new;
-        w->becomes.mode &= 07777;
-    } else if (!plan.direct && !kz_perms_of_new_file(plan.folder.c_str(), &w->becomes)) {
-        *error = errno;
-        return -1;
+    // What the file is to have: the old file's, as_new's for a file not there yet, or (none) what
+    // the system gives a new file in that folder.
+    kz_file_attrs_t put_aside;
+    if (as_new) {
+        put_aside = *as_new;
+        put_aside.mode &= 07777;
     }
+    const kz_file_attrs_t* to = plan.exists ? &plan.attrs : as_new ? &put_aside : nullptr;
     int fd = -1;
     if (!plan.direct) {
-        // The temporary is made and renamed within the folder itself, so that only the names
-        // in it need to fit, not the whole path once more.
-        w->folder = open(plan.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (w->folder < 0) {
-            *error = errno;
-            return -1;
-        }
-        fd = make_temp(w->folder, plan.name, &w->temp, &w->slot, error);
-        if (fd < 0) {
-            close_folder(w);
-            if (!plan.exists || !folder_refuses_files(*error)) return -1;
-            plan.direct = true; // the file itself may still be written into
-        } else if (w->give_owner && !temp_can_become(fd, w->becomes)) {
-            // A new file in its place would be another's: the old file is written into, and so
-            // keeps its owner, group and ACL, as a shell's redirection keeps them. A file put aside
-            // is not there to be written into: the save is refused.
-            close(fd);
-            fd = -1;
-            kz_replace_abandon(w);
-            if (!plan.exists) {
-                *error = EPERM;
-                return -1;
-            }
-            plan.direct = true;
-        }
+        const Start start = start_temp(w, plan, to, &fd, error);
+        if (start == Start::FAILED) return -1;
+        plan.direct = start == Start::INTO_OLD;
     }
+    w->direct = plan.direct;
     if (plan.held >= 0) {
         // What the process printed there before comes first.
         for (FILE* stream : {stdout, stderr})
@@ -487,38 +658,15 @@ int kz_replace_commit(kz_replacing_file_t* w, int* error) {
         ok = false;
         *error = errno;
     }
-    // The temporary becomes the file only now, so its attributes are those of the file too.
-    if (ok && !w->temp.empty() &&
-        kz_perms_give(fileno(w->f), w->becomes, w->give_owner, w->new_file, error) != 0)
-        ok = false;
-    // The data must be on the disk before the name points at it, or a crash could leave an
-    // empty file where the old one was.
-    if (ok && !w->temp.empty() && fsync(fileno(w->f)) != 0) {
-        ok = false;
-        *error = errno;
-    }
+    if (ok && !w->direct) ok = finish_temp(w, fileno(w->f), error);
     if (std::fclose(w->f) != 0 && ok) {
         ok = false;
         *error = errno;
     }
     w->f = nullptr;
-    if (ok && !w->temp.empty()) {
-        const std::string name = name_in_folder(w->target);
-        if (renameat(w->folder, w->temp.c_str(), w->folder, name.c_str()) != 0) {
-            ok = false;
-            *error = errno;
-            // The temporary was removed by a stopping signal's handler, which ends the process.
-            if (temps_stopped.load()) wait_for_the_end();
-        }
-    }
-    if (ok) {
-        slot_release(w->slot);
-        w->slot = -1;
-        w->temp.clear();
-        close_folder(w);
-    } else {
-        kz_replace_abandon(w);
-    }
+    // Whatever became of the temporary (renamed, or left behind by a copy into the file), none
+    // is kept.
+    kz_replace_abandon(w);
     return ok ? 0 : -1;
 }
 
@@ -531,6 +679,9 @@ void kz_replace_abandon(kz_replacing_file_t* w) {
     w->slot = -1;
     w->temp.clear();
     close_folder(w);
+    w->unnamed = w->direct = w->old_there = w->plain_new = false;
+    w->at_commit = 0;
+    w->becomes = kz_file_attrs_t();
 }
 
 int kz_replace_check(const char* path, int* error) {
@@ -556,27 +707,16 @@ int kz_replace_check(const char* path, int* error) {
         }
         return 0;
     }
-    const int folder = open(plan.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        *error = errno;
-        return -1;
-    }
-    std::string temp;
-    int slot = -1;
-    const int fd = make_temp(folder, plan.name, &temp, &slot, error);
-    if (fd >= 0) {
-        // A file that could not be replaced by one with its owner and group is written into,
-        // which plan_write found the process may.
-        close(fd);
-        unlinkat(folder, temp.c_str(), 0);
-        slot_release(slot);
-    }
-    close(folder);
-    if (fd >= 0 || (plan.exists && folder_refuses_files(*error))) {
-        *error = 0;
-        return 0;
-    }
-    return -1;
+    // The save's own first steps, dropped: a temporary given what the old file has, or where the
+    // system refuses that, the old file written into, which plan_write found the process may.
+    kz_replacing_file_t w;
+    int fd = -1;
+    const Start start = start_temp(&w, plan, plan.exists ? &plan.attrs : nullptr, &fd, error);
+    if (start == Start::TEMP) close(fd);
+    kz_replace_abandon(&w);
+    if (start == Start::FAILED) return -1;
+    *error = 0;
+    return 0;
 }
 
 void kz_replace_remove_temps() {

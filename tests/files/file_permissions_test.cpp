@@ -1,15 +1,17 @@
 // What a written file is given: a new file what the system gives any new file in its folder (the
 // umask, or the folder's default ACL), a replaced file exactly the old one's permissions with its
 // ACL, a file on a file system that fixes modes itself what it has there; and when the power to
-// act as any file's owner counts (not over ids a user namespace does not map), and that a mode the
-// writer cannot give is said.
+// act as any file's owner counts (not over ids a user namespace does not map, nor over the ids
+// that read as the overflow id there), and that a mode the writer cannot give is said.
 #include "files/file_permissions.h"
 #include "files/file_replace.h"
 #include "support/acl_files.h"
 #include "support/child_result.h"
 #include "support/exfat_mount.h"
 #include "support/test_files.h"
+#include "support/unnamed_files.h"
 #include "support/unprivileged.h"
+#include "support/user_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -115,8 +117,12 @@ TEST_F(FilePermissions, NewFileHasWhatItsFolderGives) {
         std::fputs("new", w.f);
         std::fflush(w.f);
         // Whatever the folder lets others do with a new file, not while it is written.
+        // A temporary without a name is reached only through this process's descriptors.
+        const fs::path temp =
+            w.unnamed ? fs::path("/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fileno(w.f)))
+                      : folder / w.temp;
         if (geteuid() == 0) {
-            EXPECT_EQ(user_may(folder / w.temp, R_OK), "not allowed") << c.what;
+            EXPECT_EQ(user_may(temp, R_OK), "not allowed") << c.what;
         }
         rc = kz_replace_commit(&w, &error);
         ASSERT_EQ(rc, 0) << c.what << ": " << std::strerror(error);
@@ -313,7 +319,7 @@ TEST_F(FilePermissions, OwnersPowerCountsOnlyOverMappedFiles) {
         const int rc = kz_replace_open(&w, f.c_str(), &error);
         s += " open " + result(rc, error);
         if (rc == 0) {
-            s += w.temp.empty() ? " direct" : " by a temporary";
+            s += w.direct ? " direct" : " by a temporary";
             std::fputs("new", w.f);
             const int committed = kz_replace_commit(&w, &error);
             s += " commit " + result(committed, error);
@@ -337,7 +343,7 @@ TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
     uid_t uid;
     gid_t gid;
     if (!qv_unprivileged::ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
-    enum Who { USER, USER_IN_GROUP_1002, ROOT_WITHOUT_CHOWN, NAMESPACE_ROOT };
+    enum Who { USER, USER_IN_GROUP_1002, ROOT_WITHOUT_CHOWN, ROOT_WITHOUT_FOWNER, NAMESPACE_ROOT };
     struct Case {
         const char* what;
         Who who;
@@ -346,6 +352,7 @@ TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
         const char* file_acl; // setfacl -m words; null: none
         bool put_aside;       // saved under a new name with these attributes instead
         const char* expected;
+        bool sticky = false; // the folder is the file owner's, and sticky
     } cases[] = {
         {"another user's file in the user's folder", USER, 1001, 1001, nullptr, false, "0 into it"},
         {"the user's file of a group not theirs", USER, uid, 0, nullptr, false, "0 into it"},
@@ -359,12 +366,19 @@ TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
          false, "0 into it"},
         {"a file put aside, by root that may not give files away", ROOT_WITHOUT_CHOWN, uid, gid, nullptr,
          true, "-1 Operation not permitted"},
+        // Given away as the old file is, the new file may not be renamed over it there: the
+        // system says so at the commit.
+        {"a user's file in their sticky folder, by root that may not act as any owner", ROOT_WITHOUT_FOWNER,
+         uid, gid, nullptr, false, "0 into it", true},
     };
     for (const Case& c : cases) {
         const fs::path folder = dir / "folder", f = folder / "f.ppm";
         fs::remove_all(folder);
         fs::create_directory(folder);
-        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.sticky ? 01777 : 0777), 0);
+        if (c.sticky) {
+            ASSERT_EQ(chown(folder.c_str(), c.owner, c.group), 0);
+        }
         put(f, "old");
         ASSERT_EQ(chown(f.c_str(), c.owner, c.group), 0);
         ASSERT_EQ(chmod(f.c_str(), 0666), 0);
@@ -376,7 +390,8 @@ TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
         ASSERT_EQ(stat(f.c_str(), &before), 0);
         const std::string acl = qv_acl::of(f);
         auto body = [&] {
-            if (c.who == ROOT_WITHOUT_CHOWN && !drop_capability(CAP_CHOWN))
+            if ((c.who == ROOT_WITHOUT_CHOWN && !drop_capability(CAP_CHOWN)) ||
+                (c.who == ROOT_WITHOUT_FOWNER && !drop_capability(CAP_FOWNER)))
                 return std::string("skip no capset");
             const gid_t others[] = {1002};
             if (c.who == USER_IN_GROUP_1002 &&
@@ -408,6 +423,63 @@ TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
         EXPECT_EQ(qv_acl::of(f), acl) << c.what;
         EXPECT_EQ(qv_test_files::slurp(f), c.put_aside ? "old" : "new") << c.what;
         EXPECT_FALSE(fs::exists(folder / "new.ppm")) << c.what;
+        EXPECT_TRUE(qv_test_files::temporaries_beside(f).empty()) << c.what;
+    }
+}
+
+// Where a user namespace leaves ids unmapped, a file's unmapped owner or group reads as the
+// overflow id, and a number the namespace does map may stand for it: giving a new file that number
+// would give it another owner or group. Such a file keeps its owner and group: it is written into
+// (or its save fails with the reason), never replaced by a file of the namespace's own ids. A file
+// of ids the namespace maps is replaced and keeps them. The user is 4242, in group 4243 too.
+TEST_F(FilePermissions, IdsAUserNamespaceDoesNotMapAreKept) {
+    const qv_user_namespace::HostIds user = {4242, 4242, {4243}};
+    // A rootless container's subordinate ids begin here: its 5 is this plus 4.
+    constexpr unsigned long FIRST_SUB = 200000;
+    struct Case {
+        const char* what;
+        bool container; // a rootless container's maps; else the user's own ids alone
+        uid_t owner;    // the old file's, on the host
+        gid_t group;
+        mode_t mode;
+        const char* expected; // "check|save how"
+    } cases[] = {
+        {"in a container, a group-writable file of an unmapped owner", true, 5000, 4242, 0664, "0|0 into it"},
+        {"in a container, the user's file of their group that it does not map", true, 4242, 4243, 0660,
+         "0|0 into it"},
+        {"in a container, a file of its own id 5", true, FIRST_SUB + 4, FIRST_SUB + 4, 0666, "0|0 replaced"},
+        {"with the user's ids alone, the user's file of their group that it does not map", false, 4242, 4243,
+         0660, "0|0 into it"},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = dir / "folder", f = folder / "f.ppm";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(chown(folder.c_str(), user.uid, user.gid), 0);
+        put(f, "old");
+        ASSERT_EQ(chown(f.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(f.c_str(), c.mode), 0);
+        struct stat before;
+        ASSERT_EQ(stat(f.c_str(), &before), 0);
+        const qv_user_namespace::Maps maps =
+            c.container ? qv_user_namespace::container(user, FIRST_SUB) : qv_user_namespace::Maps{};
+        const std::string seen = qv_user_namespace::run_in(user, maps, [&] {
+            int error = 0;
+            const int checked = kz_replace_check(f.c_str(), &error);
+            std::string s = result(checked, error);
+            const int rc = kz_replace_file(f.c_str(), "new", 3, &error);
+            struct stat after;
+            if (stat(f.c_str(), &after) != 0) return s + "|" + result(rc, error) + ", gone";
+            return s + "|" + result(rc, error) + (after.st_ino == before.st_ino ? " into it" : " replaced");
+        });
+        if (seen.compare(0, 5, "skip ") == 0) GTEST_SKIP() << seen.substr(5);
+        EXPECT_EQ(seen, c.expected) << c.what;
+        struct stat after;
+        ASSERT_EQ(stat(f.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, c.owner) << c.what;
+        EXPECT_EQ(after.st_gid, c.group) << c.what;
+        EXPECT_EQ(octal(after.st_mode & 07777), octal(c.mode)) << c.what;
+        EXPECT_EQ(qv_test_files::slurp(f), "new") << c.what;
         EXPECT_TRUE(qv_test_files::temporaries_beside(f).empty()) << c.what;
     }
 }

@@ -1,14 +1,17 @@
 // Replacing files whole: the streamed writer and the whole-buffer save, their temporaries, the
 // files they must never replace (devices, FIFOs, files open through /proc), the check that
 // leaves nothing behind, what a replaced file keeps (owner, group, mode), the files a user may
-// not replace, and the clean-up a stopping signal runs.
+// not replace, that no moment opens the new contents to others, and the clean-up a stopping signal
+// runs. Built twice: as the file system here makes temporaries, and as one that makes no unnamed one.
 #include "files/file_replace.h"
 #include "support/child_result.h"
 #include "support/test_files.h"
+#include "support/unnamed_files.h"
 #include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -33,6 +36,7 @@
 #include <linux/filter.h>
 #include <linux/fs.h>
 #include <linux/seccomp.h>
+#include <dirent.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -106,7 +110,8 @@ TEST_F(FileReplace, StreamReplacesTheFileOnlyWhenCommitted) {
         std::fputs("new contents", w.f);
         std::fflush(w.f);
         EXPECT_EQ(slurp(path), "old");
-        EXPECT_EQ(names().size(), 2u) << "the file and one temporary";
+        EXPECT_EQ(names().size() + qv_unnamed::held_by(getpid(), dir).size(), 2u)
+            << "the file and one temporary";
         ASSERT_EQ(kz_replace_commit(&w, &error), 0) << std::strerror(error);
         EXPECT_EQ(w.f, nullptr);
     }
@@ -131,7 +136,8 @@ TEST_F(FileReplace, TwoStreamsToOneNameKeepApart) {
     kz_replacing_file_t a, b;
     ASSERT_EQ(kz_replace_open(&a, path.c_str(), &error), 0);
     ASSERT_EQ(kz_replace_open(&b, path.c_str(), &error), 0);
-    EXPECT_NE(a.temp, b.temp);
+    EXPECT_NE(stat_of("/proc/self/fd/" + std::to_string(fileno(a.f))).st_ino,
+              stat_of("/proc/self/fd/" + std::to_string(fileno(b.f))).st_ino);
     std::fputs("first", a.f);
     std::fputs("second, longer", b.f);
     ASSERT_EQ(kz_replace_commit(&a, &error), 0);
@@ -177,7 +183,7 @@ TEST_F(FileReplace, DevicesAndFifosAreWrittenIntoNotReplaced) {
     ASSERT_GE(reader, 0);
     kz_replacing_file_t w;
     ASSERT_EQ(kz_replace_open(&w, fifo.c_str(), &error), 0) << std::strerror(error);
-    EXPECT_TRUE(w.temp.empty());
+    EXPECT_TRUE(w.direct);
     std::fputs("through the pipe", w.f);
     ASSERT_EQ(kz_replace_commit(&w, &error), 0) << std::strerror(error);
     char buf[64] = {};
@@ -325,14 +331,15 @@ TEST_F(FileReplace, CheckLeavesNothingBehind) {
     EXPECT_EQ(kz_replace_check(nullptr, &error), -1);
 }
 
-// The clean-up of a stopping signal removes every open stream's temporary; a commit after it
-// fails and the old file stays.
+// The clean-up of a stopping signal removes every open stream's named temporary; a commit after it
+// fails and the old file stays. (A temporary without a name goes with the process.)
 TEST_F(FileReplace, StopCleanupRemovesTheTemporaries) {
     put(at("a"), "old a");
     int error = 0;
     kz_replacing_file_t a, b;
     ASSERT_EQ(kz_replace_open(&a, at("a").c_str(), &error), 0);
     ASSERT_EQ(kz_replace_open(&b, at("b").c_str(), &error), 0);
+    if (a.unnamed) GTEST_SKIP() << "the temporaries have no name here: the named test program runs this";
     std::fputs("partial", a.f);
     EXPECT_EQ(names().size(), 3u);
     kz_replace_remove_temps();
@@ -393,8 +400,9 @@ TEST_F(FileReplace, OwnerGroupAndModeAreKept) {
 }
 
 // A name the system takes is written, however little room it leaves for a temporary's longer
-// name: the temporary then takes a short name of its own in the same folder, and a path near the
-// system's limit is written through its folder rather than by a longer path.
+// name: the temporary then takes a short name of its own in the same folder (one without a name
+// takes it at the commit), and a path near the system's limit is written through its folder rather
+// than by a longer path.
 TEST_F(FileReplace, EveryNameTheSystemTakesIsWritten) {
     // Sixteen folders of 250 characters take the path to about 4040 characters.
     fs::path deep = dir;
@@ -418,7 +426,8 @@ TEST_F(FileReplace, EveryNameTheSystemTakesIsWritten) {
         ASSERT_EQ(kz_replace_open(&w, path.c_str(), &error), 0)
             << c.path.filename().string().size() << " characters: " << std::strerror(error);
         EXPECT_LE(w.temp.size(), 255u);
-        EXPECT_EQ(qv_test_files::temporaries_beside(c.path), std::vector<std::string>{w.temp});
+        EXPECT_EQ(qv_test_files::temporaries_beside(c.path),
+                  w.unnamed ? std::vector<std::string>{} : std::vector<std::string>{w.temp});
         std::fputs("new", w.f);
         ASSERT_EQ(kz_replace_commit(&w, &error), 0) << std::strerror(error);
         EXPECT_EQ(slurp(path), "new");
@@ -454,6 +463,8 @@ TEST_F(FileReplace, FilesTheUserMayNotWrite) {
          "-1 Permission denied|-1 Permission denied|old|1 old 0644 theirs"},
         {"the user's own file in a sticky folder", 0644, USERS, 01777, ROOTS, true,
          "0|0|new|1 replaced 0644 mine"},
+        // The user's writes take the bits from the file they go into; the new file has them again.
+        {"the user's own set-user-ID file", 04755, USERS, 0755, USERS, true, "0|0|new|1 replaced 4755 mine"},
         // A file in its place would be the user's: the file is written into and stays theirs.
         {"another user's file in the user's sticky folder", 0666, ROOTS, 01777, USERS, true,
          "0|0|new|1 direct 0666 theirs"},
@@ -482,10 +493,11 @@ TEST_F(FileReplace, FilesTheUserMayNotWrite) {
         const std::string path = (folder / "f.ppm").string();
         if (c.file_mode) {
             put(path, "old");
-            ASSERT_EQ(chmod(path.c_str(), c.file_mode), 0);
+            // The mode after the owner, whose change takes the set-id bits.
             if (c.file == USERS) {
                 ASSERT_EQ(chown(path.c_str(), uid, gid), 0);
             }
+            ASSERT_EQ(chmod(path.c_str(), c.file_mode), 0);
         }
         if (c.folder == USERS) {
             ASSERT_EQ(chown(folder.c_str(), uid, gid), 0);
@@ -498,7 +510,7 @@ TEST_F(FileReplace, FilesTheUserMayNotWrite) {
                 kz_replacing_file_t w;
                 const int rc = kz_replace_open(&w, path.c_str(), &error);
                 seen = result(rc, error);
-                const bool direct = rc == 0 && w.temp.empty();
+                const bool direct = rc == 0 && w.direct;
                 if (rc == 0) std::fputs("new", w.f);
                 if (rc == 0 && kz_replace_commit(&w, &error) != 0) seen += " commit " + result(-1, error);
                 const int checked = kz_replace_check(path.c_str(), &error);
@@ -598,7 +610,7 @@ TEST_F(FileReplace, FilesARenameCannotReplace) {
             kz_replacing_file_t w;
             const int rc = kz_replace_open(&w, path.c_str(), &error);
             seen += result(rc, error);
-            const bool direct = rc == 0 && w.temp.empty();
+            const bool direct = rc == 0 && w.direct;
             if (rc == 0) std::fputs("new", w.f);
             if (rc == 0 && kz_replace_commit(&w, &error) != 0) seen += " commit " + result(-1, error);
             const int checked = kz_replace_check(path.c_str(), &error);
@@ -620,9 +632,9 @@ TEST_F(FileReplace, FilesARenameCannotReplace) {
     }
 }
 
-// A temporary may be read and written by its owner alone while it is written; the commit gives
-// it the old file's mode, or what a new file gets under the umask, or the mode it was asked to
-// take (which no umask narrows).
+// A temporary may be read and written by its owner alone while it is written (one without a name
+// has none to be opened by); the commit gives it the old file's mode, or what a new file gets under
+// the umask, or the mode it was asked to take (which no umask narrows).
 TEST_F(FileReplace, TemporariesArePrivateUntilTheCommit) {
     uid_t uid = getuid();
     gid_t gid = getgid();
@@ -659,9 +671,14 @@ TEST_F(FileReplace, TemporariesArePrivateUntilTheCommit) {
         ASSERT_EQ(rc, 0) << c.what << ": " << std::strerror(error);
         std::fputs("new", w.f);
         std::fflush(w.f);
-        const struct stat temp = stat_of((dir / w.temp).string());
-        EXPECT_EQ(temp.st_mode & 07777, 0600u) << c.what << ": the temporary while it is written";
-        EXPECT_EQ(temp.st_uid, geteuid()) << c.what;
+        if (w.unnamed) {
+            // Nobody may open it by a name: it has none.
+            EXPECT_EQ(names(), c.old_mode ? std::set<std::string>{"f"} : std::set<std::string>{}) << c.what;
+        } else {
+            const struct stat temp = stat_of((dir / w.temp).string());
+            EXPECT_EQ(temp.st_mode & 07777, 0600u) << c.what << ": the temporary while it is written";
+            EXPECT_EQ(temp.st_uid, geteuid()) << c.what;
+        }
         ASSERT_EQ(kz_replace_commit(&w, &error), 0) << c.what << ": " << std::strerror(error);
         const struct stat done = stat_of(path);
         EXPECT_EQ(done.st_mode & 07777, c.final) << c.what;
@@ -732,6 +749,194 @@ TEST_F(FileReplace, EveryTemporaryIsPrivateAsItAppears) {
 
 namespace {
 
+// The writer's steps that put contents into a file or change who may open it. A thread whose
+// filter names them is held at each of them (before the step is made) until its supervisor lets
+// it go on.
+bool hold_at_every_step(int* listener) {
+#if !defined(__x86_64__)
+    (void)listener;
+    return false;
+#else
+    const unsigned steps[] = {__NR_write,  __NR_fchown,   __NR_fchmod,    __NR_fsetxattr, __NR_fremovexattr,
+                              __NR_linkat, __NR_renameat, __NR_renameat2, __NR_fsync};
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (size_t i = 0; i < std::size(steps); i++)
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, steps[i], __u8(std::size(steps) - i), 0));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
+    sock_fprog prog = {static_cast<unsigned short>(filter.size()), filter.data()};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+    *listener = int(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &prog));
+    return *listener >= 0;
+#endif
+}
+
+// What a process of the user `uid` in the group `gid` alone can open for reading now: each name
+// in the folder, and each descriptor of the process `holder` (where a file without a name is
+// reached). Started from a process of more threads, it makes system calls only.
+std::string openable_by(uid_t uid, gid_t gid, const fs::path& folder, pid_t holder) {
+    int report[2];
+    if (pipe(report) != 0) return "no pipe";
+    const std::string fds = "/proc/" + std::to_string(holder) + "/fd";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Nothing of the holder's comes along: its descriptors are not this reader's to use.
+        close_range(0, unsigned(report[1]) - 1, 0);
+        close_range(unsigned(report[1]) + 1, ~0u, 0);
+        if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0)
+            _exit(2);
+        auto each = [&](const char* at, bool in_folder) {
+            const int d = open(at, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (d < 0) return;
+            alignas(8) char buf[4096];
+            for (long n; (n = syscall(SYS_getdents64, d, buf, sizeof buf)) > 0;) {
+                for (long off = 0; off < n;) {
+                    const auto* e = reinterpret_cast<const dirent64*>(buf + off);
+                    off += e->d_reclen;
+                    if (e->d_name[0] == '.') continue;
+                    const int f =
+                        openat(d, e->d_name,
+                               O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (in_folder ? O_NOFOLLOW : 0));
+                    if (f < 0) continue;
+                    close(f);
+                    const char* what[] = {in_folder ? "" : "descriptor ", e->d_name, " "};
+                    for (const char* w : what)
+                        if (write(report[1], w, std::strlen(w)) < 0) _exit(3);
+                }
+            }
+            close(d);
+        };
+        each(folder.c_str(), true);
+        each(fds.c_str(), false);
+        _exit(0);
+    }
+    close(report[1]);
+    std::string seen;
+    char buf[256];
+    for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) seen.append(buf, size_t(n));
+    close(report[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seen : "the reader failed";
+}
+
+} // namespace
+
+// The new contents are never open to a user or group the old file did not admit, at any moment:
+// the writer is held at each step that writes them or changes who may open the file (its writes,
+// the group, ACL, mode and owner it is given, its sync, its name and its rename), and at each a
+// member of the writer's own group, whom the old file keeps out, tries to open every name in the
+// folder and every descriptor of the writer. The writer is root, or a user who gives the file
+// another group of theirs.
+TEST_F(FileReplace, NoMomentOpensTheNewContentsToOthers) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can take the ids of the writer and the reader";
+    const uid_t READER = 4244;
+    const gid_t OTHER_GROUP = 4243;
+    struct Case {
+        const char* what;
+        uid_t writer;   // with its primary group of the same number, and OTHER_GROUP too
+        uid_t owner;    // of the old file, whose group is OTHER_GROUP
+        bool put_aside; // saved under a new name with the old file's attributes
+    } cases[] = {
+        {"root saving a 0640 file of another group", 0, 0, false},
+        {"a user saving their 0640 file of another group of theirs", 4242, 4242, false},
+        {"root saving another user's 0640 file", 0, 4242, false},
+        {"root saving in place of a 0640 file put aside", 0, 0, true},
+    };
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    for (const Case& c : cases) {
+        const fs::path folder = dir / "folder", old = folder / "f.ppm";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(chown(folder.c_str(), c.writer, c.writer), 0);
+        put(old.string(), "old");
+        ASSERT_EQ(chown(old.c_str(), c.owner, OTHER_GROUP), 0);
+        ASSERT_EQ(chmod(old.c_str(), 0640), 0);
+        const kz_file_attrs_t attrs = {c.owner, OTHER_GROUP, 0640, {}};
+        const fs::path saved = c.put_aside ? folder / "new.ppm" : old;
+        const std::string seen = qv_child::result_of([&] {
+            std::atomic<int> listener{-1};
+            std::atomic<bool> done{false};
+            std::string saving;
+            std::thread writer([&] {
+                // This thread alone takes the writer's ids; the process stays root, to start readers.
+                const gid_t groups[] = {OTHER_GROUP};
+                if (c.writer != 0 && (syscall(SYS_setgroups, 1, groups) != 0 ||
+                                      syscall(SYS_setresgid, c.writer, c.writer, c.writer) != 0 ||
+                                      syscall(SYS_setresuid, c.writer, c.writer, c.writer) != 0)) {
+                    listener = -2;
+                    return;
+                }
+                int fd = -1;
+                if (!hold_at_every_step(&fd)) {
+                    listener = -2;
+                    return;
+                }
+                listener = fd;
+                int error = 0;
+                kz_replacing_file_t w;
+                int rc = kz_replace_open(&w, saved.c_str(), &error, c.put_aside ? &attrs : nullptr);
+                if (rc == 0) {
+                    std::fputs("new and private", w.f);
+                    std::fflush(w.f);
+                    std::fputs(", still private", w.f);
+                    rc = kz_replace_commit(&w, &error);
+                }
+                saving = result(rc, error);
+                done = true;
+            });
+            while (listener == -1) sched_yield();
+            if (listener == -2) {
+                writer.join();
+                return std::string("skip no filter that holds a thread could be installed");
+            }
+            std::string opened;
+            int writes = 0;
+            seccomp_notif_sizes sizes = {};
+            syscall(SYS_seccomp, SECCOMP_GET_NOTIF_SIZES, 0, &sizes);
+            std::vector<char> request(std::max<size_t>(sizes.seccomp_notif, sizeof(seccomp_notif)));
+            std::vector<char> reply(std::max<size_t>(sizes.seccomp_notif_resp, sizeof(seccomp_notif_resp)));
+            for (;;) {
+                // Once the writer is done, nothing is held any more (its end hangs the filter up).
+                pollfd p = {listener, POLLIN, 0};
+                if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) {
+                    if (done) break;
+                    continue;
+                }
+                std::fill(request.begin(), request.end(), 0);
+                auto* req = reinterpret_cast<seccomp_notif*>(request.data());
+                if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, req) != 0) continue;
+                writes += req->data.nr == __NR_write;
+                const std::string now = openable_by(READER, c.writer, folder, getpid());
+                if (!now.empty()) opened += "at call " + std::to_string(req->data.nr) + ": " + now + "; ";
+                std::fill(reply.begin(), reply.end(), 0);
+                auto* resp = reinterpret_cast<seccomp_notif_resp*>(reply.data());
+                resp->id = req->id;
+                resp->flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+                ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, resp);
+            }
+            writer.join();
+            close(listener);
+            if (writes == 0) return "the save was never held in its write; " + saving;
+            return saving + (opened.empty() ? ", opened by nobody" : ", opened " + opened);
+        });
+        if (seen.compare(0, 5, "skip ") == 0) GTEST_SKIP() << seen.substr(5);
+        EXPECT_EQ(seen, "0, opened by nobody") << c.what;
+        const struct stat st = stat_of(saved.string());
+        EXPECT_EQ(slurp(saved.string()), "new and private, still private") << c.what;
+        EXPECT_EQ(st.st_uid, c.owner) << c.what;
+        EXPECT_EQ(st.st_gid, OTHER_GROUP) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
+    }
+}
+
+namespace {
+
 // Makes every fchmod of this process fail as a file system that keeps no modes fails it.
 bool refuse_mode_changes() {
     sock_filter filter[] = {
@@ -750,9 +955,9 @@ bool refuse_mode_changes() {
 
 } // namespace
 
-// Where the file system gives every file one mode and refuses to change it (FAT, say): a new file
-// is written all the same, with the mode it got; an old file whose mode cannot be kept is not
-// replaced.
+// Where the file system gives every file one mode and refuses to change it (FAT, say, which makes
+// no unnamed file either): a new file is written all the same, with the mode it got; an old file
+// whose mode cannot be kept is not replaced.
 TEST_F(FileReplace, FileSystemThatKeepsNoModes) {
 #if !defined(__x86_64__)
     GTEST_SKIP() << "the stand-in for such a file system is built for x86-64";
@@ -765,7 +970,8 @@ TEST_F(FileReplace, FileSystemThatKeepsNoModes) {
     if (pid == 0) {
         close(pipe_fd[0]);
         std::string seen;
-        if (!refuse_mode_changes()) {
+        // Such a file system makes no unnamed file either.
+        if (!refuse_mode_changes() || !qv_unnamed::refuse().empty()) {
             seen = "no filter";
         } else {
             for (const char* name : {"new", "old"}) {

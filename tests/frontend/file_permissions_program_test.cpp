@@ -1,12 +1,14 @@
 // What the program's saves are given, as a user meets them: in a folder with a default ACL, new
 // files (picture, WAV, menu picture, settings.ini, eeprom.nv) have what the folder gives any new
 // file and replaced ones keep their ACL; on an exFAT stick an unprivileged user saves as the
-// shell would; root of a user namespace writes another user's file in a sticky folder straight in.
+// shell would; root of a user namespace writes another user's file in a sticky folder straight in,
+// in a rootless container too, where the file's owner is an id the namespace does not map.
 #include "support/acl_files.h"
 #include "support/exfat_mount.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
 #include "support/unprivileged.h"
+#include "support/user_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -136,4 +138,43 @@ TEST_F(Program, StickyFolderInAUserNamespace) {
     EXPECT_EQ(after.st_uid, 1001u);
     EXPECT_EQ(qv_test_files::slurp(f).rfind("RIFF", 0), 0u);
     EXPECT_EQ(files_in(st), std::set<std::string>{"f"});
+}
+
+// In a rootless container (the user 4242 its root, subordinate ids its 1 to 65536), a WAV in
+// another user's sticky folder, of a host user the namespace does not map and writable by the
+// user's group: the check before the run passes, and so does the save at its end, which writes into
+// the file; it keeps its owner (status 0).
+TEST_F(Program, StickyFolderInARootlessContainer) {
+    const qv_user_namespace::HostIds user = {4242, 4242, {}};
+    const fs::path run_dir = dir / "run", st = run_dir / "st", f = st / "f.wav";
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    fs::create_directories(st);
+    ASSERT_EQ(chown(run_dir.c_str(), user.uid, user.gid), 0);
+    fs::copy_file(idle_set(), run_dir / "rom.zip");
+    ASSERT_EQ(chmod((run_dir / "rom.zip").c_str(), 0644), 0);
+    ASSERT_EQ(chown(st.c_str(), 4244, 4244), 0);
+    ASSERT_EQ(chmod(st.c_str(), 01777), 0);
+    std::ofstream(f) << "old sound";
+    ASSERT_EQ(chown(f.c_str(), 5000, user.gid), 0);
+    ASSERT_EQ(chmod(f.c_str(), 0664), 0);
+    struct stat before = {};
+    stat(f.c_str(), &before);
+    const std::string status =
+        qv_user_namespace::run_in(user, qv_user_namespace::container(user, 200000), [&] {
+            if (access(QV_PROGRAM, X_OK) != 0)
+                return std::string("skip the program cannot be run by the user 4242");
+            const RunResult r = run(run_dir, "", "rom.zip --headless 30 p.ppm --wav st/f.wav");
+            return std::to_string(r.status);
+        });
+    if (status.compare(0, 5, "skip ") == 0) GTEST_SKIP() << status.substr(5);
+    const std::string err = qv_test_files::slurp(run_dir / "err.txt");
+    EXPECT_EQ(status, "0") << err;
+    EXPECT_EQ(err.find("cannot"), std::string::npos) << err;
+    struct stat after = {};
+    stat(f.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced by another";
+    EXPECT_EQ(after.st_uid, 5000u);
+    EXPECT_EQ(after.st_gid, user.gid);
+    EXPECT_EQ(qv_test_files::slurp(f).rfind("RIFF", 0), 0u);
+    EXPECT_EQ(files_in(st), std::set<std::string>{"f.wav"});
 }

@@ -6,6 +6,7 @@
 #include "support/program_run.h"
 #include "support/romset_fixture/romset_fixture.h"
 #include "support/test_files.h"
+#include "support/unnamed_files.h"
 #include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -388,10 +389,11 @@ TEST_F(Program, StoppedRunLeavesTheOldFiles) {
         const pid_t pid =
             start_program(dir, {idle_set(), "--headless", "1000000", "a.ppm", "--wav", "s.wav"});
         ASSERT_GT(pid, 0);
-        bool writing = false; // the WAV's temporary file is there
+        bool writing = false; // the WAV's temporary file is there, by a name or held without one
         for (int i = 0; i < 6000 && !writing; i++) {
             for (const std::string& n : files_in(dir))
                 writing |= n.size() > 4 && n.substr(n.size() - 4) == ".tmp";
+            writing |= !qv_unnamed::held_by(pid, dir).empty();
             if (!writing) usleep(10000);
         }
         EXPECT_TRUE(writing) << "no temporary file appeared";
@@ -447,12 +449,14 @@ TEST_F(Program, StoppedPreviewLeavesTheOldPicture) {
             const pid_t pid = start_program(dir, {"--bezel-preview", "b.bmp"});
             ASSERT_GT(pid, 0);
             // The check made before drawing creates a temporary and removes it empty: the picture's
-            // own is the one created after that, or the first that takes data.
+            // own is the one created after that, or the first that takes data. A temporary without
+            // a name makes no event: it is looked for among the preview's descriptors.
             bool checked = false, writing = false;
             const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
             while (!writing && std::chrono::steady_clock::now() < give_up) {
+                writing = !qv_unnamed::held_by(pid, dir).empty();
                 pollfd p = {watch, POLLIN, 0};
-                if (poll(&p, 1, 100) <= 0) continue;
+                if (writing || poll(&p, 1, 1) <= 0) continue;
                 alignas(inotify_event) char events[4096];
                 const ssize_t n = read(watch, events, sizeof events);
                 for (ssize_t at = 0; at < n && !writing;) {
@@ -477,7 +481,8 @@ TEST_F(Program, StoppedPreviewLeavesTheOldPicture) {
                 ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid) << std::strerror(errno);
                 ended = !WIFSTOPPED(status);
                 if (!ended) {
-                    in_write = !qv_test_files::temporaries_beside(dir / "b.bmp").empty();
+                    in_write = !qv_test_files::temporaries_beside(dir / "b.bmp").empty() ||
+                               !qv_unnamed::held_by(pid, dir).empty();
                     kill(pid, sig);
                     kill(pid, sig);
                     kill(pid, SIGCONT);

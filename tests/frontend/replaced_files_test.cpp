@@ -6,6 +6,7 @@
 // folder is written into where that user let everyone write it.
 #include "support/program_run.h"
 #include "support/test_files.h"
+#include "support/unnamed_files.h"
 #include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -155,11 +156,15 @@ TEST_F(Program, StopSignalsAtOnceLeaveTheOldFiles) {
         }
         ASSERT_GT(pid, 0);
         setpgid(pid, pid);
-        // The signals come once the WAV's temporary holds a megabyte, well into the run.
+        // The signals come once the WAV's temporary holds a megabyte, well into the run. Where it
+        // has no name, it is seen through the program's descriptors.
         bool writing = false;
         for (int i = 0; i < 4000 && !writing; i++) {
-            for (const std::string& t : temporaries_beside(dir / "s.wav")) {
-                const uintmax_t size = size_of(dir / t);
+            std::vector<std::string> temps = qv_unnamed::held_by(pid, dir);
+            for (const std::string& t : temporaries_beside(dir / "s.wav"))
+                temps.push_back((dir / t).string());
+            for (const std::string& t : temps) {
+                const uintmax_t size = size_of(t);
                 writing |= size != uintmax_t(-1) && size >= (1u << 20);
             }
             if (!writing) usleep(5000);

@@ -7,6 +7,7 @@
 #include "support/romset_fixture/romset_fixture.h"
 
 #include "support/test_files.h"
+#include "support/unnamed_files.h"
 
 #include <gtest/gtest.h>
 
@@ -392,19 +393,20 @@ TEST_F(WindowedEnd, AnotherEndingSignalLeavesNoTemporaryAndSavesNothing) {
         const int watch = inotify_init1(IN_CLOEXEC);
         ASSERT_GE(watch, 0) << std::strerror(errno);
         ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0) << std::strerror(errno);
+        // A temporary without a name makes no event: it is looked for among the run's descriptors.
         auto temporaries = [&] {
-            int n = 0;
+            int n = int(qv_unnamed::held_by(pid, dir).size());
             for (const auto& e : fs::directory_iterator(dir)) n += e.path().extension() == ".tmp";
             return n;
         };
         bool caught = false;
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!caught && std::chrono::steady_clock::now() < give_up) {
+            bool created = !qv_unnamed::held_by(pid, dir).empty();
             pollfd p = {watch, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
+            if (!created && poll(&p, 1, 1) <= 0) continue;
             alignas(inotify_event) char events[4096];
-            const ssize_t n = read(watch, events, sizeof events);
-            bool created = false;
+            const ssize_t n = created ? 0 : read(watch, events, sizeof events);
             for (ssize_t at = 0; at < n;) {
                 const auto* e = reinterpret_cast<const inotify_event*>(events + at);
                 const std::string name = e->len ? e->name : "";
