@@ -4,11 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -108,5 +117,51 @@ TEST_F(Program, AudioTargetIsReadAsAFloatingPointNumber) {
             const std::string name(c.env, std::strchr(c.env, '='));
             EXPECT_EQ(r.err.find(name), std::string::npos) << c.env << "\n" << r.err;
         }
+    }
+}
+
+// A number beyond what the program holds it in (a long, for a variable) is named with the value
+// used, as one with text after it is, in the run that reads it.
+TEST_F(Program, NumbersTooLargeToHoldAreNamed) {
+    std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\n";
+    const std::string windowed =
+        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software KZ_MENU_SHOT=shot.bmp ";
+    const std::string range = " is out of range (-9223372036854775808 to 9223372036854775807); ";
+    struct Case {
+        std::string env;
+        std::string line;
+        bool windowed;
+    } cases[] = {
+        {"KZ_SPRLAG=99999999999999999999",
+         "KZ_SPRLAG=99999999999999999999" + range + "9223372036854775807 used", false},
+        // At most 16 threads: the line says what the board video takes.
+        {"KZ_VIDEO_THREADS=18446744073709551617", "KZ_VIDEO_THREADS=18446744073709551617" + range + "16 used",
+         false},
+        {"KZ_VIDEO_THREADS=-99999999999999999999",
+         "KZ_VIDEO_THREADS=-99999999999999999999" + range + "0 (threads by the processor count) used", false},
+        {"KZ_AUDIO_THREAD=99999999999999999999x",
+         "KZ_AUDIO_THREAD=99999999999999999999x" + range + "9223372036854775807 used", false},
+        {"KZ_AUDIO_CTRL=-99999999999999999999",
+         "KZ_AUDIO_CTRL=-99999999999999999999" + range + "-9223372036854775808 used", true},
+        {"KZ_CAPTURE_DIR=. KZ_CAPTURE_SKIP=99999999999999999999",
+         "KZ_CAPTURE_SKIP=99999999999999999999" + range + "9223372036854775807 used", true},
+        // Too small for a double is out of the target's range as well: the default stays.
+        {"KZ_AUDIO_TARGET_MS=1e-400", "KZ_AUDIO_TARGET_MS=1e-400 is out of range (finite, above 0); 80 used",
+         true},
+        {"KZ_AUDIO_TARGET_MS=1e-310", "KZ_AUDIO_TARGET_MS=1e-310 is out of range (finite, above 0); 80 used",
+         true},
+        // The largest a long holds is read whole, and said nothing of.
+        {"KZ_SPRLAG=9223372036854775807", "", false},
+        {"KZ_VIDEO_THREADS=-9223372036854775808", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env);
+        const RunResult r = c.windowed ? run(dir, windowed + c.env, "'" + idle_set() + "'")
+                                       : run(dir, c.env, "'" + idle_set() + "' --headless 2 p.ppm");
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (!c.line.empty())
+            EXPECT_TRUE(said_once(r.err, "quillorvane: " + c.line));
+        else
+            EXPECT_EQ(r.err.find(" used\n"), std::string::npos) << r.err;
     }
 }
