@@ -64,6 +64,16 @@ void handle_stop_signals() {
     static StopCleanup ending;
 }
 
+// A variable that names a file or a folder: an empty one is named and not used, as an unknown
+// word is, since it would name the root folder ("/f00000.bmp") or files by a number alone
+// ("_60.bin"). Null when unset or empty.
+const char* named_file(const char* variable, const char* value, const char* what,
+                       std::vector<std::string>* notes) {
+    if (!value || *value) return value;
+    notes->push_back(std::string(variable) + "=" + kz_visible(value) + " names no " + what + "; ignored");
+    return nullptr;
+}
+
 } // namespace
 
 bool qv_eeprom_notice(const eeprom_file_info_t& info, FILE* log) {
@@ -172,7 +182,7 @@ int qv_windowed_setup(WindowedRun& run) {
     // Each variable is read once here, and a value not read whole is named once, before the
     // audio line that shows what the run took.
     std::vector<std::string> notes;
-    run.capture_dir = std::getenv("KZ_CAPTURE_DIR");
+    run.capture_dir = named_file("KZ_CAPTURE_DIR", std::getenv("KZ_CAPTURE_DIR"), "folder", &notes);
     if (run.capture_dir) {
         run.capture_skip = qv_env_long("KZ_CAPTURE_SKIP", 0, LONG_MIN, LONG_MAX, &notes);
         run.capture_every = qv_env_long("KZ_CAPTURE_EVERY", 1, 1, LONG_MAX, &notes);
@@ -197,8 +207,9 @@ int qv_windowed_setup(WindowedRun& run) {
 }
 
 void qv_windowed_environment(WindowedRun& run) {
-    run.wram_dump_prefix = std::getenv("KZ_WRAM_DUMP");
     std::vector<std::string> notes;
+    run.wram_dump_prefix = named_file("KZ_WRAM_DUMP", std::getenv("KZ_WRAM_DUMP"), "file", &notes);
+    run.menu_shot = named_file("KZ_MENU_SHOT", std::getenv("KZ_MENU_SHOT"), "file", &notes);
     // The interval counts only for dumps: without them it is not read, nor named.
     if (run.wram_dump_prefix) run.wram_dump_interval = qv_env_long("KZ_WRAM_EVERY", 60, 1, LONG_MAX, &notes);
     run.auto_presses = qv_parse_press_list(std::getenv("KZ_PRESS"), &notes);

@@ -66,6 +66,8 @@ struct WindowedRun {
     const char* wram_dump_prefix = nullptr;
     long wram_dump_interval = 60;
     std::vector<Press> auto_presses;
+    // The KZ_MENU_SHOT picture; null for none.
+    const char* menu_shot = nullptr;
     // The two files as found at start: one that could not be read, or an "eeprom.nv" of the wrong
     // size, is put aside before the first save replaces it (the menu's save of the settings, or
     // the saves at exit).
@@ -85,7 +87,8 @@ bool qv_eeprom_notice(const eeprom_file_info_t& info, FILE* log);
 // and what the name is (its S_IFMT bits; 0: nothing there).
 bool qv_settings_notice(int read_error, mode_t kind, FILE* log);
 
-// Reads the work-RAM dump and KZ_PRESS settings of the environment into the run.
+// Reads the work-RAM dump, KZ_PRESS and KZ_MENU_SHOT settings of the environment into the run. A
+// name given empty is named and not used ("KZ_WRAM_DUMP='' names no file; ignored").
 void qv_windowed_environment(WindowedRun& run);
 // Opens SDL, the window, the renderer and the audio stream. 0, or the exit status of a failure
 // (its message printed). With no display to show a window on (SDL fell back to a driver that

@@ -205,7 +205,7 @@ struct PlayLoop {
     UploadStats upload;
     long capture_frame = 0;
     int shot_frames = 0;
-    const char* shot_path = std::getenv("KZ_MENU_SHOT");
+    const char* shot_path = run.menu_shot;
     // 1 once the menu picture could not be saved.
     int status = 0;
     FailedFiles failed_captures{"captures"};

@@ -165,3 +165,70 @@ TEST_F(Program, NumbersTooLargeToHoldAreNamed) {
             EXPECT_EQ(r.err.find(" used\n"), std::string::npos) << r.err;
     }
 }
+
+namespace {
+
+// Variables set in the test's own environment, which the program it starts inherits, for one
+// case; taken away after.
+class Environment {
+  public:
+    Environment(std::initializer_list<std::pair<const char*, const char*>> variables) {
+        for (const auto& [name, value] : variables) {
+            setenv(name, value, 1);
+            names_.push_back(name);
+        }
+    }
+    ~Environment() {
+        for (const char* name : names_) unsetenv(name);
+    }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+  private:
+    std::vector<const char*> names_;
+};
+
+} // namespace
+
+// A variable that names a file or a folder, given empty (a script's KZ_CAPTURE_DIR=$DIR with DIR
+// unset), is named as an unknown word is and not used: no frame capture goes into the root folder,
+// no work-RAM dump is named by its frame alone, and no menu picture ends the run, which plays on
+// (its statistics line of ten seconds comes) until a SIGTERM ends it with its files saved.
+TEST_F(Program, EmptyNamesAreNamedAndNotUsed) {
+    std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\n";
+    const int root = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(root, 0) << std::strerror(errno);
+    ASSERT_GE(inotify_add_watch(root, "/", IN_CREATE | IN_MOVED_TO), 0) << std::strerror(errno);
+    const Environment env = {{"KZ_CAPTURE_DIR", ""},       {"KZ_WRAM_DUMP", ""},
+                             {"KZ_MENU_SHOT", ""},         {"KZ_WRAM_EVERY", "1"},
+                             {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
+                             {"KZ_RENDERER", "software"}};
+    const pid_t pid = start_program(dir, {idle_set()});
+    bool played = false;
+    for (int i = 0; i < 1800 && !played && waitpid(pid, nullptr, WNOHANG) == 0; i++) {
+        played = qv_test_files::slurp(dir / "err.txt").find("] fps ") != std::string::npos;
+        if (!played) usleep(50000);
+    }
+    kill(pid, SIGTERM);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    const std::string err = qv_test_files::slurp(dir / "err.txt");
+    EXPECT_TRUE(played) << "the run did not play for ten seconds:\n" << err;
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st << "\n" << err;
+    for (const char* line : {"quillorvane: KZ_CAPTURE_DIR='' names no folder; ignored",
+                             "quillorvane: KZ_WRAM_DUMP='' names no file; ignored",
+                             "quillorvane: KZ_MENU_SHOT='' names no file; ignored"})
+        EXPECT_TRUE(said_once(err, line));
+    EXPECT_EQ(err.find("cannot write"), std::string::npos) << err;
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"eeprom.nv", "settings.ini"}));
+    // What was made in the root folder meanwhile: no capture, and no temporary of one.
+    alignas(inotify_event) char events[8192];
+    for (ssize_t n; (n = read(root, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            const std::string name = e->len ? e->name : "";
+            EXPECT_NE(name.rfind("f0", 0), 0u) << "/" << name;
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    close(root);
+}
