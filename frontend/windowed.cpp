@@ -10,6 +10,7 @@
 #include "frontend/options.h"
 #include "frontend/renderer_walk.h"
 #include "frontend/stop_signals.h"
+#include "frontend/stream_relay.h"
 #include "frontend/version.h"
 
 #include <atomic>
@@ -74,6 +75,8 @@ const char* named_file(const char* variable, const char* value, const char* what
     return nullptr;
 }
 
+int setup(WindowedRun& run);
+
 } // namespace
 
 bool qv_eeprom_notice(const eeprom_file_info_t& info, FILE* log) {
@@ -117,6 +120,15 @@ bool qv_windowed_stop_asked() {
 }
 
 int qv_windowed_setup(WindowedRun& run) {
+    qv_relay_standard_streams();
+    const int status = setup(run);
+    if (status != 0) qv_relay_end();
+    return status;
+}
+
+namespace {
+
+int setup(WindowedRun& run) {
     Settings& s = run.settings;
     // The sound starts on its own below: the game runs without it, not without a window.
     // The stopping signals are the run's own (below), so that a write they land in can be woken.
@@ -206,6 +218,8 @@ int qv_windowed_setup(WindowedRun& run) {
     return 0;
 }
 
+} // namespace
+
 void qv_windowed_environment(WindowedRun& run) {
     std::vector<std::string> notes;
     run.wram_dump_prefix = named_file("KZ_WRAM_DUMP", std::getenv("KZ_WRAM_DUMP"), "file", &notes);
@@ -262,4 +276,5 @@ void qv_windowed_close(WindowedRun& run) {
     run.renderer = nullptr;
     run.window = nullptr;
     sdl3::quit();
+    qv_relay_end();
 }

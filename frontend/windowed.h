@@ -96,6 +96,9 @@ void qv_windowed_environment(WindowedRun& run);
 // SIGINT, SIGTERM and a hang-up of the terminal (SIGHUP) end the run as closing the window does,
 // and writes to a terminal or pipe that is gone fail without killing the process. Every other
 // signal that ends a process by default ends it so, saving nothing, but leaves no temporary.
+// From here on too, what the run prints on standard error and standard output goes through a
+// relay each (frontend/stream_relay.h), until qv_windowed_close, so that a stream that takes
+// nothing never holds the game.
 int qv_windowed_setup(WindowedRun& run);
 // Whether one of those signals asked the run to end.
 bool qv_windowed_stop_asked();
@@ -109,7 +112,8 @@ int qv_windowed_play(WindowedRun& run);
 // 0, or 1 when a file could not be saved or its old file not put aside (each failure said with
 // its reason; such an old file is then not saved over).
 int qv_windowed_finish(WindowedRun& run);
-// Closes the audio stream, frees the board and closes SDL, saving nothing.
+// Closes the audio stream, frees the board and closes SDL, saving nothing, and ends the relays of
+// the standard streams.
 void qv_windowed_close(WindowedRun& run);
 // Draws the settings menu over the bezel preview; null until the menu exists.
 extern const PreviewMenuFn qv_preview_menu;

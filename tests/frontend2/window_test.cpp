@@ -3,7 +3,7 @@
 // picture shows the menu, shut-down writes the settings and the EEPROM, and keys typed into the
 // menu reach the window. Under SDL's dummy drivers: however a run ends (a signal, the terminal it
 // was started from closing, a reader of its messages gone) both files are saved, and a save that
-// fails gives status 1 with its reason.
+// fails gives status 1 with its reason; a standard error nobody reads never stalls it.
 #include "support/romset_fixture/romset_fixture.h"
 
 #include "support/test_files.h"
@@ -496,6 +496,60 @@ TEST_F(WindowedEnd, AReaderThatWentAwayCannotKillTheShutDown) {
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_end(pid, 60), "exit 1");
     EXPECT_NE(slurp(dir / "settings.ini").find("\nvolume=70\n"), std::string::npos);
+}
+
+// Standard error is a pipe the test holds and does not read, shrunk to a page and filled once the
+// window is up: the run goes on drawing (its frame captures, which the main thread writes, keep
+// coming past the statistics line of each ten seconds), and one SIGTERM ends it with both files
+// saved.
+TEST_F(WindowedEnd, AStandardErrorNobodyReadsNeverStallsTheRun) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0) << std::strerror(errno);
+    ASSERT_GT(fcntl(pipe_fds[1], F_SETPIPE_SZ, 4096), 0) << std::strerror(errno);
+    fs::create_directory(dir / "caps");
+    const std::string null = own_null(dir).string();
+    const pid_t pid = start(dir, UNWATCHED + " KZ_CAPTURE_DIR=caps KZ_CAPTURE_EVERY=60", [&] {
+        redirect(1, null.c_str());
+        dup2(pipe_fds[1], 2);
+    });
+    std::string seen;
+    if (!wait_running(dir, [&] {
+            drain(pipe_fds[0], &seen);
+            return seen;
+        })) {
+        stop(pid);
+        FAIL() << "the run did not get under way:\n" << seen;
+    }
+    // Filled through a description of the pipe of the test's own, made non-blocking: the one the
+    // run writes through stays as the shell would leave it, blocking.
+    const int filler =
+        open(("/proc/self/fd/" + std::to_string(pipe_fds[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(filler, 0) << std::strerror(errno);
+    for (size_t block : {size_t(512), size_t(1)}) {
+        const std::string bytes(block, 'f');
+        while (write(filler, bytes.data(), block) > 0) {
+        }
+    }
+    close(filler);
+    auto captures = [&] {
+        long n = 0;
+        for (const auto& e : fs::directory_iterator(dir / "caps")) n += e.path().extension() == ".bmp";
+        return n;
+    };
+    // A statistics line falls due within the next ten seconds: after twelve, captures still come.
+    for (int i = 0; i < 240 && waitpid(pid, nullptr, WNOHANG) == 0; i++) usleep(50000);
+    const long after_a_line = captures();
+    bool drawing = false;
+    for (int i = 0; i < 1200 && !drawing; i++) {
+        drawing = captures() >= after_a_line + 3;
+        if (!drawing) usleep(50000);
+    }
+    EXPECT_TRUE(drawing) << "no frame drawn after " << after_a_line << " captures";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_end(pid, 60), "exit 0");
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    expect_both_saved();
 }
 
 namespace {
