@@ -9,6 +9,7 @@
 #include "frontend/numbers.h"
 #include "frontend/options.h"
 #include "frontend/renderer_walk.h"
+#include "frontend/sdl/display_watch.h"
 #include "frontend/stop_signals.h"
 #include "frontend/stream_relay.h"
 #include "frontend/version.h"
@@ -21,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +76,30 @@ const char* named_file(const char* variable, const char* value, const char* what
     if (!value || *value) return value;
     notes->push_back(std::string(variable) + "=" + kz_visible(value) + " names no " + what + "; ignored");
     return nullptr;
+}
+
+// The run whose window is open, for an ending the display's loss makes.
+WindowedRun* ending_run = nullptr;
+std::atomic<bool> ending_claimed{false};
+
+int save_both(WindowedRun& run);
+
+// The display is gone: Xlib would end the process now, and a window that is gone may leave SDL
+// drawing into nothing, so the run ends here, on the thread whose X call found it (the main
+// thread), without a further call of the display. Once the play loop runs, its threads are
+// stopped and both files saved as at a signal; the status is then the one a signal's ending gives.
+[[noreturn]] void display_lost(const char* why) {
+    // Another thread that finds it too waits for the first to end the process.
+    if (ending_claimed.exchange(true))
+        for (;;) pause();
+    std::fprintf(stderr, "quillorvane: the display connection was lost: %s\n", why);
+    int status = 1; // before the play loop: nothing is saved, as with no display at all
+    if (ending_run && ending_run->stop_play) {
+        status = ending_run->stop_play();
+        status |= ending_run->saved ? ending_run->saved_status : save_both(*ending_run);
+    }
+    qv_relay_end();
+    _exit(status);
 }
 
 int setup(WindowedRun& run);
@@ -133,6 +160,7 @@ int setup(WindowedRun& run) {
     // The sound starts on its own below: the game runs without it, not without a window.
     // The stopping signals are the run's own (below), so that a write they land in can be woken.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl3::watch_display(display_lost);
     if (!sdl3::init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER)) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", sdl3::error());
         return 1;
@@ -170,6 +198,8 @@ int setup(WindowedRun& run) {
         sdl3::quit();
         return 1;
     }
+    // After the renderer: SDL makes the window anew for a renderer that needs another kind of it.
+    sdl3::watch_window(run.window);
 
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(run.window, &ww, &wh);
@@ -215,6 +245,7 @@ int setup(WindowedRun& run) {
     if (run.stream)
         std::fprintf(stderr, "audio: driver %s, rate control %s, target %.0f ms, cap %.0f ms\n",
                      audio ? audio : "?", a.enabled ? "on" : "off", a.target_ms, a.cap_ms);
+    ending_run = &run;
     return 0;
 }
 
@@ -251,18 +282,24 @@ int save_at_exit(OldFile& old, const std::function<int(const kz_file_attrs_t*, c
     return 0;
 }
 
-} // namespace
-
-int qv_windowed_finish(WindowedRun& run) {
+// Both saves, which make no call of the display: the window's fullscreen state is SDL's own record.
+int save_both(WindowedRun& run) {
     int status = save_at_exit(run.eeprom_old, [&](const kz_file_attrs_t* as_new, char* err, size_t size) {
         return vexa_eeprom_save(run.machine, run.eeprom_old.path, err, size, as_new);
     });
-    delete run.stream;
-    run.stream = nullptr;
     run.settings.fullscreen = sdl3::window_is_fullscreen(run.window);
     status |= save_at_exit(run.settings_old, [&](const kz_file_attrs_t* as_new, char* err, size_t size) {
         return run.settings.save(run.settings_old.path, err, size, as_new);
     });
+    run.saved_status = status;
+    run.saved = true;
+    return status;
+}
+
+} // namespace
+
+int qv_windowed_finish(WindowedRun& run) {
+    const int status = save_both(run);
     qv_windowed_close(run);
     return status;
 }
@@ -277,4 +314,5 @@ void qv_windowed_close(WindowedRun& run) {
     run.window = nullptr;
     sdl3::quit();
     qv_relay_end();
+    ending_run = nullptr;
 }

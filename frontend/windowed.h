@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,13 @@ struct WindowedRun {
     // The files the run reads and those it writes under names known at start: each frame capture
     // and work-RAM dump is compared with them before it is written.
     std::vector<RunFile> files;
+    // Set by the play loop once its threads run: stops them (the emulation thread joined, so that
+    // the board's EEPROM is still) and gives the loop's exit status so far, for an ending that
+    // cannot go back to the loop (the display lost). After the loop, its status alone.
+    std::function<int()> stop_play;
+    // The saves at exit are done, with this status.
+    bool saved = false;
+    int saved_status = 0;
 };
 
 // Says on `log` what the load at start found in "eeprom.nv" when it is not a whole image (a file
@@ -98,7 +106,11 @@ void qv_windowed_environment(WindowedRun& run);
 // signal that ends a process by default ends it so, saving nothing, but leaves no temporary.
 // From here on too, what the run prints on standard error and standard output goes through a
 // relay each (frontend/stream_relay.h), until qv_windowed_close, so that a stream that takes
-// nothing never holds the game.
+// nothing never holds the game. And the display going away (the X server ended, the connection
+// broken, the window destroyed from outside) ends the process then and there with one line
+// ("quillorvane: the display connection was lost: REASON"): while the play loop runs or after it,
+// its threads stopped and both files saved as at a signal (a save never waits on the display), with
+// status 0, or 1 when a save failed; before the loop, with status 1 and nothing saved.
 int qv_windowed_setup(WindowedRun& run);
 // Whether one of those signals asked the run to end.
 bool qv_windowed_stop_asked();
