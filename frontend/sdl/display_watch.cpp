@@ -62,12 +62,15 @@ int on_error(Display* display, XErrorEvent* e) {
 }
 
 // Why the connection is broken. Xlib's own handler says "explicit kill or server shutdown" when the
-// last write failed with EPIPE, and the C library's text of errno otherwise, which after a read of
-// the connection's library is often that of an earlier call ("Resource temporarily unavailable");
-// so the connection's socket is asked: at its end (the server closed it) or with an error of its
-// own (a connection reset).
+// last write failed with EPIPE, and the C library's text of errno otherwise; but the connection's
+// library reads without setting errno at the connection's end, so errno is then that of an earlier
+// call ("Resource temporarily unavailable"). An error of the connection itself in errno (a reset)
+// is the failed call's own; else the socket is asked: at its end (the server closed it), or with an
+// error still pending on it.
 std::string broken(int fd, int last_errno) {
     if (last_errno == EPIPE) return "explicit kill or server shutdown";
+    for (int connection_error : {ECONNRESET, ECONNABORTED, ETIMEDOUT, ENETRESET, ENETUNREACH, EHOSTUNREACH})
+        if (last_errno == connection_error) return std::strerror(last_errno);
     char byte;
     const ssize_t n = fd >= 0 ? recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) : -1;
     if (n == 0) return "the server closed it";
