@@ -15,6 +15,7 @@
 #include "frontend/version.h"
 
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <functional>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -78,8 +80,11 @@ const char* named_file(const char* variable, const char* value, const char* what
     return nullptr;
 }
 
-// The run whose window is open, for an ending the display's loss makes.
+// The run whose window is open, for an ending the display's loss makes, and the thread that
+// opened it, which makes every X call of SDL's (its events, its drawing) and joins the play loop's
+// threads.
 WindowedRun* ending_run = nullptr;
+pthread_t main_thread;
 std::atomic<bool> ending_claimed{false};
 
 int save_both(WindowedRun& run);
@@ -92,6 +97,8 @@ int save_both(WindowedRun& run);
     // Another thread that finds it too waits for the first to end the process.
     if (ending_claimed.exchange(true))
         for (;;) pause();
+    // stop_play joins the emulation thread, as only the main thread may.
+    assert(!ending_run || pthread_equal(pthread_self(), main_thread));
     std::fprintf(stderr, "quillorvane: the display connection was lost: %s\n", why);
     int status = 1; // before the play loop: nothing is saved, as with no display at all
     if (ending_run && ending_run->stop_play) {
@@ -245,6 +252,7 @@ int setup(WindowedRun& run) {
     if (run.stream)
         std::fprintf(stderr, "audio: driver %s, rate control %s, target %.0f ms, cap %.0f ms\n",
                      audio ? audio : "?", a.enabled ? "on" : "off", a.target_ms, a.cap_ms);
+    main_thread = pthread_self();
     ending_run = &run;
     return 0;
 }
