@@ -57,7 +57,9 @@ int on_error(Display* display, XErrorEvent* e) {
     XGetErrorText(display, e->error_code, text, sizeof text);
     std::string why = std::string("X error ") + text + ", request " + request_name(display, e);
     const unsigned long window = window_id.load();
-    if (window != 0 && e->resourceid == window) why = "the window is gone (" + why + ")";
+    // Xlib's own words for a window that is not there, about the program's window.
+    const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable;
+    if (gone && window != 0 && e->resourceid == window) why = "the window is gone (" + why + ")";
     end(kz_escaped(why));
 }
 

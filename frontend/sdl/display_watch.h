@@ -10,8 +10,8 @@ namespace sdl3 {
 
 // What the program does when the display is gone, called once, on the thread whose X call found it
 // so, with the reason in one line (Xlib's words: "X connection to :79 broken (explicit kill or
-// server shutdown)", "X error BadDrawable (invalid Pixmap or Window parameter), request
-// X_ShmPutImage"). It must not return: Xlib ends the process once a handler of a broken connection
+// server shutdown)", "the window is gone (X error BadWindow (invalid Window parameter), request
+// XInputExtension.55)"). It must not return: Xlib ends the process once a handler of a broken connection
 // returns, and a window that is gone may leave the renderer drawing into nothing.
 using DisplayLost = void (*)(const char* why);
 
