@@ -6,6 +6,7 @@
 #include "video/vexa_video.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,16 @@
 std::string qv_number_note(const std::string& shown, bool found, bool whole, const std::string& used) {
     if (whole) return std::string();
     return shown + (found ? ": text after the number; " : " is not a number; ") + used + " used";
+}
+
+std::string qv_beyond(long lo, long hi) {
+    return " is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")";
+}
+
+std::string qv_number_note(const std::string& shown, const kz_number_t& n, const std::string& used) {
+    // A number too large is the greater surprise: it is named before text after it.
+    if (n.found && !n.fits) return shown + qv_beyond(LONG_MIN, LONG_MAX) + "; " + used + " used";
+    return qv_number_note(shown, n.found, n.whole, used);
 }
 
 long qv_env_long(const char* name, long fallback, long lo, long hi, std::vector<std::string>* notes) {
@@ -23,7 +34,7 @@ long qv_env_long(const char* name, long fallback, long lo, long hi, std::vector<
     // every frame, the menu at the first capture) is seldom what the user meant.
     const long used = std::clamp(n.value, lo, hi);
     const std::string note =
-        qv_number_note(std::string(name) + "=" + kz_visible(text), n.found, n.whole, std::to_string(used));
+        qv_number_note(std::string(name) + "=" + kz_visible(text), n, std::to_string(used));
     if (notes && !note.empty()) notes->push_back(note);
     return used;
 }
@@ -33,7 +44,7 @@ bool qv_env_double(const char* name, double* out, bool (*accept)(double), const 
     const char* text = std::getenv(name);
     if (!text) return false;
     const kz_real_t r = kz_read_double(text);
-    const bool taken = r.found && std::isfinite(r.value) && (!accept || accept(r.value));
+    const bool taken = r.found && r.fits && std::isfinite(r.value) && (!accept || accept(r.value));
     if (taken) *out = r.value;
     char used[64];
     std::snprintf(used, sizeof used, "%g", *out);
@@ -72,8 +83,7 @@ void qv_name_board_variables() {
         const kz_number_t n = kz_read_long(text);
         const long asked = v.asked(text);
         const std::string used = asked == 0 && v.zero ? v.zero : std::to_string(asked);
-        const std::string note =
-            qv_number_note(std::string(v.name) + "=" + kz_visible(text), n.found, n.whole, used);
+        const std::string note = qv_number_note(std::string(v.name) + "=" + kz_visible(text), n, used);
         if (!note.empty()) notes.push_back(note);
     }
     qv_print_notes(notes);

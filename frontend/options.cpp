@@ -17,12 +17,18 @@
 
 namespace {
 
-// "%d" as scanf reads it: blanks, an optional sign, at least one digit; clamped.
-bool scan_int(const char*& p, int* out) {
+// "%d" as scanf reads it: blanks, an optional sign, at least one digit; clamped to the int range.
+// `beyond`, when not null and still empty, gets the number as typed when it does not fit an int.
+bool scan_int(const char*& p, int* out, std::string* beyond = nullptr) {
     size_t used = 0;
     const kz_number_t n = kz_read_long(p, &used);
     if (!n.found) return false;
     *out = int(std::clamp<long>(n.value, INT_MIN, INT_MAX));
+    if (beyond && beyond->empty() && n.value != long(*out)) {
+        size_t start = 0;
+        while (start < used && std::isspace(static_cast<unsigned char>(p[start]))) start++;
+        beyond->assign(p + start, used - start);
+    }
     p += used;
     return true;
 }
@@ -33,17 +39,19 @@ bool is(const char* a, const char* b) {
 
 } // namespace
 
-bool qv_parse_press(const char* text, Press* out, size_t* read) {
+bool qv_parse_press(const char* text, Press* out, size_t* read, std::string* beyond) {
     if (!text || !*text) return false;
     const char* p = text;
     Press r;
+    std::string outside;
     r.key = *p++;
     if (*p++ != ':') return false;
-    if (!scan_int(p, &r.first)) return false;
+    if (!scan_int(p, &r.first, &outside)) return false;
     if (*p++ != '-') return false;
-    if (!scan_int(p, &r.last)) return false;
+    if (!scan_int(p, &r.last, &outside)) return false;
     *out = r;
     if (read) *read = size_t(p - text);
+    if (beyond) *beyond = outside;
     return true;
 }
 
@@ -80,7 +88,8 @@ std::vector<std::string> list_items(const char* text) {
 bool read_hold(const char* label, const std::string& text, Press* p, std::string* warning) {
     const std::string head = std::string(label) + " " + kz_visible(text);
     size_t read = 0;
-    if (!qv_parse_press(text.c_str(), p, &read)) {
+    std::string beyond;
+    if (!qv_parse_press(text.c_str(), p, &read, &beyond)) {
         *warning = head + " is not a hold K:FIRST-LAST; ignored";
         return false;
     }
@@ -89,9 +98,14 @@ bool read_hold(const char* label, const std::string& text, Press* p, std::string
         *warning = head + " holds nothing: " + why + "; ignored";
         return false;
     }
-    if (read < text.size())
-        *warning = head + ": text after the last number; " + kz_visible(std::string(1, p->key)) + ":" +
-                   std::to_string(p->first) + "-" + std::to_string(p->last) + " used";
+    const std::string used = kz_visible(std::string(1, p->key)) + ":" + std::to_string(p->first) + "-" +
+                             std::to_string(p->last) + " used";
+    // A frame beyond the int range the holds are counted in is the greater surprise: it is named
+    // before text after the last number.
+    if (!beyond.empty())
+        *warning = head + ": frame " + kz_visible(beyond) + qv_beyond(INT_MIN, INT_MAX) + "; " + used;
+    else if (read < text.size())
+        *warning = head + ": text after the last number; " + used;
     return true;
 }
 

@@ -17,15 +17,16 @@ struct Press {
 };
 // Reads "%c:%d-%d" (key, colon, first frame, dash, last frame; blanks and a sign allowed before
 // each number, text after the last number left unread, numbers clamped to the int range). False
-// when a field is missing. `read`, when not null, gets the number of characters the hold took.
-bool qv_parse_press(const char* text, Press* out, size_t* read = nullptr);
+// when a field is missing. `read`, when not null, gets the number of characters the hold took;
+// `beyond` the first frame as typed that the clamp changed, empty when none did.
+bool qv_parse_press(const char* text, Press* out, size_t* read = nullptr, std::string* beyond = nullptr);
 // Why a hold that reads holds nothing ("U is not one of u d l r z x 1 2 5", "frame 20 is after
 // frame 10", or a last frame before the first frame, 0); empty when it holds an input.
 std::string qv_press_holds_nothing(const Press& p);
 // A comma-separated list of holds (KZ_PRESS, and the value of "--press"). Empty items are skipped;
 // an item that does not read as a hold, or holds nothing, is left out and named in `warnings` when
 // it is not null ("KZ_PRESS bad is not a hold K:FIRST-LAST; ignored"); one with text after its
-// last number is used and named.
+// last number, or a frame beyond the int range, is used and named.
 std::vector<Press> qv_parse_press_list(const char* text, std::vector<std::string>* warnings = nullptr);
 
 // One routine address as typed: optional blanks around an optional "0x" and hexadecimal digits

@@ -198,8 +198,9 @@ void Settings::check_ranges(LoadState& st) {
         // The value is used as atoi reads it ("5O" is 5, "0x10" is 0, "3.7" is 3), and a save
         // writes that value back; the line tells the user what was made of the text.
         const int value = nk.number ? this->*nk.number : int(this->*nk.on);
-        const std::string note =
-            qv_number_note(head, st.read[k].found, st.read[k].whole, std::to_string(value));
+        // A switch's number beyond what a long holds is named too, as every such number is (the
+        // switch is on all the same).
+        const std::string note = qv_number_note(head, st.read[k], std::to_string(value));
         if (!note.empty()) st.warnings->push_back(note);
     }
 }

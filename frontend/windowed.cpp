@@ -9,10 +9,13 @@
 #include "frontend/numbers.h"
 #include "frontend/options.h"
 #include "frontend/renderer_walk.h"
+#include "frontend/sdl/display_watch.h"
 #include "frontend/stop_signals.h"
+#include "frontend/stream_relay.h"
 #include "frontend/version.h"
 
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -20,6 +23,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+
+#include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +70,47 @@ void handle_stop_signals() {
     static StopCleanup ending;
 }
 
+// A variable that names a file or a folder: an empty one is named and not used, as an unknown
+// word is, since it would name the root folder ("/f00000.bmp") or files by a number alone
+// ("_60.bin"). Null when unset or empty.
+const char* named_file(const char* variable, const char* value, const char* what,
+                       std::vector<std::string>* notes) {
+    if (!value || *value) return value;
+    notes->push_back(std::string(variable) + "=" + kz_visible(value) + " names no " + what + "; ignored");
+    return nullptr;
+}
+
+// The run whose window is open, for an ending the display's loss makes, and the thread that
+// opened it, which makes every X call of SDL's (its events, its drawing) and joins the play loop's
+// threads.
+WindowedRun* ending_run = nullptr;
+pthread_t main_thread;
+std::atomic<bool> ending_claimed{false};
+
+int save_both(WindowedRun& run);
+
+// The display is gone: Xlib would end the process now, and a window that is gone may leave SDL
+// drawing into nothing, so the run ends here, on the thread whose X call found it (the main
+// thread), without a further call of the display. Once the play loop runs, its threads are
+// stopped and both files saved as at a signal; the status is then the one a signal's ending gives.
+[[noreturn]] void display_lost(const char* why) {
+    // Another thread that finds it too waits for the first to end the process.
+    if (ending_claimed.exchange(true))
+        for (;;) pause();
+    // stop_play joins the emulation thread, as only the main thread may.
+    assert(!ending_run || pthread_equal(pthread_self(), main_thread));
+    std::fprintf(stderr, "quillorvane: the display connection was lost: %s\n", why);
+    int status = 1; // before the play loop: nothing is saved, as with no display at all
+    if (ending_run && ending_run->stop_play) {
+        status = ending_run->stop_play();
+        status |= ending_run->saved ? ending_run->saved_status : save_both(*ending_run);
+    }
+    qv_relay_end();
+    _exit(status);
+}
+
+int setup(WindowedRun& run);
+
 } // namespace
 
 bool qv_eeprom_notice(const eeprom_file_info_t& info, FILE* log) {
@@ -107,10 +154,20 @@ bool qv_windowed_stop_asked() {
 }
 
 int qv_windowed_setup(WindowedRun& run) {
+    qv_relay_standard_streams();
+    const int status = setup(run);
+    if (status != 0) qv_relay_end();
+    return status;
+}
+
+namespace {
+
+int setup(WindowedRun& run) {
     Settings& s = run.settings;
     // The sound starts on its own below: the game runs without it, not without a window.
     // The stopping signals are the run's own (below), so that a write they land in can be woken.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl3::watch_display(display_lost);
     if (!sdl3::init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER)) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", sdl3::error());
         return 1;
@@ -148,6 +205,8 @@ int qv_windowed_setup(WindowedRun& run) {
         sdl3::quit();
         return 1;
     }
+    // After the renderer: SDL makes the window anew for a renderer that needs another kind of it.
+    sdl3::watch_window(run.window);
 
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(run.window, &ww, &wh);
@@ -172,7 +231,7 @@ int qv_windowed_setup(WindowedRun& run) {
     // Each variable is read once here, and a value not read whole is named once, before the
     // audio line that shows what the run took.
     std::vector<std::string> notes;
-    run.capture_dir = std::getenv("KZ_CAPTURE_DIR");
+    run.capture_dir = named_file("KZ_CAPTURE_DIR", std::getenv("KZ_CAPTURE_DIR"), "folder", &notes);
     if (run.capture_dir) {
         run.capture_skip = qv_env_long("KZ_CAPTURE_SKIP", 0, LONG_MIN, LONG_MAX, &notes);
         run.capture_every = qv_env_long("KZ_CAPTURE_EVERY", 1, 1, LONG_MAX, &notes);
@@ -193,12 +252,17 @@ int qv_windowed_setup(WindowedRun& run) {
     if (run.stream)
         std::fprintf(stderr, "audio: driver %s, rate control %s, target %.0f ms, cap %.0f ms\n",
                      audio ? audio : "?", a.enabled ? "on" : "off", a.target_ms, a.cap_ms);
+    main_thread = pthread_self();
+    ending_run = &run;
     return 0;
 }
 
+} // namespace
+
 void qv_windowed_environment(WindowedRun& run) {
-    run.wram_dump_prefix = std::getenv("KZ_WRAM_DUMP");
     std::vector<std::string> notes;
+    run.wram_dump_prefix = named_file("KZ_WRAM_DUMP", std::getenv("KZ_WRAM_DUMP"), "file", &notes);
+    run.menu_shot = named_file("KZ_MENU_SHOT", std::getenv("KZ_MENU_SHOT"), "file", &notes);
     // The interval counts only for dumps: without them it is not read, nor named.
     if (run.wram_dump_prefix) run.wram_dump_interval = qv_env_long("KZ_WRAM_EVERY", 60, 1, LONG_MAX, &notes);
     run.auto_presses = qv_parse_press_list(std::getenv("KZ_PRESS"), &notes);
@@ -226,18 +290,24 @@ int save_at_exit(OldFile& old, const std::function<int(const kz_file_attrs_t*, c
     return 0;
 }
 
-} // namespace
-
-int qv_windowed_finish(WindowedRun& run) {
+// Both saves, which make no call of the display: the window's fullscreen state is SDL's own record.
+int save_both(WindowedRun& run) {
     int status = save_at_exit(run.eeprom_old, [&](const kz_file_attrs_t* as_new, char* err, size_t size) {
         return vexa_eeprom_save(run.machine, run.eeprom_old.path, err, size, as_new);
     });
-    delete run.stream;
-    run.stream = nullptr;
     run.settings.fullscreen = sdl3::window_is_fullscreen(run.window);
     status |= save_at_exit(run.settings_old, [&](const kz_file_attrs_t* as_new, char* err, size_t size) {
         return run.settings.save(run.settings_old.path, err, size, as_new);
     });
+    run.saved_status = status;
+    run.saved = true;
+    return status;
+}
+
+} // namespace
+
+int qv_windowed_finish(WindowedRun& run) {
+    const int status = save_both(run);
     qv_windowed_close(run);
     return status;
 }
@@ -251,4 +321,6 @@ void qv_windowed_close(WindowedRun& run) {
     run.renderer = nullptr;
     run.window = nullptr;
     sdl3::quit();
+    qv_relay_end();
+    ending_run = nullptr;
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ struct WindowedRun {
     const char* wram_dump_prefix = nullptr;
     long wram_dump_interval = 60;
     std::vector<Press> auto_presses;
+    // The KZ_MENU_SHOT picture; null for none.
+    const char* menu_shot = nullptr;
     // The two files as found at start: one that could not be read, or an "eeprom.nv" of the wrong
     // size, is put aside before the first save replaces it (the menu's save of the settings, or
     // the saves at exit).
@@ -74,6 +77,13 @@ struct WindowedRun {
     // The files the run reads and those it writes under names known at start: each frame capture
     // and work-RAM dump is compared with them before it is written.
     std::vector<RunFile> files;
+    // Set by the play loop once its threads run: stops them (the emulation thread joined, so that
+    // the board's EEPROM is still) and gives the loop's exit status so far, for an ending that
+    // cannot go back to the loop (the display lost). After the loop, its status alone.
+    std::function<int()> stop_play;
+    // The saves at exit are done, with this status.
+    bool saved = false;
+    int saved_status = 0;
 };
 
 // Says on `log` what the load at start found in "eeprom.nv" when it is not a whole image (a file
@@ -85,7 +95,8 @@ bool qv_eeprom_notice(const eeprom_file_info_t& info, FILE* log);
 // and what the name is (its S_IFMT bits; 0: nothing there).
 bool qv_settings_notice(int read_error, mode_t kind, FILE* log);
 
-// Reads the work-RAM dump and KZ_PRESS settings of the environment into the run.
+// Reads the work-RAM dump, KZ_PRESS and KZ_MENU_SHOT settings of the environment into the run. A
+// name given empty is named and not used ("KZ_WRAM_DUMP='' names no file; ignored").
 void qv_windowed_environment(WindowedRun& run);
 // Opens SDL, the window, the renderer and the audio stream. 0, or the exit status of a failure
 // (its message printed). With no display to show a window on (SDL fell back to a driver that
@@ -93,6 +104,13 @@ void qv_windowed_environment(WindowedRun& run);
 // SIGINT, SIGTERM and a hang-up of the terminal (SIGHUP) end the run as closing the window does,
 // and writes to a terminal or pipe that is gone fail without killing the process. Every other
 // signal that ends a process by default ends it so, saving nothing, but leaves no temporary.
+// From here on too, what the run prints on standard error and standard output goes through a
+// relay each (frontend/stream_relay.h), until qv_windowed_close, so that a stream that takes
+// nothing never holds the game. And the display going away (the X server ended, the connection
+// broken, the window destroyed from outside) ends the process then and there with one line
+// ("quillorvane: the display connection was lost: REASON"): while the play loop runs or after it,
+// its threads stopped and both files saved as at a signal (a save never waits on the display), with
+// status 0, or 1 when a save failed; before the loop, with status 1 and nothing saved.
 int qv_windowed_setup(WindowedRun& run);
 // Whether one of those signals asked the run to end.
 bool qv_windowed_stop_asked();
@@ -106,7 +124,8 @@ int qv_windowed_play(WindowedRun& run);
 // 0, or 1 when a file could not be saved or its old file not put aside (each failure said with
 // its reason; such an old file is then not saved over).
 int qv_windowed_finish(WindowedRun& run);
-// Closes the audio stream, frees the board and closes SDL, saving nothing.
+// Closes the audio stream, frees the board and closes SDL, saving nothing, and ends the relays of
+// the standard streams.
 void qv_windowed_close(WindowedRun& run);
 // Draws the settings menu over the bezel preview; null until the menu exists.
 extern const PreviewMenuFn qv_preview_menu;

@@ -205,7 +205,7 @@ struct PlayLoop {
     UploadStats upload;
     long capture_frame = 0;
     int shot_frames = 0;
-    const char* shot_path = std::getenv("KZ_MENU_SHOT");
+    const char* shot_path = run.menu_shot;
     // 1 once the menu picture could not be saved.
     int status = 0;
     FailedFiles failed_captures{"captures"};
@@ -612,6 +612,19 @@ int qv_windowed_play(WindowedRun& run) {
 
     PlayLoop loop(run, shared, render);
     loop.written = &written;
+    // An ending that cannot come back here (the display lost) stops the emulation thread itself.
+    bool emu_joined = false;
+    auto play_status = [&] {
+        return loop.status | int(loop.failed_captures.any()) | int(failed_dumps.any());
+    };
+    run.stop_play = [&] {
+        if (!emu_joined) {
+            shared.quit = true;
+            waker.join(emu, emu_ended);
+            emu_joined = true;
+        }
+        return play_status();
+    };
     // Wakes the main thread from a capture or menu shot that waits, once the run is asked to end.
     std::atomic<bool> play_over{false};
     const pthread_t main_thread = pthread_self();
@@ -627,10 +640,13 @@ int qv_windowed_play(WindowedRun& run) {
 
     shared.quit = true;
     waker.join(emu, emu_ended);
+    emu_joined = true;
     render.stop();
     run.audio_stats = shared.audio;
+    const int status = play_status();
+    run.stop_play = [status] { return status; };
     sdl3::destroy_texture(loop.game.texture);
     for (SDL_GameController* pad : loop.pads) sdl3::close_gamepad(pad);
     loop.bezel.release();
-    return loop.status | int(loop.failed_captures.any()) | int(failed_dumps.any());
+    return status;
 }

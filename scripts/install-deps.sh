@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make ninja-build lld pkg-config python3
-  libzip-dev zlib1g-dev libsdl2-dev
+  libzip-dev zlib1g-dev libsdl2-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils-m68k-linux-gnu
   clang-format

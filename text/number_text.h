@@ -3,7 +3,8 @@
 // what follows is not part of the number) and also says where the number ended, so that a caller
 // can name a value that was not read whole instead of taking "5O" for 5 without a word. Kept in a
 // header so that the board video and the sound board, which link nothing of the board core, read
-// their variables with it too.
+// their variables with it too. A number too large for a long is told as well, as it is then not the
+// number typed.
 #pragma once
 
 #include <cerrno>
@@ -19,12 +20,15 @@ struct kz_number_t {
     long value = 0;     // the number, limited to long's range; 0 when there is none
     bool found = false; // blanks, an optional sign and at least one digit begin the text
     bool whole = false; // found, and nothing follows the number
+    bool fits = true;   // the number is within long's range (else `value` is the end it passed)
 };
 
 struct kz_real_t {
     double value = 0;   // as strtod reads it (a fraction, an exponent, hexadecimal, inf, nan)
     bool found = false; // the text begins with a floating-point number
     bool whole = false; // found, and nothing follows it
+    bool fits = true;   // strtod could hold it: not too large for a double (it gave an infinity)
+                        // nor too small (it gave 0 or a number of less precision)
 };
 
 namespace kz_number_detail {
@@ -61,6 +65,7 @@ inline kz_number_t kz_read_long(std::string_view text, size_t* used = nullptr) {
     }
     n.found = true;
     n.whole = p == text.size();
+    n.fits = !over && !(v == LONG_MIN && !negative);
     if (over)
         n.value = negative ? LONG_MIN : LONG_MAX;
     else
@@ -77,11 +82,14 @@ inline kz_real_t kz_read_double(std::string_view text) {
     const std::string s(text);
     char* end = nullptr;
     const int saved = errno;
+    errno = 0;
     const double v = std::strtod(s.c_str(), &end);
+    const bool range_error = errno == ERANGE;
     errno = saved;
     if (end == s.c_str()) return r;
     r.value = v;
     r.found = true;
+    r.fits = !range_error;
     r.whole = size_t(end - s.c_str()) == s.size();
     return r;
 }

@@ -283,3 +283,29 @@ TEST_F(Program, PressCommaListHoldsEveryItem) {
     EXPECT_TRUE(list == apart) << "the list's second hold did not reach the board";
     EXPECT_TRUE(apart != coin) << "the start makes no difference to the picture";
 }
+
+// A hold's frame beyond the int range the holds are counted in is named with the hold used, as
+// text after its last number is; the largest int is read whole.
+TEST_F(Program, HoldFramesBeyondTheIntRangeAreNamed) {
+    const std::string range = " is out of range (-2147483648 to 2147483647); ";
+    struct Case {
+        const char* hold;
+        std::string line; // empty: nothing said of it
+    } cases[] = {
+        {"5:60-99999999999", "--press 5:60-99999999999: frame 99999999999" + range + "5:60-2147483647 used"},
+        {"5:-99999999999-10",
+         "--press 5:-99999999999-10: frame -99999999999" + range + "5:-2147483648-10 used"},
+        {"5:60-99999999999999999999x",
+         "--press 5:60-99999999999999999999x: frame 99999999999999999999" + range + "5:60-2147483647 used"},
+        {"5:60-2147483647", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hold);
+        const RunResult r = run(dir, "", "'" + idle_set() + "' --headless 2 p.ppm --press " + c.hold);
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (c.line.empty())
+            EXPECT_EQ(r.err.find("--press"), std::string::npos) << r.err;
+        else
+            EXPECT_TRUE(said_once(r.err, "quillorvane: " + c.line));
+    }
+}

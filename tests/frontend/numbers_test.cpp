@@ -1,5 +1,6 @@
 // The one reader of typed numbers, and the lines that name a value it did not read whole.
 #include "frontend/numbers.h"
+#include "frontend/settings.h"
 
 #include "sound/korvu_oq.h"
 #include "video/vexa_video.h"
@@ -177,4 +178,57 @@ TEST(Numbers, BoardPartsReadTheirVariablesWithTheSameReader) {
     } workers[] = {{nullptr, 1}, {"0", 0}, {"1O", 1}, {"off", 0}, {"", 0}, {"7x", 7}, {"00", 0}};
     for (const Worker& w : workers)
         EXPECT_EQ(oq_audio_thread_asked(w.value), w.asked) << (w.value ? w.value : "unset");
+}
+
+// A number beyond what a long (or a double) holds is told apart from the number it was read as.
+TEST(Numbers, ANumberBeyondWhatHoldsItIsToldSo) {
+    struct Whole {
+        const char* text;
+        bool fits;
+    } wholes[] = {
+        {"9223372036854775807", true},    {"9223372036854775808", false},
+        {"-9223372036854775808", true},   {"-9223372036854775809", false},
+        {"99999999999999999999x", false}, {"  +00000000000000000000042", true},
+    };
+    for (const Whole& w : wholes) EXPECT_EQ(kz_read_long(w.text).fits, w.fits) << w.text;
+    struct Real {
+        const char* text;
+        bool fits;
+    } reals[] = {{"62.5", true},   {"1e300", true},   {"1e999", false}, {"-1e999", false},
+                 {"1e-300", true}, {"1e-400", false}, {"1e-310", false}};
+    for (const Real& r : reals) EXPECT_EQ(kz_read_double(r.text).fits, r.fits) << r.text;
+}
+
+// Such a number is named with the value used, wherever it is read: a variable, whose limits then
+// give what is used, and settings.ini, whose numbers out of their range take the default and whose
+// switches are on.
+TEST(Numbers, NumbersBeyondALongAreNamedWithTheValueUsed) {
+    const std::string range = " is out of range (-9223372036854775808 to 9223372036854775807); ";
+    struct Case {
+        const char* value;
+        long lo, hi, used;
+        std::string note;
+    } cases[] = {
+        {"99999999999999999999", 1, LONG_MAX, LONG_MAX,
+         "KZ_WRAM_EVERY=99999999999999999999" + range + "9223372036854775807 used"},
+        {"-99999999999999999999", 1, LONG_MAX, 1, "KZ_WRAM_EVERY=-99999999999999999999" + range + "1 used"},
+        {"9223372036854775807", 1, LONG_MAX, LONG_MAX, ""},
+    };
+    for (const Case& c : cases) {
+        const EnvValue env("KZ_WRAM_EVERY", c.value);
+        std::vector<std::string> notes;
+        EXPECT_EQ(qv_env_long("KZ_WRAM_EVERY", 60, c.lo, c.hi, &notes), c.used) << c.value;
+        EXPECT_EQ(notes, c.note.empty() ? std::vector<std::string>() : std::vector<std::string>{c.note})
+            << c.value;
+    }
+    Settings s;
+    std::vector<std::string> warnings;
+    s.load_text("bezel=99999999999999999999\nvolume=-99999999999999999999\nlinear=4294967296\n", &warnings);
+    EXPECT_TRUE(s.bezel);
+    EXPECT_EQ(s.volume, 100);
+    EXPECT_TRUE(s.linear) << "a number that fits a long but not an int still turns a switch on";
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "settings.ini: volume=-99999999999999999999 is out of range 0-100; 100 used",
+                            "settings.ini: bezel=99999999999999999999" + range + "1 used",
+                        }));
 }

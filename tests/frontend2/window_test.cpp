@@ -3,7 +3,8 @@
 // picture shows the menu, shut-down writes the settings and the EEPROM, and keys typed into the
 // menu reach the window. Under SDL's dummy drivers: however a run ends (a signal, the terminal it
 // was started from closing, a reader of its messages gone) both files are saved, and a save that
-// fails gives status 1 with its reason.
+// fails gives status 1 with its reason; a standard error nobody reads never stalls it. Under an X
+// server of the test's own: the display going away ends the run with both files saved.
 #include "support/romset_fixture/romset_fixture.h"
 
 #include "support/test_files.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -20,14 +22,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -498,6 +504,276 @@ TEST_F(WindowedEnd, AReaderThatWentAwayCannotKillTheShutDown) {
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_end(pid, 60), "exit 1");
     EXPECT_NE(slurp(dir / "settings.ini").find("\nvolume=70\n"), std::string::npos);
+}
+
+// Standard error is a pipe the test holds and does not read, shrunk to a page and filled once the
+// window is up: the run goes on drawing (its frame captures, which the main thread writes, keep
+// coming past the statistics line of each ten seconds), and one SIGTERM ends it with both files
+// saved.
+TEST_F(WindowedEnd, AStandardErrorNobodyReadsNeverStallsTheRun) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0) << std::strerror(errno);
+    ASSERT_GT(fcntl(pipe_fds[1], F_SETPIPE_SZ, 4096), 0) << std::strerror(errno);
+    fs::create_directory(dir / "caps");
+    const std::string null = own_null(dir).string();
+    const pid_t pid = start(dir, UNWATCHED + " KZ_CAPTURE_DIR=caps KZ_CAPTURE_EVERY=60", [&] {
+        redirect(1, null.c_str());
+        dup2(pipe_fds[1], 2);
+    });
+    std::string seen;
+    if (!wait_running(dir, [&] {
+            drain(pipe_fds[0], &seen);
+            return seen;
+        })) {
+        stop(pid);
+        FAIL() << "the run did not get under way:\n" << seen;
+    }
+    // Filled through a description of the pipe of the test's own, made non-blocking: the one the
+    // run writes through stays as the shell would leave it, blocking.
+    const int filler =
+        open(("/proc/self/fd/" + std::to_string(pipe_fds[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(filler, 0) << std::strerror(errno);
+    for (size_t block : {size_t(512), size_t(1)}) {
+        const std::string bytes(block, 'f');
+        while (write(filler, bytes.data(), block) > 0) {
+        }
+    }
+    close(filler);
+    auto captures = [&] {
+        long n = 0;
+        for (const auto& e : fs::directory_iterator(dir / "caps")) n += e.path().extension() == ".bmp";
+        return n;
+    };
+    // A statistics line falls due within the next ten seconds: after twelve, captures still come.
+    for (int i = 0; i < 240 && waitpid(pid, nullptr, WNOHANG) == 0; i++) usleep(50000);
+    const long after_a_line = captures();
+    bool drawing = false;
+    for (int i = 0; i < 1200 && !drawing; i++) {
+        drawing = captures() >= after_a_line + 3;
+        if (!drawing) usleep(50000);
+    }
+    EXPECT_TRUE(drawing) << "no frame drawn after " << after_a_line << " captures";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_end(pid, 60), "exit 0");
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    expect_both_saved();
+}
+
+namespace {
+
+// An X server of the test's own, Xvfb on a display number it picks itself (so that it meets no
+// other test's server), its messages into `log`; ended with the object, or by end().
+class XServer {
+  public:
+    explicit XServer(const fs::path& log) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        const std::string fd = std::to_string(fds[1]);
+        const std::string log_name = log.string();
+        pid_ = fork();
+        if (pid_ == 0) {
+            redirect(1, log_name.c_str());
+            dup2(1, 2);
+            fcntl(fds[1], F_SETFD, 0);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The number comes once the server takes connections.
+        std::string got;
+        pollfd p{fds[0], POLLIN, 0};
+        char buf[32];
+        while (got.find('\n') == std::string::npos && poll(&p, 1, 60000) > 0) {
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, size_t(n));
+        }
+        close(fds[0]);
+        if (!got.empty() && std::isdigit(static_cast<unsigned char>(got[0]))) number_ = std::stoi(got);
+    }
+    ~XServer() { end(); }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool ok() const { return number_ >= 0; }
+    int number() const { return number_; }
+    void end() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int number_ = -1;
+};
+
+// A network link to the X server, as `ssh -X` gives: a process of the test's own that takes
+// connections on a TCP port of the loopback (display 127.0.0.1:N) and carries them to the
+// server's socket. Dropped, it resets them, as a link whose far end is gone does.
+class Link {
+  public:
+    explicit Link(int x_number) {
+        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        for (int n = 100; listener >= 0 && n < 400 && number_ < 0; n++) {
+            sockaddr_in at{};
+            at.sin_family = AF_INET;
+            at.sin_port = htons(uint16_t(6000 + n));
+            at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (bind(listener, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0) number_ = n;
+        }
+        if (number_ < 0 || listen(listener, 8) != 0) {
+            number_ = -1;
+            if (listener >= 0) close(listener);
+            return;
+        }
+        const std::string server = "/tmp/.X11-unix/X" + std::to_string(x_number);
+        pid_ = fork();
+        if (pid_ == 0) carry(listener, server);
+        close(listener);
+    }
+    ~Link() { drop(); }
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    bool ok() const { return number_ >= 0 && pid_ > 0; }
+    std::string display() const { return "127.0.0.1:" + std::to_string(number_); }
+    // Its sockets closed with SO_LINGER 0 as the process ends: the peer gets a reset.
+    void drop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    [[noreturn]] static void carry(int listener, const std::string& server) {
+        std::vector<pollfd> ends = {{listener, POLLIN, 0}};
+        std::vector<int> other = {-1};
+        for (;;) {
+            if (poll(ends.data(), ends.size(), -1) < 0) continue;
+            if (ends[0].revents & POLLIN) {
+                const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                const linger reset = {1, 0};
+                setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                const int x = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_un at{};
+                at.sun_family = AF_UNIX;
+                std::strncpy(at.sun_path, server.c_str(), sizeof at.sun_path - 1);
+                if (client >= 0 && x >= 0 &&
+                    connect(x, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0) {
+                    ends.push_back({client, POLLIN, 0});
+                    other.push_back(x);
+                    ends.push_back({x, POLLIN, 0});
+                    other.push_back(client);
+                }
+            }
+            char buf[65536];
+            for (size_t i = 1; i < ends.size(); i++) {
+                if (ends[i].fd < 0 || !(ends[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                const ssize_t n = read(ends[i].fd, buf, sizeof buf);
+                bool carried = n > 0;
+                for (ssize_t at = 0; carried && at < n;) {
+                    const ssize_t w = write(other[i], buf + at, size_t(n - at));
+                    carried = w > 0;
+                    at += w;
+                }
+                if (carried) continue;
+                // One end closed its connection (SDL looks at the display once before it opens it
+                // for good): both ends of that connection go.
+                const size_t pair = i % 2 == 1 ? i + 1 : i - 1;
+                close(ends[i].fd);
+                close(ends[pair].fd);
+                ends[i].fd = ends[pair].fd = -1;
+            }
+        }
+    }
+    pid_t pid_ = -1;
+    int number_ = -1;
+};
+
+} // namespace
+
+// The display going away under a running window (the X server ending, as at logging out; the
+// window destroyed from outside; a network link to the server reset, as a dropped `ssh -X`) ends
+// the run as a signal does: one line says why, both files are saved, and the status is 0.
+TEST_F(WindowedEnd, TheDisplayGoingAwayEndsTheRunWithBothFilesSaved) {
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    enum class Away { server, window, link };
+    struct Case {
+        const char* what;
+        Away away;
+        const char* renderer;
+        const char* reason; // how the line's reason starts; {display} is the display's name
+    } cases[] = {
+        {"the X server ends", Away::server, "software", "X connection to {display} broken ("},
+        {"the X server ends under OpenGL", Away::server, "opengl", "X connection to {display} broken ("},
+        {"the window is destroyed", Away::window, "software", "the window is gone (X error "},
+        {"the window is destroyed under OpenGL", Away::window, "opengl", "the window is gone (X error "},
+        {"the link to the server is reset", Away::link, "software",
+         "X connection to {display} broken (Connection reset by peer)"},
+    };
+    std::string skipped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.away == Away::window && !on_path("xdotool")) {
+            skipped = "xdotool is not installed";
+            continue;
+        }
+        XServer x(dir / "xvfb.txt");
+        ASSERT_TRUE(x.ok()) << slurp(dir / "xvfb.txt");
+        std::unique_ptr<Link> link;
+        std::string display = ":" + std::to_string(x.number());
+        if (c.away == Away::link) {
+            link = std::make_unique<Link>(x.number());
+            ASSERT_TRUE(link->ok()) << std::strerror(errno);
+            display = link->display();
+        }
+        const std::string err_file = (dir / "err.txt").string();
+        const std::string null = own_null(dir).string();
+        // The X11 video driver keeps a few allocations to the end of the process (see above).
+        const pid_t pid =
+            start(dir,
+                  "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
+                  "DISPLAY=" +
+                      display + " KZ_RENDERER=" + c.renderer + " KZ_WRAM_DUMP=wram KZ_WRAM_EVERY=30",
+                  [&] {
+                      redirect(1, null.c_str());
+                      redirect(2, err_file.c_str());
+                  });
+        if (!wait_running(dir, [&] { return slurp(err_file); })) {
+            stop(pid);
+            FAIL() << "the run did not get under way:\n" << slurp(err_file);
+        }
+        if (c.away == Away::server) x.end();
+        if (c.away == Away::link) link->drop();
+        if (c.away == Away::window) {
+            const std::string close_it = "DISPLAY=:" + std::to_string(x.number()) +
+                                         " xdotool search --name '^Quillorvane' windowclose >'" + null +
+                                         "' 2>&1";
+            EXPECT_EQ(std::system(close_it.c_str()), 0);
+        }
+        EXPECT_EQ(wait_end(pid, 60), "exit 0");
+        const std::string err = slurp(err_file);
+        std::string reason = c.reason;
+        if (const size_t named = reason.find("{display}"); named != std::string::npos)
+            reason.replace(named, std::strlen("{display}"), display);
+        const std::string line = "quillorvane: the display connection was lost: ";
+        const size_t at = err.find(line);
+        EXPECT_EQ(at == std::string::npos ? "" : err.substr(at + line.size(), reason.size()), reason) << err;
+        EXPECT_EQ(err.find(line, at == std::string::npos ? 0 : at + 1), std::string::npos) << "twice:\n"
+                                                                                           << err;
+        EXPECT_EQ(err.find("X Error of failed request"), std::string::npos) << err;
+        expect_both_saved();
+        for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+        x.end();
+        TearDown(); // a fresh folder for the next case
+        SetUp();
+    }
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 namespace {

@@ -1,0 +1,197 @@
+// The relay of a standard stream: the thread that prints never waits on a pipe nobody reads; the
+// lines that do not fit are dropped, and their count is said once the stream takes lines again,
+// or at the end; the end never waits on a stream that takes nothing.
+#include "frontend/stream_relay.h"
+
+#include "support/special_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+using qv_special_files::WaitGuard;
+
+constexpr size_t LINES = 200;
+constexpr size_t LINE_BYTES = 100;
+// Six lines may wait: with the pipe full, most of the 200 are dropped.
+constexpr size_t WAITING_BYTES = 6 * LINE_BYTES;
+
+// Line k as printed: "line 007 ...", LINE_BYTES with its line feed.
+std::string line(size_t k) {
+    char head[16];
+    std::snprintf(head, sizeof head, "line %03zu ", k);
+    std::string text = head;
+    text.resize(LINE_BYTES - 1, '.');
+    return text + "\n";
+}
+
+// A pipe of one page, the smallest there is.
+struct SmallPipe {
+    int read_end = -1, write_end = -1;
+    SmallPipe() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        read_end = fds[0];
+        write_end = fds[1];
+        fcntl(write_end, F_SETPIPE_SZ, 4096);
+    }
+    ~SmallPipe() {
+        if (read_end >= 0) close(read_end);
+        if (write_end >= 0) close(write_end);
+    }
+    // Fills it, as a reader that stopped reading leaves it, through a description of the pipe of
+    // the test's own made non-blocking (the relay's stays blocking): the bytes put in.
+    size_t fill() const {
+        const int own = open(("/proc/self/fd/" + std::to_string(write_end)).c_str(), O_WRONLY | O_NONBLOCK);
+        size_t put = 0;
+        for (size_t block : {size_t(512), size_t(1)}) {
+            const std::string bytes(block, 'f');
+            for (ssize_t n; own >= 0 && (n = write(own, bytes.data(), block)) > 0;) put += size_t(n);
+        }
+        if (own >= 0) close(own);
+        return put;
+    }
+    // What is in the pipe now, without waiting.
+    std::string drain() const {
+        std::string got;
+        char buf[4096];
+        pollfd p{read_end, POLLIN, 0};
+        while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+            const ssize_t n = read(read_end, buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, size_t(n));
+        }
+        return got;
+    }
+};
+
+// What came through: the printed lines in order, each whole, and the lines that count the dropped.
+struct Arrived {
+    std::vector<size_t> lines;
+    std::vector<std::string> counts; // each with its place: the number of lines before it
+    std::vector<size_t> count_at;
+    std::string other; // anything else, which should be nothing
+};
+
+Arrived arrived(const std::string& text) {
+    Arrived a;
+    size_t at = 0;
+    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string one = text.substr(at, end + 1 - at);
+        size_t k = 0;
+        if (std::sscanf(one.c_str(), "line %zu ", &k) == 1 && one == line(k)) {
+            a.lines.push_back(k);
+        } else if (one.rfind("quillorvane: ", 0) == 0) {
+            a.counts.push_back(one);
+            a.count_at.push_back(a.lines.size());
+        } else {
+            a.other += one;
+        }
+    }
+    a.other += text.substr(at); // a line cut short
+    return a;
+}
+
+// The line that counts n dropped lines of standard error.
+std::string count_of(size_t n) {
+    if (n == 1) return "quillorvane: 1 line for standard error was dropped while it took none\n";
+    return "quillorvane: " + std::to_string(n) +
+           " lines for standard error were dropped while it took none\n";
+}
+
+// The printed lines came in order, and each run of them that did not come through (with
+// `extra_at_end` more dropped after the last) is said by one count line in its place; nothing
+// else is counted. Where the writer took its first line from the queue while the lines were
+// printed, there are two such runs.
+void expect_counted(const Arrived& a, size_t extra_at_end) {
+    size_t next = 0, said = 0; // the line due next; the count lines met
+    for (size_t j = 0; j <= a.lines.size(); j++) {
+        const size_t here = j < a.lines.size() ? a.lines[j] : LINES;
+        ASSERT_GE(here, next) << "line " << here << " out of order";
+        const size_t gap = here - next + (j == a.lines.size() ? extra_at_end : 0);
+        if (gap > 0) {
+            ASSERT_LT(said, a.counts.size()) << "no count of the " << gap << " lines before line " << here;
+            EXPECT_EQ(a.count_at[said], j);
+            EXPECT_EQ(a.counts[said], count_of(gap));
+            said++;
+        }
+        next = here + 1;
+    }
+    EXPECT_EQ(said, a.counts.size()) << "a count too many";
+}
+
+} // namespace
+
+// The stream takes lines again: the count goes in, in the place of the lines it stands for, with
+// the next line printed.
+TEST(StreamRelay, DroppedLinesAreCountedOnceTheStreamTakesLinesAgain) {
+    const WaitGuard guard(120);
+    SmallPipe p;
+    ASSERT_GE(p.write_end, 0) << std::strerror(errno);
+    const size_t filled = p.fill();
+    ASSERT_GT(filled, 0u) << std::strerror(errno);
+    LineRelay relay(p.write_end, "standard error", WAITING_BYTES);
+    for (size_t k = 0; k < LINES; k++) relay.put(line(k).data(), LINE_BYTES);
+    // The pipe is read from here on. A line printed while too much still waits is dropped too,
+    // so "after" is printed until it comes through.
+    std::string got;
+    size_t afters = 0;
+    while (got.find("after\n") == std::string::npos) {
+        relay.put("after\n", 6);
+        afters++;
+        for (int i = 0; i < 100 && got.find("after\n") == std::string::npos; i++) {
+            got += p.drain();
+            usleep(10000);
+        }
+    }
+    const size_t after_at = got.find("after\n");
+    ASSERT_EQ(got.substr(0, filled), std::string(filled, 'f'));
+    const Arrived a = arrived(got.substr(filled, after_at - filled));
+    EXPECT_EQ(a.other, "");
+    EXPECT_LT(a.lines.size(), LINES) << "nothing was dropped";
+    expect_counted(a, afters - 1);
+    EXPECT_EQ(got.size(), after_at + 6) << "nothing comes after the last line";
+    relay.finish();
+}
+
+// The stream takes lines again but nothing more is printed: the count is said at the end. A stream
+// that takes nothing at the end does not hold the end: what waits is left.
+TEST(StreamRelay, TheEndSaysTheCountAndNeverWaitsOnTheStream) {
+    struct Case {
+        const char* what;
+        bool read_before_the_end; // the pipe read once, which leaves room for all that waits
+    } cases[] = {{"read before the end", true}, {"never read", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WaitGuard guard(120);
+        SmallPipe p;
+        ASSERT_GE(p.write_end, 0) << std::strerror(errno);
+        const size_t filled = p.fill();
+        ASSERT_GT(filled, 0u) << std::strerror(errno);
+        LineRelay relay(p.write_end, "standard error", WAITING_BYTES);
+        for (size_t k = 0; k < LINES; k++) relay.put(line(k).data(), LINE_BYTES);
+        relay.put("cut short", 9); // a line whose end never comes
+        std::string got = c.read_before_the_end ? p.drain() : std::string();
+        relay.finish();
+        got += p.drain();
+        ASSERT_EQ(got.substr(0, filled), std::string(filled, 'f'));
+        const Arrived a = arrived(got.substr(filled));
+        if (c.read_before_the_end) {
+            EXPECT_GT(a.lines.size(), 0u);
+            EXPECT_LT(a.lines.size(), LINES) << "nothing was dropped";
+            EXPECT_EQ(a.other, "cut short\n");
+            expect_counted(a, 0);
+        } else {
+            EXPECT_EQ(got.size(), filled) << "the pipe was full";
+        }
+    }
+}
