@@ -290,10 +290,38 @@ std::string temp_name(const std::string& name, bool short_form, long pid, unsign
     return short_form ? SHORT_TEMP_PREFIX + tail : name + "." + tail;
 }
 
-// Gives a fresh temporary's name in the folder to what make(name) puts there (a file it creates,
-// or a link to one), listed for removal before it exists: make's result (a descriptor, or 0), or
-// -1 with *error when no name could be made (nothing is listed then). make returns -1 with errno
-// where it fails.
+// Lists `name` in the folder for removal at a stop, then has make(name) put it there (a file it
+// creates, or a link to one): make's result (a descriptor, or 0), or -1 with errno, nothing listed
+// then. The caller has every signal blocked, so that no handler runs on this thread between the
+// listing and the creation.
+template <typename Make> int listed_as(int folder, const std::string& name, int* slot, Make make) {
+    *slot = slot_claim(folder, name);
+    if (*slot < 0) {
+        // More files being replaced at once than can be cleaned up after a stop.
+        errno = name.size() > NAME_MAX ? ENAMETOOLONG : EMFILE;
+        return -1;
+    }
+    // Once a stop has begun no file is named: the handler walking the slots either finds this one
+    // FILLING and waits for the name to exist, or has passed it already, and then the flag it set
+    // first is seen here.
+    if (temps_stopped.load()) {
+        slot_release(*slot);
+        wait_for_the_end();
+    }
+    const int made = make(name.c_str());
+    const int why = errno;
+    if (made >= 0) {
+        temp_slots[*slot].state.store(SLOT_LIVE);
+        return made;
+    }
+    slot_release(*slot);
+    *slot = -1;
+    errno = why;
+    return -1;
+}
+
+// Gives a fresh temporary's name in the folder to what make(name) puts there, as listed_as does:
+// make's result, or -1 with *error when no name could be made (nothing is listed then).
 template <typename Make>
 int make_listed(int folder, const std::string& name, std::string* temp, int* slot, int* error, Make make) {
     const SignalsBlocked blocked;
@@ -306,33 +334,15 @@ int make_listed(int folder, const std::string& name, std::string* temp, int* slo
             short_form = true;
             continue;
         }
-        *slot = slot_claim(folder, *temp);
-        if (*slot < 0) {
-            *error = EMFILE; // more files being replaced at once than can be cleaned up after a stop
-            break;
-        }
-        // Once a stop has begun no temporary is named: the handler walking the slots either
-        // finds this one FILLING and waits for the name to exist, or has passed it already, and
-        // then the flag it set first is seen here.
-        if (temps_stopped.load()) {
-            slot_release(*slot);
-            wait_for_the_end();
-        }
-        const int made = make(temp->c_str());
-        const int why = errno;
-        if (made >= 0) {
-            temp_slots[*slot].state.store(SLOT_LIVE);
-            return made;
-        }
-        slot_release(*slot);
-        *slot = -1;
-        *error = why;
+        const int made = listed_as(folder, *temp, slot, make);
+        if (made >= 0) return made;
+        *error = errno;
         // The folder's limit may be below the usual one: the short name is tried once.
-        if (why == ENAMETOOLONG && !short_form) {
+        if (*error == ENAMETOOLONG && !short_form) {
             short_form = true;
             continue;
         }
-        if (why != EEXIST) break;
+        if (*error != EEXIST) break;
     }
     temp->clear();
     return -1;
@@ -747,23 +757,15 @@ int kz_replace_file_as(const char* path, const void* data, size_t size, const kz
 
 int kz_replace_make_listed(int folder, const char* name, int* error) {
     const SignalsBlocked blocked;
-    const int slot = slot_claim(folder, name);
-    if (slot < 0) {
-        *error = std::strlen(name) > NAME_MAX ? ENAMETOOLONG : EMFILE;
-        return -1;
-    }
-    if (temps_stopped.load()) {
-        slot_release(slot);
-        wait_for_the_end();
-    }
-    const int fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, KZ_PRIVATE_MODE);
+    int slot = -1;
+    const int fd = listed_as(folder, name, &slot, [&](const char* at) {
+        return openat(folder, at, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, KZ_PRIVATE_MODE);
+    });
     if (fd < 0) {
         *error = errno;
-        slot_release(slot);
         return -1;
     }
     close(fd);
-    temp_slots[slot].state.store(SLOT_LIVE);
     return slot;
 }
 
