@@ -231,3 +231,7 @@ void qv_relay_end() {
     unrelay(stdout, relayed_output);
     unrelay(stderr, relayed_error);
 }
+
+void qv_relay_give_up() {}
+
+void qv_relay_drain_for_exit(int) {}

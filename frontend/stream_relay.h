@@ -70,3 +70,13 @@ void qv_relay_standard_streams();
 // Puts `stderr` and `stdout` back and finishes both relays (LineRelay::finish). Nothing when they
 // were not started.
 void qv_relay_end();
+// A second stopping signal: what still waits for the streams is given up at once (counted in the
+// line that says lines were dropped, where the stream takes that line now) and qv_relay_end()
+// returns without waiting on them. Async-signal-safe; callable from any thread and from a signal
+// handler. Nothing when the relays were not started.
+void qv_relay_give_up();
+// For an ending that cannot return to the code that would call qv_relay_end() (a signal's handler
+// that ends the process, an exit from another thread): waits at most `bound_ms` milliseconds for the
+// lines already handed over to be written. Async-signal-safe. Nothing when the relays were not
+// started.
+void qv_relay_drain_for_exit(int bound_ms);
