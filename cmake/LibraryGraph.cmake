@@ -7,7 +7,7 @@
 # program, built with the rest, that links every object of the library with only what the library
 # names: a symbol it uses from a library it does not name fails that link, in any configuration.
 # What no library defines on purpose (a callback its user provides) comes from the sources named
-# by the property QV_LINK_CHECK_SOURCES of a library in the closure.
+# by the property QV_LINK_CHECK_SOURCES of any library in its link closure, itself included.
 
 # The project's libraries that `target` names, by any kind of link: PRIVATE and PUBLIC links are in
 # LINK_LIBRARIES, PUBLIC and INTERFACE ones in INTERFACE_LINK_LIBRARIES (a PRIVATE link of a static
