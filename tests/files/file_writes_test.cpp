@@ -171,7 +171,9 @@ TEST_F(FileWrites, WritingIntoAnOldFileCutsItFirst) {
             ASSERT_EQ(stat(f.c_str(), &after), 0);
             EXPECT_EQ(after.st_ino, before.st_ino) << "not written into, which this case is about";
             EXPECT_EQ(after.st_size, off_t(new_contents.size()));
-            EXPECT_EQ(qv_test_files::slurp(f), new_contents);
+            // The first bytes show a tail that is there without printing all of it.
+            const std::string now = qv_test_files::slurp(f);
+            EXPECT_EQ(now.substr(0, 32), new_contents) << now.size() << " bytes";
             EXPECT_EQ(names(folder), std::set<std::string>{"f.ppm"});
         }
     }
