@@ -48,7 +48,8 @@ class CaptureFolder {
         if (!mkdtemp(tmpl.data())) return;
         dir_ = tmpl;
         bool ok = put(dir_ / "vindaroq.zip", std::string(4096, 'z')) &&
-                  put(dir_ / "settings.ini", "volume=7\n") && put(dir_ / "eeprom.nv", std::string(EEPROM_BYTES, 0));
+                  put(dir_ / "settings.ini", "volume=7\n") &&
+                  put(dir_ / "eeprom.nv", std::string(EEPROM_BYTES, 0));
         for (int i = 0; ok && i < CAPTURES; i++) {
             char name[32];
             std::snprintf(name, sizeof name, "f%05d.bmp", i);
