@@ -107,19 +107,34 @@ bool alike(const struct stat& a, const struct stat& b) {
 // under another spelling, which is the one whose status is the name's. Two names listed as they
 // are spelt are two entries.
 bool listed_as_one(const std::string& folder, const std::string& a, const std::string& b) {
-    DIR* dir = opendir(folder.c_str());
+    const int at = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0) return false;
+    struct stat sa, sb;
+    // Whatever the listing says, the names can only meet in an entry whose status is both of
+    // theirs: two names whose status differs in more than the inode (another size, another change
+    // time) are two files, known from the two looks alone. Only names alike in all else (two
+    // spellings of one entry, or two files made empty in one tick) need the listing, so that a
+    // folder of many files is not read for every name there that is another file.
+    if (fstatat(at, a.c_str(), &sa, AT_SYMLINK_NOFOLLOW) != 0 ||
+        fstatat(at, b.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0 || !alike(sa, sb)) {
+        close(at);
+        return false;
+    }
     // A folder that cannot be read cannot be asked; its names are then as many files as they
     // are spellings, which is what a file system that keeps case says of them.
-    if (!dir) return false;
-    const int fd = dirfd(dir);
+    const int fd = openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(at);
+    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
     bool a_listed = false, b_listed = false;
     while (const dirent* e = readdir(dir)) {
         a_listed = a_listed || a == e->d_name;
         b_listed = b_listed || b == e->d_name;
     }
-    struct stat sa, sb;
-    if ((a_listed && b_listed) || fstatat(fd, a.c_str(), &sa, AT_SYMLINK_NOFOLLOW) != 0 ||
-        fstatat(fd, b.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (a_listed && b_listed) {
         closedir(dir);
         return false;
     }

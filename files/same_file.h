@@ -20,10 +20,12 @@ struct kz_written_file_t {
 // Two names in one folder that the folder takes as one (a file system that ignores case, where
 // through FUSE each spelling has an inode of its own, and so may each spelling of a folder) are
 // one file too, as the folder answers: for names that are there, its listing (a name reaches the
-// entry listed under exactly its spelling, or else the listed entry whose status it shares); for
-// names not there yet, an empty file made exclusively under the first spelling, looked for under
-// the second and removed again, listed for kz_replace_remove_temps meanwhile, so the caller
-// holds the stop handler (a line on standard error says a probe that could not be removed).
+// entry listed under exactly its spelling, or else the listed entry whose status it shares), read
+// only where the two names are alike in all but the inode, as any other difference in their
+// status makes them two files; for names not there yet, an empty file made exclusively under the
+// first spelling, looked for under the second and removed again, listed for
+// kz_replace_remove_temps meanwhile, so the caller holds the stop handler (a line on standard
+// error says a probe that could not be removed).
 bool kz_same_written_file(const kz_written_file_t& a, const kz_written_file_t& b);
 // The same for two names.
 bool kz_same_file(const std::string& a, const std::string& b);
