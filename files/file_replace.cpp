@@ -810,12 +810,16 @@ int kz_replace_check(const char* path, int* error) {
     kz_replacing_file_t w;
     int fd = -1;
     Start start = start_temp(&w, plan, plan.exists ? &plan.attrs : nullptr, &fd, error);
-    // The commit's own steps too, on the empty temporary: a refusal there chooses the old file
-    // written into, or a new file made under its own name, which the save may then still do; so a
-    // run that would fail at its end fails here instead.
-    if (start == Start::TEMP && w.at_commit && kz_perms_give(fd, w.becomes, w.at_commit, error) != 0 &&
-        !(kz_perms_refused(*error) && (w.old_there || w.plain_new)))
-        start = Start::FAILED;
+    // The commit's own steps too, on the empty temporary once its name is gone (so that it is
+    // never open to others under a name): a refusal there chooses the old file written into, or a
+    // new file made under its own name, which the save may then still do; a fault fails the check,
+    // so that a run that would fail at its end fails before its first frame instead.
+    if (start == Start::TEMP && w.at_commit) {
+        remove_temp(&w, fd);
+        if (kz_perms_give(fd, w.becomes, w.at_commit, error) != 0 &&
+            !(kz_perms_refused(*error) && (w.old_there || w.plain_new)))
+            start = Start::FAILED;
+    }
     if (fd >= 0) close(fd);
     kz_replace_abandon(&w);
     if (start == Start::FAILED) return -1;

@@ -1159,6 +1159,145 @@ TEST_F(FileReplace, NewFileMadeUnderItsOwnNameIsWholeOrGone) {
 #endif
 }
 
+namespace {
+
+// The steps of `body` (run on a thread of its own) that put a file's contents or name on the disk,
+// in order: "write F", "fsync F", "link", "rename", F the name of the file in `folder` the call was
+// made on ("temp" for a temporary, with or without a name; "folder" for the folder itself).
+// Each call is held while its file is looked at, then let through. "skip ..." where no filter can
+// hold a thread here.
+template <typename Body> std::string disk_steps(const fs::path& folder, Body body) {
+#if !defined(__x86_64__)
+    (void)folder;
+    (void)body;
+    return "skip the filter is built for x86-64";
+#else
+    return qv_child::result_of([&] {
+        const unsigned steps[] = {__NR_write,  __NR_fsync,    __NR_fdatasync, __NR_syncfs,
+                                  __NR_linkat, __NR_renameat, __NR_renameat2};
+        std::atomic<int> listener{-1};
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            std::vector<sock_filter> filter = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            };
+            for (size_t i = 0; i < std::size(steps); i++)
+                filter.push_back(
+                    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, steps[i], __u8(std::size(steps) - i), 0));
+            filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+            filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
+            sock_fprog prog = {static_cast<unsigned short>(filter.size()), filter.data()};
+            const int fd = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+                               ? int(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                                             SECCOMP_FILTER_FLAG_NEW_LISTENER, &prog))
+                               : -1;
+            listener = fd < 0 ? -2 : fd;
+            if (fd < 0) return;
+            body();
+            done = true;
+        });
+        while (listener == -1) sched_yield();
+        if (listener == -2) {
+            worker.join();
+            return std::string("skip no filter that holds a thread could be installed");
+        }
+        std::string trace;
+        seccomp_notif_sizes sizes = {};
+        syscall(SYS_seccomp, SECCOMP_GET_NOTIF_SIZES, 0, &sizes);
+        std::vector<char> request(std::max<size_t>(sizes.seccomp_notif, sizeof(seccomp_notif)));
+        std::vector<char> reply(std::max<size_t>(sizes.seccomp_notif_resp, sizeof(seccomp_notif_resp)));
+        for (;;) {
+            pollfd p = {listener, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) {
+                if (done) break;
+                continue;
+            }
+            std::fill(request.begin(), request.end(), 0);
+            auto* req = reinterpret_cast<seccomp_notif*>(request.data());
+            if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, req) != 0) continue;
+            const int nr = req->data.nr;
+            std::string step;
+            if (nr == __NR_linkat) {
+                step = "link";
+            } else if (nr == __NR_renameat || nr == __NR_renameat2) {
+                step = "rename";
+            } else {
+                // The threads share their descriptors: this one names the file the call is made on.
+                char link[4096];
+                const std::string fd_name = "/proc/self/fd/" + std::to_string(int(req->data.args[0]));
+                const ssize_t n = readlink(fd_name.c_str(), link, sizeof link - 1);
+                const std::string file = n > 0 ? std::string(link, size_t(n)) : "";
+                std::string name;
+                if (file == folder.string())
+                    name = "folder";
+                else if (file.compare(0, folder.string().size() + 1, folder.string() + "/") == 0)
+                    name = file.substr(folder.string().size() + 1);
+                if (name.find(".tmp") != std::string::npos || name.compare(0, 1, "#") == 0) name = "temp";
+                if (!name.empty()) step = std::string(nr == __NR_write ? "write " : "fsync ") + name;
+            }
+            // Writes one after another count as one step.
+            if (!step.empty() && !trace.ends_with(step)) trace += (trace.empty() ? "" : ", ") + step;
+            std::fill(reply.begin(), reply.end(), 0);
+            auto* resp = reinterpret_cast<seccomp_notif_resp*>(reply.data());
+            resp->id = req->id;
+            resp->flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, resp);
+        }
+        worker.join();
+        close(listener);
+        return trace;
+    });
+#endif
+}
+
+// Whether `then` comes in the steps after the last `first`.
+bool comes_after(const std::string& trace, const std::string& first, const std::string& then) {
+    const size_t at = trace.rfind(first);
+    return at != std::string::npos && trace.find(then, at + first.size()) != std::string::npos;
+}
+
+} // namespace
+
+// A save said to be done is on the disk: a rename (and the link of an unnamed temporary before it)
+// is followed by a sync of the folder, and a file written into, or made under its own name, is
+// synced after its last write (the folder too, for a name made).
+TEST_F(FileReplace, SavesAreOnTheDiskBeforeTheyAreDone) {
+    put(at("old"), "old contents");
+    std::string trace = disk_steps(dir, [&] {
+        int error = 0;
+        kz_replace_file(at("old").c_str(), "new", 3, &error);
+        kz_replace_file(at("new").c_str(), "new", 3, &error);
+    });
+    if (trace.compare(0, 5, "skip ") == 0) GTEST_SKIP() << trace.substr(5);
+    EXPECT_TRUE(comes_after(trace, "rename", "fsync folder")) << trace;
+    EXPECT_EQ(slurp(at("old")), "new");
+    const size_t first_rename = trace.find("rename");
+    EXPECT_TRUE(first_rename != std::string::npos &&
+                trace.find("fsync folder", first_rename) < trace.find("rename", first_rename + 1))
+        << "each rename is followed by a sync of the folder: " << trace;
+
+    // The fallbacks that copy, where no unnamed temporary is made and chmod is refused.
+    fs::remove(at("new"));
+    const std::string copied = qv_child::result_of([&] {
+        const std::string why = qv_unnamed::refuse();
+        if (!why.empty() || !qv_answers::answer({__NR_fchmod}, EPERM).empty()) return std::string("skip");
+        return disk_steps(dir, [&] {
+            int error = 0;
+            kz_replace_file(at("old").c_str(), "newer", 5, &error);
+            kz_replace_file(at("new").c_str(), "newer", 5, &error);
+        });
+    });
+    if (copied.compare(0, 4, "skip") == 0) GTEST_SKIP() << "no seccomp filter could be installed";
+    EXPECT_TRUE(comes_after(copied, "write old", "fsync old")) << copied;
+    EXPECT_TRUE(comes_after(copied, "write new", "fsync new")) << copied;
+    EXPECT_TRUE(comes_after(copied, "fsync new", "fsync folder")) << copied;
+    EXPECT_EQ(slurp(at("old")), "newer");
+    EXPECT_EQ(slurp(at("new")), "newer");
+}
+
 // An old file whose rename is refused (another user's file in a sticky folder, saved by root
 // without CAP_FOWNER) and whose copy then fails on a full disk: the disk's reason is said, and the
 // temporary, given the old file's owner, is taken back and removed.
