@@ -4,6 +4,7 @@
 // not replace, that no moment opens the new contents to others, and the clean-up a stopping signal
 // runs. Built twice: as the file system here makes temporaries, and as one that makes no unnamed one.
 #include "files/file_replace.h"
+#include "support/acl_files.h"
 #include "support/child_result.h"
 #include "support/system_answers.h"
 #include "support/test_files.h"
@@ -1093,6 +1094,56 @@ TEST_F(FileReplace, CommitStepsRefusedIgnoredOrFailed) {
         const std::set<std::string> kept =
             c.saved ? std::set<std::string>{"new", "old"} : std::set<std::string>{"old"};
         EXPECT_EQ(names(), kept) << c.what;
+    }
+#endif
+}
+
+// A system that answers yes to a give step and does not take it, on whichever temporary this file
+// system makes (unnamed where it can, named where it cannot): the step read back differs, and the
+// old file is written into, keeping its owner, group, mode and ACL, with status 0.
+TEST_F(FileReplace, GiveStepsAnsweredYesAndNotTakenWriteIntoTheOldFile) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the stand-in for such a file system is built for x86-64";
+#else
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user's to save over";
+    struct Case {
+        const char* what;
+        unsigned call;
+        uid_t owner;     // of the old file, of mode 0640
+        const char* acl; // given to the old file with setfacl, or null
+    } cases[] = {
+        {"fchmod, the user's own file", __NR_fchmod, 0, nullptr},
+        {"fchown, another user's file", __NR_fchown, 4242, nullptr},
+        {"fsetxattr, a file with an ACL", __NR_fsetxattr, 0, "-m u:4243:rw-"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+        const std::string old = at("old");
+        put(old, "old contents, longer than the new");
+        ASSERT_EQ(chown(old.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(old.c_str(), 0640), 0);
+        if (c.acl) {
+            const std::string why = qv_acl::set(c.acl, old);
+            if (!why.empty()) GTEST_SKIP() << why;
+        }
+        const std::string acl = qv_acl::of(old);
+        const mode_t mode = mode_of(old) & 07777; // an ACL's mask shows as the group's bits
+        const std::string seen = qv_child::result_of([&] {
+            const std::string why = qv_answers::answer({c.call}, 0);
+            if (!why.empty()) return "skip " + why;
+            int error = 0;
+            const int rc = kz_replace_file(old.c_str(), "new", 3, &error);
+            return result(rc, error);
+        });
+        if (seen.compare(0, 5, "skip ") == 0) GTEST_SKIP() << seen.substr(5);
+        EXPECT_EQ(seen, "0") << c.what;
+        const struct stat st = stat_of(old);
+        EXPECT_EQ(slurp(old), "new") << c.what;
+        EXPECT_EQ(st.st_mode & 07777, mode) << c.what;
+        EXPECT_EQ(st.st_uid, c.owner) << c.what;
+        EXPECT_EQ(st.st_gid, c.owner) << c.what;
+        EXPECT_EQ(qv_acl::of(old), acl) << c.what;
+        EXPECT_EQ(names(), std::set<std::string>{"old"}) << c.what;
     }
 #endif
 }
