@@ -11,11 +11,11 @@
 
 #include <sys/types.h>
 
-// Writes data as the new contents of path: 0, or -1 with the C library's error number in *error. A symbolic link stays a link: its final target is
-// what gets replaced. An existing file keeps its owner, group, permission bits and ACL; a new one
-// gets what the system gives a new file in its folder. On failure the old file is left as it was
-// and the temporary removed. See kz_replace_open for names that are no regular file and for files
-// that are written straight into.
+// Writes data as the new contents of path: 0, or -1 with the C library's error number in *error.
+// A symbolic link stays a link: its final target is what gets replaced. An existing file keeps its
+// owner, group, permission bits and ACL; a new one gets what the system gives a new file in its
+// folder. On failure the old file is left as it was and the temporary removed. See kz_replace_open
+// for names that are no regular file and for files that are written straight into.
 int kz_replace_file(const char* path, const void* data, size_t size, int* error);
 
 // kz_replace_file, where a file not there yet (one just put aside, say) takes `as_new`: its
