@@ -9,6 +9,7 @@
 #include "support/bindfs_mount.h"
 #include "support/exfat_mount.h"
 #include "support/program_run.h"
+#include "support/system_answers.h"
 #include "support/test_files.h"
 #include "support/unprivileged.h"
 #include "support/user_namespace.h"
@@ -269,4 +270,23 @@ TEST_F(Program, SavesWhereTheFileSystemIgnoresModes) {
     EXPECT_EQ(mode_of(source / "eeprom.nv"), 0644u) << "a new file";
     EXPECT_EQ(files_in(source),
               (std::set<std::string>{"rom.zip", "p.ppm", "shot.bmp", "settings.ini", "eeprom.nv"}));
+}
+
+// On a full disk that refuses chmod (a small tmpfs seen through bindfs --chmod-deny), a new picture
+// whose temporary fits but whose copy under its own name does not: the disk's reason is said, and
+// neither the picture nor its temporary is left.
+TEST_F(Program, AFullDiskLeavesNoPartOfANewFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can mount a small disk";
+    const fs::path disk_folder = dir / "disk", mounted = dir / "mounted";
+    // Room for the picture's temporary (215,055 bytes) and less than as much again.
+    const qv_answers::SmallDisk disk(disk_folder, "320k");
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    const qv_bindfs::Mount mount(disk_folder, mounted, "--chmod-deny --chown-deny");
+    if (!mount.ok()) GTEST_SKIP() << mount.why();
+    fs::copy_file(idle_set(), dir / "rom.zip");
+    const RunResult r = run(dir, "", "rom.zip --headless 30 mounted/new.ppm");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(said_once(r.err, "quillorvane: cannot write mounted/new.ppm: No space left on device"))
+        << r.err;
+    EXPECT_EQ(files_in(mounted), std::set<std::string>{});
 }
