@@ -486,24 +486,25 @@ Start start_temp(kz_replacing_file_t* w, const Plan& plan, const kz_file_attrs_t
 }
 
 // Syncs the entry a rename or a new name made in the folder, so that a save said to be done is
-// still there after a power cut: the folder itself, or where it cannot be opened for that (a folder
-// the process may search but not read) or keeps no sync of its own (EINVAL), the whole file system
-// that holds the file open as fd.
-bool sync_folder(int folder, int fd, int* error) {
+// still there after a power cut: the folder itself (its whole file system where the folder keeps
+// no sync of its own, EINVAL), or where it cannot be opened for that (a folder the process may
+// search but not read), every file system.
+bool sync_folder(int folder, int* error) {
     const int d = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int why = errno;
-    if (d >= 0) {
-        const int rc = fsync(d);
-        why = errno;
-        close(d);
-        if (rc == 0) return true;
+    if (d < 0) {
+        if (errno != EACCES && errno != EPERM) {
+            *error = errno;
+            return false;
+        }
+        sync();
+        return true;
     }
-    if (why != EACCES && why != EPERM && why != EINVAL) {
+    int rc = fsync(d);
+    if (rc != 0 && errno == EINVAL) rc = syncfs(d);
+    const int why = errno;
+    close(d);
+    if (rc != 0) {
         *error = why;
-        return false;
-    }
-    if (syncfs(fd) != 0) {
-        *error = errno;
         return false;
     }
     return true;
@@ -568,7 +569,7 @@ bool copy_into_target(kz_replacing_file_t* w, int fd, bool create, int* error) {
         *error = errno;
         ok = false;
     }
-    if (ok && create) ok = sync_folder(w->folder, fd, error);
+    if (ok && create) ok = sync_folder(w->folder, error);
     // A stop's handler removed the file on another thread, and ends the process: it is not saved.
     if (slot >= 0 && temps_stopped.load()) wait_for_the_end();
     if (!ok && create) unlinkat(w->folder, name.c_str(), 0);
@@ -634,9 +635,9 @@ bool finish_temp(kz_replacing_file_t* w, int fd, int* error) {
         slot_release(w->slot);
         w->slot = -1;
         w->temp.clear();
-        // The rename (and the link of an unnamed temporary before it) is on the disk only once the
-        // folder is: until then a power cut may bring back the old file, or no file.
-        return sync_folder(w->folder, fd, error);
+        // The folder is synced once the file is closed (kz_replace_commit).
+        w->renamed = true;
+        return true;
     }
     *error = errno;
     // The temporary was removed by a stopping signal's handler, which ends the process.
@@ -759,6 +760,9 @@ int kz_replace_commit(kz_replacing_file_t* w, int* error) {
         *error = errno;
     }
     w->f = nullptr;
+    // The rename (and the link of an unnamed temporary before it) is on the disk only once the
+    // folder is: until then a power cut may bring back the old file, or no file.
+    if (ok && w->renamed && !sync_folder(w->folder, error)) ok = false;
     // Whatever became of the temporary (renamed, or left behind by a copy into the file), none
     // is kept.
     kz_replace_abandon(w);
@@ -777,7 +781,7 @@ void kz_replace_abandon(kz_replacing_file_t* w) {
     w->slot = -1;
     w->temp.clear();
     close_folder(w);
-    w->unnamed = w->direct = w->old_there = w->plain_new = false;
+    w->unnamed = w->direct = w->old_there = w->plain_new = w->renamed = false;
     w->at_commit = 0;
     w->becomes = kz_file_attrs_t();
 }

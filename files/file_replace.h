@@ -49,6 +49,7 @@ struct kz_replacing_file_t {
     unsigned at_commit = 0;
     bool old_there = false; // an old file is replaced: where the rename is refused, it is written into
     bool plain_new = false; // a new file, which takes what the system gives one there
+    bool renamed = false;   // the commit's rename is made; the folder is still to be synced
     kz_replacing_file_t() = default;
     kz_replacing_file_t(const kz_replacing_file_t&) = delete;
     kz_replacing_file_t& operator=(const kz_replacing_file_t&) = delete;
