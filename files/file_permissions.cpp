@@ -121,34 +121,56 @@ int kz_perms_give(int fd, const kz_file_attrs_t& to, unsigned steps, int* error)
     const mode_t plain = to.mode & 07777 & ~SET_ID_BITS;
     struct stat now;
     if (fstat(fd, &now) != 0) return failed(error, errno);
+    // Each step the system says it took is looked at again: a file system may answer yes and do
+    // nothing (a FUSE mount that ignores chmod and chown), and what it did not give counts as a
+    // refusal.
     if (steps & KZ_GIVE_GROUP) {
         if (group_may_be_unmapped(to.group)) return failed(error, EPERM);
-        if (now.st_gid != to.group && fchown(fd, uid_t(-1), to.group) != 0) return failed(error, errno);
+        if (now.st_gid != to.group) {
+            if (fchown(fd, uid_t(-1), to.group) != 0) return failed(error, errno);
+            if (fstat(fd, &now) != 0) return failed(error, errno);
+            if (now.st_gid != to.group) return failed(error, EPERM);
+        }
     }
     if (steps & KZ_GIVE_ACL) {
         std::string has;
         if (!read_attribute(nullptr, fd, ACCESS_ACL, &has)) return failed(error, errno);
         // A file made in a folder with a default ACL took that ACL; one that is to have none loses it.
-        if (has != to.acl &&
-            (to.acl.empty() ? fremovexattr(fd, ACCESS_ACL)
-                            : fsetxattr(fd, ACCESS_ACL, to.acl.data(), to.acl.size(), 0)) != 0)
-            return failed(error, errno);
+        if (has != to.acl) {
+            if ((to.acl.empty() ? fremovexattr(fd, ACCESS_ACL)
+                                : fsetxattr(fd, ACCESS_ACL, to.acl.data(), to.acl.size(), 0)) != 0)
+                return failed(error, errno);
+            if (!read_attribute(nullptr, fd, ACCESS_ACL, &has)) return failed(error, errno);
+            if (has != to.acl) return failed(error, EPERM);
+        }
     }
     if (steps & KZ_GIVE_MODE) {
         if (fstat(fd, &now) != 0) return failed(error, errno);
-        if ((now.st_mode & 07777) != plain && fchmod(fd, plain) != 0) return failed(error, errno);
+        if ((now.st_mode & 07777) != plain) {
+            if (fchmod(fd, plain) != 0) return failed(error, errno);
+            if (fstat(fd, &now) != 0) return failed(error, errno);
+            if ((now.st_mode & 07777) != plain) return failed(error, EPERM);
+        }
     }
     if (steps & KZ_GIVE_OWNER) {
         if (owner_may_be_unmapped(to.owner)) return failed(error, EPERM);
         if (fstat(fd, &now) != 0) return failed(error, errno);
-        if (now.st_uid != to.owner && fchown(fd, to.owner, gid_t(-1)) != 0) return failed(error, errno);
+        if (now.st_uid != to.owner) {
+            if (fchown(fd, to.owner, gid_t(-1)) != 0) return failed(error, errno);
+            if (fstat(fd, &now) != 0) return failed(error, errno);
+            if (now.st_uid != to.owner) return failed(error, EPERM);
+        }
     }
     if (steps & KZ_GIVE_SET_ID) {
         if (fstat(fd, &now) != 0) return failed(error, errno);
         // The bits as a whole: a change of owner, or a write by a process without CAP_FSETID, may
         // have taken the set-id bits the file had.
         const mode_t whole = plain | (to.mode & SET_ID_BITS);
-        if ((now.st_mode & 07777) != whole && fchmod(fd, whole) != 0) return failed(error, errno);
+        if ((now.st_mode & 07777) != whole) {
+            if (fchmod(fd, whole) != 0) return failed(error, errno);
+            if (fstat(fd, &now) != 0) return failed(error, errno);
+            if ((now.st_mode & 07777) != whole) return failed(error, EPERM);
+        }
     }
     return 0;
 }

@@ -45,8 +45,10 @@ enum : unsigned {
 
 // Gives the file open as fd the steps of `to` named in `steps`. A step is tried only where the file
 // does not have what it gives already, so that a file system that gives every file one owner and
-// mode (an exFAT stick) is asked nothing. 0, or -1 with the reason in *error at the first step that
-// failed; the steps after it are not tried.
+// mode (an exFAT stick) is asked nothing. Each step the system says it took is looked at again
+// (the owner, group and mode read back, the ACL read back): one that did not take counts as refused
+// (EPERM). 0, or -1 with the reason in *error at the first step that failed; the steps after it are
+// not tried.
 int kz_perms_give(int fd, const kz_file_attrs_t& to, unsigned steps, int* error);
 
 // Whether a step failed because the system will not give the file that (EPERM, EINVAL for an id it

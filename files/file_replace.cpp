@@ -485,12 +485,63 @@ Start start_temp(kz_replacing_file_t* w, const Plan& plan, const kz_file_attrs_t
     return Start::TEMP;
 }
 
+// Syncs the entry a rename or a new name made in the folder, so that a save said to be done is
+// still there after a power cut: the folder itself (its whole file system where the folder keeps
+// no sync of its own, EINVAL), or where it cannot be opened for that (a folder the process may
+// search but not read), every file system.
+bool sync_folder(int folder, int* error) {
+    const int d = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) {
+        if (errno != EACCES && errno != EPERM) {
+            *error = errno;
+            return false;
+        }
+        sync();
+        return true;
+    }
+    int rc = fsync(d);
+    if (rc != 0 && errno == EINVAL) rc = syncfs(d);
+    const int why = errno;
+    close(d);
+    if (rc != 0) {
+        *error = why;
+        return false;
+    }
+    return true;
+}
+
+// Writes all of buf to out, taking a short write as a part done and writing the rest: false with
+// the error of the write that failed (ENOSPC for a full disk, not a count that came up short).
+bool write_all(int out, const char* buf, size_t size, int* error) {
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = write(out, buf + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A write of a regular file that takes nothing and says nothing has no reason of its own.
+            *error = n < 0 ? errno : EIO;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
 // Writes the whole temporary open as fd into the target, made anew (`create`, as the shell's
-// redirection makes a new file) or cut short: 0, or -1 with *error.
+// redirection makes a new file) or cut short first, and syncs it: 0, or -1 with *error. A file
+// made here is listed for removal at a stop until it is complete, and removed when its copy fails,
+// so that no part of a new file is left behind; an old file written into is left cut.
 bool copy_into_target(kz_replacing_file_t* w, int fd, bool create, int* error) {
     const std::string name = name_in_folder(w->target);
     const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT | O_EXCL : O_TRUNC);
-    const int out = openat(w->folder, name.c_str(), flags, NEW_FILE_MODE);
+    int slot = -1;
+    int out = -1;
+    if (create) {
+        const SignalsBlocked blocked;
+        out = listed_as(w->folder, name, &slot,
+                        [&](const char* at) { return openat(w->folder, at, flags, NEW_FILE_MODE); });
+    } else {
+        out = openat(w->folder, name.c_str(), flags, NEW_FILE_MODE);
+    }
     if (out < 0) {
         *error = errno;
         return false;
@@ -498,18 +549,52 @@ bool copy_into_target(kz_replacing_file_t* w, int fd, bool create, int* error) {
     char buf[COPY_BLOCK];
     bool ok = true;
     for (off_t at = 0; ok;) {
-        errno = 0;
         const ssize_t n = pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR) continue;
         if (n == 0) break;
-        // A regular file takes a write whole, or fails it (a full disk, a size limit).
-        ok = n > 0 && write(out, buf, size_t(n)) == n;
+        if (n < 0) {
+            *error = errno;
+            ok = false;
+            break;
+        }
+        ok = write_all(out, buf, size_t(n), error);
         at += n;
     }
-    if (!ok) *error = errno;
+    // The contents on the disk before the save is said to be done; a new name in the folder too.
+    if (ok && fsync(out) != 0) {
+        *error = errno;
+        ok = false;
+    }
     if (close(out) != 0 && ok) {
         *error = errno;
         ok = false;
     }
+    if (ok && create) ok = sync_folder(w->folder, error);
+    // A stop's handler removed the file on another thread, and ends the process: it is not saved.
+    if (slot >= 0 && temps_stopped.load()) wait_for_the_end();
+    if (!ok && create) unlinkat(w->folder, name.c_str(), 0);
+    slot_release(slot);
+    return ok;
+}
+
+// Removes the named temporary open as fd, and gives up its entry. In a sticky folder only the
+// owner of a name may remove it: a temporary given the old file's owner is taken back first.
+void remove_temp(kz_replacing_file_t* w, int fd) {
+    if (w->temp.empty()) return;
+    if (unlinkat(w->folder, w->temp.c_str(), 0) != 0 && errno == EPERM &&
+        fchown(fd, geteuid(), gid_t(-1)) == 0)
+        unlinkat(w->folder, w->temp.c_str(), 0);
+    slot_release(w->slot);
+    w->slot = -1;
+    w->temp.clear();
+}
+
+// The fallback of a save over an old file that no temporary may replace after all (the system
+// refused the rename, or a step of the commit): the contents are written into the old file, and
+// the temporary goes whether that worked or not.
+bool copy_into_old(kz_replacing_file_t* w, int fd, int* error) {
+    const bool ok = copy_into_target(w, fd, false, error);
+    remove_temp(w, fd);
     return ok;
 }
 
@@ -528,9 +613,13 @@ bool name_unnamed(kz_replacing_file_t* w, int fd, int* error) {
 // had the refusal been known.
 bool finish_temp(kz_replacing_file_t* w, int fd, int* error) {
     if (w->at_commit && kz_perms_give(fd, w->becomes, w->at_commit, error) != 0) {
-        // A new file whose temporary cannot take what the system gives a new file there is made
-        // as the shell's redirection makes it, with just that.
-        return w->plain_new && kz_perms_refused(*error) && copy_into_target(w, fd, true, error);
+        if (!kz_perms_refused(*error)) return false;
+        // An old file whose temporary cannot take its mode or set-id bits (a file system that
+        // refuses chmod, or says yes and keeps none) is written into, as at a refusal before the
+        // contents. A new file whose temporary cannot take what the system gives a new file there
+        // is made as the shell's redirection makes it, with just that.
+        if (w->old_there) return copy_into_old(w, fd, error);
+        return w->plain_new && copy_into_target(w, fd, true, error);
     }
     // The data must be on the disk before the name points at it, or a crash could leave an
     // empty file where the old one was.
@@ -546,21 +635,15 @@ bool finish_temp(kz_replacing_file_t* w, int fd, int* error) {
         slot_release(w->slot);
         w->slot = -1;
         w->temp.clear();
+        // The folder is synced once the file is closed (kz_replace_commit).
+        w->renamed = true;
         return true;
     }
     *error = errno;
     // The temporary was removed by a stopping signal's handler, which ends the process.
     if (temps_stopped.load()) wait_for_the_end();
-    if (!w->old_there || !rename_refused(*error) || !copy_into_target(w, fd, false, error)) return false;
-    // In a sticky folder only the owner of a name may remove it: a temporary given the old file's
-    // owner is taken back first.
-    if (unlinkat(w->folder, w->temp.c_str(), 0) != 0 && errno == EPERM &&
-        fchown(fd, geteuid(), gid_t(-1)) == 0)
-        unlinkat(w->folder, w->temp.c_str(), 0);
-    slot_release(w->slot);
-    w->slot = -1;
-    w->temp.clear();
-    return true;
+    if (!w->old_there || !rename_refused(*error)) return false;
+    return copy_into_old(w, fd, error);
 }
 
 } // namespace
@@ -669,11 +752,17 @@ int kz_replace_commit(kz_replacing_file_t* w, int* error) {
         *error = errno;
     }
     if (ok && !w->direct) ok = finish_temp(w, fileno(w->f), error);
+    // A temporary left by a failure goes while it is still open, so that one given away can be
+    // taken back to be removed.
+    if (!ok) remove_temp(w, fileno(w->f));
     if (std::fclose(w->f) != 0 && ok) {
         ok = false;
         *error = errno;
     }
     w->f = nullptr;
+    // The rename (and the link of an unnamed temporary before it) is on the disk only once the
+    // folder is: until then a power cut may bring back the old file, or no file.
+    if (ok && w->renamed && !sync_folder(w->folder, error)) ok = false;
     // Whatever became of the temporary (renamed, or left behind by a copy into the file), none
     // is kept.
     kz_replace_abandon(w);
@@ -681,7 +770,10 @@ int kz_replace_commit(kz_replacing_file_t* w, int* error) {
 }
 
 void kz_replace_abandon(kz_replacing_file_t* w) {
-    if (w->f) std::fclose(w->f);
+    if (w->f) {
+        remove_temp(w, fileno(w->f));
+        std::fclose(w->f);
+    }
     w->f = nullptr;
     if (!w->temp.empty()) unlinkat(w->folder, w->temp.c_str(), 0);
     // The slot goes before the folder, whose descriptor a handler may still be using.
@@ -689,7 +781,7 @@ void kz_replace_abandon(kz_replacing_file_t* w) {
     w->slot = -1;
     w->temp.clear();
     close_folder(w);
-    w->unnamed = w->direct = w->old_there = w->plain_new = false;
+    w->unnamed = w->direct = w->old_there = w->plain_new = w->renamed = false;
     w->at_commit = 0;
     w->becomes = kz_file_attrs_t();
 }
@@ -721,8 +813,18 @@ int kz_replace_check(const char* path, int* error) {
     // system refuses that, the old file written into, which plan_write found the process may.
     kz_replacing_file_t w;
     int fd = -1;
-    const Start start = start_temp(&w, plan, plan.exists ? &plan.attrs : nullptr, &fd, error);
-    if (start == Start::TEMP) close(fd);
+    Start start = start_temp(&w, plan, plan.exists ? &plan.attrs : nullptr, &fd, error);
+    // The commit's own steps too, on the empty temporary once its name is gone (so that it is
+    // never open to others under a name): a refusal there chooses the old file written into, or a
+    // new file made under its own name, which the save may then still do; a fault fails the check,
+    // so that a run that would fail at its end fails before its first frame instead.
+    if (start == Start::TEMP && w.at_commit) {
+        remove_temp(&w, fd);
+        if (kz_perms_give(fd, w.becomes, w.at_commit, error) != 0 &&
+            !(kz_perms_refused(*error) && (w.old_there || w.plain_new)))
+            start = Start::FAILED;
+    }
+    if (fd >= 0) close(fd);
     kz_replace_abandon(&w);
     if (start == Start::FAILED) return -1;
     *error = 0;

@@ -11,12 +11,11 @@
 
 #include <sys/types.h>
 
-// Writes data as the new contents of path: 0, or -1 with the C library's error number in *error
-// (0 when a write came up short without one). A symbolic link stays a link: its final target is
-// what gets replaced. An existing file keeps its owner, group, permission bits and ACL; a new one
-// gets what the system gives a new file in its folder. On failure the old file is left as it was
-// and the temporary removed. See kz_replace_open for names that are no regular file and for files
-// that are written straight into.
+// Writes data as the new contents of path: 0, or -1 with the C library's error number in *error.
+// A symbolic link stays a link: its final target is what gets replaced. An existing file keeps its
+// owner, group, permission bits and ACL; a new one gets what the system gives a new file in its
+// folder. On failure the old file is left as it was and the temporary removed. See kz_replace_open
+// for names that are no regular file and for files that are written straight into.
 int kz_replace_file(const char* path, const void* data, size_t size, int* error);
 
 // kz_replace_file, where a file not there yet (one just put aside, say) takes `as_new`: its
@@ -50,6 +49,7 @@ struct kz_replacing_file_t {
     unsigned at_commit = 0;
     bool old_there = false; // an old file is replaced: where the rename is refused, it is written into
     bool plain_new = false; // a new file, which takes what the system gives one there
+    bool renamed = false;   // the commit's rename is made; the folder is still to be synced
     kz_replacing_file_t() = default;
     kz_replacing_file_t(const kz_replacing_file_t&) = delete;
     kz_replacing_file_t& operator=(const kz_replacing_file_t&) = delete;
@@ -85,18 +85,20 @@ struct kz_replacing_file_t {
 // removed, is made under its own name and written straight into the same way.
 int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error,
                     const kz_file_attrs_t* as_new = nullptr);
-// Flushes and syncs the stream, gives the temporary what was left for the commit, names it and
-// renames it over the target: 0, or -1 with the error number in *error (0 when a write came up
-// short without one). Where the system refuses the rename over an old file (another user's file in
-// a sticky folder), the contents are written into that file instead; where a named temporary of a
-// new file cannot be given what a new file gets there, the file is made as the shell makes one and
-// the contents written into it. On failure the temporary is removed and an old file of that name
-// stays as it was (a file written into is cut).
+// Flushes and syncs the stream, gives the temporary what was left for the commit, names it,
+// renames it over the target and syncs the folder: 0, or -1 with the error number in *error.
+// Where the system refuses the rename over an old file (another user's file in a sticky folder),
+// or the temporary's mode or set-id bits, the contents are written into that file instead; where a
+// named temporary of a new file cannot be given what a new file gets there, the file is made as the
+// shell makes one and the contents written into it (listed for a stop until complete, removed when
+// the copy fails). A file written so is synced. On failure the temporary is removed and an old file
+// of that name stays as it was (a file written into is cut).
 int kz_replace_commit(kz_replacing_file_t* w, int* error);
 // Closes the stream and removes the temporary: the old file stays as it was.
 void kz_replace_abandon(kz_replacing_file_t* w);
-// Whether path could be opened by kz_replace_open now: 0, or -1 with the error number in *error.
-// Takes the open's own first steps (a temporary beside the target, given what the old file has)
+// Whether path could be opened and saved by kz_replace_open now: 0, or -1 with the error number in
+// *error. Takes the open's own first steps (a temporary beside the target, given what the old file
+// has) and the commit's (the mode and set-id bits of a named temporary, tried once its name is gone)
 // and drops them (for a name written straight into, asks for write access; for a descriptor the
 // process holds, whether it was opened for writing); leaves nothing behind and does not touch a
 // file of that name.

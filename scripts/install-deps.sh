@@ -11,7 +11,7 @@ packages=(
   clang-format
   libmpfr-dev libgmp-dev
   xvfb xauth xdotool
-  acl exfat-fuse exfatprogs
+  acl exfat-fuse exfatprogs bindfs
 )
 
 missing=()

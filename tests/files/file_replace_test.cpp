@@ -4,7 +4,9 @@
 // not replace, that no moment opens the new contents to others, and the clean-up a stopping signal
 // runs. Built twice: as the file system here makes temporaries, and as one that makes no unnamed one.
 #include "files/file_replace.h"
+#include "support/acl_files.h"
 #include "support/child_result.h"
+#include "support/system_answers.h"
 #include "support/test_files.h"
 #include "support/unnamed_files.h"
 #include "support/unprivileged.h"
@@ -955,14 +957,23 @@ bool refuse_mode_changes() {
 
 } // namespace
 
+namespace {
+
+extern "C" void stop_and_exit(int) {
+    kz_replace_stop();
+    _exit(0);
+}
+
+} // namespace
+
 // Where the file system gives every file one mode and refuses to change it (FAT, say, which makes
 // no unnamed file either): a new file is written all the same, with the mode it got; an old file
-// whose mode cannot be kept is not replaced.
+// whose mode the temporary cannot take is written into, cut first, and keeps its mode.
 TEST_F(FileReplace, FileSystemThatKeepsNoModes) {
 #if !defined(__x86_64__)
     GTEST_SKIP() << "the stand-in for such a file system is built for x86-64";
 #endif
-    put(at("old"), "old");
+    put(at("old"), "old contents, longer than the new");
     ASSERT_EQ(chmod(at("old").c_str(), 0644), 0);
     int pipe_fd[2];
     ASSERT_EQ(pipe(pipe_fd), 0);
@@ -990,20 +1001,382 @@ TEST_F(FileReplace, FileSystemThatKeepsNoModes) {
     waitpid(pid, nullptr, 0);
     const std::string seen(buf, n > 0 ? size_t(n) : 0);
     if (seen == "no filter") GTEST_SKIP() << "no seccomp filter could be installed";
-    EXPECT_EQ(seen, "new 0, old -1 Operation not permitted");
+    EXPECT_EQ(seen, "new 0, old 0");
     EXPECT_EQ(slurp(at("new")), "new");
-    EXPECT_EQ(slurp(at("old")), "old");
+    EXPECT_EQ(slurp(at("old")), "new");
+    EXPECT_EQ(mode_of(at("old")) & 07777, 0644u);
     EXPECT_EQ(names(), (std::set<std::string>{"new", "old"}));
+}
+
+// The steps of a commit as the system may answer them, where no unnamed temporary is made and the
+// named one gets its mode only after its contents: refused (EPERM), answered yes and not done (a
+// file system that ignores chmod and chown), or failed for a fault of the disk (EIO). The check
+// before a run says what the save will say; a refusal, or a step that did not take, chooses the
+// old file written into (its owner, group and mode kept) or a new file made under its own name
+// with what a new file gets there; a fault fails the save and leaves the old file as it was.
+TEST_F(FileReplace, CommitStepsRefusedIgnoredOrFailed) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the stand-in for such a file system is built for x86-64";
+#else
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user's to save over";
+    // What the system gives a new file here, asked of it.
+    const int probe = open(at("probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(probe, 0);
+    close(probe);
+    const mode_t new_mode = mode_of(at("probe")) & 07777;
+    fs::remove(at("probe"));
+    const uid_t OTHER = 4242;
+    const std::string OLD = "old contents, longer than the new";
+    struct Case {
+        const char* what;
+        std::vector<unsigned> calls;
+        int answer;
+        uid_t owner; // of the old file, of mode 0640
+        const char* expected;
+        bool saved;
+    } cases[] = {
+        {"chmod refused", {__NR_fchmod}, EPERM, 0, "check old 0, check new 0, old 0, new 0", true},
+        {"chmod answered yes, not done", {__NR_fchmod}, 0, 0, "check old 0, check new 0, old 0, new 0", true},
+        {"chmod and chown answered yes, not done, another user's file",
+         {__NR_fchmod, __NR_fchown},
+         0,
+         OTHER,
+         "check old 0, check new 0, old 0, new 0",
+         true},
+        {"chmod failing with EIO",
+         {__NR_fchmod},
+         EIO,
+         0,
+         "check old -1 Input/output error, check new -1 Input/output error, old -1 Input/output error, new "
+         "-1 "
+         "Input/output error",
+         false},
+    };
+    for (const Case& c : cases) {
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+        put(at("old"), OLD);
+        ASSERT_EQ(chown(at("old").c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(at("old").c_str(), 0640), 0);
+        const std::string seen = qv_child::result_of([&] {
+            std::string why = qv_unnamed::refuse();
+            if (why.empty()) {
+                if (c.calls.size() == 1)
+                    why = qv_answers::answer({c.calls[0]}, c.answer);
+                else
+                    why = qv_answers::answer({c.calls[0], c.calls[1]}, c.answer);
+            }
+            if (!why.empty()) return "skip " + why;
+            std::string out;
+            for (const char* name : {"old", "new"}) {
+                int error = 0;
+                const int rc = kz_replace_check(at(name).c_str(), &error);
+                out += std::string(out.empty() ? "" : ", ") + "check " + name + " " + result(rc, error);
+            }
+            for (const char* name : {"old", "new"}) {
+                int error = 0;
+                const int rc = kz_replace_file(at(name).c_str(), "new", 3, &error);
+                out += std::string(", ") + name + " " + result(rc, error);
+            }
+            return out;
+        });
+        if (seen.compare(0, 5, "skip ") == 0) GTEST_SKIP() << seen.substr(5);
+        EXPECT_EQ(seen, c.expected) << c.what;
+        const struct stat old = stat_of(at("old"));
+        EXPECT_EQ(slurp(at("old")), c.saved ? "new" : OLD) << c.what;
+        EXPECT_EQ(old.st_mode & 07777, 0640u) << c.what;
+        EXPECT_EQ(old.st_uid, c.owner) << c.what;
+        EXPECT_EQ(old.st_gid, c.owner) << c.what;
+        if (c.saved) {
+            EXPECT_EQ(slurp(at("new")), "new") << c.what;
+            EXPECT_EQ(mode_of(at("new")) & 07777, new_mode) << c.what;
+            EXPECT_EQ(stat_of(at("new")).st_uid, 0u) << c.what;
+        }
+        const std::set<std::string> kept =
+            c.saved ? std::set<std::string>{"new", "old"} : std::set<std::string>{"old"};
+        EXPECT_EQ(names(), kept) << c.what;
+    }
+#endif
+}
+
+// A system that answers yes to a give step and does not take it, on whichever temporary this file
+// system makes (unnamed where it can, named where it cannot): the step read back differs, and the
+// old file is written into, keeping its owner, group, mode and ACL, with status 0.
+TEST_F(FileReplace, GiveStepsAnsweredYesAndNotTakenWriteIntoTheOldFile) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the stand-in for such a file system is built for x86-64";
+#else
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user's to save over";
+    struct Case {
+        const char* what;
+        unsigned call;
+        uid_t owner;     // of the old file, of mode 0640
+        const char* acl; // given to the old file with setfacl, or null
+    } cases[] = {
+        {"fchmod, the user's own file", __NR_fchmod, 0, nullptr},
+        {"fchown, another user's file", __NR_fchown, 4242, nullptr},
+        {"fsetxattr, a file with an ACL", __NR_fsetxattr, 0, "-m u:4243:rw-"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+        const std::string old = at("old");
+        put(old, "old contents, longer than the new");
+        ASSERT_EQ(chown(old.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(old.c_str(), 0640), 0);
+        if (c.acl) {
+            const std::string why = qv_acl::set(c.acl, old);
+            if (!why.empty()) GTEST_SKIP() << why;
+        }
+        const std::string acl = qv_acl::of(old);
+        const mode_t mode = mode_of(old) & 07777; // an ACL's mask shows as the group's bits
+        const std::string seen = qv_child::result_of([&] {
+            const std::string why = qv_answers::answer({c.call}, 0);
+            if (!why.empty()) return "skip " + why;
+            int error = 0;
+            const int rc = kz_replace_file(old.c_str(), "new", 3, &error);
+            return result(rc, error);
+        });
+        if (seen.compare(0, 5, "skip ") == 0) GTEST_SKIP() << seen.substr(5);
+        EXPECT_EQ(seen, "0") << c.what;
+        const struct stat st = stat_of(old);
+        EXPECT_EQ(slurp(old), "new") << c.what;
+        EXPECT_EQ(st.st_mode & 07777, mode) << c.what;
+        EXPECT_EQ(st.st_uid, c.owner) << c.what;
+        EXPECT_EQ(st.st_gid, c.owner) << c.what;
+        EXPECT_EQ(qv_acl::of(old), acl) << c.what;
+        EXPECT_EQ(names(), std::set<std::string>{"old"}) << c.what;
+    }
+#endif
+}
+
+// A file made under its own name, where the temporary cannot take what a new file gets there, is
+// listed for a stop until it is complete and removed when its copy fails: a stopping signal during
+// the copy, or a full disk, leaves no part of it, and the disk's own reason is said.
+TEST_F(FileReplace, NewFileMadeUnderItsOwnNameIsWholeOrGone) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the stand-in for such a file system is built for x86-64";
+#else
+    // A stop while the new file is being copied into: the watcher sends it once the name exists.
+    const std::string big = at("big.wav");
+    const size_t BIG = size_t(48) << 20;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!qv_unnamed::refuse().empty() || !qv_answers::answer({__NR_fchmod}, EPERM).empty()) _exit(2);
+        signal(SIGTERM, stop_and_exit);
+        const int watch = inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || inotify_add_watch(watch, dir.c_str(), IN_CREATE) < 0) _exit(3);
+        std::thread([watch] {
+            alignas(inotify_event) char buf[4096];
+            for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;) {
+                for (ssize_t off = 0; off < n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(buf + off);
+                    off += ssize_t(sizeof(inotify_event) + e->len);
+                    if (e->len && std::strcmp(e->name, "big.wav") == 0) kill(getpid(), SIGTERM);
+                }
+            }
+        }).detach();
+        const std::string data(BIG, 'w');
+        int error = 0;
+        kz_replace_file(big.c_str(), data.data(), data.size(), &error);
+        _exit(4); // the stop came too late
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no seccomp filter could be installed";
+    ASSERT_NE(WEXITSTATUS(status), 3) << "no inotify";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save ended before the stop";
+    std::error_code ec;
+    EXPECT_EQ(names(), std::set<std::string>{})
+        << "after a stop, " << fs::file_size(big, ec) << " bytes of " << BIG;
+
+    // A full disk: the temporary fits, its copy does not.
+    if (geteuid() != 0) GTEST_SKIP() << "only root can mount a small disk";
+    const fs::path small = dir / "small";
+    const qv_answers::SmallDisk disk(small, "1m");
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    const std::string seen = qv_child::result_of([&] {
+        const std::string why = qv_unnamed::refuse();
+        if (!why.empty() || !qv_answers::answer({__NR_fchmod}, EPERM).empty()) return std::string("skip");
+        const std::string data(700 << 10, 'p');
+        int error = 0;
+        const int rc = kz_replace_file((small / "new.ppm").c_str(), data.data(), data.size(), &error);
+        return result(rc, error);
+    });
+    if (seen == "skip") GTEST_SKIP() << "no seccomp filter could be installed";
+    EXPECT_EQ(seen, "-1 No space left on device");
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(small)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{});
+#endif
 }
 
 namespace {
 
-extern "C" void stop_and_exit(int) {
-    kz_replace_stop();
-    _exit(0);
+// The steps of `body` (run on a thread of its own) that put a file's contents or name on the disk,
+// in order: "write F", "fsync F", "link", "rename", F the name of the file in `folder` the call was
+// made on ("temp" for a temporary, with or without a name; "folder" for the folder itself).
+// Each call is held while its file is looked at, then let through. "skip ..." where no filter can
+// hold a thread here.
+template <typename Body> std::string disk_steps(const fs::path& folder, Body body) {
+#if !defined(__x86_64__)
+    (void)folder;
+    (void)body;
+    return "skip the filter is built for x86-64";
+#else
+    return qv_child::result_of([&] {
+        const unsigned steps[] = {__NR_write,  __NR_fsync,    __NR_fdatasync, __NR_syncfs,
+                                  __NR_linkat, __NR_renameat, __NR_renameat2};
+        std::atomic<int> listener{-1};
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            std::vector<sock_filter> filter = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            };
+            for (size_t i = 0; i < std::size(steps); i++)
+                filter.push_back(
+                    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, steps[i], __u8(std::size(steps) - i), 0));
+            filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+            filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
+            sock_fprog prog = {static_cast<unsigned short>(filter.size()), filter.data()};
+            const int fd = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+                               ? int(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                                             SECCOMP_FILTER_FLAG_NEW_LISTENER, &prog))
+                               : -1;
+            listener = fd < 0 ? -2 : fd;
+            if (fd < 0) return;
+            body();
+            done = true;
+        });
+        while (listener == -1) sched_yield();
+        if (listener == -2) {
+            worker.join();
+            return std::string("skip no filter that holds a thread could be installed");
+        }
+        std::string trace;
+        seccomp_notif_sizes sizes = {};
+        syscall(SYS_seccomp, SECCOMP_GET_NOTIF_SIZES, 0, &sizes);
+        std::vector<char> request(std::max<size_t>(sizes.seccomp_notif, sizeof(seccomp_notif)));
+        std::vector<char> reply(std::max<size_t>(sizes.seccomp_notif_resp, sizeof(seccomp_notif_resp)));
+        for (;;) {
+            pollfd p = {listener, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) {
+                if (done) break;
+                continue;
+            }
+            std::fill(request.begin(), request.end(), 0);
+            auto* req = reinterpret_cast<seccomp_notif*>(request.data());
+            if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, req) != 0) continue;
+            const int nr = req->data.nr;
+            std::string step;
+            if (nr == __NR_linkat) {
+                step = "link";
+            } else if (nr == __NR_renameat || nr == __NR_renameat2) {
+                step = "rename";
+            } else {
+                // The threads share their descriptors: this one names the file the call is made on.
+                char link[4096];
+                const std::string fd_name = "/proc/self/fd/" + std::to_string(int(req->data.args[0]));
+                const ssize_t n = readlink(fd_name.c_str(), link, sizeof link - 1);
+                const std::string file = n > 0 ? std::string(link, size_t(n)) : "";
+                std::string name;
+                if (file == folder.string())
+                    name = "folder";
+                else if (file.compare(0, folder.string().size() + 1, folder.string() + "/") == 0)
+                    name = file.substr(folder.string().size() + 1);
+                if (name.find(".tmp") != std::string::npos || name.compare(0, 1, "#") == 0) name = "temp";
+                if (!name.empty()) step = std::string(nr == __NR_write ? "write " : "fsync ") + name;
+            }
+            // Writes one after another count as one step.
+            if (!step.empty() && !trace.ends_with(step)) trace += (trace.empty() ? "" : ", ") + step;
+            std::fill(reply.begin(), reply.end(), 0);
+            auto* resp = reinterpret_cast<seccomp_notif_resp*>(reply.data());
+            resp->id = req->id;
+            resp->flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, resp);
+        }
+        worker.join();
+        close(listener);
+        return trace;
+    });
+#endif
+}
+
+// Whether `then` comes in the steps after the last `first`.
+bool comes_after(const std::string& trace, const std::string& first, const std::string& then) {
+    const size_t at = trace.rfind(first);
+    return at != std::string::npos && trace.find(then, at + first.size()) != std::string::npos;
 }
 
 } // namespace
+
+// A save said to be done is on the disk: a rename (and the link of an unnamed temporary before it)
+// is followed by a sync of the folder, and a file written into, or made under its own name, is
+// synced after its last write (the folder too, for a name made).
+TEST_F(FileReplace, SavesAreOnTheDiskBeforeTheyAreDone) {
+    put(at("old"), "old contents");
+    std::string trace = disk_steps(dir, [&] {
+        int error = 0;
+        kz_replace_file(at("old").c_str(), "new", 3, &error);
+        kz_replace_file(at("new").c_str(), "new", 3, &error);
+    });
+    if (trace.compare(0, 5, "skip ") == 0) GTEST_SKIP() << trace.substr(5);
+    EXPECT_TRUE(comes_after(trace, "rename", "fsync folder")) << trace;
+    EXPECT_EQ(slurp(at("old")), "new");
+    const size_t first_rename = trace.find("rename");
+    EXPECT_TRUE(first_rename != std::string::npos &&
+                trace.find("fsync folder", first_rename) < trace.find("rename", first_rename + 1))
+        << "each rename is followed by a sync of the folder: " << trace;
+
+    // The fallbacks that copy, where no unnamed temporary is made and chmod is refused.
+    fs::remove(at("new"));
+    const std::string copied = qv_child::result_of([&] {
+        const std::string why = qv_unnamed::refuse();
+        if (!why.empty() || !qv_answers::answer({__NR_fchmod}, EPERM).empty()) return std::string("skip");
+        return disk_steps(dir, [&] {
+            int error = 0;
+            kz_replace_file(at("old").c_str(), "newer", 5, &error);
+            kz_replace_file(at("new").c_str(), "newer", 5, &error);
+        });
+    });
+    if (copied.compare(0, 4, "skip") == 0) GTEST_SKIP() << "no seccomp filter could be installed";
+    EXPECT_TRUE(comes_after(copied, "write old", "fsync old")) << copied;
+    EXPECT_TRUE(comes_after(copied, "write new", "fsync new")) << copied;
+    EXPECT_TRUE(comes_after(copied, "fsync new", "fsync folder")) << copied;
+    EXPECT_EQ(slurp(at("old")), "newer");
+    EXPECT_EQ(slurp(at("new")), "newer");
+}
+
+// An old file whose rename is refused (another user's file in a sticky folder, saved by root
+// without CAP_FOWNER) and whose copy then fails on a full disk: the disk's reason is said, and the
+// temporary, given the old file's owner, is taken back and removed.
+TEST_F(FileReplace, FailedCopyAfterARefusedRenameLeavesNoTemporary) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can mount a small disk and drop CAP_FOWNER";
+    const fs::path small = dir / "small";
+    const qv_answers::SmallDisk disk(small, "1m");
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    // The folder is a third user's, so that only CAP_FOWNER would let root rename over the file.
+    ASSERT_EQ(chown(small.c_str(), 4243, 4243), 0);
+    ASSERT_EQ(chmod(small.c_str(), 01777), 0);
+    const fs::path old = small / "o.ppm";
+    put(old.string(), "old");
+    ASSERT_EQ(chown(old.c_str(), 4242, 4242), 0);
+    const std::string seen = qv_child::result_of([&] {
+        if (!qv_answers::drop_capability(CAP_FOWNER)) return std::string("skip");
+        const std::string data(700 << 10, 'p');
+        int error = 0;
+        const int rc = kz_replace_file(old.c_str(), data.data(), data.size(), &error);
+        return result(rc, error);
+    });
+    if (seen == "skip") GTEST_SKIP() << "capabilities cannot be dropped here";
+    EXPECT_EQ(seen, "-1 No space left on device");
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(small)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{"o.ppm"});
+    EXPECT_EQ(stat_of(old.string()).st_uid, 4242u);
+}
 
 // A stopping signal that lands while temporaries come and go (the write check's, a stream's),
 // on any thread, leaves none of them: each is listed before it is made.

@@ -2,10 +2,14 @@
 // files (picture, WAV, menu picture, settings.ini, eeprom.nv) have what the folder gives any new
 // file and replaced ones keep their ACL; on an exFAT stick an unprivileged user saves as the
 // shell would; root of a user namespace writes another user's file in a sticky folder straight in,
-// in a rootless container too, where the file's owner is an id the namespace does not map.
+// in a rootless container too, where the file's owner is an id the namespace does not map; where the
+// file system refuses chmod and chown, or answers yes and does nothing, every run saves its files
+// and each keeps what it had.
 #include "support/acl_files.h"
+#include "support/bindfs_mount.h"
 #include "support/exfat_mount.h"
 #include "support/program_run.h"
+#include "support/system_answers.h"
 #include "support/test_files.h"
 #include "support/unprivileged.h"
 #include "support/user_namespace.h"
@@ -177,4 +181,112 @@ TEST_F(Program, StickyFolderInARootlessContainer) {
     EXPECT_EQ(after.st_gid, user.gid);
     EXPECT_EQ(qv_test_files::slurp(f).rfind("RIFF", 0), 0u);
     EXPECT_EQ(files_in(st), std::set<std::string>{"f.wav"});
+}
+
+namespace {
+
+struct stat status_of(const fs::path& p) {
+    struct stat st = {};
+    stat(p.c_str(), &st);
+    return st;
+}
+
+} // namespace
+
+// A file system that refuses every chmod and chown and makes no unnamed file (an SFTP server that
+// refuses setstat, bindfs --chmod-deny --chown-deny): every windowed run saves eeprom.nv and
+// settings.ini, the first making them and the later ones writing into them, as root and as an
+// unprivileged user; a headless run saves over its old picture.
+TEST_F(Program, EveryRunSavesWhereTheFileSystemRefusesModes) {
+    for (bool unprivileged : {false, true}) {
+        const std::string as = unprivileged ? " as " + std::string(qv_unprivileged::USER) : " as root";
+        if (unprivileged) {
+            const std::string why = qv_unprivileged::unavailable(QV_PROGRAM);
+            if (!why.empty()) GTEST_SKIP() << why;
+        }
+        const fs::path source = dir / (unprivileged ? "source-user" : "source-root"),
+                       mounted = dir / (unprivileged ? "mounted-user" : "mounted-root");
+        fs::create_directories(source);
+        fs::copy_file(idle_set(), source / "rom.zip");
+        std::ofstream(source / "p.ppm") << "old picture";
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        ASSERT_EQ(chmod((source / "rom.zip").c_str(), 0644), 0);
+        if (unprivileged) {
+            ASSERT_TRUE(qv_unprivileged::give(source));
+        }
+        const qv_bindfs::Mount mount(source, mounted, "--chmod-deny --chown-deny");
+        if (!mount.ok()) GTEST_SKIP() << mount.why();
+        const std::string user = unprivileged ? qv_unprivileged::as_user() : "";
+        for (int i = 0; i < 2; i++) {
+            const RunResult r = run(mounted, user + UNWATCHED, "rom.zip");
+            EXPECT_EQ(r.status, 0) << "run " << i << as << ":\n" << r.err;
+            EXPECT_EQ(r.err.find("cannot"), std::string::npos) << "run " << i << as << ":\n" << r.err;
+            for (const char* name : {"eeprom.nv", "settings.ini"}) {
+                EXPECT_EQ(mode_of(mounted / name), 0644u) << name << " after run " << i << as;
+                EXPECT_GT(fs::file_size(mounted / name), 0u) << name << " after run " << i << as;
+            }
+            EXPECT_EQ(qv_test_files::slurp(mounted / "settings.ini").rfind("# Quillorvane settings", 0), 0u);
+        }
+        const RunResult headless = run(mounted, user, "rom.zip --headless 30 p.ppm");
+        EXPECT_EQ(headless.status, 0) << as << ":\n" << headless.err;
+        EXPECT_EQ(qv_test_files::slurp(mounted / "p.ppm").rfind("P6\n", 0), 0u) << as;
+        EXPECT_EQ(files_in(mounted),
+                  (std::set<std::string>{"rom.zip", "p.ppm", "shot.bmp", "settings.ini", "eeprom.nv"}))
+            << as;
+    }
+}
+
+// A file system that answers yes to chmod and chown and does nothing (bindfs --chmod-ignore
+// --chown-ignore): a file saved over keeps its mode, another user's file saved by root keeps its
+// owner and mode, and a new file has what a new file gets there, not the temporary's private mode.
+TEST_F(Program, SavesWhereTheFileSystemIgnoresModes) {
+    uid_t uid;
+    gid_t gid;
+    if (geteuid() != 0 || !qv_unprivileged::ids(&uid, &gid))
+        GTEST_SKIP() << "only root can leave a file of the user " << qv_unprivileged::USER;
+    const fs::path source = dir / "source", mounted = dir / "mounted";
+    fs::create_directories(source);
+    fs::copy_file(idle_set(), source / "rom.zip");
+    std::ofstream(source / "settings.ini") << "volume=50\n";
+    ASSERT_EQ(chown((source / "settings.ini").c_str(), uid, gid), 0);
+    ASSERT_EQ(chmod((source / "settings.ini").c_str(), 0644), 0);
+    std::ofstream(source / "p.ppm") << "old picture";
+    ASSERT_EQ(chmod((source / "p.ppm").c_str(), 0640), 0);
+    const qv_bindfs::Mount mount(source, mounted, "--chmod-ignore --chown-ignore");
+    if (!mount.ok()) GTEST_SKIP() << mount.why();
+    const mode_t saved_mask = umask(022);
+    const RunResult windowed = run(mounted, UNWATCHED, "rom.zip");
+    const RunResult headless = run(mounted, "", "rom.zip --headless 30 p.ppm");
+    umask(saved_mask);
+    EXPECT_EQ(windowed.status, 0) << windowed.err;
+    EXPECT_EQ(windowed.err.find("cannot"), std::string::npos) << windowed.err;
+    EXPECT_EQ(headless.status, 0) << headless.err;
+    const struct stat settings = status_of(source / "settings.ini");
+    EXPECT_EQ(settings.st_uid, uid);
+    EXPECT_EQ(settings.st_mode & 07777, 0644u);
+    EXPECT_EQ(qv_test_files::slurp(source / "settings.ini").rfind("# Quillorvane settings", 0), 0u);
+    EXPECT_EQ(mode_of(source / "p.ppm"), 0640u);
+    EXPECT_EQ(qv_test_files::slurp(source / "p.ppm").rfind("P6\n", 0), 0u);
+    EXPECT_EQ(mode_of(source / "eeprom.nv"), 0644u) << "a new file";
+    EXPECT_EQ(files_in(source),
+              (std::set<std::string>{"rom.zip", "p.ppm", "shot.bmp", "settings.ini", "eeprom.nv"}));
+}
+
+// On a full disk that refuses chmod (a small tmpfs seen through bindfs --chmod-deny), a new picture
+// whose temporary fits but whose copy under its own name does not: the disk's reason is said, and
+// neither the picture nor its temporary is left.
+TEST_F(Program, AFullDiskLeavesNoPartOfANewFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can mount a small disk";
+    const fs::path disk_folder = dir / "disk", mounted = dir / "mounted";
+    // Room for the picture's temporary (215,055 bytes) and less than as much again.
+    const qv_answers::SmallDisk disk(disk_folder, "320k");
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    const qv_bindfs::Mount mount(disk_folder, mounted, "--chmod-deny --chown-deny");
+    if (!mount.ok()) GTEST_SKIP() << mount.why();
+    fs::copy_file(idle_set(), dir / "rom.zip");
+    const RunResult r = run(dir, "", "rom.zip --headless 30 mounted/new.ppm");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(said_once(r.err, "quillorvane: cannot write mounted/new.ppm: No space left on device"))
+        << r.err;
+    EXPECT_EQ(files_in(mounted), std::set<std::string>{});
 }
