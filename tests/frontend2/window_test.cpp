@@ -832,9 +832,11 @@ TEST_F(WindowedEnd, AStopEndsTheRunWhenTheDisplayDoesNotAnswer) {
         const std::string ended = wait_end(pid, 30);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
         EXPECT_EQ(ended, "exit 0") << slurp(err_file);
-        // One signal: the run's own time to end first; two: no waiting for it.
+        // One signal: the run's own time to end first (2 s); two: no waiting for it.
         if (c.signals.size() == 1) {
             EXPECT_GE(took, 2.0) << slurp(err_file);
+        } else {
+            EXPECT_LT(took, 2.0) << slurp(err_file);
         }
         const std::string err = slurp(err_file);
         const size_t at = err.find(c.line);
