@@ -118,16 +118,10 @@ bool shows_nothing(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-// Ctrl+C, kill and the loss of the terminal the run was started from (closed, or a pipe whose
-// reader ended) end the run with both files saved, as closing the window does, and a write to a
-// pipe nobody reads fails instead of killing the process. A signal someone chose to ignore (nohup,
-// a background job's SIGINT) stays ignored. The call a signal lands in is not restarted: a capture
-// being written into a FIFO nobody reads fails and the run ends, where it would wait on.
-// Every other signal that ends a process by default (SIGQUIT, SIGUSR1, a CPU-time limit's SIGXCPU)
-// still ends this one as its default does, saving nothing, but takes the temporaries of the files
-// being written with it.
 void end_without_display(bool second);
 
+// The thread that ends a run whose main thread does not act on a stop: it waits for the first
+// stopping signal, then for the grace or a second one.
 void watch_stops() {
     while (first_stop.load() == 0) sem_wait(&stop_posted); // EINTR: looked at again
     timespec deadline{};
@@ -138,6 +132,14 @@ void watch_stops() {
     end_without_display(second_stop.load() != 0);
 }
 
+// Ctrl+C, kill and the loss of the terminal the run was started from (closed, or a pipe whose
+// reader ended) end the run with both files saved, as closing the window does, and a write to a
+// pipe nobody reads fails instead of killing the process. A signal someone chose to ignore (nohup,
+// a background job's SIGINT) stays ignored. The call a signal lands in is not restarted: a capture
+// being written into a FIFO nobody reads fails and the run ends, where it would wait on.
+// Every other signal that ends a process by default (SIGQUIT, SIGUSR1, a CPU-time limit's SIGXCPU)
+// still ends this one as its default does, saving nothing, but takes the temporaries of the files
+// being written with it.
 void handle_stop_signals() {
     // The thread that ends the run when its main thread does not; it waits for the first signal.
     if (sem_init(&stop_posted, 0, 0) == 0) {
@@ -205,15 +207,18 @@ void end_without_display(bool second) {
     std::unique_lock<std::mutex> lock(ending_mutex);
     if (display_done.load()) return; // the main thread is past the display: its end is under way
     const std::string first = signal_name(first_stop.load());
-    if (second)
-        std::fprintf(stderr,
-                     "quillorvane: the display did not answer before a second signal (%s after %s); the run "
-                     "ends without it\n",
-                     signal_name(second_stop.load()).c_str(), first.c_str());
-    else
-        std::fprintf(stderr,
-                     "quillorvane: the display did not answer for %d s after %s; the run ends without it\n",
-                     STOP_GRACE_S, first.c_str());
+    auto say = [&] {
+        if (second)
+            std::fprintf(stderr,
+                         "quillorvane: the display did not answer before a second signal (%s after %s); the "
+                         "run ends without it\n",
+                         signal_name(second_stop.load()).c_str(), first.c_str());
+        else
+            std::fprintf(
+                stderr,
+                "quillorvane: the display did not answer for %d s after %s; the run ends without it\n",
+                STOP_GRACE_S, first.c_str());
+    };
     if (ender == Ender::main) {
         // The main thread saves, or has saved, both files: never ended in the middle of a save (which
         // makes no call of the display), the process ends with their status once they are done.
@@ -223,12 +228,15 @@ void end_without_display(bool second) {
             sdl3::delay_ns(SAVES_LOOK_NS);
         }
         // Past the display, the main thread ends the relays itself, and the process with them.
-        if (display_done.load() || !end_relays()) return;
+        if (display_done.load()) return;
+        say();
+        if (!end_relays()) return;
         kz_replace_stop();
         _exit(final_status.load());
     }
     assert(ender == Ender::none); // an ending that cannot return keeps the lock to the end
     ender = Ender::other;
+    say();
     Settings settings;
     {
         std::lock_guard<std::mutex> published(settings_mutex);
