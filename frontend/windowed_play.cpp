@@ -170,13 +170,6 @@ class Waker {
     void wake(pthread_t thread) const {
         if (installed_) pthread_kill(thread, WAKE_SIGNAL);
     }
-    // Waits until `ended` says the thread is done, waking it until then.
-    void wait_for(std::thread& thread, const std::atomic<bool>& ended) const {
-        while (!ended.load()) {
-            wake(thread.native_handle());
-            sdl3::delay_ns(WAKE_EVERY_NS);
-        }
-    }
 
   private:
     struct sigaction old_ {};
@@ -631,15 +624,28 @@ int qv_windowed_play(WindowedRun& run) {
     const Waker waker;
     std::atomic<bool> emu_ended{false};
     std::thread emu;
-    pthread_t emu_handle{};
+    // The emulation thread is woken and joined under emu_mutex, by this thread or by an ending on
+    // another, so that it is joined once and never woken once joined.
+    std::mutex emu_mutex;
+    pthread_t emu_handle{};  // under emu_mutex once the thread runs
+    bool emu_joined = false; // under emu_mutex
+    auto wake_emu = [&] {
+        std::lock_guard<std::mutex> lock(emu_mutex);
+        if (!emu_joined) waker.wake(emu_handle);
+    };
+    auto join_emu = [&] {
+        std::lock_guard<std::mutex> lock(emu_mutex);
+        if (!emu_joined) emu.join();
+        emu_joined = true;
+    };
     PlayLoop loop(run, shared, render);
     loop.written = &written;
     auto play_status = [&] {
         return loop.status.load() | int(loop.failed_captures.any()) | int(failed_dumps.any());
     };
     // An ending that cannot come back here (the display lost, a display that does not answer a
-    // stop) stops the emulation thread itself, from whichever thread it runs on, and joins nothing:
-    // this thread joins, while no such ending can begin.
+    // stop) stops the emulation thread itself, from whichever thread it runs on; it is set, and the
+    // thread started, while no such ending can begin.
     qv_windowed_with_ending_held([&] {
         emu = std::thread([&ctx, &emu_ended] {
             qv_emu_thread(ctx);
@@ -650,10 +656,11 @@ int qv_windowed_play(WindowedRun& run) {
             shared.quit = true;
             const uint64_t since = sdl3::ticks_ns();
             while (!emu_ended.load() && sdl3::ticks_ns() - since < EMU_STOP_BOUND_NS) {
-                waker.wake(emu_handle);
+                wake_emu();
                 sdl3::delay_ns(WAKE_EVERY_NS);
             }
             run.board_still = emu_ended.load();
+            if (run.board_still) join_emu();
             return play_status();
         };
     });
@@ -673,10 +680,13 @@ int qv_windowed_play(WindowedRun& run) {
     qv_windowed_publish_settings(run);
 
     shared.quit = true;
-    waker.wait_for(emu, emu_ended);
+    while (!emu_ended.load()) {
+        wake_emu();
+        sdl3::delay_ns(WAKE_EVERY_NS);
+    }
     int status = 0;
     qv_windowed_with_ending_held([&] {
-        emu.join();
+        join_emu();
         status = play_status();
         run.stop_play = [status] { return status; };
     });
