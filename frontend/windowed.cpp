@@ -2,6 +2,7 @@
 #include "frontend/windowed.h"
 
 #include "board/eeprom93c46.h"
+#include "files/file_replace.h"
 #include "files/kept_file.h"
 #include "board/vexa.h"
 #include "text/visible_text.h"
@@ -24,7 +25,13 @@
 #include <cstring>
 #include <functional>
 
+#include <mutex>
+#include <string>
+#include <thread>
+
 #include <pthread.h>
+#include <semaphore.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -32,18 +39,97 @@ namespace {
 constexpr int GAME_HEIGHT = 224;
 constexpr double AUDIO_CAP_NO_CONTROL_MS = 200;
 
+// How long the play loop has, after a stopping signal, to end the run itself before it is ended
+// from another thread. A loop that is answered reads the signal's flag within a pass (a frame, or
+// a capture being written, which is woken) and ends in milliseconds; one that has not ended
+// after 2 s waits on a display that does not answer (an X server stopped, an `ssh -X` link
+// stalled), and a player who pressed Ctrl+C is kept waiting no longer than it takes to notice that
+// nothing happened, while a link that is merely slow (replies in a few hundred milliseconds) still
+// ends the run its own way, with its window closed.
+constexpr int STOP_GRACE_S = 2;
+// The most an ending on another thread gives the lines already printed when the relays are being
+// ended by the main thread; and how often it looks whether the main thread's saves are done.
+constexpr int RELAY_DRAIN_MS = 1000;
+constexpr uint64_t SAVES_LOOK_NS = 10'000'000;
+
 // Set by the handler, on whichever thread the signal lands, and read by the main loop.
 std::atomic<bool> stop_seen{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+// The first and the second stopping signal (0: none yet), and the semaphore the handler posts for
+// the thread that ends a run whose main thread does not.
+std::atomic<int> first_stop{0};
+std::atomic<int> second_stop{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+sem_t stop_posted;
 
-void on_stop(int) {
-    stop_seen.store(true);
+void on_stop(int sig) {
+    const int saved_errno = errno;
+    int none = 0;
+    if (first_stop.compare_exchange_strong(none, sig)) {
+        stop_seen.store(true);
+    } else {
+        none = 0;
+        // The second one gives up what waits for the streams at once.
+        if (second_stop.compare_exchange_strong(none, sig)) qv_relay_give_up();
+    }
+    sem_post(&stop_posted);
+    errno = saved_errno;
+}
+
+// Who ends the run once its window is open: none yet, the main thread's own shut-down, or an ending
+// that cannot return (the display lost, or a display that does not answer a stop). Only the first
+// saves; the other ending waits for it. An ending that cannot return holds `ending_mutex` until the
+// process ends, so that a thread that would take the ending, or hand the play loop's threads over,
+// waits there.
+enum class Ender { none, main, other };
+std::mutex ending_mutex;
+Ender ender = Ender::none; // under ending_mutex
+// The run whose window is open, for an ending that cannot return; null before the window and
+// after its close, and for a run that saves nothing (the presentation benchmark). Under
+// ending_mutex.
+WindowedRun* ending_run = nullptr;
+// The main thread's shut-down has saved both files, with this exit status (the play loop's too).
+std::atomic<bool> saves_done{false};
+std::atomic<int> final_status{0};
+// The main thread has made its last call of the display (SDL closed): what remains of its end is
+// the streams', which a second signal cuts short.
+std::atomic<bool> display_done{false};
+// The settings as the main thread last had them, with the window's fullscreen state, for an ending
+// on another thread that must not read what the main thread may be changing.
+std::mutex settings_mutex;
+Settings published_settings; // under settings_mutex
+// The standard streams' relays are ended by one thread only: the first ending to come to them.
+std::atomic<bool> relays_taken{false};
+
+// Ends the relays when no other thread has begun to: true then.
+bool end_relays() {
+    if (relays_taken.exchange(true)) return false;
+    qv_relay_end();
+    return true;
+}
+
+[[noreturn]] void wait_for_the_end() {
+    for (;;) pause();
 }
 
 // The drivers SDL falls back to when it reaches no display: they show nothing, so a window there
 // would run unseen for ever.
 bool shows_nothing(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+void end_without_display(bool second);
+
+// The thread that ends a run whose main thread does not act on a stop: it waits for the first
+// stopping signal, then for the grace or a second one.
+void watch_stops() {
+    while (first_stop.load() == 0) sem_wait(&stop_posted); // EINTR: looked at again
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += STOP_GRACE_S;
+    while (second_stop.load() == 0 && !display_done.load())
+        if (sem_clockwait(&stop_posted, CLOCK_MONOTONIC, &deadline) != 0 && errno == ETIMEDOUT) break;
+    end_without_display(second_stop.load() != 0);
 }
 
 // Ctrl+C, kill and the loss of the terminal the run was started from (closed, or a pipe whose
@@ -55,6 +141,15 @@ bool shows_nothing(const char* driver) {
 // still ends this one as its default does, saving nothing, but takes the temporaries of the files
 // being written with it.
 void handle_stop_signals() {
+    // The thread that ends the run when its main thread does not; it waits for the first signal.
+    if (sem_init(&stop_posted, 0, 0) == 0) {
+        std::thread(watch_stops).detach();
+    } else {
+        std::fprintf(stderr,
+                     "quillorvane: a stop cannot be watched (%s); a display that does not answer "
+                     "keeps the run from ending at a signal\n",
+                     std::strerror(errno));
+    }
     for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
         struct sigaction old {};
         if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
@@ -80,33 +175,97 @@ const char* named_file(const char* variable, const char* value, const char* what
     return nullptr;
 }
 
-// The run whose window is open, for an ending the display's loss makes, and the thread that
-// opened it, which makes every X call of SDL's (its events, its drawing) and joins the play loop's
-// threads.
-WindowedRun* ending_run = nullptr;
+// The thread that opened the window, which makes every X call of SDL's (its events, its drawing).
 pthread_t main_thread;
-std::atomic<bool> ending_claimed{false};
 
-int save_both(WindowedRun& run);
+int save_both(WindowedRun& run, Settings settings);
+
+// "SIGTERM" for SIGTERM.
+std::string signal_name(int sig) {
+    const char* abbrev = sigabbrev_np(sig);
+    return abbrev ? std::string("SIG") + abbrev : "signal " + std::to_string(sig);
+}
+
+// The files and the process's end, once an ending that cannot return holds the ending: the play
+// loop's threads stopped, both files saved (those of a run whose window is not open yet are not),
+// the lines let out, the temporaries of files the main thread may still be writing removed.
+[[noreturn]] void end_here(WindowedRun* run, const Settings& settings) {
+    int status = 1; // before the window is open: nothing is saved, as with no display at all
+    if (run) {
+        status = run->stop_play ? run->stop_play() : 0;
+        status |= save_both(*run, settings);
+    }
+    kz_replace_stop();
+    if (!end_relays()) qv_relay_drain_for_exit(RELAY_DRAIN_MS);
+    _exit(status);
+}
+
+// A stopping signal the play loop did not act on within its grace, or a second one: the main thread
+// waits on the display (or spins in it), so the run is ended here, as the display's loss ends it,
+// without a call of the display.
+void end_without_display(bool second) {
+    std::unique_lock<std::mutex> lock(ending_mutex);
+    if (display_done.load()) return; // the main thread is past the display: its end is under way
+    const std::string first = signal_name(first_stop.load());
+    auto say = [&] {
+        if (second)
+            std::fprintf(stderr,
+                         "quillorvane: the display did not answer before a second signal (%s after %s); the "
+                         "run ends without it\n",
+                         signal_name(second_stop.load()).c_str(), first.c_str());
+        else
+            std::fprintf(
+                stderr,
+                "quillorvane: the display did not answer for %d s after %s; the run ends without it\n",
+                STOP_GRACE_S, first.c_str());
+    };
+    if (ender == Ender::main) {
+        // The main thread saves, or has saved, both files: never ended in the middle of a save (which
+        // makes no call of the display), the process ends with their status once they are done.
+        lock.unlock();
+        while (!saves_done.load()) {
+            if (display_done.load()) return;
+            sdl3::delay_ns(SAVES_LOOK_NS);
+        }
+        // Past the display, the main thread ends the relays itself, and the process with them.
+        if (display_done.load()) return;
+        say();
+        if (!end_relays()) return;
+        kz_replace_stop();
+        _exit(final_status.load());
+    }
+    assert(ender == Ender::none); // an ending that cannot return keeps the lock to the end
+    ender = Ender::other;
+    say();
+    Settings settings;
+    {
+        std::lock_guard<std::mutex> published(settings_mutex);
+        settings = published_settings;
+    }
+    end_here(ending_run, settings);
+}
 
 // The display is gone: Xlib would end the process now, and a window that is gone may leave SDL
 // drawing into nothing, so the run ends here, on the thread whose X call found it (the main
-// thread), without a further call of the display. Once the play loop runs, its threads are
-// stopped and both files saved as at a signal; the status is then the one a signal's ending gives.
+// thread), without a further call of the display. Once the window is open, the play loop's threads
+// are stopped and both files saved as at a signal; the status is then the one a signal's ending
+// gives.
 [[noreturn]] void display_lost(const char* why) {
-    // Another thread that finds it too waits for the first to end the process.
-    if (ending_claimed.exchange(true))
-        for (;;) pause();
-    // stop_play joins the emulation thread, as only the main thread may.
+    // An ending already under way on another thread holds the lock until the process ends.
+    std::unique_lock<std::mutex> lock(ending_mutex);
+    // stop_play is made for the thread that runs the play loop.
     assert(!ending_run || pthread_equal(pthread_self(), main_thread));
     std::fprintf(stderr, "quillorvane: the display connection was lost: %s\n", why);
-    int status = 1; // before the play loop: nothing is saved, as with no display at all
-    if (ending_run && ending_run->stop_play) {
-        status = ending_run->stop_play();
-        status |= ending_run->saved ? ending_run->saved_status : save_both(*ending_run);
+    if (ender == Ender::main) {
+        // The shut-down's saves make no call of the display, so they are done: it is lost in the
+        // close after them.
+        assert(saves_done.load());
+        if (!end_relays()) wait_for_the_end();
+        _exit(final_status.load());
     }
-    qv_relay_end();
-    _exit(status);
+    ender = Ender::other;
+    if (ending_run) ending_run->settings.fullscreen = sdl3::window_is_fullscreen(ending_run->window);
+    end_here(ending_run, ending_run ? ending_run->settings : Settings());
 }
 
 int setup(WindowedRun& run);
@@ -156,7 +315,14 @@ bool qv_windowed_stop_asked() {
 int qv_windowed_setup(WindowedRun& run) {
     qv_relay_standard_streams();
     const int status = setup(run);
-    if (status != 0) qv_relay_end();
+    if (status != 0) {
+        {
+            // The board is freed next: an ending on another thread must not save it.
+            std::lock_guard<std::mutex> lock(ending_mutex);
+            ending_run = nullptr;
+        }
+        if (!end_relays()) wait_for_the_end(); // an ending on another thread has begun
+    }
     return status;
 }
 
@@ -195,6 +361,15 @@ int setup(WindowedRun& run) {
         std::fprintf(stderr, "window failed: %s\n", sdl3::error());
         sdl3::quit();
         return 1;
+    }
+    // From here on the run saves both files however it ends, even before the play loop runs (the
+    // display going away, a stop the display does not let it act on); a run that only times the
+    // presents saves nothing. Still no thread but this one touches the board or the settings.
+    main_thread = pthread_self();
+    qv_windowed_publish_settings(run);
+    if (!std::getenv("KZ_PRESENT_BENCH")) {
+        std::lock_guard<std::mutex> lock(ending_mutex);
+        ending_run = &run;
     }
     run.renderer = qv_walk_renderers(
         choice.spec, [&](const char* name) { return sdl3::create_renderer(run.window, name); },
@@ -252,8 +427,6 @@ int setup(WindowedRun& run) {
     if (run.stream)
         std::fprintf(stderr, "audio: driver %s, rate control %s, target %.0f ms, cap %.0f ms\n",
                      audio ? audio : "?", a.enabled ? "on" : "off", a.target_ms, a.cap_ms);
-    main_thread = pthread_self();
-    ending_run = &run;
     return 0;
 }
 
@@ -290,29 +463,61 @@ int save_at_exit(OldFile& old, const std::function<int(const kz_file_attrs_t*, c
     return 0;
 }
 
-// Both saves, which make no call of the display: the window's fullscreen state is SDL's own record.
-int save_both(WindowedRun& run) {
-    int status = save_at_exit(run.eeprom_old, [&](const kz_file_attrs_t* as_new, char* err, size_t size) {
-        return vexa_eeprom_save(run.machine, run.eeprom_old.path, err, size, as_new);
-    });
-    run.settings.fullscreen = sdl3::window_is_fullscreen(run.window);
+// Both saves, which make no call of the display: `settings` with the window's fullscreen state
+// (SDL's own record). The EEPROM of a board whose emulation thread did not stop is not saved: it
+// may be halfway through a write.
+int save_both(WindowedRun& run, Settings settings) {
+    int status = 0;
+    if (run.board_still) {
+        status = save_at_exit(run.eeprom_old, [&](const kz_file_attrs_t* as_new, char* err, size_t size) {
+            return vexa_eeprom_save(run.machine, run.eeprom_old.path, err, size, as_new);
+        });
+    } else {
+        std::fprintf(stderr, "cannot save %s: the emulation thread did not stop\n",
+                     kz_visible(run.eeprom_old.path).c_str());
+        status = 1;
+    }
     status |= save_at_exit(run.settings_old, [&](const kz_file_attrs_t* as_new, char* err, size_t size) {
-        return run.settings.save(run.settings_old.path, err, size, as_new);
+        return settings.save(run.settings_old.path, err, size, as_new);
     });
-    run.saved_status = status;
-    run.saved = true;
     return status;
 }
 
 } // namespace
 
+void qv_windowed_publish_settings(WindowedRun& run) {
+    std::lock_guard<std::mutex> lock(settings_mutex);
+    published_settings = run.settings;
+    published_settings.fullscreen = sdl3::window_is_fullscreen(run.window);
+}
+
+void qv_windowed_with_ending_held(const std::function<void()>& step) {
+    std::lock_guard<std::mutex> lock(ending_mutex);
+    // An ending on another thread holds the lock to the end of the process: not reached then.
+    assert(ender != Ender::other);
+    step();
+}
+
 int qv_windowed_finish(WindowedRun& run) {
-    const int status = save_both(run);
+    {
+        std::lock_guard<std::mutex> lock(ending_mutex); // held to the end by another ending
+        assert(ender == Ender::none);
+        ender = Ender::main;
+    }
+    run.settings.fullscreen = sdl3::window_is_fullscreen(run.window);
+    const int status = save_both(run, run.settings);
+    final_status.store(status | (run.stop_play ? run.stop_play() : 0));
+    saves_done.store(true);
     qv_windowed_close(run);
     return status;
 }
 
 void qv_windowed_close(WindowedRun& run) {
+    {
+        // The board is freed below: from here on no ending saves it.
+        std::lock_guard<std::mutex> lock(ending_mutex);
+        ending_run = nullptr;
+    }
     delete run.stream;
     run.stream = nullptr;
     vexa_free(run.machine);
@@ -321,6 +526,7 @@ void qv_windowed_close(WindowedRun& run) {
     run.renderer = nullptr;
     run.window = nullptr;
     sdl3::quit();
-    qv_relay_end();
-    ending_run = nullptr;
+    display_done.store(true);
+    // An ending on another thread that has begun to end the relays ends the process too.
+    if (!end_relays()) wait_for_the_end();
 }

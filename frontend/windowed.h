@@ -77,13 +77,13 @@ struct WindowedRun {
     // The files the run reads and those it writes under names known at start: each frame capture
     // and work-RAM dump is compared with them before it is written.
     std::vector<RunFile> files;
-    // Set by the play loop once its threads run: stops them (the emulation thread joined, so that
-    // the board's EEPROM is still) and gives the loop's exit status so far, for an ending that
-    // cannot go back to the loop (the display lost). After the loop, its status alone.
+    // Set by the play loop once its threads run (qv_windowed_with_ending_held): stops them and gives the
+    // loop's exit status so far, for an ending that cannot go back to the loop (the display lost,
+    // a display that does not answer a stop), which may call it from another thread. It waits a
+    // bounded time for the emulation thread to end, so that the board's EEPROM is still, and says
+    // in `board_still` whether it did; it joins nothing. After the loop, its status alone.
     std::function<int()> stop_play;
-    // The saves at exit are done, with this status.
-    bool saved = false;
-    int saved_status = 0;
+    bool board_still = true;
 };
 
 // Says on `log` what the load at start found in "eeprom.nv" when it is not a whole image (a file
@@ -102,18 +102,31 @@ void qv_windowed_environment(WindowedRun& run);
 // (its message printed). With no display to show a window on (SDL fell back to a driver that
 // shows nothing, and none was asked for), it ends with 1 before anything is written. From here on
 // SIGINT, SIGTERM and a hang-up of the terminal (SIGHUP) end the run as closing the window does,
-// and writes to a terminal or pipe that is gone fail without killing the process. Every other
+// and writes to a terminal or pipe that is gone fail without killing the process. When the play
+// loop has not ended 2 s after the first of those signals (its main thread waits on a display that
+// does not answer), or at once at a second one, the run is ended from another thread as the
+// display's loss ends it, with one line ("quillorvane: the display did not answer for 2 s after
+// SIGTERM; the run ends without it"). Every other
 // signal that ends a process by default ends it so, saving nothing, but leaves no temporary.
 // From here on too, what the run prints on standard error and standard output goes through a
 // relay each (frontend/stream_relay.h), until qv_windowed_close, so that a stream that takes
 // nothing never holds the game. And the display going away (the X server ended, the connection
 // broken, the window destroyed from outside) ends the process then and there with one line
-// ("quillorvane: the display connection was lost: REASON"): while the play loop runs or after it,
-// its threads stopped and both files saved as at a signal (a save never waits on the display), with
-// status 0, or 1 when a save failed; before the loop, with status 1 and nothing saved.
+// ("quillorvane: the display connection was lost: REASON"): from the moment the window is open
+// (before the play loop too), its threads stopped and both files saved as at a signal (a save
+// never waits on the display), with status 0, or 1 when a save failed; before the window is open,
+// with status 1 and nothing saved. A run that only times the presents (KZ_PRESENT_BENCH) saves
+// nothing however it ends.
 int qv_windowed_setup(WindowedRun& run);
 // Whether one of those signals asked the run to end.
 bool qv_windowed_stop_asked();
+// Runs `step` (which starts or joins the play loop's threads and sets run.stop_play) while no ending
+// on another thread can begin, so that such an ending sees all of it or none. Once one has begun,
+// this thread waits here until it ends the process.
+void qv_windowed_with_ending_held(const std::function<void()>& step);
+// Gives an ending on another thread the settings as they are now, with the window's fullscreen
+// state; called on the main thread whenever they may have changed. Such an ending saves these.
+void qv_windowed_publish_settings(WindowedRun& run);
 // The play loop with its threads, until the window closes or the menu quits. Returns with every
 // thread it started joined and every texture of its own released: 0, or 1 when a frame capture, a
 // work-RAM dump or the KZ_MENU_SHOT picture could not be saved (named on standard error with its

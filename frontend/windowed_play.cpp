@@ -49,6 +49,9 @@ constexpr size_t CAPTURE_NAME_SIZE = 1024;
 // by default, so that one sent from outside the play loop does nothing.
 constexpr int WAKE_SIGNAL = SIGURG;
 constexpr uint64_t WAKE_EVERY_NS = 20'000'000;
+// How long an ending from another thread waits for the emulation thread to stop before it gives up
+// the EEPROM's save; a pass of the board takes milliseconds.
+constexpr uint64_t EMU_STOP_BOUND_NS = 1'000'000'000;
 constexpr const char* NOTICE = "Requires your own original copy of Frondelwick (ROM not included)";
 
 // Upload, render and present figures since the last statistics line.
@@ -167,14 +170,6 @@ class Waker {
     void wake(pthread_t thread) const {
         if (installed_) pthread_kill(thread, WAKE_SIGNAL);
     }
-    // Joins a thread once `ended` says it is done, waking it until then.
-    void join(std::thread& thread, const std::atomic<bool>& ended) const {
-        while (installed_ && !ended.load()) {
-            wake(thread.native_handle());
-            sdl3::delay_ns(WAKE_EVERY_NS);
-        }
-        thread.join();
-    }
 
   private:
     struct sigaction old_ {};
@@ -206,8 +201,8 @@ struct PlayLoop {
     long capture_frame = 0;
     int shot_frames = 0;
     const char* shot_path = run.menu_shot;
-    // 1 once the menu picture could not be saved.
-    int status = 0;
+    // 1 once the menu picture could not be saved; read by an ending on another thread.
+    std::atomic<int> status{0};
     FailedFiles failed_captures{"captures"};
     WrittenFiles* written = nullptr;
     // Set while the main thread writes a capture or the menu shot, which a stop may have to wake.
@@ -539,6 +534,8 @@ struct PlayLoop {
 
     void pass() {
         poll_events();
+        // The settings change only at an event (a key, a button, the window's own).
+        if (event_seen) qv_windowed_publish_settings(run);
         if (qv_windowed_stop_asked()) running = false;
         const GameInputs in = read_inputs();
         shared.input_word.exchange(uint32_t(in.joy) << 16 | in.buttons);
@@ -571,7 +568,28 @@ struct PlayLoop {
 
 } // namespace
 
+namespace {
+
+// For the tests of an ending before the play loop, which cannot be timed from outside: with
+// QV_TEST_HOLD_BEFORE_PLAY=SECONDS the run holds that long before the loop, looking at the
+// display's events (which finds a display that went away) and at a stop, after one line that
+// says so. Not for users: it only delays the game.
+void hold_before_play() {
+    const char* value = std::getenv("QV_TEST_HOLD_BEFORE_PLAY");
+    if (!value || !*value) return;
+    const uint64_t hold_ns = uint64_t(std::strtoul(value, nullptr, 10)) * 1'000'000'000;
+    std::fprintf(stderr, "quillorvane: holding before the play loop\n");
+    for (const uint64_t since = sdl3::ticks_ns(); sdl3::ticks_ns() - since < hold_ns;) {
+        SDL_PumpEvents();
+        if (qv_windowed_stop_asked()) return;
+        sdl3::delay_ns(WAKE_EVERY_NS);
+    }
+}
+
+} // namespace
+
 int qv_windowed_play(WindowedRun& run) {
+    hold_before_play();
     Settings& s = run.settings;
     EmuShared shared;
     shared.audio = run.audio_stats;
@@ -605,26 +623,48 @@ int qv_windowed_play(WindowedRun& run) {
     ctx.sleep = [](uint64_t ns) { sdl3::delay_ns(ns); };
     const Waker waker;
     std::atomic<bool> emu_ended{false};
-    std::thread emu([&ctx, &emu_ended] {
-        qv_emu_thread(ctx);
-        emu_ended.store(true);
-    });
-
+    std::thread emu;
+    // The emulation thread is woken and joined under emu_mutex, by this thread or by an ending on
+    // another, so that it is joined once and never woken once joined.
+    std::mutex emu_mutex;
+    pthread_t emu_handle{};  // under emu_mutex once the thread runs
+    bool emu_joined = false; // under emu_mutex
+    auto wake_emu = [&] {
+        std::lock_guard<std::mutex> lock(emu_mutex);
+        if (!emu_joined) waker.wake(emu_handle);
+    };
+    auto join_emu = [&] {
+        std::lock_guard<std::mutex> lock(emu_mutex);
+        if (!emu_joined) emu.join();
+        emu_joined = true;
+    };
     PlayLoop loop(run, shared, render);
     loop.written = &written;
-    // An ending that cannot come back here (the display lost) stops the emulation thread itself.
-    bool emu_joined = false;
     auto play_status = [&] {
-        return loop.status | int(loop.failed_captures.any()) | int(failed_dumps.any());
+        return loop.status.load() | int(loop.failed_captures.any()) | int(failed_dumps.any());
     };
-    run.stop_play = [&] {
-        if (!emu_joined) {
+    // An ending that cannot come back here (the display lost, a display that does not answer a
+    // stop) stops the emulation thread itself, from whichever thread it runs on; it is set, and the
+    // thread started, while no such ending can begin.
+    qv_windowed_with_ending_held([&] {
+        emu = std::thread([&ctx, &emu_ended] {
+            qv_emu_thread(ctx);
+            emu_ended.store(true);
+        });
+        emu_handle = emu.native_handle();
+        run.stop_play = [&] {
             shared.quit = true;
-            waker.join(emu, emu_ended);
-            emu_joined = true;
-        }
-        return play_status();
-    };
+            const uint64_t since = sdl3::ticks_ns();
+            while (!emu_ended.load() && sdl3::ticks_ns() - since < EMU_STOP_BOUND_NS) {
+                wake_emu();
+                sdl3::delay_ns(WAKE_EVERY_NS);
+            }
+            run.board_still = emu_ended.load();
+            if (run.board_still) join_emu();
+            return play_status();
+        };
+    });
+
     // Wakes the main thread from a capture or menu shot that waits, once the run is asked to end.
     std::atomic<bool> play_over{false};
     const pthread_t main_thread = pthread_self();
@@ -637,14 +677,21 @@ int qv_windowed_play(WindowedRun& run) {
     while (loop.running) loop.pass();
     play_over.store(true);
     watch.join();
+    qv_windowed_publish_settings(run);
 
     shared.quit = true;
-    waker.join(emu, emu_ended);
-    emu_joined = true;
+    while (!emu_ended.load()) {
+        wake_emu();
+        sdl3::delay_ns(WAKE_EVERY_NS);
+    }
+    int status = 0;
+    qv_windowed_with_ending_held([&] {
+        join_emu();
+        status = play_status();
+        run.stop_play = [status] { return status; };
+    });
     render.stop();
     run.audio_stats = shared.audio;
-    const int status = play_status();
-    run.stop_play = [status] { return status; };
     sdl3::destroy_texture(loop.game.texture);
     for (SDL_GameController* pad : loop.pads) sdl3::close_gamepad(pad);
     loop.bezel.release();

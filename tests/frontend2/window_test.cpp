@@ -599,8 +599,13 @@ class XServer {
 
     bool ok() const { return number_ >= 0; }
     int number() const { return number_; }
+    // Held still, as a hung desktop or a stalled link is: it answers nothing until it goes on.
+    void hold() {
+        if (pid_ > 0) kill(pid_, SIGSTOP);
+    }
     void end() {
         if (pid_ <= 0) return;
+        kill(pid_, SIGCONT); // a server held still would take the SIGTERM only once it goes on
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
@@ -774,6 +779,122 @@ TEST_F(WindowedEnd, TheDisplayGoingAwayEndsTheRunWithBothFilesSaved) {
         SetUp();
     }
     if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+// A display that stops answering without going away (the X server held still, as a hung desktop
+// or a stalled `ssh -X` link is) keeps the main thread waiting in an X call for ever; a stopping
+// signal still ends the run: once the run has had its time to end on its own, or at once at a
+// second signal. One line says the display did not answer, both files are saved, the status is 0.
+TEST_F(WindowedEnd, AStopEndsTheRunWhenTheDisplayDoesNotAnswer) {
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    struct Case {
+        const char* what;
+        const char* renderer;
+        std::vector<int> signals;
+        const char* line; // the line's start
+    } cases[] = {
+        {"SIGTERM", "software", {SIGTERM}, "quillorvane: the display did not answer for 2 s after SIGTERM;"},
+        {"SIGINT under OpenGL",
+         "opengl",
+         {SIGINT},
+         "quillorvane: the display did not answer for 2 s after SIGINT;"},
+        {"SIGINT, then SIGTERM",
+         "software",
+         {SIGINT, SIGTERM},
+         "quillorvane: the display did not answer before a second signal (SIGTERM after SIGINT);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XServer x(dir / "xvfb.txt");
+        ASSERT_TRUE(x.ok()) << slurp(dir / "xvfb.txt");
+        const std::string err_file = (dir / "err.txt").string();
+        const std::string null = own_null(dir).string();
+        const pid_t pid =
+            start(dir,
+                  "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=:" +
+                      std::to_string(x.number()) + " KZ_RENDERER=" + c.renderer +
+                      " KZ_WRAM_DUMP=wram KZ_WRAM_EVERY=30",
+                  [&] {
+                      redirect(1, null.c_str());
+                      redirect(2, err_file.c_str());
+                  });
+        if (!wait_running(dir, [&] { return slurp(err_file); })) {
+            stop(pid);
+            FAIL() << "the run did not get under way:\n" << slurp(err_file);
+        }
+        x.hold();
+        usleep(300000); // the main thread is in an X call that waits by now
+        const auto sent = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < c.signals.size(); i++) {
+            if (i > 0) usleep(100000); // in this order: two pending at once are taken in any
+            kill(pid, c.signals[i]);
+        }
+        const std::string ended = wait_end(pid, 30);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        EXPECT_EQ(ended, "exit 0") << slurp(err_file);
+        // One signal: the run's own time to end first (2 s); two: no waiting for it.
+        if (c.signals.size() == 1) {
+            EXPECT_GE(took, 2.0) << slurp(err_file);
+        } else {
+            EXPECT_LT(took, 2.0) << slurp(err_file);
+        }
+        const std::string err = slurp(err_file);
+        const size_t at = err.find(c.line);
+        EXPECT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find("quillorvane: the display did not answer", at == std::string::npos ? 0 : at + 1),
+                  std::string::npos)
+            << "twice:\n"
+            << err;
+        expect_both_saved();
+        for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+        x.end();
+        TearDown(); // a fresh folder for the next case
+        SetUp();
+    }
+}
+
+// The display going away once the window is open but before the play loop runs (held there by the
+// test's hook, as that moment is too short to meet from outside) ends the run as it does later:
+// both files saved, status 0. The EEPROM as loaded is saved: of the wrong size, it is put aside and
+// its first 128 bytes saved in its place.
+TEST_F(WindowedEnd, TheDisplayGoingAwayBeforeThePlayLoopSavesBothFiles) {
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    const std::string image = image_with_count_5();
+    write_bytes(dir / "eeprom.nv", image + "xy");
+    XServer x(dir / "xvfb.txt");
+    ASSERT_TRUE(x.ok()) << slurp(dir / "xvfb.txt");
+    const std::string err_file = (dir / "err.txt").string();
+    const std::string null = own_null(dir).string();
+    const std::string display = ":" + std::to_string(x.number());
+    const pid_t pid =
+        start(dir,
+              "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" + display +
+                  " KZ_RENDERER=software QV_TEST_HOLD_BEFORE_PLAY=60",
+              [&] {
+                  redirect(1, null.c_str());
+                  redirect(2, err_file.c_str());
+              });
+    bool held = false;
+    for (int i = 0; i < 1200 && !held; i++) {
+        held = slurp(err_file).find("quillorvane: holding before the play loop\n") != std::string::npos;
+        if (!held) usleep(50000);
+    }
+    if (!held) {
+        stop(pid);
+        FAIL() << "the run was not held before its play loop:\n" << slurp(err_file);
+    }
+    x.end();
+    EXPECT_EQ(wait_end(pid, 30), "exit 0") << slurp(err_file);
+    const std::string err = slurp(err_file);
+    EXPECT_NE(
+        err.find("quillorvane: the display connection was lost: X connection to " + display + " broken ("),
+        std::string::npos)
+        << err;
+    const std::string ini = slurp(dir / "settings.ini");
+    EXPECT_EQ(ini.rfind("# Quillorvane settings\n", 0), 0u) << ini;
+    EXPECT_NE(ini.find("\nvolume=70\n"), std::string::npos) << ini;
+    EXPECT_EQ(slurp(dir / "eeprom.nv"), image);
+    EXPECT_EQ(slurp(dir / "eeprom.nv.bad"), image + "xy");
 }
 
 namespace {
