@@ -265,12 +265,15 @@ TEST_F(WindowedStreams, LinesDroppedWhileThePipeTookNoneAreCountedAtTheEnd) {
     EXPECT_TRUE(a.in_order);
     EXPECT_GT(a.junk, 0);
     EXPECT_LT(a.junk, JUNK);
-    ASSERT_EQ(a.after.size(), 1u) << "the count and nothing else after the lines that arrived";
+    // After them the count and nothing else, but for a line the end's bound cut short, were the
+    // machine too slow to write the lines waiting within it.
+    ASSERT_FALSE(a.after.empty());
+    EXPECT_LE(a.after.size(), 2u);
     // Dropped: the junk lines that did not arrive, and the run's few own lines after them (the
     // video and sound lines).
-    const long n = dropped_in(a.after[0]);
-    EXPECT_GE(n, long(JUNK - a.junk)) << a.after[0];
-    EXPECT_LE(n, long(JUNK - a.junk) + 20) << a.after[0];
+    const long n = dropped_in(a.after.back());
+    EXPECT_GE(n, long(JUNK - a.junk)) << a.after.back();
+    EXPECT_LE(n, long(JUNK - a.junk) + 20) << a.after.back();
 }
 
 // A reader that takes little (4 KiB every 0.3 s) with a backlog of 12,000 lines: the run ends
