@@ -104,10 +104,10 @@ void qv_windowed_environment(WindowedRun& run);
 // SIGINT, SIGTERM and a hang-up of the terminal (SIGHUP) end the run as closing the window does,
 // and writes to a terminal or pipe that is gone fail without killing the process. Every other
 // signal that ends a process by default ends it so, saving nothing, but leaves no temporary.
-// From here on too, what the run prints on standard error and standard output goes through a
-// relay each (frontend/stream_relay.h), until qv_windowed_close, so that a stream that takes
-// nothing never holds the game. And the display going away (the X server ended, the connection
-// broken, the window destroyed from outside) ends the process then and there with one line
+// What the run prints on standard error and standard output goes through one relay
+// (frontend/stream_relay.h), started with the run's first line, until qv_windowed_close, so that a
+// stream that takes nothing never holds the game. And the display going away (the X server ended, the
+// connection broken, the window destroyed from outside) ends the process then and there with one line
 // ("quillorvane: the display connection was lost: REASON"): while the play loop runs or after it,
 // its threads stopped and both files saved as at a signal (a save never waits on the display), with
 // status 0, or 1 when a save failed; before the loop, with status 1 and nothing saved.
