@@ -53,6 +53,18 @@ int main(int argc, char** argv) {
         std::fputs("probe: the last line\n", stderr);
         kill(getpid(), SIGUSR1);
         for (;;) pause();
+    } else if (std::strcmp(how, "signal_twice") == 0) {
+        // The streams take nothing: the first signal's end waits on them; the second, a tenth of a
+        // second later, cuts that short. Descriptor 3 says when the first is sent.
+        const StopCleanup cleanup;
+        std::thread([] {
+            usleep(100000);
+            kill(getpid(), SIGUSR2);
+            for (;;) pause();
+        }).detach();
+        if (write(3, "s", 1) != 1) return 2;
+        kill(getpid(), SIGUSR1);
+        for (;;) pause();
     } else if (std::strcmp(how, "return") == 0) {
         std::fputs("probe: the last line\n", stderr);
         return 4; // from main, without ending the relay

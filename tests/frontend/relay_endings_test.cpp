@@ -5,12 +5,14 @@
 // only when the process ends before the relay's writer has written them, a race.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +110,53 @@ TEST(RelayEndings, EveryLinePrintedBeforeTheEndReachesTheStream) {
         }
         EXPECT_EQ(whole, TRIES);
     }
+}
+
+// A stopping signal's end waits on streams that take nothing (a pipe full before the start) for its
+// bound of about a second; a second signal cuts that short: the process ends by the first signal
+// soon after the second.
+TEST(RelayEndings, ASecondSignalCutsTheWaitOfTheFirstShort) {
+    int out[2], said[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(said), 0);
+    // Full, as a reader that stopped reading leaves it, through a description of the test's own.
+    const int own = open(("/proc/self/fd/" + std::to_string(out[1])).c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(own, 0);
+    for (size_t block : {size_t(4096), size_t(1)}) {
+        const std::string bytes(block, 'f');
+        while (write(own, bytes.data(), block) > 0) {
+        }
+    }
+    close(own);
+    std::string probe = QV_PROBE, how = "signal_twice";
+    char* argv[] = {probe.data(), how.data(), nullptr};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (int s = 1; s < NSIG; s++)
+            if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_UNBLOCK, &all, nullptr);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        dup2(said[1], 3);
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    close(said[1]);
+    char s = 0;
+    ASSERT_EQ(read(said[0], &s, 1), 1) << "the probe did not start";
+    const auto first = std::chrono::steady_clock::now();
+    int st = 0;
+    waitpid(pid, &st, 0);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
+    close(said[0]);
+    close(out[0]);
+    close(out[1]);
+    ASSERT_TRUE(WIFSIGNALED(st));
+    EXPECT_EQ(name_of(WTERMSIG(st)), "SIGUSR1");
+    // The second comes a tenth of a second after the first; the bound alone would take a second.
+    EXPECT_LT(took, 0.7) << "seconds from the first signal to the end";
 }
 
 // Through one pipe, as `2>&1` gives: standard output's and standard error's lines come in the order
