@@ -11,6 +11,7 @@
 #include "frontend/sdl/sdl_layer.h"
 #include "frontend/settings.h"
 #include "frontend/sprite_history.h"
+#include "frontend/stream_relay.h"
 #include "frontend/tool_modes.h"
 #include "frontend/version.h"
 #include "frontend/windowed.h"
@@ -18,6 +19,7 @@
 #include "native/vexa_native.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +76,10 @@ void print_board_error(const std::string& rom, const char* err) {
     if (missing) std::fputs(MISSING_ROM_HINT, stderr);
 }
 
+void print_warnings(const std::vector<std::string>& lines) {
+    for (const std::string& w : lines) std::fprintf(stderr, "quillorvane: %s\n", w.c_str());
+}
+
 void setup_native(const NativeOptions& o) {
     if (!o.enabled) {
         std::fprintf(stderr, "interpreter mode (reference)\n");
@@ -121,26 +127,9 @@ void setup_native(const NativeOptions& o) {
     std::fprintf(stderr, "recompiled game code enabled%s\n", o.verify ? " (verify)" : "");
 }
 
-} // namespace
-
-int qv_program_main(int argc, char** argv) {
-    // A command line with a value left out would write a file named after the next option, or do
-    // what that option asks as well: it is refused before anything is read, started or written.
-    CommandLine cl = qv_read_command_line(argc, argv);
-    qv_check_routine_lists(cl, kz_native_table, kz_native_count);
-    if (!cl.error.empty()) {
-        std::fprintf(stderr, "quillorvane: %s\n", cl.error.c_str());
-        return 1;
-    }
-    auto print_warnings = [](const std::vector<std::string>& lines) {
-        for (const std::string& w : lines) std::fprintf(stderr, "quillorvane: %s\n", w.c_str());
-    };
-    // What the command line does not use is named in every mode: here before a tool mode runs,
-    // which reads no settings and prints no notice.
-    if (cl.tool.mode != ToolMode::none) print_warnings(cl.warnings);
-    if (cl.tool.mode == ToolMode::list_renderers) return qv_list_renderers();
-    if (cl.tool.mode == ToolMode::bezel_preview) return qv_bezel_preview(cl, qv_preview_menu);
-
+// Everything after the tool modes: settings, the notice, the ROM set, the board, native code, then
+// the headless or the windowed run. The exit status.
+int run_program(const CommandLine& cl) {
     Settings settings;
     std::vector<std::string> settings_warnings;
     int settings_error = 0;
@@ -205,4 +194,34 @@ int qv_program_main(int argc, char** argv) {
     qv_windowed_environment(run);
     const int played = qv_windowed_play(run); // the saves at exit happen all the same
     return qv_windowed_finish(run) | played;  // 1 when a file could not be saved
+}
+
+} // namespace
+
+int qv_program_main(int argc, char** argv) {
+    // A command line with a value left out would write a file named after the next option, or do
+    // what that option asks as well: it is refused before anything is read, started or written.
+    CommandLine cl = qv_read_command_line(argc, argv);
+    qv_check_routine_lists(cl, kz_native_table, kz_native_count);
+    if (!cl.error.empty()) {
+        std::fprintf(stderr, "quillorvane: %s\n", cl.error.c_str());
+        return 1;
+    }
+    // What the command line does not use is named in every mode: here before a tool mode runs,
+    // which reads no settings and prints no notice.
+    if (cl.tool.mode != ToolMode::none) print_warnings(cl.warnings);
+    if (cl.tool.mode == ToolMode::list_renderers) return qv_list_renderers();
+    if (cl.tool.mode == ToolMode::bezel_preview) return qv_bezel_preview(cl, qv_preview_menu);
+
+    // A windowed run, as the command line says, from its first line on: a closed pipe or terminal
+    // makes a write fail rather than end the process, and its lines go through the relay, so a
+    // stream that takes nothing (a pipe full before the start, a reader that read one line and
+    // left) never keeps the window from opening. The headless run writes its lines itself.
+    if (!cl.headless) {
+        std::signal(SIGPIPE, SIG_IGN);
+        qv_relay_standard_streams();
+    }
+    const int status = run_program(cl);
+    if (!cl.headless) qv_relay_end();
+    return status;
 }

@@ -3,6 +3,7 @@
 #include "frontend/stop_signals.h"
 
 #include "files/file_replace.h"
+#include "frontend/stream_relay.h"
 
 #include <atomic>
 
@@ -21,14 +22,18 @@ static_assert(std::atomic<void (*)(int)>::is_always_lock_free,
 // The handler keeps every stopping signal blocked on its thread while it runs, so a second one
 // lands, if at all, on another thread. There it must neither end the process (by the default
 // action) before the temporaries are gone nor return to let that thread go on: it waits for the
-// first handler, which removes them, restores the default action and raises its signal again.
+// first handler, which removes them, restores the default action and raises its signal again. The
+// lines a windowed run has printed are written before the end, within the relay's bound, and a
+// second signal cuts that wait short.
 extern "C" void remove_temps_and_stop(int sig) {
     int none = 0;
     if (!stop_signal.compare_exchange_strong(none, sig)) {
+        qv_relay_give_up();
         for (;;) pause();
     }
     if (void (*hook)(int) = claimed_hook.load()) hook(sig);
     kz_replace_stop();
+    qv_relay_drain_for_exit(LineRelay::END_BOUND_MS);
     struct sigaction by_default = {};
     by_default.sa_handler = SIG_DFL;
     sigemptyset(&by_default.sa_mask);

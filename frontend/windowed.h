@@ -108,12 +108,12 @@ void qv_windowed_environment(WindowedRun& run);
 // display's loss ends it, with one line ("quillorvane: the display did not answer for 2 s after
 // SIGTERM; the run ends without it"). Every other
 // signal that ends a process by default ends it so, saving nothing, but leaves no temporary.
-// From here on too, what the run prints on standard error and standard output goes through a
-// relay each (frontend/stream_relay.h), until qv_windowed_close, so that a stream that takes
-// nothing never holds the game. And the display going away (the X server ended, the connection
-// broken, the window destroyed from outside) ends the process then and there with one line
-// ("quillorvane: the display connection was lost: REASON"): from the moment the window is open
-// (before the play loop too), its threads stopped and both files saved as at a signal (a save
+// What the run prints on standard error and standard output goes through one relay
+// (frontend/stream_relay.h), started with the run's first line, until qv_windowed_close, so that a
+// stream that takes nothing never holds the game. And the display going away (the X server ended,
+// the connection broken, the window destroyed from outside) ends the process then and there with
+// one line ("quillorvane: the display connection was lost: REASON"): from the moment the window is
+// open (before the play loop too), its threads stopped and both files saved as at a signal (a save
 // never waits on the display), with status 0, or 1 when a save failed; before the window is open,
 // with status 1 and nothing saved. A run that only times the presents (KZ_PRESENT_BENCH) saves
 // nothing however it ends.

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -194,4 +198,84 @@ TEST(StreamRelay, TheEndSaysTheCountAndNeverWaitsOnTheStream) {
             EXPECT_EQ(got.size(), filled) << "the pipe was full";
         }
     }
+}
+
+namespace {
+
+// A second request to end, sent as a signal from outside while the end waits on a pipe nobody
+// reads: the end returns at once, long before its bound.
+LineRelay* ending_relay = nullptr;
+extern "C" void give_up_on_signal(int) {
+    ending_relay->give_up();
+}
+
+} // namespace
+
+TEST(StreamRelay, ASecondRequestToEndGivesUpAtOnce) {
+    const WaitGuard guard(120);
+    SmallPipe p;
+    ASSERT_GE(p.write_end, 0) << std::strerror(errno);
+    p.fill();
+    LineRelay relay(p.write_end, "standard error", WAITING_BYTES);
+    for (size_t k = 0; k < LINES; k++) relay.put(line(k).data(), LINE_BYTES);
+    ending_relay = &relay;
+    struct sigaction on {
+    }, old{};
+    on.sa_handler = give_up_on_signal;
+    sigemptyset(&on.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR2, &on, &old), 0);
+    const pid_t self = getpid();
+    std::thread second([self] {
+        usleep(100000);
+        kill(self, SIGUSR2);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    relay.finish();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    second.join();
+    sigaction(SIGUSR2, &old, nullptr);
+    // The bound is a second; given up after a tenth of one, the end is over well before it.
+    EXPECT_LT(took, 0.6) << "seconds the end waited";
+}
+
+// A reader that takes a page every 0.3 s, and far more waiting than it takes in the end's bound:
+// the end is over within about the bound, and the lines that came are whole, in order, followed
+// by one line counting every line that did not (the one the end cut short included).
+TEST(StreamRelay, TheEndIsBoundedAndCountsWhatItGaveUp) {
+    const WaitGuard guard(120);
+    SmallPipe p;
+    ASSERT_GE(p.write_end, 0) << std::strerror(errno);
+    constexpr size_t MANY = 2000; // 200 KB: a minute at a page every 0.3 s
+    LineRelay relay(p.write_end, "standard error", 1 << 20);
+    for (size_t k = 0; k < MANY; k++) relay.put(line(k).data(), LINE_BYTES);
+    std::atomic<bool> slow{true};
+    std::string got;
+    std::thread reader([&] {
+        char buf[4096];
+        for (ssize_t n; (n = read(p.read_end, buf, sizeof buf)) > 0;) {
+            got.append(buf, size_t(n));
+            for (int i = 0; i < 30 && slow.load(); i++) usleep(10000);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    relay.finish();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    slow.store(false);
+    close(p.write_end);
+    p.write_end = -1;
+    reader.join();
+    EXPECT_LT(took, 3.0) << "seconds the end waited";
+    // Whole lines in order, then perhaps the start of one cut short, then the count on a line of
+    // its own.
+    size_t whole = 0, at = 0;
+    while (got.compare(at, LINE_BYTES, line(whole)) == 0) {
+        at += LINE_BYTES;
+        whole++;
+    }
+    ASSERT_LT(whole, MANY);
+    const size_t nl = got.find('\n', at);
+    const bool cut = nl != std::string::npos && got[at] != 'q';
+    const std::string count = got.substr(cut ? nl + 1 : at);
+    EXPECT_EQ(count, "quillorvane: " + std::to_string(MANY - whole) +
+                         " lines for standard error were dropped while it took none\n");
 }

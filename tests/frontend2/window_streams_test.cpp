@@ -1,0 +1,319 @@
+// What a windowed run prints on its standard streams, as a user meets it: a reader that read one
+// line and left (`| head -n 1`) or a pipe full before the start never keeps the window from
+// opening; lines that wait for a stream that takes nothing reach it whole and in order once it
+// takes lines again, those past the relay's bound are counted, at the end too; and a reader that
+// takes little holds the end of the run only for a bound, the lines it did not take counted.
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <poll.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using qv_test_files::slurp;
+
+// A run no one watches that ends by itself: SDL's dummy drivers, a small window, the menu's
+// picture at its hundredth frame.
+const std::string ENDS_BY_ITSELF =
+    "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software KZ_MENU_SHOT=menu.bmp";
+
+void write_settings(const fs::path& dir) {
+    std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\nvolume=70\n";
+}
+
+// `junk` options the program does not know (--j00000, --j00001, ...), each named at start on
+// standard error, right after the notice: shell words for the command line.
+std::string junk_options(int junk) {
+    return " $(seq -f '--j%05.0f' 0 " + std::to_string(junk - 1) + ")";
+}
+
+// The line naming junk option k.
+std::string junk_said(int k) {
+    char line[80];
+    std::snprintf(line, sizeof line, "quillorvane: unknown option --j%05d; ignored\n", k);
+    return line;
+}
+
+// Starts the program on the open test set in dir with every signal at its default action and let
+// through; `child` sets up its standard streams before it starts. The shell command may carry a
+// pipeline of its own after the program.
+pid_t start(const fs::path& dir, const std::string& env, const std::string& args, const std::string& after,
+            const std::function<void()>& child) {
+    const std::string cmd =
+        "cd '" + dir.string() + "' && env " + env + " '" QV_PROGRAM "' '" QV_TESTROM_ZIP "'" + args + after;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (int s = 1; s < NSIG; s++)
+            if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_UNBLOCK, &all, nullptr);
+        const rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        child();
+        execl("/bin/bash", "bash", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// How the process ended: "exit N" or "signal N"; "still running" (it is killed then) after
+// `seconds`.
+std::string wait_end(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 100; i++) {
+        int st = 0;
+        if (waitpid(pid, &st, WNOHANG) == pid)
+            return WIFEXITED(st) ? "exit " + std::to_string(WEXITSTATUS(st))
+                                 : "signal " + std::to_string(WTERMSIG(st));
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return "still running";
+}
+
+// A pipe the run writes both streams into (as `2>&1 |` gives); the test holds the read end.
+struct RunPipe {
+    int read_end = -1, write_end = -1;
+    RunPipe() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        read_end = fds[0];
+        write_end = fds[1];
+    }
+    ~RunPipe() {
+        if (read_end >= 0) close(read_end);
+        close_write();
+    }
+    void close_write() {
+        if (write_end >= 0) close(write_end);
+        write_end = -1;
+    }
+    // For the child: both streams into the pipe.
+    void take() const {
+        dup2(write_end, 1);
+        dup2(write_end, 2);
+    }
+    // Fills it, as a reader that stopped reading leaves it, through a description of the pipe of
+    // the test's own made non-blocking (the run's stays blocking): the bytes put in.
+    size_t fill() const {
+        const int own = open(("/proc/self/fd/" + std::to_string(write_end)).c_str(), O_WRONLY | O_NONBLOCK);
+        size_t put = 0;
+        for (size_t block : {size_t(4096), size_t(1)}) {
+            const std::string bytes(block, 'f');
+            for (ssize_t n; own >= 0 && (n = write(own, bytes.data(), block)) > 0;) put += size_t(n);
+        }
+        if (own >= 0) close(own);
+        return put;
+    }
+    // Everything until the last writer has gone.
+    std::string read_all() const {
+        std::string got;
+        char buf[65536];
+        for (ssize_t n; (n = read(read_end, buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+        return got;
+    }
+};
+
+// What came through of the junk lines: how many arrived, in order from the first, each whole, and
+// the lines that came after them.
+struct Arrived {
+    int junk = 0;
+    bool in_order = true;
+    std::vector<std::string> after; // the lines after the last junk line that arrived
+};
+
+Arrived arrived(const std::string& text) {
+    Arrived a;
+    size_t at = 0;
+    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string one = text.substr(at, end + 1 - at);
+        if (one.find("unknown option --j") != std::string::npos) {
+            a.in_order = a.in_order && a.after.empty() && one == junk_said(a.junk);
+            a.junk++;
+        } else if (a.junk > 0) {
+            a.after.push_back(one);
+        }
+    }
+    if (at < text.size()) a.after.push_back(text.substr(at)); // a line cut short
+    return a;
+}
+
+// The count in a line "quillorvane: N lines for standard error were dropped while it took none";
+// -1 for another line.
+long dropped_in(const std::string& line) {
+    long n = -1;
+    char tail[64] = "";
+    if (std::sscanf(line.c_str(), "quillorvane: %ld lines for standard error were dropped while it took %4s",
+                    &n, tail) != 2 ||
+        std::strcmp(tail, "none") != 0)
+        return -1;
+    return n;
+}
+
+class WindowedStreams : public ::testing::Test {
+  protected:
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/qv_window_streams_XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    bool settings_saved() const {
+        return slurp(dir / "settings.ini").rfind("# Quillorvane settings\n", 0) == 0;
+    }
+    void expect_ended_by_itself() const {
+        EXPECT_TRUE(fs::exists(dir / "menu.bmp")) << "no window";
+        EXPECT_TRUE(settings_saved());
+        EXPECT_EQ(fs::file_size(dir / "eeprom.nv"), 128u);
+    }
+};
+
+} // namespace
+
+// A launcher that reads the first line and closes the pipe: the window opens all the same, and the
+// run ends as it would have, with its files saved.
+TEST_F(WindowedStreams, AReaderOfOneLineLetsTheWindowOpen) {
+    write_settings(dir);
+    const pid_t pid =
+        start(dir, ENDS_BY_ITSELF, "", " 2>&1 | head -n 1 >first.txt; exit ${PIPESTATUS[0]}", [] {});
+    EXPECT_EQ(wait_end(pid, 120), "exit 0");
+    EXPECT_EQ(
+        slurp(dir / "first.txt"),
+        "Quillorvane recompiles the game code of Frondelwick. It does NOT include the game: you must own an "
+        "original\n");
+    expect_ended_by_itself();
+}
+
+// A pipe already full when the run starts, read by nobody: the window opens, the run ends by
+// itself, and its end does not wait on the pipe for longer than its bound.
+TEST_F(WindowedStreams, APipeFullBeforeTheStartLetsTheWindowOpen) {
+    write_settings(dir);
+    RunPipe p;
+    ASSERT_GE(p.read_end, 0) << std::strerror(errno);
+    const size_t filled = p.fill();
+    ASSERT_GT(filled, 0u) << std::strerror(errno);
+    const pid_t pid = start(dir, ENDS_BY_ITSELF, "", "", [&] { p.take(); });
+    p.close_write();
+    EXPECT_EQ(wait_end(pid, 120), "exit 0");
+    expect_ended_by_itself();
+    EXPECT_EQ(p.read_all(), std::string(filled, 'f')) << "the pipe was full";
+}
+
+// A backlog below the relay's bound (some hundreds of KiB, written while the pipe took nothing)
+// reaches it whole and in order once it is read: nothing is dropped.
+TEST_F(WindowedStreams, ABacklogBelowTheBoundArrivesWhole) {
+    constexpr int JUNK = 5000; // about 220 KiB of lines
+    write_settings(dir);
+    RunPipe p;
+    ASSERT_GE(p.read_end, 0) << std::strerror(errno);
+    const size_t filled = p.fill();
+    const pid_t pid = start(dir, ENDS_BY_ITSELF + " KZ_WRAM_DUMP=wram KZ_WRAM_EVERY=30", junk_options(JUNK),
+                            "", [&] { p.take(); });
+    p.close_write();
+    // Under way with all of it waiting: read from then on.
+    for (int i = 0; i < 6000 && !fs::exists(dir / "wram_30.bin"); i++) usleep(10000);
+    EXPECT_TRUE(fs::exists(dir / "wram_30.bin")) << "the run did not get under way";
+    const std::string got = p.read_all();
+    EXPECT_EQ(wait_end(pid, 120), "exit 0");
+    ASSERT_EQ(got.substr(0, filled), std::string(filled, 'f'));
+    const Arrived a = arrived(got.substr(filled));
+    EXPECT_EQ(a.junk, JUNK);
+    EXPECT_TRUE(a.in_order);
+    EXPECT_EQ(got.find(" dropped while it took none"), std::string::npos) << got.substr(got.size() - 500);
+    expect_ended_by_itself();
+}
+
+// Lines past the relay's bound, dropped while the pipe took nothing, and a pipe that takes nothing
+// again until the run is ending: the count is said at the end, after the lines that arrived, and
+// stands for every line that did not.
+TEST_F(WindowedStreams, LinesDroppedWhileThePipeTookNoneAreCountedAtTheEnd) {
+    constexpr int JUNK = 30000; // about 1.3 MiB of lines, past the bound of 1 MiB
+    write_settings(dir);
+    RunPipe p;
+    ASSERT_GE(p.read_end, 0) << std::strerror(errno);
+    const size_t filled = p.fill();
+    const pid_t pid = start(dir, ENDS_BY_ITSELF, junk_options(JUNK), "", [&] { p.take(); });
+    p.close_write();
+    // Read once the run has saved its files: the end has begun.
+    for (int i = 0; i < 12000 && !settings_saved(); i++) usleep(10000);
+    EXPECT_TRUE(settings_saved());
+    const std::string got = p.read_all();
+    EXPECT_EQ(wait_end(pid, 120), "exit 0");
+    ASSERT_EQ(got.substr(0, filled), std::string(filled, 'f'));
+    const Arrived a = arrived(got.substr(filled));
+    EXPECT_TRUE(a.in_order);
+    EXPECT_GT(a.junk, 0);
+    EXPECT_LT(a.junk, JUNK);
+    // After them the count and nothing else, but for a line the end's bound cut short, were the
+    // machine too slow to write the lines waiting within it.
+    ASSERT_FALSE(a.after.empty());
+    EXPECT_LE(a.after.size(), 2u);
+    // Dropped: the junk lines that did not arrive, and the run's few own lines after them (the
+    // video and sound lines).
+    const long n = dropped_in(a.after.back());
+    EXPECT_GE(n, long(JUNK - a.junk)) << a.after.back();
+    EXPECT_LE(n, long(JUNK - a.junk) + 20) << a.after.back();
+}
+
+// A reader that takes little (4 KiB every 0.3 s) with a backlog of 12,000 lines: the run ends
+// within about the relay's bound after its files are saved, where writing the backlog would take
+// a minute, and the lines it did not take are counted in the last line.
+TEST_F(WindowedStreams, ASlowReaderHoldsTheEndOnlyForItsBound) {
+    constexpr int JUNK = 12000; // about 530 KiB, below the bound
+    write_settings(dir);
+    RunPipe p;
+    ASSERT_GE(p.read_end, 0) << std::strerror(errno);
+    const pid_t pid = start(dir, ENDS_BY_ITSELF, junk_options(JUNK), "", [&] { p.take(); });
+    p.close_write();
+    std::atomic<bool> slow{true};
+    std::string got;
+    std::thread reader([&] {
+        char buf[4096];
+        for (ssize_t n; (n = read(p.read_end, buf, sizeof buf)) > 0;) {
+            got.append(buf, size_t(n));
+            for (int i = 0; i < 30 && slow.load(); i++) usleep(10000);
+        }
+    });
+    for (int i = 0; i < 12000 && !settings_saved(); i++) usleep(10000);
+    const auto saved_at = std::chrono::steady_clock::now();
+    const std::string end = wait_end(pid, 120);
+    const double after_save =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - saved_at).count();
+    slow.store(false);
+    reader.join();
+    EXPECT_EQ(end, "exit 0");
+    EXPECT_TRUE(settings_saved());
+    // The bound is about a second; what the run does after its saves (the board freed, SDL closed)
+    // takes little besides, even on a loaded machine.
+    EXPECT_LT(after_save, 6.0) << "seconds from the save to the end";
+    const Arrived a = arrived(got);
+    EXPECT_TRUE(a.in_order);
+    EXPECT_LT(a.junk, JUNK) << "the reader took all";
+    ASSERT_FALSE(a.after.empty());
+    // A line cut short by the end comes before the count, which stands for it too.
+    const long n = dropped_in(a.after.back());
+    EXPECT_GE(n, long(JUNK - a.junk)) << a.after.back();
+    EXPECT_LE(n, long(JUNK - a.junk) + 20) << a.after.back();
+    EXPECT_LE(a.after.size(), 2u);
+}
