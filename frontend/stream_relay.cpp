@@ -138,7 +138,7 @@ bool LineRelay::on_writer() const {
 
 bool LineRelay::lines_over() const {
     const int64_t until = lines_until_.load();
-    return giving_up_.load() || (until != 0 && now_ns() >= until);
+    return until != 0 && now_ns() >= until;
 }
 
 bool LineRelay::end_over() const {
@@ -208,7 +208,9 @@ LineRelay::Written LineRelay::write_text(int fd, const std::string& text, bool c
     while (at < text.size()) {
         // The end decides before each try: a line is given up once the share for lines is over; a
         // count's line has the whole bound, or after a give-up only a stream that takes it now.
-        const bool over = count ? end_over() || (giving_up_.load() && !takes_now(fd)) : lines_over();
+        // After a give-up, a stream that takes a write now still gets it (the line that says why the
+        // run ends, a save's failure): only the wait is given up, not the lines.
+        const bool over = (count ? end_over() : lines_over()) || (giving_up_.load() && !takes_now(fd));
         if (over) return at ? Written::cut : Written::none;
         waiting_since_.store(now_ns());
         const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
@@ -266,7 +268,7 @@ void LineRelay::write_lines() {
             changed_.wait_for(lock, IDLE_LOOK); // later lines are dropped; finish() ends this
             continue;
         }
-        const bool ending = lines_until_.load() != 0 || giving_up_.load();
+        const bool ending = lines_until_.load() != 0;
         if (lines_.empty() && !ending) {
             // An end asked from a signal handler cannot notify: it is looked for now and then.
             changed_.wait_for(lock, IDLE_LOOK);
@@ -329,8 +331,14 @@ void LineRelay::finish() {
         changed_.notify_all();
     }
     int64_t given_up_at = 0;
+    uint64_t settled_then = settled_.load();
     while (!nudge_writer()) {
         const int64_t now = now_ns();
+        // Given up: waited for only while the writer goes on writing what the streams take now.
+        if (settled_.load() != settled_then) {
+            settled_then = settled_.load();
+            given_up_at = 0;
+        }
         if (giving_up_.load() && !given_up_at) given_up_at = now;
         if (given_up_at && now - given_up_at > GIVE_UP_WAIT_NS) break;
         if (end_over() && now - end_at_.load() > PAST_BOUND_WAIT_NS) break;
@@ -354,8 +362,13 @@ void LineRelay::drain_for_exit(int bound_ms) {
     if (on_writer()) return;
     begin_end(int64_t(bound_ms) * 1'000'000);
     int64_t given_up_at = 0;
+    uint64_t settled_then = settled_.load();
     while (!drained() && !nudge_writer()) {
         const int64_t now = now_ns();
+        if (settled_.load() != settled_then) {
+            settled_then = settled_.load();
+            given_up_at = 0;
+        }
         if (giving_up_.load() && !given_up_at) given_up_at = now;
         if (given_up_at && now - given_up_at > GIVE_UP_WAIT_NS) break;
         if (end_over()) break;

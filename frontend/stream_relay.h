@@ -48,8 +48,10 @@ class LineRelay {
     // that takes nothing); later lines are dropped without a word. Safe to call from several
     // threads: the first does the work, the others wait as long as it.
     void finish();
-    // A second request to end: what still waits is given up now and counted; the count's line is
-    // written only where its stream takes it at once. Async-signal-safe.
+    // A second request to end: from now on the writer never waits on a stream. A line, the count's
+    // too, is written where its stream takes it at once (a file, a terminal not stopped) and given
+    // up and counted where it does not; the end waits only while the writer goes on writing.
+    // Async-signal-safe.
     void give_up();
     // For an ending that will not call finish(): the end's bound starts now, lasting `bound_ms`
     // (the earlier end stands where one was asked before), and this waits until what was handed
@@ -86,7 +88,7 @@ class LineRelay {
     void queue_counts();                                                  // caller locks
     void write_lines();                                                   // the writer's body
     Written write_text(int fd, const std::string& text, bool count);
-    bool lines_over() const; // the end's share for lines is over, or it was given up
+    bool lines_over() const; // the end's share for lines is over
     bool end_over() const;   // the end's bound is over
     void begin_end(int64_t bound_ns);
     void say_counts(std::unique_lock<std::mutex>& lock);
