@@ -320,11 +320,11 @@ bool load_panel_pixels_from(const char* name, const char* base, std::vector<uint
         // ever showing, and a device would be read for ever. Such a name is said and passed over.
         mode_t kind = 0;
         int error = 0;
-        FILE* f = kz_open_kept_file(path, &kind, &error);
+        FILE* f = qv_open_kept_file(path, &kind, &error);
         if (!f) {
             if (kind != 0 && (error == 0 || error == EISDIR))
-                std::fprintf(stderr, "cannot read bezel art %s: %s\n", kz_visible(path).c_str(),
-                             kz_not_a_file(kind).c_str());
+                std::fprintf(stderr, "cannot read bezel art %s: %s\n", qv_visible(path).c_str(),
+                             qv_not_a_file(kind).c_str());
             continue;
         }
         // The header bounds what the image can take; the image is then read from the file opened
@@ -338,14 +338,14 @@ bool load_panel_pixels_from(const char* name, const char* base, std::vector<uint
         const int read_error = !loaded && std::ferror(f) ? errno : 0;
         std::fclose(f);
         if (read_error)
-            std::fprintf(stderr, "cannot read bezel art %s: %s\n", kz_visible(path).c_str(),
+            std::fprintf(stderr, "cannot read bezel art %s: %s\n", qv_visible(path).c_str(),
                          std::strerror(read_error));
         if (!loaded) continue;
         out = std::move(px);
         w = iw;
         h = ih;
         // The path may be the program's own folder, whatever its name: shown in the visible form.
-        std::fprintf(stderr, "bezel art: %s (%dx%d)\n", kz_visible(path).c_str(), w, h);
+        std::fprintf(stderr, "bezel art: %s (%dx%d)\n", qv_visible(path).c_str(), w, h);
         return true;
     }
     return false;

@@ -11,33 +11,33 @@ void SdlBezelCanvas::set_blend() {
 }
 
 void SdlBezelCanvas::set_color(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    sdl3::set_render_draw_color(renderer_, r, g, b, a);
+    sdl2::set_render_draw_color(renderer_, r, g, b, a);
 }
 
 void SdlBezelCanvas::fill_rect(const SDL_FRect& rect) {
-    sdl3::render_fill_rect(renderer_, &rect);
+    sdl2::render_fill_rect(renderer_, &rect);
 }
 
 void SdlBezelCanvas::line(float x1, float y1, float x2, float y2) {
-    sdl3::render_line(renderer_, x1, y1, x2, y2);
+    sdl2::render_line(renderer_, x1, y1, x2, y2);
 }
 
 void SdlBezelCanvas::set_scale(float sx, float sy) {
-    sdl3::set_render_scale(renderer_, sx, sy);
+    sdl2::set_render_scale(renderer_, sx, sy);
 }
 
 void SdlBezelCanvas::text(float x, float y, const char* s) {
-    sdl3::render_debug_text(renderer_, x, y, s);
+    sdl2::render_debug_text(renderer_, x, y, s);
 }
 
 SDL_Texture* SdlBezelCanvas::create_texture(const uint32_t* pixels, int w, int h) {
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) return nullptr;
-    if (!sdl3::update_texture(t, nullptr, pixels, w * 4)) {
+    if (!sdl2::update_texture(t, nullptr, pixels, w * 4)) {
         SDL_DestroyTexture(t);
         return nullptr;
     }
-    sdl3::set_texture_linear(t, false);
+    sdl2::set_texture_linear(t, false);
     return t;
 }
 
@@ -46,7 +46,7 @@ void SdlBezelCanvas::destroy_texture(SDL_Texture* texture) {
 }
 
 void SdlBezelCanvas::draw_texture(SDL_Texture* texture, const SDL_FRect& dst) {
-    sdl3::render_texture(renderer_, texture, nullptr, &dst);
+    sdl2::render_texture(renderer_, texture, nullptr, &dst);
 }
 
 bool bezel_load_bmp(FILE* f, std::vector<uint32_t>& out, int& w, int& h) {

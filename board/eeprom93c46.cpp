@@ -151,7 +151,7 @@ int kz_eeprom_load_file(eeprom93c46_t* e, const char* path, eeprom_file_info_t* 
     eeprom_file_info_t found;
     if (!info) info = &found;
     *info = eeprom_file_info_t();
-    FILE* f = kz_open_kept_file(path, &info->kind, &info->error);
+    FILE* f = qv_open_kept_file(path, &info->kind, &info->error);
     if (!f) return -1;
     struct stat st;
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -172,7 +172,7 @@ int kz_eeprom_load_file(eeprom93c46_t* e, const char* path, eeprom_file_info_t* 
 }
 
 int kz_eeprom_save_file(const eeprom93c46_t* e, const char* path, char* err, size_t err_size,
-                        const kz_file_attrs_t* as_new) {
+                        const qv_file_attrs_t* as_new) {
     if (!path || !*path) {
         if (err && err_size) snprintf(err, err_size, "%s", "no file name");
         return -1;
@@ -184,7 +184,7 @@ int kz_eeprom_save_file(const eeprom93c46_t* e, const char* path, char* err, siz
     }
     // The old file is replaced only by a complete new one: a full disk or a failing write leaves
     // the settings the player had.
-    return kz_save_kept_file(path, buf, sizeof buf, as_new, err, err_size);
+    return qv_save_kept_file(path, buf, sizeof buf, as_new, err, err_size);
 }
 
 int vexa_eeprom_load(vexa_machine_t* m, const char* path, eeprom_file_info_t* info) {
@@ -192,6 +192,6 @@ int vexa_eeprom_load(vexa_machine_t* m, const char* path, eeprom_file_info_t* in
 }
 
 int vexa_eeprom_save(vexa_machine_t* m, const char* path, char* err, size_t err_size,
-                     const kz_file_attrs_t* as_new) {
+                     const qv_file_attrs_t* as_new) {
     return kz_eeprom_save_file(&m->eeprom, path, err, err_size, as_new);
 }

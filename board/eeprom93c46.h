@@ -8,7 +8,7 @@
 #include <sys/types.h>
 
 struct vexa_machine_t;
-struct kz_file_attrs_t;
+struct qv_file_attrs_t;
 
 enum {
     EEPROM_WORDS = 64,
@@ -96,9 +96,9 @@ int vexa_eeprom_load(vexa_machine_t* m, const char* path, eeprom_file_info_t* in
 // regular file is not written into. 0, or -1 with the old file left as it was and, when `err` is
 // given, the reason in it ("it is a FIFO, not a regular file").
 int vexa_eeprom_save(vexa_machine_t* m, const char* path, char* err = nullptr, size_t err_size = 0,
-                     const kz_file_attrs_t* as_new = nullptr);
+                     const qv_file_attrs_t* as_new = nullptr);
 
 // The same on the EEPROM record itself.
 int kz_eeprom_load_file(eeprom93c46_t* e, const char* path, eeprom_file_info_t* info = nullptr);
 int kz_eeprom_save_file(const eeprom93c46_t* e, const char* path, char* err = nullptr, size_t err_size = 0,
-                        const kz_file_attrs_t* as_new = nullptr);
+                        const qv_file_attrs_t* as_new = nullptr);

@@ -237,10 +237,10 @@ int kz_romset_load(rom_region_t* regions, const char* zip_path, char* err, size_
     // is no regular file is named with what it is.
     mode_t kind = 0;
     int open_error = 0;
-    const int fd = kz_open_kept_fd(zip_path, &kind, &open_error);
+    const int fd = qv_open_kept_fd(zip_path, &kind, &open_error);
     if (fd < 0 && kind != 0 && (open_error == 0 || open_error == EISDIR)) {
-        vexa_set_error(err, err_size, "cannot open zip %s: %s", kz_quoted(zip_path ? zip_path : "").c_str(),
-                       kz_not_a_file(kind).c_str());
+        vexa_set_error(err, err_size, "cannot open zip %s: %s", qv_quoted(zip_path ? zip_path : "").c_str(),
+                       qv_not_a_file(kind).c_str());
         return -1;
     }
     int zerr = 0;
@@ -258,7 +258,7 @@ int kz_romset_load(rom_region_t* regions, const char* zip_path, char* err, size_
     if (!za) {
         // libzip's own words for its code follow the number.
         vexa_set_error(err, err_size, "cannot open zip %s (libzip %d): %s",
-                       kz_quoted(zip_path ? zip_path : "").c_str(), zerr, zip_error_strerror(&why));
+                       qv_quoted(zip_path ? zip_path : "").c_str(), zerr, zip_error_strerror(&why));
         zip_error_fini(&why);
         return -1;
     }

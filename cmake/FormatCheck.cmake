@@ -1,6 +1,8 @@
 # Fails when any C or C++ source of the project differs from what clang-format makes of it.
 file(GLOB_RECURSE files
      ${SRC}/board/*.[ch] ${SRC}/board/*.cpp ${SRC}/board/*.hpp
+     ${SRC}/files/*.[ch] ${SRC}/files/*.cpp ${SRC}/files/*.hpp
+     ${SRC}/text/*.[ch] ${SRC}/text/*.cpp ${SRC}/text/*.hpp
      ${SRC}/cpu/*.[ch] ${SRC}/cpu/*.cpp ${SRC}/cpu/*.hpp
      ${SRC}/sound/*.[ch] ${SRC}/sound/*.cpp ${SRC}/sound/*.hpp
      ${SRC}/video/*.[ch] ${SRC}/video/*.cpp ${SRC}/video/*.hpp

@@ -96,14 +96,14 @@ int failed(int* error, int why) {
 
 } // namespace
 
-bool kz_perms_of_file(const char* path, const struct stat& st, kz_file_attrs_t* out) {
+bool qv_perms_of_file(const char* path, const struct stat& st, qv_file_attrs_t* out) {
     out->owner = st.st_uid;
     out->group = st.st_gid;
     out->mode = st.st_mode & 07777;
     return read_attribute(path, -1, ACCESS_ACL, &out->acl);
 }
 
-bool kz_perms_of_fd(int fd, kz_file_attrs_t* out) {
+bool qv_perms_of_fd(int fd, qv_file_attrs_t* out) {
     struct stat st;
     if (fstat(fd, &st) != 0) return false;
     out->owner = st.st_uid;
@@ -112,19 +112,19 @@ bool kz_perms_of_fd(int fd, kz_file_attrs_t* out) {
     return read_attribute(nullptr, fd, ACCESS_ACL, &out->acl);
 }
 
-bool kz_perms_refused(int error) {
+bool qv_perms_refused(int error) {
     return error == EPERM || error == EACCES || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-int kz_perms_give(int fd, const kz_file_attrs_t& to, unsigned steps, int* error) {
-    assert((steps & ~unsigned(KZ_GIVE_ALL)) == 0);
+int qv_perms_give(int fd, const qv_file_attrs_t& to, unsigned steps, int* error) {
+    assert((steps & ~unsigned(QV_GIVE_ALL)) == 0);
     const mode_t plain = to.mode & 07777 & ~SET_ID_BITS;
     struct stat now;
     if (fstat(fd, &now) != 0) return failed(error, errno);
     // Each step the system says it took is looked at again: a file system may answer yes and do
     // nothing (a FUSE mount that ignores chmod and chown), and what it did not give counts as a
     // refusal.
-    if (steps & KZ_GIVE_GROUP) {
+    if (steps & QV_GIVE_GROUP) {
         if (group_may_be_unmapped(to.group)) return failed(error, EPERM);
         if (now.st_gid != to.group) {
             if (fchown(fd, uid_t(-1), to.group) != 0) return failed(error, errno);
@@ -132,7 +132,7 @@ int kz_perms_give(int fd, const kz_file_attrs_t& to, unsigned steps, int* error)
             if (now.st_gid != to.group) return failed(error, EPERM);
         }
     }
-    if (steps & KZ_GIVE_ACL) {
+    if (steps & QV_GIVE_ACL) {
         std::string has;
         if (!read_attribute(nullptr, fd, ACCESS_ACL, &has)) return failed(error, errno);
         // A file made in a folder with a default ACL took that ACL; one that is to have none loses it.
@@ -144,7 +144,7 @@ int kz_perms_give(int fd, const kz_file_attrs_t& to, unsigned steps, int* error)
             if (has != to.acl) return failed(error, EPERM);
         }
     }
-    if (steps & KZ_GIVE_MODE) {
+    if (steps & QV_GIVE_MODE) {
         if (fstat(fd, &now) != 0) return failed(error, errno);
         if ((now.st_mode & 07777) != plain) {
             if (fchmod(fd, plain) != 0) return failed(error, errno);
@@ -152,7 +152,7 @@ int kz_perms_give(int fd, const kz_file_attrs_t& to, unsigned steps, int* error)
             if ((now.st_mode & 07777) != plain) return failed(error, EPERM);
         }
     }
-    if (steps & KZ_GIVE_OWNER) {
+    if (steps & QV_GIVE_OWNER) {
         if (owner_may_be_unmapped(to.owner)) return failed(error, EPERM);
         if (fstat(fd, &now) != 0) return failed(error, errno);
         if (now.st_uid != to.owner) {
@@ -161,7 +161,7 @@ int kz_perms_give(int fd, const kz_file_attrs_t& to, unsigned steps, int* error)
             if (now.st_uid != to.owner) return failed(error, EPERM);
         }
     }
-    if (steps & KZ_GIVE_SET_ID) {
+    if (steps & QV_GIVE_SET_ID) {
         if (fstat(fd, &now) != 0) return failed(error, errno);
         // The bits as a whole: a change of owner, or a write by a process without CAP_FSETID, may
         // have taken the set-id bits the file had.

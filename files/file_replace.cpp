@@ -5,6 +5,7 @@
 #include "files/file_replace.h"
 
 #include "files/file_permissions.h"
+#include "files/temporaries_list.h"
 
 #include <atomic>
 #include <cassert>
@@ -40,93 +41,7 @@ const char* const DIGITS = "0123456789";
 // Bytes moved at a time where the contents are copied from the temporary into the file itself.
 constexpr size_t COPY_BLOCK = 1 << 16;
 
-// The named temporaries (and the names the unnamed ones have for the moment of their commit), for
-// kz_replace_remove_temps: an unnamed one needs none, as it goes with the process. A signal may
-// arrive on any thread at any moment, so a slot is claimed and given up through its atomic state
-// alone: its folder and name are read only while the state says they are complete, and a slot
-// being walked by a handler (REMOVING) is not given up until the handler is done with its name.
-constexpr int TEMP_SLOTS = 16;
-enum : int { SLOT_FREE, SLOT_FILLING, SLOT_LIVE, SLOT_REMOVING };
-struct TempSlot {
-    std::atomic<int> state{SLOT_FREE};
-    int folder = -1;
-    char name[NAME_MAX + 1];
-};
-TempSlot temp_slots[TEMP_SLOTS];
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free slots");
-
 std::atomic<unsigned> temp_serial{0};
-// Set by kz_replace_stop: the process is ending by a signal and no temporary may outlive it.
-std::atomic<bool> temps_stopped{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
-
-// The rest of this thread's life, once a stopping signal's handler on another thread is about to
-// end the process: going on could report a failure that the stop caused, or make another file.
-[[noreturn]] void wait_for_the_end() {
-    for (;;) pause();
-}
-
-// Takes a slot for a temporary about to be created: FILLING until the file exists (a handler
-// waits for that) so that it never removes a file of that name that is not this process's own.
-// -1 when every slot is taken (a temporary is never made unlisted).
-int slot_claim(int folder, const std::string& name) {
-    if (name.size() > NAME_MAX) return -1;
-    for (int i = 0; i < TEMP_SLOTS; i++) {
-        int expected = SLOT_FREE;
-        if (!temp_slots[i].state.compare_exchange_strong(expected, SLOT_FILLING)) continue;
-        temp_slots[i].folder = folder;
-        std::memcpy(temp_slots[i].name, name.c_str(), name.size() + 1);
-        return i;
-    }
-    return -1;
-}
-
-void slot_release(int slot) {
-    if (slot < 0) return;
-    std::atomic<int>& state = temp_slots[slot].state;
-    for (;;) {
-        int now = state.load();
-        // A handler is removing this temporary on another thread right now; it takes no longer
-        // than one unlink.
-        if (now == SLOT_REMOVING) {
-            sched_yield();
-            continue;
-        }
-        if (state.compare_exchange_strong(now, SLOT_FREE)) return;
-    }
-}
-
-// Waits out every temporary being created (a slot FILLING: its thread has signals blocked, so it
-// is never the thread of the handler walking here), then removes those that exist.
-void remove_listed_temps() {
-    for (TempSlot& s : temp_slots) {
-        int now = s.state.load();
-        while (now == SLOT_FILLING) {
-            sched_yield();
-            now = s.state.load();
-        }
-        if (now != SLOT_LIVE || !s.state.compare_exchange_strong(now, SLOT_REMOVING)) continue;
-        unlinkat(s.folder, s.name, 0);
-        s.state.store(SLOT_LIVE);
-    }
-}
-
-// Every signal blocked in this thread while it lives, so that no handler runs on this thread
-// between a temporary's listing and its creation.
-class SignalsBlocked {
-  public:
-    SignalsBlocked() {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &old_);
-    }
-    ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-    SignalsBlocked(const SignalsBlocked&) = delete;
-    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
-  private:
-    sigset_t old_;
-};
 
 // The folder that holds name, and its name there.
 std::string folder_of(const std::string& name) {
@@ -186,7 +101,7 @@ struct Plan {
     bool create = false; // a new file made under its own name: no temporary could be renamed to it
     bool exists = false; // an existing regular file that the process may write
     int held = -1;       // the descriptor of this process that the name stands for
-    kz_file_attrs_t attrs;
+    qv_file_attrs_t attrs;
 };
 
 // A descriptor is written as it was opened, so it must have been opened for writing.
@@ -232,7 +147,7 @@ bool plan_write(const char* path, Plan* plan, int* error) {
         return false;
     }
     errno = 0;
-    if (!kz_replace_target(path, &plan->target)) {
+    if (!qv_replace_target(path, &plan->target)) {
         *error = errno ? errno : ELOOP;
         return false;
     }
@@ -277,7 +192,7 @@ bool plan_write(const char* path, Plan* plan, int* error) {
     if (!marks_allow(*plan, &plan->direct, error)) return false;
     plan->exists = true;
     // A file written straight into keeps what it has by itself.
-    if (!plan->direct && !kz_perms_of_file(plan->target.c_str(), named, &plan->attrs)) {
+    if (!plan->direct && !qv_perms_of_file(plan->target.c_str(), named, &plan->attrs)) {
         *error = errno;
         return false;
     }
@@ -290,41 +205,11 @@ std::string temp_name(const std::string& name, bool short_form, long pid, unsign
     return short_form ? SHORT_TEMP_PREFIX + tail : name + "." + tail;
 }
 
-// Lists `name` in the folder for removal at a stop, then has make(name) put it there (a file it
-// creates, or a link to one): make's result (a descriptor, or 0), or -1 with errno, nothing listed
-// then. The caller has every signal blocked, so that no handler runs on this thread between the
-// listing and the creation.
-template <typename Make> int listed_as(int folder, const std::string& name, int* slot, Make make) {
-    *slot = slot_claim(folder, name);
-    if (*slot < 0) {
-        // More files being replaced at once than can be cleaned up after a stop.
-        errno = name.size() > NAME_MAX ? ENAMETOOLONG : EMFILE;
-        return -1;
-    }
-    // Once a stop has begun no file is named: the handler walking the slots either finds this one
-    // FILLING and waits for the name to exist, or has passed it already, and then the flag it set
-    // first is seen here.
-    if (temps_stopped.load()) {
-        slot_release(*slot);
-        wait_for_the_end();
-    }
-    const int made = make(name.c_str());
-    const int why = errno;
-    if (made >= 0) {
-        temp_slots[*slot].state.store(SLOT_LIVE);
-        return made;
-    }
-    slot_release(*slot);
-    *slot = -1;
-    errno = why;
-    return -1;
-}
-
 // Gives a fresh temporary's name in the folder to what make(name) puts there, as listed_as does:
 // make's result, or -1 with *error when no name could be made (nothing is listed then).
 template <typename Make>
 int make_listed(int folder, const std::string& name, std::string* temp, int* slot, int* error, Make make) {
-    const SignalsBlocked blocked;
+    const qv_signals_blocked blocked;
     const long pid = long(getpid());
     bool short_form = false;
     *error = 0;
@@ -334,7 +219,7 @@ int make_listed(int folder, const std::string& name, std::string* temp, int* slo
             short_form = true;
             continue;
         }
-        const int made = listed_as(folder, *temp, slot, make);
+        const int made = qv_temps_listed_as(folder, *temp, slot, make);
         if (made >= 0) return made;
         *error = errno;
         // The folder's limit may be below the usual one: the short name is tried once.
@@ -386,16 +271,16 @@ int make_unnamed(int folder, int* error) {
 
 // What the system gives a new file in the folder (its mode and ACL), asked of an empty file made
 // there as any new file is made, looked at and removed.
-bool probe_new_file(int folder, const std::string& name, kz_file_attrs_t* out, int* error) {
+bool probe_new_file(int folder, const std::string& name, qv_file_attrs_t* out, int* error) {
     std::string probe;
     int slot = -1;
     const int fd = make_named(folder, name, NEW_FILE_MODE, &probe, &slot, error);
     if (fd < 0) return false;
-    const bool ok = kz_perms_of_fd(fd, out);
+    const bool ok = qv_perms_of_fd(fd, out);
     if (!ok) *error = errno;
     close(fd);
     unlinkat(folder, probe.c_str(), 0);
-    slot_release(slot);
+    qv_temps_release(slot);
     return ok;
 }
 
@@ -411,7 +296,7 @@ bool rename_refused(int error) {
     return error == EPERM || error == EACCES || error == EBUSY;
 }
 
-void close_folder(kz_replacing_file_t* w) {
+void close_folder(qv_replacing_file_t* w) {
     if (w->folder >= 0) close(w->folder);
     w->folder = -1;
 }
@@ -430,7 +315,7 @@ enum class Start {
 // one, which others could open by its name, stays private to its owner while it is written where
 // it stays the process's: it is given now its group (which its private mode keeps out) and its ACL
 // (which admits only whom the old file admits), and its mode at the commit.
-Start start_temp(kz_replacing_file_t* w, const Plan& plan, const kz_file_attrs_t* to, int* fd, int* error) {
+Start start_temp(qv_replacing_file_t* w, const Plan& plan, const qv_file_attrs_t* to, int* fd, int* error) {
     assert(w->f == nullptr && w->temp.empty() && w->slot < 0 && w->folder < 0);
     // The temporary is made and renamed within the folder itself, so that only the names in it
     // need to fit, not the whole path once more.
@@ -444,41 +329,41 @@ Start start_temp(kz_replacing_file_t* w, const Plan& plan, const kz_file_attrs_t
     if (made >= 0) {
         w->unnamed = true;
         if (to) {
-            now = KZ_GIVE_ALL;
-            w->at_commit = KZ_GIVE_SET_ID;
+            now = QV_GIVE_ALL;
+            w->at_commit = QV_GIVE_SET_ID;
         }
     } else if (unnamed_refused(*error)) {
         if (to || probe_new_file(w->folder, plan.name, &w->becomes, error))
-            made = make_named(w->folder, plan.name, KZ_PRIVATE_MODE, &w->temp, &w->slot, error);
+            made = make_named(w->folder, plan.name, QV_PRIVATE_MODE, &w->temp, &w->slot, error);
         if (!to) {
-            w->at_commit = KZ_GIVE_ACL | KZ_GIVE_MODE;
+            w->at_commit = QV_GIVE_ACL | QV_GIVE_MODE;
             w->plain_new = true;
         }
     }
     if (made < 0) {
-        kz_replace_abandon(w);
+        qv_replace_abandon(w);
         return plan.exists && folder_refuses_files(*error) ? Start::INTO_OLD : Start::FAILED;
     }
     struct stat made_as;
     if (to && !w->unnamed && plan.exists && (fstat(made, &made_as) != 0 || made_as.st_uid != to->owner)) {
         // To be given away: its mode first, while the process may still give it (root without
         // CAP_FOWNER), which opens it only to whom the old file admits.
-        now = KZ_GIVE_ALL & ~KZ_GIVE_SET_ID;
-        w->at_commit = KZ_GIVE_SET_ID;
+        now = QV_GIVE_ALL & ~QV_GIVE_SET_ID;
+        w->at_commit = QV_GIVE_SET_ID;
     } else if (to && !w->unnamed) {
         // A file put aside has no old file to be written into, so its owner can wait until after
         // its mode, given at the commit: root without CAP_FOWNER may then give it both.
-        now = KZ_GIVE_GROUP | KZ_GIVE_ACL;
-        w->at_commit = KZ_GIVE_MODE | KZ_GIVE_SET_ID | (plan.exists ? 0u : KZ_GIVE_OWNER);
+        now = QV_GIVE_GROUP | QV_GIVE_ACL;
+        w->at_commit = QV_GIVE_MODE | QV_GIVE_SET_ID | (plan.exists ? 0u : QV_GIVE_OWNER);
     }
     if (to) w->becomes = *to;
-    if (now && kz_perms_give(made, *to, now, error) != 0) {
+    if (now && qv_perms_give(made, *to, now, error) != 0) {
         close(made);
-        kz_replace_abandon(w);
+        qv_replace_abandon(w);
         // A new file in the old one's place would not have what the old one has: the old file is
         // written into, and so keeps it all, as a shell's redirection keeps it. A file put aside
         // is not there to be written into: the save is refused.
-        return plan.exists && kz_perms_refused(*error) ? Start::INTO_OLD : Start::FAILED;
+        return plan.exists && qv_perms_refused(*error) ? Start::INTO_OLD : Start::FAILED;
     }
     w->old_there = plan.exists;
     *fd = made;
@@ -530,15 +415,15 @@ bool write_all(int out, const char* buf, size_t size, int* error) {
 // redirection makes a new file) or cut short first, and syncs it: 0, or -1 with *error. A file
 // made here is listed for removal at a stop until it is complete, and removed when its copy fails,
 // so that no part of a new file is left behind; an old file written into is left cut.
-bool copy_into_target(kz_replacing_file_t* w, int fd, bool create, int* error) {
+bool copy_into_target(qv_replacing_file_t* w, int fd, bool create, int* error) {
     const std::string name = name_in_folder(w->target);
     const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT | O_EXCL : O_TRUNC);
     int slot = -1;
     int out = -1;
     if (create) {
-        const SignalsBlocked blocked;
-        out = listed_as(w->folder, name, &slot,
-                        [&](const char* at) { return openat(w->folder, at, flags, NEW_FILE_MODE); });
+        const qv_signals_blocked blocked;
+        out = qv_temps_listed_as(w->folder, name, &slot,
+                                 [&](const char* at) { return openat(w->folder, at, flags, NEW_FILE_MODE); });
     } else {
         out = openat(w->folder, name.c_str(), flags, NEW_FILE_MODE);
     }
@@ -571,20 +456,20 @@ bool copy_into_target(kz_replacing_file_t* w, int fd, bool create, int* error) {
     }
     if (ok && create) ok = sync_folder(w->folder, error);
     // A stop's handler removed the file on another thread, and ends the process: it is not saved.
-    if (slot >= 0 && temps_stopped.load()) wait_for_the_end();
+    if (slot >= 0 && qv_temps_stopped()) qv_temps_wait_for_the_end();
     if (!ok && create) unlinkat(w->folder, name.c_str(), 0);
-    slot_release(slot);
+    qv_temps_release(slot);
     return ok;
 }
 
 // Removes the named temporary open as fd, and gives up its entry. In a sticky folder only the
 // owner of a name may remove it: a temporary given the old file's owner is taken back first.
-void remove_temp(kz_replacing_file_t* w, int fd) {
+void remove_temp(qv_replacing_file_t* w, int fd) {
     if (w->temp.empty()) return;
     if (unlinkat(w->folder, w->temp.c_str(), 0) != 0 && errno == EPERM &&
         fchown(fd, geteuid(), gid_t(-1)) == 0)
         unlinkat(w->folder, w->temp.c_str(), 0);
-    slot_release(w->slot);
+    qv_temps_release(w->slot);
     w->slot = -1;
     w->temp.clear();
 }
@@ -592,7 +477,7 @@ void remove_temp(kz_replacing_file_t* w, int fd) {
 // The fallback of a save over an old file that no temporary may replace after all (the system
 // refused the rename, or a step of the commit): the contents are written into the old file, and
 // the temporary goes whether that worked or not.
-bool copy_into_old(kz_replacing_file_t* w, int fd, int* error) {
+bool copy_into_old(qv_replacing_file_t* w, int fd, int* error) {
     const bool ok = copy_into_target(w, fd, false, error);
     remove_temp(w, fd);
     return ok;
@@ -600,7 +485,7 @@ bool copy_into_old(kz_replacing_file_t* w, int fd, int* error) {
 
 // Gives the unnamed temporary open as fd a temporary's name in the folder, through /proc, listed
 // for removal as a named temporary is.
-bool name_unnamed(kz_replacing_file_t* w, int fd, int* error) {
+bool name_unnamed(qv_replacing_file_t* w, int fd, int* error) {
     const std::string self = proc_name(fd);
     return make_listed(w->folder, name_in_folder(w->target), &w->temp, &w->slot, error, [&](const char* at) {
                return linkat(AT_FDCWD, self.c_str(), w->folder, at, AT_SYMLINK_FOLLOW);
@@ -611,9 +496,9 @@ bool name_unnamed(kz_replacing_file_t* w, int fd, int* error) {
 // contents on the disk, its name, and the rename over the target; where the system refuses the
 // rename of an old file, the contents go into that file instead, as they would have from the start
 // had the refusal been known.
-bool finish_temp(kz_replacing_file_t* w, int fd, int* error) {
-    if (w->at_commit && kz_perms_give(fd, w->becomes, w->at_commit, error) != 0) {
-        if (!kz_perms_refused(*error)) return false;
+bool finish_temp(qv_replacing_file_t* w, int fd, int* error) {
+    if (w->at_commit && qv_perms_give(fd, w->becomes, w->at_commit, error) != 0) {
+        if (!qv_perms_refused(*error)) return false;
         // An old file whose temporary cannot take its mode or set-id bits (a file system that
         // refuses chmod, or says yes and keeps none) is written into, as at a refusal before the
         // contents. A new file whose temporary cannot take what the system gives a new file there
@@ -632,23 +517,23 @@ bool finish_temp(kz_replacing_file_t* w, int fd, int* error) {
     const std::string name = name_in_folder(w->target);
     if (renameat(w->folder, w->temp.c_str(), w->folder, name.c_str()) == 0) {
         // The name now is the file's: there is no temporary left to remove.
-        slot_release(w->slot);
+        qv_temps_release(w->slot);
         w->slot = -1;
         w->temp.clear();
-        // The folder is synced once the file is closed (kz_replace_commit).
+        // The folder is synced once the file is closed (qv_replace_commit).
         w->renamed = true;
         return true;
     }
     *error = errno;
     // The temporary was removed by a stopping signal's handler, which ends the process.
-    if (temps_stopped.load()) wait_for_the_end();
+    if (qv_temps_stopped()) qv_temps_wait_for_the_end();
     if (!w->old_there || !rename_refused(*error)) return false;
     return copy_into_old(w, fd, error);
 }
 
 } // namespace
 
-bool kz_replace_target(const char* path, std::string* target) {
+bool qv_replace_target(const char* path, std::string* target) {
     std::string at = path;
     for (int depth = 0; depth < LINK_DEPTH; depth++) {
         struct stat st;
@@ -672,29 +557,29 @@ bool kz_replace_target(const char* path, std::string* target) {
     return false;
 }
 
-int kz_own_descriptor(const char* path) {
+int qv_own_descriptor(const char* path) {
     std::string target;
-    if (!path || !kz_replace_target(path, &target) || !in_proc(target)) return -1;
+    if (!path || !qv_replace_target(path, &target) || !in_proc(target)) return -1;
     return held_descriptor(folder_of(target), name_in_folder(target));
 }
 
-kz_replacing_file_t::~kz_replacing_file_t() {
-    kz_replace_abandon(this);
+qv_replacing_file_t::~qv_replacing_file_t() {
+    qv_replace_abandon(this);
 }
 
-int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error, const kz_file_attrs_t* as_new) {
-    kz_replace_abandon(w);
+int qv_replace_open(qv_replacing_file_t* w, const char* path, int* error, const qv_file_attrs_t* as_new) {
+    qv_replace_abandon(w);
     Plan plan;
     if (!plan_write(path, &plan, error)) return -1;
     w->target = plan.target;
     // What the file is to have: the old file's, as_new's for a file not there yet, or (none) what
     // the system gives a new file in that folder.
-    kz_file_attrs_t put_aside;
+    qv_file_attrs_t put_aside;
     if (as_new) {
         put_aside = *as_new;
         put_aside.mode &= 07777;
     }
-    const kz_file_attrs_t* to = plan.exists ? &plan.attrs : as_new ? &put_aside : nullptr;
+    const qv_file_attrs_t* to = plan.exists ? &plan.attrs : as_new ? &put_aside : nullptr;
     int fd = -1;
     if (!plan.direct) {
         const Start start = start_temp(w, plan, to, &fd, error);
@@ -733,13 +618,13 @@ int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error, const 
     if (!w->f) {
         *error = errno;
         close(fd);
-        kz_replace_abandon(w);
+        qv_replace_abandon(w);
         return -1;
     }
     return 0;
 }
 
-int kz_replace_commit(kz_replacing_file_t* w, int* error) {
+int qv_replace_commit(qv_replacing_file_t* w, int* error) {
     *error = 0;
     if (!w->f) {
         *error = EBADF;
@@ -765,11 +650,11 @@ int kz_replace_commit(kz_replacing_file_t* w, int* error) {
     if (ok && w->renamed && !sync_folder(w->folder, error)) ok = false;
     // Whatever became of the temporary (renamed, or left behind by a copy into the file), none
     // is kept.
-    kz_replace_abandon(w);
+    qv_replace_abandon(w);
     return ok ? 0 : -1;
 }
 
-void kz_replace_abandon(kz_replacing_file_t* w) {
+void qv_replace_abandon(qv_replacing_file_t* w) {
     if (w->f) {
         remove_temp(w, fileno(w->f));
         std::fclose(w->f);
@@ -777,16 +662,16 @@ void kz_replace_abandon(kz_replacing_file_t* w) {
     w->f = nullptr;
     if (!w->temp.empty()) unlinkat(w->folder, w->temp.c_str(), 0);
     // The slot goes before the folder, whose descriptor a handler may still be using.
-    slot_release(w->slot);
+    qv_temps_release(w->slot);
     w->slot = -1;
     w->temp.clear();
     close_folder(w);
     w->unnamed = w->direct = w->old_there = w->plain_new = w->renamed = false;
     w->at_commit = 0;
-    w->becomes = kz_file_attrs_t();
+    w->becomes = qv_file_attrs_t();
 }
 
-int kz_replace_check(const char* path, int* error) {
+int qv_replace_check(const char* path, int* error) {
     Plan plan;
     if (!plan_write(path, &plan, error)) return -1;
     if (plan.held >= 0) return 0; // opened for writing, which is what counts for it
@@ -811,7 +696,7 @@ int kz_replace_check(const char* path, int* error) {
     }
     // The save's own first steps, dropped: a temporary given what the old file has, or where the
     // system refuses that, the old file written into, which plan_write found the process may.
-    kz_replacing_file_t w;
+    qv_replacing_file_t w;
     int fd = -1;
     Start start = start_temp(&w, plan, plan.exists ? &plan.attrs : nullptr, &fd, error);
     // The commit's own steps too, on the empty temporary once its name is gone (so that it is
@@ -820,61 +705,30 @@ int kz_replace_check(const char* path, int* error) {
     // so that a run that would fail at its end fails before its first frame instead.
     if (start == Start::TEMP && w.at_commit) {
         remove_temp(&w, fd);
-        if (kz_perms_give(fd, w.becomes, w.at_commit, error) != 0 &&
-            !(kz_perms_refused(*error) && (w.old_there || w.plain_new)))
+        if (qv_perms_give(fd, w.becomes, w.at_commit, error) != 0 &&
+            !(qv_perms_refused(*error) && (w.old_there || w.plain_new)))
             start = Start::FAILED;
     }
     if (fd >= 0) close(fd);
-    kz_replace_abandon(&w);
+    qv_replace_abandon(&w);
     if (start == Start::FAILED) return -1;
     *error = 0;
     return 0;
 }
 
-void kz_replace_remove_temps() {
-    remove_listed_temps();
+int qv_replace_file(const char* path, const void* data, size_t size, int* error) {
+    return qv_replace_file_as(path, data, size, nullptr, error);
 }
 
-void kz_replace_stop() {
-    temps_stopped.store(true);
-    remove_listed_temps();
-}
-
-int kz_replace_file(const char* path, const void* data, size_t size, int* error) {
-    return kz_replace_file_as(path, data, size, nullptr, error);
-}
-
-int kz_replace_file_as(const char* path, const void* data, size_t size, const kz_file_attrs_t* as_new,
+int qv_replace_file_as(const char* path, const void* data, size_t size, const qv_file_attrs_t* as_new,
                        int* error) {
-    kz_replacing_file_t w;
-    if (kz_replace_open(&w, path, error, as_new) != 0) return -1;
+    qv_replacing_file_t w;
+    if (qv_replace_open(&w, path, error, as_new) != 0) return -1;
     errno = 0;
     if (size > 0 && std::fwrite(data, 1, size, w.f) != size) {
         *error = errno;
-        kz_replace_abandon(&w);
+        qv_replace_abandon(&w);
         return -1;
     }
-    return kz_replace_commit(&w, error);
-}
-
-int kz_replace_make_listed(int folder, const char* name, int* error) {
-    const SignalsBlocked blocked;
-    int slot = -1;
-    const int fd = listed_as(folder, name, &slot, [&](const char* at) {
-        return openat(folder, at, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, KZ_PRIVATE_MODE);
-    });
-    if (fd < 0) {
-        *error = errno;
-        return -1;
-    }
-    close(fd);
-    return slot;
-}
-
-int kz_replace_remove_listed(int slot, int* error) {
-    assert(slot >= 0 && slot < TEMP_SLOTS);
-    const int rc = unlinkat(temp_slots[slot].folder, temp_slots[slot].name, 0);
-    *error = rc == 0 ? 0 : errno;
-    slot_release(slot);
-    return rc;
+    return qv_replace_commit(&w, error);
 }

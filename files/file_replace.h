@@ -14,46 +14,46 @@
 // Writes data as the new contents of path: 0, or -1 with the C library's error number in *error.
 // A symbolic link stays a link: its final target is what gets replaced. An existing file keeps its
 // owner, group, permission bits and ACL; a new one gets what the system gives a new file in its
-// folder. On failure the old file is left as it was and the temporary removed. See kz_replace_open
+// folder. On failure the old file is left as it was and the temporary removed. See qv_replace_open
 // for names that are no regular file and for files that are written straight into.
-int kz_replace_file(const char* path, const void* data, size_t size, int* error);
+int qv_replace_file(const char* path, const void* data, size_t size, int* error);
 
-// kz_replace_file, where a file not there yet (one just put aside, say) takes `as_new`: its
+// qv_replace_file, where a file not there yet (one just put aside, say) takes `as_new`: its
 // owner, group, mode and ACL; where the new file could not be given them, nothing is written (the
-// system's reason, as EPERM). Null, or a name that exists, is written as kz_replace_file writes it.
-int kz_replace_file_as(const char* path, const void* data, size_t size, const kz_file_attrs_t* as_new,
+// system's reason, as EPERM). Null, or a name that exists, is written as qv_replace_file writes it.
+int qv_replace_file_as(const char* path, const void* data, size_t size, const qv_file_attrs_t* as_new,
                        int* error);
 // The file that a save to path replaces: path itself, or the final target of the symbolic links it
 // names. A link that lies in /proc (also when reached as /dev/stdout or /dev/fd/N) is not followed
 // further: its text names an open file, not a path. False when the links go round in circles or
 // cannot be read.
-bool kz_replace_target(const char* path, std::string* target);
+bool qv_replace_target(const char* path, std::string* target);
 
 // The descriptor of this process that path stands for, through its links (/dev/stdout,
 // /dev/fd/N, /proc/self/fd/N, /proc/PID/fd/N with the process's own id, /proc/thread-self/fd/N),
 // or -1 for any other name, another process's descriptors among them.
-int kz_own_descriptor(const char* path);
+int qv_own_descriptor(const char* path);
 
-// A file being written as a stream, put in place by kz_replace_commit.
-struct kz_replacing_file_t {
+// A file being written as a stream, put in place by qv_replace_commit.
+struct qv_replacing_file_t {
     FILE* f = nullptr;    // where the contents go; null when nothing is open
     std::string target;   // the file the commit replaces
     std::string temp;     // the temporary's name in the target's folder, while it has one
     bool unnamed = false; // the temporary has no name (O_TMPFILE) until the commit gives it one
     bool direct = false;  // written straight into the target, with no temporary
     int folder = -1;      // the target's folder, open while there is a temporary in it
-    int slot = -1;        // the temporary's entry in the list kz_replace_remove_temps walks
-    // What the temporary is given at the commit: the steps of kz_perms_give that could not come
+    int slot = -1;        // the temporary's entry in the list of files/temporaries_list.h
+    // What the temporary is given at the commit: the steps of qv_perms_give that could not come
     // before its contents, and what they give.
-    kz_file_attrs_t becomes;
+    qv_file_attrs_t becomes;
     unsigned at_commit = 0;
     bool old_there = false; // an old file is replaced: where the rename is refused, it is written into
     bool plain_new = false; // a new file, which takes what the system gives one there
     bool renamed = false;   // the commit's rename is made; the folder is still to be synced
-    kz_replacing_file_t() = default;
-    kz_replacing_file_t(const kz_replacing_file_t&) = delete;
-    kz_replacing_file_t& operator=(const kz_replacing_file_t&) = delete;
-    ~kz_replacing_file_t(); // abandons a file that was not committed
+    qv_replacing_file_t() = default;
+    qv_replacing_file_t(const qv_replacing_file_t&) = delete;
+    qv_replacing_file_t& operator=(const qv_replacing_file_t&) = delete;
+    ~qv_replacing_file_t(); // abandons a file that was not committed
 };
 
 // Opens path for writing through w->f: 0, or -1 with the error number in *error (nothing is
@@ -83,8 +83,8 @@ struct kz_replacing_file_t {
 // written whole, as a failed write leaves it cut, and keeps its owner, group, mode and ACL. A
 // name not yet taken in a folder marked append-only, where no temporary could be renamed or
 // removed, is made under its own name and written straight into the same way.
-int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error,
-                    const kz_file_attrs_t* as_new = nullptr);
+int qv_replace_open(qv_replacing_file_t* w, const char* path, int* error,
+                    const qv_file_attrs_t* as_new = nullptr);
 // Flushes and syncs the stream, gives the temporary what was left for the commit, names it,
 // renames it over the target and syncs the folder: 0, or -1 with the error number in *error.
 // Where the system refuses the rename over an old file (another user's file in a sticky folder),
@@ -93,31 +93,13 @@ int kz_replace_open(kz_replacing_file_t* w, const char* path, int* error,
 // shell makes one and the contents written into it (listed for a stop until complete, removed when
 // the copy fails). A file written so is synced. On failure the temporary is removed and an old file
 // of that name stays as it was (a file written into is cut).
-int kz_replace_commit(kz_replacing_file_t* w, int* error);
+int qv_replace_commit(qv_replacing_file_t* w, int* error);
 // Closes the stream and removes the temporary: the old file stays as it was.
-void kz_replace_abandon(kz_replacing_file_t* w);
-// Whether path could be opened and saved by kz_replace_open now: 0, or -1 with the error number in
+void qv_replace_abandon(qv_replacing_file_t* w);
+// Whether path could be opened and saved by qv_replace_open now: 0, or -1 with the error number in
 // *error. Takes the open's own first steps (a temporary beside the target, given what the old file
 // has) and the commit's (the mode and set-id bits of a named temporary, tried once its name is gone)
 // and drops them (for a name written straight into, asks for write access; for a descriptor the
 // process holds, whether it was opened for writing); leaves nothing behind and does not touch a
 // file of that name.
-int kz_replace_check(const char* path, int* error);
-// Removes every named temporary still listed: those of the streams written where no unnamed one
-// could be made, and the name an unnamed one has between its naming and its rename at the commit
-// (one without a name goes with the process). Safe to call from a signal handler. A name is listed
-// before it is made, with every signal blocked in the making thread, so none exists that this walk
-// could miss.
-void kz_replace_remove_temps();
-// The same, for good, from a handler that ends the process right after: a name being made on
-// another thread is waited for and removed, and from now on a thread that would make one, or whose
-// commit fails by the removal, waits for the end of the process instead of going on.
-void kz_replace_stop();
-
-// A file of the caller's own, made empty and exclusively under `name` in the open folder `folder`
-// (kept open until the removal below), listed before it exists as a temporary is, so that a stop
-// takes it away too: its entry in the list, or -1 with the error number in *error (nothing made).
-int kz_replace_make_listed(int folder, const char* name, int* error);
-// Removes the file kz_replace_make_listed made and gives up its entry: 0, or -1 with the error
-// number in *error (the entry is given up either way).
-int kz_replace_remove_listed(int slot, int* error);
+int qv_replace_check(const char* path, int* error);

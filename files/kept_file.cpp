@@ -26,13 +26,13 @@ std::atomic<unsigned> held_streams{0};
 bool names_held_stream(const char* path) {
     const unsigned held = held_streams.load(std::memory_order_relaxed);
     if (held == 0) return false;
-    const int fd = kz_own_descriptor(path);
+    const int fd = qv_own_descriptor(path);
     return fd >= 0 && fd < STANDARD_STREAMS && (held & (1u << fd)) != 0;
 }
 
 } // namespace
 
-void kz_hold_closed_standard_streams() {
+void qv_hold_closed_standard_streams() {
     for (int fd = 0; fd < STANDARD_STREAMS; fd++) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
         // The lowest free number is this one: those below it are open by now.
@@ -44,7 +44,7 @@ void kz_hold_closed_standard_streams() {
     }
 }
 
-int kz_open_kept_fd(const char* path, mode_t* kind, int* error) {
+int qv_open_kept_fd(const char* path, mode_t* kind, int* error) {
     *kind = 0;
     *error = 0;
     if (path && names_held_stream(path)) {
@@ -86,8 +86,8 @@ int kz_open_kept_fd(const char* path, mode_t* kind, int* error) {
     return fd;
 }
 
-FILE* kz_open_kept_file(const char* path, mode_t* kind, int* error) {
-    const int fd = kz_open_kept_fd(path, kind, error);
+FILE* qv_open_kept_file(const char* path, mode_t* kind, int* error) {
+    const int fd = qv_open_kept_fd(path, kind, error);
     if (fd < 0) return nullptr;
     FILE* f = fdopen(fd, "rb");
     if (!f) {
@@ -97,7 +97,7 @@ FILE* kz_open_kept_file(const char* path, mode_t* kind, int* error) {
     return f;
 }
 
-const char* kz_file_kind(mode_t kind) {
+const char* qv_file_kind(mode_t kind) {
     switch (kind & S_IFMT) {
         case S_IFREG: return "a regular file";
         case S_IFDIR: return "a folder";
@@ -109,15 +109,15 @@ const char* kz_file_kind(mode_t kind) {
     }
 }
 
-std::string kz_not_a_file(mode_t kind) {
-    return std::string("it is ") + kz_file_kind(kind) + ", not a regular file";
+std::string qv_not_a_file(mode_t kind) {
+    return std::string("it is ") + qv_file_kind(kind) + ", not a regular file";
 }
 
-bool kz_is_not_a_file(mode_t kind) {
+bool qv_is_not_a_file(mode_t kind) {
     return kind != 0 && !S_ISREG(kind) && !S_ISDIR(kind);
 }
 
-int kz_save_kept_file(const char* path, const void* data, size_t size, const kz_file_attrs_t* as_new,
+int qv_save_kept_file(const char* path, const void* data, size_t size, const qv_file_attrs_t* as_new,
                       char* err, size_t err_size) {
     auto fail = [&](const std::string& why) {
         if (err && err_size) std::snprintf(err, err_size, "%s", why.c_str());
@@ -127,9 +127,9 @@ int kz_save_kept_file(const char* path, const void* data, size_t size, const kz_
     // over either would replace what the user put there. Looked at through the links, as a save
     // goes through them.
     struct stat st;
-    if (path && stat(path, &st) == 0 && kz_is_not_a_file(st.st_mode)) return fail(kz_not_a_file(st.st_mode));
+    if (path && stat(path, &st) == 0 && qv_is_not_a_file(st.st_mode)) return fail(qv_not_a_file(st.st_mode));
     int error = 0;
-    if (kz_replace_file_as(path, data, size, as_new, &error) != 0)
+    if (qv_replace_file_as(path, data, size, as_new, &error) != 0)
         return fail(error ? std::strerror(error) : "write failed");
     return 0;
 }

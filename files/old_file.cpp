@@ -33,14 +33,14 @@ int move_aside(const std::string& path, const std::string& spare) {
 
 } // namespace
 
-int qv_put_old_file_aside(OldFile& old, char* err, size_t err_size) {
+int qv_put_old_file_aside(qv_old_file_t& old, char* err, size_t err_size) {
     if (!old.pending || !old.path) return 0;
     // A link is kept: what it names is the file a save replaces, so that is what is put aside.
     std::string target;
     errno = 0;
-    if (!kz_replace_target(old.path, &target)) {
+    if (!qv_replace_target(old.path, &target)) {
         const int why = errno ? errno : ELOOP;
-        std::snprintf(err, err_size, "cannot keep the old %s aside: %s", kz_visible(old.path).c_str(),
+        std::snprintf(err, err_size, "cannot keep the old %s aside: %s", qv_visible(old.path).c_str(),
                       std::strerror(why));
         return -1;
     }
@@ -51,7 +51,7 @@ int qv_put_old_file_aside(OldFile& old, char* err, size_t err_size) {
             old.pending = false; // gone since the start: nothing left to keep
             return 0;
         }
-        std::snprintf(err, err_size, "cannot keep the old %s aside: %s", kz_visible(target).c_str(),
+        std::snprintf(err, err_size, "cannot keep the old %s aside: %s", qv_visible(target).c_str(),
                       std::strerror(why));
         return -1;
     }
@@ -70,44 +70,44 @@ int qv_put_old_file_aside(OldFile& old, char* err, size_t err_size) {
         if (e == 0 || gone) {
             old.pending = false;
             if (e == 0) {
-                std::fprintf(stderr, "the old %s is kept as %s\n", kz_visible(target).c_str(),
-                             kz_visible(spare).c_str());
+                std::fprintf(stderr, "the old %s is kept as %s\n", qv_visible(target).c_str(),
+                             qv_visible(spare).c_str());
                 old.put_from = target;
                 old.put_as = spare;
                 // The file saved in its place has what it had, ACL included, where that can be
                 // read; and its owner may read and write it, or the next run could not read it
                 // either.
-                if (!kz_perms_of_file(spare.c_str(), st, &old.attrs)) old.attrs.acl.clear();
+                if (!qv_perms_of_file(spare.c_str(), st, &old.attrs)) old.attrs.acl.clear();
                 old.attrs.mode |= S_IRUSR | S_IWUSR;
             }
             return 0;
         }
-        std::snprintf(err, err_size, "cannot keep the old %s aside as %s: %s", kz_visible(target).c_str(),
-                      kz_visible(spare).c_str(), std::strerror(e));
+        std::snprintf(err, err_size, "cannot keep the old %s aside as %s: %s", qv_visible(target).c_str(),
+                      qv_visible(spare).c_str(), std::strerror(e));
         return -1;
     }
     std::snprintf(err, err_size, "cannot keep the old %s aside: %s to %s are taken",
-                  kz_visible(target).c_str(), kz_visible(spare_name(target, 0)).c_str(),
-                  kz_visible(spare_name(target, SPARE_NAMES - 1)).c_str());
+                  qv_visible(target).c_str(), qv_visible(spare_name(target, 0)).c_str(),
+                  qv_visible(spare_name(target, SPARE_NAMES - 1)).c_str());
     return -1;
 }
 
-void qv_put_old_file_back(OldFile& old) {
+void qv_put_old_file_back(qv_old_file_t& old) {
     if (old.put_as.empty()) return;
     // A failed save left nothing under the old name; should something be there after all, it is
     // not replaced, and the old file stays where it was said to be kept.
     if (move_aside(old.put_as, old.put_from) == 0) {
-        std::fprintf(stderr, "the old %s is put back\n", kz_visible(old.put_from).c_str());
+        std::fprintf(stderr, "the old %s is put back\n", qv_visible(old.put_from).c_str());
         old.pending = true;
     }
     qv_old_file_saved(old);
 }
 
-const kz_file_attrs_t* qv_old_file_attrs(const OldFile& old) {
+const qv_file_attrs_t* qv_old_file_attrs(const qv_old_file_t& old) {
     return old.put_as.empty() ? nullptr : &old.attrs;
 }
 
-void qv_old_file_saved(OldFile& old) {
+void qv_old_file_saved(qv_old_file_t& old) {
     old.put_from.clear();
     old.put_as.clear();
 }

@@ -3,6 +3,7 @@
 #include "files/same_file.h"
 
 #include "files/file_replace.h"
+#include "files/temporaries_list.h"
 #include "text/visible_text.h"
 
 #include <cstdio>
@@ -67,10 +68,10 @@ void name_in_folder(const std::string& target, FileIdentity* id) {
 // as they are: the write is refused for them later.
 std::string final_target(const std::string& path) {
     std::string target;
-    return kz_replace_target(path.c_str(), &target) ? target : path;
+    return qv_replace_target(path.c_str(), &target) ? target : path;
 }
 
-FileIdentity identify(const kz_written_file_t& file) {
+FileIdentity identify(const qv_written_file_t& file) {
     FileIdentity id;
     struct stat st;
     if (file.fd >= 0) {
@@ -196,7 +197,7 @@ bool probed_as_one(const std::string& folder, const std::string& a, const std::s
         return false;
     }
     int error = 0;
-    const int slot = kz_replace_make_listed(fd, a.c_str(), &error);
+    const int slot = qv_temps_make_listed(fd, a.c_str(), &error);
     // Where the folder takes no new file, neither can the run make either name there: its check
     // before the first write says so, and the answer here does not matter.
     if (slot < 0) {
@@ -205,16 +206,16 @@ bool probed_as_one(const std::string& folder, const std::string& a, const std::s
     }
     struct stat st;
     const bool found = fstatat(fd, b.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (kz_replace_remove_listed(slot, &error) != 0)
+    if (qv_temps_remove_listed(slot, &error) != 0)
         std::fprintf(stderr, "quillorvane: cannot remove %s, made empty to compare names: %s\n",
-                     kz_visible(folder + "/" + a).c_str(), std::strerror(error));
+                     qv_visible(folder + "/" + a).c_str(), std::strerror(error));
     close(fd);
     return found;
 }
 
 } // namespace
 
-bool kz_same_written_file(const kz_written_file_t& a, const kz_written_file_t& b) {
+bool qv_same_written_file(const qv_written_file_t& a, const qv_written_file_t& b) {
     const FileIdentity x = identify(a), y = identify(b);
     if (x.shared || y.shared) return false;
     if (x.exists && y.exists) {
@@ -235,11 +236,11 @@ bool kz_same_written_file(const kz_written_file_t& a, const kz_written_file_t& b
     return x.path == y.path;
 }
 
-bool kz_same_file(const std::string& a, const std::string& b) {
-    return kz_same_written_file({a}, {b});
+bool qv_same_file(const std::string& a, const std::string& b) {
+    return qv_same_written_file({a}, {b});
 }
 
-std::string kz_written_name_key(const std::string& path) {
+std::string qv_written_name_key(const std::string& path) {
     FileIdentity id;
     name_in_folder(final_target(path), &id);
     if (id.folder_exists) return std::to_string(id.dev) + ":" + std::to_string(id.ino) + "/" + id.name;

@@ -6,7 +6,7 @@
 
 // A file a write would reach: a name as the user gave it, or a descriptor already open (standard
 // output), known by that descriptor whatever the name says.
-struct kz_written_file_t {
+struct qv_written_file_t {
     std::string path;
     int fd = -1;
 };
@@ -24,13 +24,13 @@ struct kz_written_file_t {
 // only where the two names are alike in all but the inode, as any other difference in their
 // status makes them two files; for names not there yet, an empty file made exclusively under the
 // first spelling, looked for under the second and removed again, listed for
-// kz_replace_remove_temps meanwhile, so the caller holds the stop handler (a line on standard
+// qv_temps_remove_all meanwhile, so the caller holds the stop handler (a line on standard
 // error says a probe that could not be removed).
-bool kz_same_written_file(const kz_written_file_t& a, const kz_written_file_t& b);
+bool qv_same_written_file(const qv_written_file_t& a, const qv_written_file_t& b);
 // The same for two names.
-bool kz_same_file(const std::string& a, const std::string& b);
+bool qv_same_file(const std::string& a, const std::string& b);
 
 // What a write to `path` reaches, as a key two names of one file share: the final target of its
 // links, known by its folder's device and inode and its name there (the absolute path where the
 // folder is missing). Unlike an inode it holds for a file not written yet.
-std::string kz_written_name_key(const std::string& path);
+std::string qv_written_name_key(const std::string& path);

@@ -75,7 +75,7 @@ void AsyncRender::run() {
                           snap.line,
                           snap.pivot,
                           snap.vctrl};
-        const uint64_t t0 = sdl3::ticks_ns();
+        const uint64_t t0 = sdl2::ticks_ns();
         int rc;
         if (job_hd) {
             rc = vexav_render(&view, scratch.data(), 1);
@@ -84,7 +84,7 @@ void AsyncRender::run() {
         } else {
             rc = vexav_render(&view, back.data(), s);
         }
-        const uint64_t t1 = sdl3::ticks_ns();
+        const uint64_t t1 = sdl2::ticks_ns();
         std::lock_guard<std::mutex> lock(mutex);
         busy = false;
         // A frame that failed is not handed on: the window keeps the last good picture and the next

@@ -4,6 +4,7 @@
 #include "board/vexa.h"
 #include "frontend/async_render.h"
 #include "files/file_save.h"
+#include "text/file_messages.h"
 #include "frontend/frame_timing.h"
 #include "frontend/holds.h"
 #include "frontend/sprite_history.h"

@@ -44,7 +44,7 @@ struct EmuShared {
 struct EmuContext {
     vexa_machine_t* machine = nullptr;
     SpriteHistory* sprites = nullptr;
-    sdl3::AudioStream* stream = nullptr;
+    sdl2::AudioStream* stream = nullptr;
     AsyncRender* render = nullptr;
     EmuShared* shared = nullptr;
     std::vector<Press> presses;

@@ -4,13 +4,13 @@
 #include "files/file_replace.h"
 #include "board/vexa.h"
 #include "text/visible_text.h"
-#include "files/file_save.h"
+#include "text/file_messages.h"
 #include "frontend/frame_timing.h"
 #include "frontend/holds.h"
 #include "frontend/media_files.h"
 #include "frontend/run_outputs.h"
 #include "frontend/sdl/sdl_layer.h"
-#include "frontend/stop_signals.h"
+#include "frontend/process/stop_signals.h"
 #include "frontend/version.h"
 #include "native/vexa_native.h"
 #include "sound/korvu_oq.h"
@@ -45,7 +45,7 @@ struct Output {
 
 void say_cannot_write(const Output& out, const char* why) {
     if (out.shared)
-        std::fprintf(stderr, "quillorvane: cannot write %s %s: %s\n", out.role, kz_visible(out.path).c_str(),
+        std::fprintf(stderr, "quillorvane: cannot write %s %s: %s\n", out.role, qv_visible(out.path).c_str(),
                      why);
     else
         qv_say_cannot_write(out.path.c_str(), why);
@@ -63,8 +63,8 @@ void mark_shared_names(std::vector<Output*> outputs) {
 }
 
 // Ends a streamed file that failed with `error`: the temporary goes, the old file stays. Status 1.
-int drop_file(kz_replacing_file_t* w, const Output& out, int error) {
-    kz_replace_abandon(w);
+int drop_file(qv_replacing_file_t* w, const Output& out, int error) {
+    qv_replace_abandon(w);
     say_cannot_write_errno(out, error);
     return 1;
 }
@@ -77,19 +77,19 @@ int write_picture(const vexav_view_t* view, int scale, const Output& out) {
     // A picture that could not be rendered is not written: a black file would pass for the game's.
     if (vexav_render(view, frame.data(), scale) != 0) {
         std::fprintf(stderr, "render %s: the picture could not be rendered at scale %d; nothing written\n",
-                     kz_visible(path).c_str(), scale);
+                     qv_visible(path).c_str(), scale);
         return 1;
     }
-    kz_replacing_file_t file;
+    qv_replacing_file_t file;
     int error = 0;
-    if (kz_replace_open(&file, path, &error) != 0) {
+    if (qv_replace_open(&file, path, &error) != 0) {
         say_cannot_write_errno(out, error);
         return 1;
     }
     errno = 0;
     if (!qv_write_ppm(file.f, frame.data(), VEXAV_WIDTH * scale, VEXAV_HEIGHT * scale))
         return drop_file(&file, out, errno);
-    if (kz_replace_commit(&file, &error) != 0) {
+    if (qv_replace_commit(&file, &error) != 0) {
         say_cannot_write_errno(out, error);
         return 1;
     }
@@ -162,12 +162,12 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
     int error = 0;
     const Output* refused = nullptr;
     for (const Output* out : outputs)
-        if (!refused && kz_replace_check(out->path.c_str(), &error) != 0) refused = out;
+        if (!refused && qv_replace_check(out->path.c_str(), &error) != 0) refused = out;
     // The WAV is opened for good only once every file has passed, since its sound is written as
     // the run goes rather than held in memory, and a file written straight into is cut by the
     // opening: a refused run leaves it as it was.
-    kz_replacing_file_t wav;
-    if (!refused && record && kz_replace_open(&wav, h.wav.c_str(), &error) != 0) refused = &sound;
+    qv_replacing_file_t wav;
+    if (!refused && record && qv_replace_open(&wav, h.wav.c_str(), &error) != 0) refused = &sound;
     if (refused) {
         say_cannot_write_errno(*refused, error);
         vexa_free(m); // the sound board's worker must not outlive the board
@@ -194,9 +194,9 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
         if (bench && f >= BENCH_FIRST_FRAME) {
             vexav_view_t view;
             qv_fill_view(m, sh->lagged(lag), &view);
-            uint64_t a = sdl3::ticks_ns();
+            uint64_t a = sdl2::ticks_ns();
             vexav_render(&view, bench_frame.data(), scale);
-            double ms = double(sdl3::ticks_ns() - a) / 1e6;
+            double ms = double(sdl2::ticks_ns() - a) / 1e6;
             bench_count++;
             bench_sum += ms;
             if (ms > bench_max) bench_max = ms;
@@ -215,7 +215,7 @@ int qv_run_headless(vexa_machine_t* m, SpriteHistory* sh, const HeadlessOptions&
                 status |= drop_file(&wav, sound, errno);
         }
     }
-    if (wav.f && kz_replace_commit(&wav, &error) != 0) {
+    if (wav.f && qv_replace_commit(&wav, &error) != 0) {
         say_cannot_write_errno(sound, error);
         status = 1;
     }

@@ -8,10 +8,10 @@
 int main(int argc, char** argv) {
     // A standard stream the program was started without is held, so that no file it opens takes
     // the stream's number and gets the messages or the report.
-    kz_hold_closed_standard_streams();
+    qv_hold_closed_standard_streams();
     // A write past the file-size limit then fails with EFBIG and is reported as a full disk is,
     // instead of ending the process with a partial temporary left behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    sdl3::set_main_ready();
+    sdl2::set_main_ready();
     return qv_program_main(argc, argv);
 }

@@ -142,13 +142,13 @@ MenuAction MenuUI::handle_key(SDL_Keycode key, Settings& s, const char* settings
             if (!enter) break;
             // A save that failed leaves the menu open with the reason, so it is not taken for done.
             if (settings_old && qv_put_old_file_aside(*settings_old, err, sizeof err) != 0) {
-                status = std::string(err) + "; " + kz_visible(path) + " is not saved";
+                status = std::string(err) + "; " + qv_visible(path) + " is not saved";
                 std::fprintf(stderr, "%s\n", status.c_str());
             } else if (s.save(path, err, sizeof err, old_attrs()) == 0) {
                 if (settings_old) qv_old_file_saved(*settings_old);
                 a.close = true;
             } else {
-                status = "cannot save " + kz_visible(path) + ": " + err;
+                status = "cannot save " + qv_visible(path) + ": " + err;
                 std::fprintf(stderr, "%s\n", status.c_str());
                 if (settings_old) qv_put_old_file_back(*settings_old);
             }
@@ -253,19 +253,19 @@ void MenuUI::render(SDL_Renderer* r, int w, int h, const Settings& s, const char
     const float ph = std::min(212.f, 0.84f * float(lh));
     const float px = (float(lw) - pw) / 2, py = (float(lh) - ph) / 2;
     auto fill = [&](float x, float y, float fw, float fh, uint8_t cr, uint8_t cg, uint8_t cb, uint8_t ca) {
-        sdl3::set_render_draw_color(r, cr, cg, cb, ca);
+        sdl2::set_render_draw_color(r, cr, cg, cb, ca);
         SDL_FRect rect{x, y, fw, fh};
-        sdl3::render_fill_rect(r, &rect);
+        sdl2::render_fill_rect(r, &rect);
     };
     auto text = [&](float x, float y, const char* t, uint8_t cr, uint8_t cg, uint8_t cb) {
-        sdl3::set_render_draw_color(r, cr, cg, cb, 255);
-        sdl3::render_debug_text(r, x, y, t);
+        sdl2::set_render_draw_color(r, cr, cg, cb, 255);
+        sdl2::render_debug_text(r, x, y, t);
     };
     auto width_of = [](const char* t) { return float(8 * std::strlen(t)); };
 
-    sdl3::set_render_blend(r, true);
+    sdl2::set_render_blend(r, true);
     fill(0, 0, float(w), float(h), 5, 8, 16, 232);
-    sdl3::set_render_scale(r, float(sc), float(sc));
+    sdl2::set_render_scale(r, float(sc), float(sc));
     fill(px, py, pw, ph, 10, 16, 28, 248);
     fill(px, py, pw / 2, 2, 0, 220, 255, 255);
     fill(px + pw / 2, py, pw / 2, 2, 255, 52, 68, 255);
@@ -321,7 +321,7 @@ void MenuUI::render(SDL_Renderer* r, int w, int h, const Settings& s, const char
         }
     }
     text((float(lw) - 352) / 2, py + ph - 14, "Q/E or L1/R1: Tabs  Arrows: Move  Esc: Close", 130, 145, 165);
-    sdl3::set_render_scale(r, 1, 1);
+    sdl2::set_render_scale(r, 1, 1);
 }
 
 void qv_draw_preview_menu(SDL_Renderer* renderer, int w, int h, const Settings& settings,

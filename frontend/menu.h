@@ -8,7 +8,7 @@
 #include <string>
 
 class Settings;
-struct OldFile;
+struct qv_old_file_t;
 
 // What the main loop must do after a key.
 struct MenuAction {
@@ -33,7 +33,7 @@ class MenuUI {
     std::string status;
     // The settings file as the run found it: one it could not read is put aside before the first
     // save item replaces it. Null: the file is simply replaced.
-    OldFile* settings_old = nullptr;
+    qv_old_file_t* settings_old = nullptr;
 
     static int item_count(int tab);
     void next_tab();

@@ -20,7 +20,7 @@ std::string qv_beyond(long lo, long hi) {
     return " is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")";
 }
 
-std::string qv_number_note(const std::string& shown, const kz_number_t& n, const std::string& used) {
+std::string qv_number_note(const std::string& shown, const qv_number_t& n, const std::string& used) {
     // A number too large is the greater surprise: it is named before text after it.
     if (n.found && !n.fits) return shown + qv_beyond(LONG_MIN, LONG_MAX) + "; " + used + " used";
     return qv_number_note(shown, n.found, n.whole, used);
@@ -29,12 +29,12 @@ std::string qv_number_note(const std::string& shown, const kz_number_t& n, const
 long qv_env_long(const char* name, long fallback, long lo, long hi, std::vector<std::string>* notes) {
     const char* text = std::getenv(name);
     if (!text) return fallback;
-    const kz_number_t n = kz_read_long(text);
+    const qv_number_t n = qv_read_long(text);
     // As atol reads it, a value with no number is 0; the line says so, since that 0 (a dump
     // every frame, the menu at the first capture) is seldom what the user meant.
     const long used = std::clamp(n.value, lo, hi);
     const std::string note =
-        qv_number_note(std::string(name) + "=" + kz_visible(text), n, std::to_string(used));
+        qv_number_note(std::string(name) + "=" + qv_visible(text), n, std::to_string(used));
     if (notes && !note.empty()) notes->push_back(note);
     return used;
 }
@@ -43,12 +43,12 @@ bool qv_env_double(const char* name, double* out, bool (*accept)(double), const 
                    std::vector<std::string>* notes) {
     const char* text = std::getenv(name);
     if (!text) return false;
-    const kz_real_t r = kz_read_double(text);
+    const qv_real_t r = qv_read_double(text);
     const bool taken = r.found && r.fits && std::isfinite(r.value) && (!accept || accept(r.value));
     if (taken) *out = r.value;
     char used[64];
     std::snprintf(used, sizeof used, "%g", *out);
-    const std::string shown = std::string(name) + "=" + kz_visible(text);
+    const std::string shown = std::string(name) + "=" + qv_visible(text);
     std::string note = qv_number_note(shown, r.found, r.whole, used);
     // A number read whole that the variable cannot take ("0", "inf") is named as well.
     if (note.empty() && !taken) note = shown + " is out of range (" + range + "); " + used + " used";
@@ -80,10 +80,10 @@ void qv_name_board_variables() {
     for (const BoardVariable& v : BOARD_VARIABLES) {
         const char* text = std::getenv(v.name);
         if (!text) continue;
-        const kz_number_t n = kz_read_long(text);
+        const qv_number_t n = qv_read_long(text);
         const long asked = v.asked(text);
         const std::string used = asked == 0 && v.zero ? v.zero : std::to_string(asked);
-        const std::string note = qv_number_note(std::string(v.name) + "=" + kz_visible(text), n, used);
+        const std::string note = qv_number_note(std::string(v.name) + "=" + qv_visible(text), n, used);
         if (!note.empty()) notes.push_back(note);
     }
     qv_print_notes(notes);

@@ -1,7 +1,7 @@
 // The front end's side of reading numbers: every number it takes from settings.ini, the command
-// line or the environment goes through kz_read_long (text/number_text.h), and a value that was
+// line or the environment goes through qv_read_long (text/number_text.h), and a value that was
 // not read whole is named in one line, with the value the program goes on with. A line shows the
-// typed value through kz_visible (text/visible_text.h).
+// typed value through qv_visible (text/visible_text.h).
 #pragma once
 
 #include "text/number_text.h"
@@ -15,10 +15,10 @@
 // uses instead ("5", "scale 2"). No number: "volume=loud is not a number; 100 used"; text after
 // it: "volume=5O: text after the number; 5 used".
 std::string qv_number_note(const std::string& shown, bool found, bool whole, const std::string& used);
-// The same for a number as kz_read_long read it, which also names one beyond what a long holds,
+// The same for a number as qv_read_long read it, which also names one beyond what a long holds,
 // as `used` is then not the number typed ("KZ_SPRLAG=99999999999999999999 is out of range
 // (-9223372036854775808 to 9223372036854775807); 9223372036854775807 used").
-std::string qv_number_note(const std::string& shown, const kz_number_t& n, const std::string& used);
+std::string qv_number_note(const std::string& shown, const qv_number_t& n, const std::string& used);
 // " is out of range (LO to HI)", the words of those lines for a number beyond what holds it.
 std::string qv_beyond(long lo, long hi);
 // An environment variable read as a whole number, as atol reads it (no number is 0), then limited

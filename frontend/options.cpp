@@ -21,7 +21,7 @@ namespace {
 // `beyond`, when not null and still empty, gets the number as typed when it does not fit an int.
 bool scan_int(const char*& p, int* out, std::string* beyond = nullptr) {
     size_t used = 0;
-    const kz_number_t n = kz_read_long(p, &used);
+    const qv_number_t n = qv_read_long(p, &used);
     if (!n.found) return false;
     *out = int(std::clamp<long>(n.value, INT_MIN, INT_MAX));
     if (beyond && beyond->empty() && n.value != long(*out)) {
@@ -86,7 +86,7 @@ std::vector<std::string> list_items(const char* text) {
 // One hold as typed: true when it holds an input. `warning` gets the line that names it when it is
 // left out, or when text follows its last number (the hold is used as read).
 bool read_hold(const char* label, const std::string& text, Press* p, std::string* warning) {
-    const std::string head = std::string(label) + " " + kz_visible(text);
+    const std::string head = std::string(label) + " " + qv_visible(text);
     size_t read = 0;
     std::string beyond;
     if (!qv_parse_press(text.c_str(), p, &read, &beyond)) {
@@ -98,12 +98,12 @@ bool read_hold(const char* label, const std::string& text, Press* p, std::string
         *warning = head + " holds nothing: " + why + "; ignored";
         return false;
     }
-    const std::string used = kz_visible(std::string(1, p->key)) + ":" + std::to_string(p->first) + "-" +
+    const std::string used = qv_visible(std::string(1, p->key)) + ":" + std::to_string(p->first) + "-" +
                              std::to_string(p->last) + " used";
     // A frame beyond the int range the holds are counted in is the greater surprise: it is named
     // before text after the last number.
     if (!beyond.empty())
-        *warning = head + ": frame " + kz_visible(beyond) + qv_beyond(INT_MIN, INT_MAX) + "; " + used;
+        *warning = head + ": frame " + qv_visible(beyond) + qv_beyond(INT_MIN, INT_MAX) + "; " + used;
     else if (read < text.size())
         *warning = head + ": text after the last number; " + used;
     return true;
@@ -128,18 +128,18 @@ std::vector<Press> read_holds(const char* label, const char* text, std::vector<s
 
 // The start of a line about one entry of a routine list: the option and its whole value.
 std::string list_head(const char* option, const char* text) {
-    return std::string(option) + " " + kz_visible(text ? text : "") + ": ";
+    return std::string(option) + " " + qv_visible(text ? text : "") + ": ";
 }
 
 // "Only these" with none of them left is not "all of them".
 std::string only_none(const std::string& text) {
-    return "--native-only " + kz_visible(text) + " names no recompiled routine; none is installed";
+    return "--native-only " + qv_visible(text) + " names no recompiled routine; none is installed";
 }
 
 } // namespace
 
 std::string qv_press_holds_nothing(const Press& p) {
-    if (!key_holds_input(p.key)) return kz_visible(std::string(1, p.key)) + " is not one of " + HOLD_KEYS;
+    if (!key_holds_input(p.key)) return qv_visible(std::string(1, p.key)) + " is not one of " + HOLD_KEYS;
     if (p.first > p.last)
         return "frame " + std::to_string(p.first) + " is after frame " + std::to_string(p.last);
     // Frames are counted from 0, in the headless loop and on the board alike.
@@ -182,7 +182,7 @@ std::vector<uint32_t> qv_parse_routine_list(const char* option, const char* text
         if (std::find(named.begin(), named.end(), item) != named.end()) continue;
         named.push_back(item);
         if (warnings)
-            warnings->push_back(list_head(option, text) + kz_visible(item) +
+            warnings->push_back(list_head(option, text) + qv_visible(item) +
                                 " is not a routine address; ignored");
     }
     return out;
@@ -303,7 +303,7 @@ enum class CountRead { whole, not_count, too_big };
 
 // A frame count: whole digits, a leading "+" allowed, within the int range the run counts in.
 CountRead read_count(const char* text, int* out) {
-    const kz_number_t n = kz_read_long(text);
+    const qv_number_t n = qv_read_long(text);
     // No blank and no minus in front: " 5" and "-0" are not a count as typed.
     if (!n.whole || !std::isdigit(static_cast<unsigned char>(text[text[0] == '+' ? 1 : 0])))
         return CountRead::not_count;
@@ -346,7 +346,7 @@ class Walk {
         }
         if (writes && rom_form(v)) {
             cl_.error =
-                std::string(name) + " needs " + what + ", not a name like a ROM set's: " + kz_visible(v);
+                std::string(name) + " needs " + what + ", not a name like a ROM set's: " + qv_visible(v);
             return nullptr;
         }
         i_++;
@@ -429,11 +429,11 @@ class Walk {
         switch (read_count(count, &frames)) {
             case CountRead::whole: break;
             case CountRead::not_count:
-                cl_.error = "--headless needs a frame count, not " + kz_visible(count);
+                cl_.error = "--headless needs a frame count, not " + qv_visible(count);
                 return false;
             case CountRead::too_big:
                 cl_.error = "--headless needs a frame count of at most " + std::to_string(INT_MAX) +
-                            ", not " + kz_visible(count);
+                            ", not " + qv_visible(count);
                 return false;
         }
         const char* ppm = take("--headless", "a file name after the frame count", true);
@@ -471,7 +471,7 @@ class Walk {
     // The option with its values as typed, as a line quotes it.
     static std::string shown(const Seen& s) {
         std::string out = s.text;
-        for (const std::string& v : s.values) out += " " + kz_visible(v);
+        for (const std::string& v : s.values) out += " " + qv_visible(v);
         return out;
     }
 
@@ -483,14 +483,14 @@ class Walk {
             // The word after the picture is the scale whatever it is: a ROM set given there
             // without ".zip" in its name is taken for one, so the user is told what would make
             // it the set.
-            name("--headless scale " + kz_visible(word) + " is not 1 to 4; scale 1 used" +
+            name("--headless scale " + qv_visible(word) + " is not 1 to 4; scale 1 used" +
                      (meant_as_rom(word) ? "; a ROM set's name must contain \".zip\"" : ""),
                  word);
             return;
         }
         cl_.run.scale = s;
         if (*p)
-            name(qv_number_note("--headless scale " + kz_visible(word), true, false,
+            name(qv_number_note("--headless scale " + qv_visible(word), true, false,
                                 "scale " + std::to_string(s)),
                  word);
     }
@@ -516,7 +516,7 @@ class Walk {
         bool rom_seen = false;
         for (size_t k = 0; k < seen_.size(); k++) {
             const Seen& s = seen_[k];
-            const std::string typed = kz_visible(s.text);
+            const std::string typed = qv_visible(s.text);
             if (s.kind == Seen::Kind::unknown) {
                 name("unknown option " + typed + "; ignored", s.text);
                 continue;
@@ -530,7 +530,7 @@ class Walk {
                 } else if (tool != ToolMode::none) {
                     name(typed + ": not loaded" + ends, s.text);
                 } else if (rom_seen && s.text != cl_.rom) { // the same set twice is the set loaded
-                    name(typed + ": only the first ROM set, " + kz_visible(cl_.rom) + ", is loaded; ignored",
+                    name(typed + ": only the first ROM set, " + qv_visible(cl_.rom) + ", is loaded; ignored",
                          s.text);
                 }
                 rom_seen = rom_seen || rom_form(s.text.c_str());
@@ -613,7 +613,7 @@ class Walk {
     void press(const std::string& value) {
         const std::vector<Press> holds = read_holds("--press", value.c_str(), &cl_.warnings, &holds_said_);
         if (list_items(value.c_str()).empty())
-            name("--press " + kz_visible(value) + " is not a hold K:FIRST-LAST; ignored", value);
+            name("--press " + qv_visible(value) + " is not a hold K:FIRST-LAST; ignored", value);
         cl_.run.presses.insert(cl_.run.presses.end(), holds.begin(), holds.end());
     }
 
@@ -647,7 +647,7 @@ std::string qv_find_rom(const CommandLine& cl, const std::string& setting, const
             // that cannot be opened is passed over, as before, for the next place.
             mode_t kind = 0;
             int error = 0;
-            const int fd = kz_open_kept_fd(candidate.c_str(), &kind, &error);
+            const int fd = qv_open_kept_fd(candidate.c_str(), &kind, &error);
             if (fd >= 0) close(fd);
             if (fd >= 0 || (kind != 0 && !S_ISREG(kind))) return candidate;
         }

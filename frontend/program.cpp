@@ -11,7 +11,7 @@
 #include "frontend/sdl/sdl_layer.h"
 #include "frontend/settings.h"
 #include "frontend/sprite_history.h"
-#include "frontend/stream_relay.h"
+#include "frontend/process/stream_relay.h"
 #include "frontend/tool_modes.h"
 #include "frontend/version.h"
 #include "frontend/windowed.h"
@@ -71,7 +71,7 @@ void print_board_error(const std::string& rom, const char* err) {
         missing |= starts_with(line, KZ_ROMSET_MISSING);
         names_files |= starts_with(line, KZ_ROMSET_MISSING) || starts_with(line, KZ_ROMSET_BAD_FILE);
     }
-    if (names_files) std::fprintf(stderr, "Quillorvane: in %s:\n", kz_visible(rom).c_str());
+    if (names_files) std::fprintf(stderr, "Quillorvane: in %s:\n", qv_visible(rom).c_str());
     for (const std::string& line : lines) std::fprintf(stderr, "Quillorvane: %s\n", line.c_str());
     if (missing) std::fputs(MISSING_ROM_HINT, stderr);
 }
@@ -98,11 +98,11 @@ void setup_native(const NativeOptions& o) {
             // profile never makes the start wait or read for ever.
             int matched = 0;
             profile_file_info_t info;
-            const std::string name = kz_visible(o.profile);
+            const std::string name = qv_visible(o.profile);
             if (vexa_native_profile_load(o.profile.c_str(), &matched, &info) != 0) {
                 const int why = errno;
                 const std::string reason =
-                    why == 0 && kz_is_not_a_file(info.kind) ? kz_not_a_file(info.kind) : std::strerror(why);
+                    why == 0 && qv_is_not_a_file(info.kind) ? qv_not_a_file(info.kind) : std::strerror(why);
                 std::fprintf(stderr, "cannot read profile %s: %s\n", name.c_str(), reason.c_str());
             } else {
                 if (info.cut) {
@@ -143,9 +143,9 @@ int run_program(const CommandLine& cl) {
     // destroy the user's file: such a run is refused before the set or the profile is read, and
     // before anything is created, with its one line (what settings.ini held is not said: were it
     // the ROM set, that would be many lines of it).
-    std::string rom = qv_find_rom(cl, settings.rom, sdl3::base_path());
+    std::string rom = qv_find_rom(cl, settings.rom, sdl2::base_path());
     const std::vector<RunFile> files =
-        rom.empty() ? std::vector<RunFile>() : qv_run_files(cl, rom, sdl3::base_path());
+        rom.empty() ? std::vector<RunFile>() : qv_run_files(cl, rom, sdl2::base_path());
     const std::string clash = qv_file_clash(files);
     if (!clash.empty()) {
         std::fprintf(stderr, "quillorvane: %s\n", clash.c_str());

@@ -31,7 +31,7 @@ SDL_Renderer* qv_walk_renderers(const std::string& spec,
         // The item is the user's text (the command line, KZ_RENDERER or settings.ini): it is shown
         // in the visible form, so an escape or a line feed in it cannot break the line.
         const char* e = error();
-        std::fprintf(log, "renderer %s unavailable: %s\n", kz_quoted(item).c_str(), e ? e : "");
+        std::fprintf(log, "renderer %s unavailable: %s\n", qv_quoted(item).c_str(), e ? e : "");
     }
     if (SDL_Renderer* r = create(nullptr)) return r;
     return create("software");

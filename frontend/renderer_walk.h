@@ -14,7 +14,7 @@ struct SDL_Renderer;
 std::vector<std::string> qv_renderer_items(const std::string& spec);
 
 // Tries the list's items with `create` (driver name, or null for SDL's own choice), printing
-// "renderer '%s' unavailable: %s\n" with the item in the visible form (kz_quoted) and `error`()
+// "renderer '%s' unavailable: %s\n" with the item in the visible form (qv_quoted) and `error`()
 // (already visible) to `log` for every item that fails or is "auto"; then null, then "software".
 // The renderer, or null when everything failed.
 SDL_Renderer* qv_walk_renderers(const std::string& spec,

@@ -4,9 +4,9 @@
 #include "bezel/bezel_art.h"
 #include "files/same_file.h"
 #include "text/visible_text.h"
-#include "files/file_save.h"
+#include "text/file_messages.h"
 #include "frontend/options.h"
-#include "frontend/stop_signals.h"
+#include "frontend/process/stop_signals.h"
 #include "frontend/version.h"
 
 #include <cerrno>
@@ -21,7 +21,7 @@
 namespace {
 
 bool same_file(const RunFile& a, const RunFile& b) {
-    return kz_same_written_file({a.path, a.fd}, {b.path, b.fd});
+    return qv_same_written_file({a.path, a.fd}, {b.path, b.fd});
 }
 
 bool there_as(const char* name, bool* regular) {
@@ -57,7 +57,7 @@ std::string qv_file_clash(const std::vector<RunFile>& files) {
         for (size_t earlier = 0; earlier < later; earlier++)
             if ((files[earlier].written || files[later].written) && same_file(files[earlier], files[later]))
                 return files[later].role + " names the same file as " + files[earlier].role + ": " +
-                       kz_visible(files[later].path);
+                       qv_visible(files[later].path);
     return std::string();
 }
 
@@ -67,7 +67,7 @@ std::string qv_file_clash_with(const RunFile& file, const std::vector<RunFile>& 
     // of the run that another thread may be saving.
     for (const RunFile& other : files)
         if ((other.written || file.written) && same_file(file, other))
-            return file.role + " names the same file as " + other.role + ": " + kz_visible(file.path);
+            return file.role + " names the same file as " + other.role + ": " + qv_visible(file.path);
     return std::string();
 }
 
@@ -80,7 +80,7 @@ std::vector<RunFile> qv_bezel_art_files(const std::string& base) {
             const std::string path = folder + name;
             struct stat st;
             if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                files.push_back(qv_read_file("the bezel art " + kz_visible(path), path));
+                files.push_back(qv_read_file("the bezel art " + qv_visible(path), path));
         }
     return files;
 }

@@ -23,7 +23,7 @@ RunFile qv_read_file(const std::string& role, const std::string& path);
 // one's, and the later file's name as given ("--wav names the same file as the picture:
 // same.out"). Empty when every file is its own. Two files that are only read may be one: nothing
 // is lost where neither is written. A file known by its descriptor has no name to show, so it goes
-// before every named one. Compared by kz_same_written_file (files/same_file.h), with the stop
+// before every named one. Compared by qv_same_written_file (files/same_file.h), with the stop
 // handler held for the probes it may make.
 std::string qv_file_clash(const std::vector<RunFile>& files);
 // The same for one more file, written, against the files of the run: the line for the first of

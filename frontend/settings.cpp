@@ -74,7 +74,7 @@ struct Settings::LoadState {
     std::vector<std::string>* warnings;
     std::string name;
     bool given[NUMBER_KEY_COUNT] = {};
-    kz_number_t read[NUMBER_KEY_COUNT];
+    qv_number_t read[NUMBER_KEY_COUNT];
     std::string value[NUMBER_KEY_COUNT];
     size_t not_settings = 0; // lines that are not settings
 };
@@ -83,7 +83,7 @@ bool Settings::load(const char* path, std::vector<std::string>* warnings, int* r
     int error_found = 0;
     int& error = read_error ? *read_error : error_found;
     mode_t kind_found = 0;
-    FILE* f = kz_open_kept_file(path, kind ? kind : &kind_found, &error);
+    FILE* f = qv_open_kept_file(path, kind ? kind : &kind_found, &error);
     if (!f) return false;
     struct stat st;
     const long long file_bytes = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
@@ -156,7 +156,7 @@ void Settings::apply_line(const std::string& line, size_t number, LoadState& st)
         if (key != nk.name) continue;
         const Settings defaults;
         // The whole value, a NUL byte in it too: "50", NUL, "x" is 50 with text after it.
-        const kz_number_t n = kz_read_long(value);
+        const qv_number_t n = qv_read_long(value);
         st.given[k] = true;
         st.read[k] = n;
         st.value[k] = value;
@@ -174,8 +174,8 @@ void Settings::apply_line(const std::string& line, size_t number, LoadState& st)
     if (st.warnings && ++st.not_settings <= SETTINGS_LINES_NAMED) {
         std::string shown = line;
         const bool cut_short = shown.size() > SETTINGS_LINE_SHOWN;
-        if (cut_short) shown.resize(kz_cut_length(shown, SETTINGS_LINE_SHOWN));
-        st.warnings->push_back(st.name + " line " + std::to_string(number) + ": '" + kz_escaped(shown) +
+        if (cut_short) shown.resize(qv_cut_length(shown, SETTINGS_LINE_SHOWN));
+        st.warnings->push_back(st.name + " line " + std::to_string(number) + ": '" + qv_escaped(shown) +
                                (cut_short ? "'..." : "'") + " is not a setting; ignored");
     }
 }
@@ -185,7 +185,7 @@ void Settings::check_ranges(LoadState& st) {
     for (size_t k = 0; k < NUMBER_KEY_COUNT; k++) {
         const NumberKey& nk = NUMBER_KEYS[k];
         const int fallback = nk.number ? defaults.*nk.number : int(defaults.*nk.on);
-        const std::string head = st.name + ": " + nk.name + "=" + kz_visible(st.value[k]);
+        const std::string head = st.name + ": " + nk.name + "=" + qv_visible(st.value[k]);
         const std::string used = "; " + std::to_string(fallback) + " used";
         if (nk.number && !in_range(this->*nk.number, nk.lo, nk.hi)) {
             this->*nk.number = fallback;
@@ -230,7 +230,7 @@ std::string Settings::to_text() const {
     return out;
 }
 
-int Settings::save(const char* path, char* err, size_t err_size, const kz_file_attrs_t* as_new) const {
+int Settings::save(const char* path, char* err, size_t err_size, const qv_file_attrs_t* as_new) const {
     std::string text = to_text();
-    return kz_save_kept_file(path, text.data(), text.size(), as_new, err, err_size);
+    return qv_save_kept_file(path, text.data(), text.size(), as_new, err, err_size);
 }

@@ -7,7 +7,7 @@
 
 #include <sys/types.h>
 
-struct kz_file_attrs_t;
+struct qv_file_attrs_t;
 
 class Settings {
   public:
@@ -54,7 +54,7 @@ class Settings {
     // Writes the file through a temporary file renamed over the old one, so a failed write never
     // leaves a cut file; a file not there yet takes `as_new` when it is given. A name that is no
     // regular file is not written into. 0, or -1 with the reason in err.
-    int save(const char* path, char* err, size_t err_size, const kz_file_attrs_t* as_new = nullptr) const;
+    int save(const char* path, char* err, size_t err_size, const qv_file_attrs_t* as_new = nullptr) const;
 
   private:
     struct LoadState;

@@ -2,7 +2,7 @@
 #include "frontend/windowed.h"
 
 #include "board/eeprom93c46.h"
-#include "files/file_replace.h"
+#include "files/temporaries_list.h"
 #include "files/kept_file.h"
 #include "board/vexa.h"
 #include "text/visible_text.h"
@@ -11,8 +11,8 @@
 #include "frontend/options.h"
 #include "frontend/renderer_walk.h"
 #include "frontend/sdl/display_watch.h"
-#include "frontend/stop_signals.h"
-#include "frontend/stream_relay.h"
+#include "frontend/process/stop_signals.h"
+#include "frontend/process/stream_relay.h"
 #include "frontend/version.h"
 
 #include <atomic>
@@ -171,7 +171,7 @@ void handle_stop_signals() {
 const char* named_file(const char* variable, const char* value, const char* what,
                        std::vector<std::string>* notes) {
     if (!value || *value) return value;
-    notes->push_back(std::string(variable) + "=" + kz_visible(value) + " names no " + what + "; ignored");
+    notes->push_back(std::string(variable) + "=" + qv_visible(value) + " names no " + what + "; ignored");
     return nullptr;
 }
 
@@ -195,7 +195,7 @@ std::string signal_name(int sig) {
         status = run->stop_play ? run->stop_play() : 0;
         status |= save_both(*run, settings);
     }
-    kz_replace_stop();
+    qv_temps_stop();
     if (!end_relays()) qv_relay_drain_for_exit(RELAY_DRAIN_MS);
     _exit(status);
 }
@@ -225,13 +225,13 @@ void end_without_display(bool second) {
         lock.unlock();
         while (!saves_done.load()) {
             if (display_done.load()) return;
-            sdl3::delay_ns(SAVES_LOOK_NS);
+            sdl2::delay_ns(SAVES_LOOK_NS);
         }
         // Past the display, the main thread ends the relays itself, and the process with them.
         if (display_done.load()) return;
         say();
         if (!end_relays()) return;
-        kz_replace_stop();
+        qv_temps_stop();
         _exit(final_status.load());
     }
     assert(ender == Ender::none); // an ending that cannot return keeps the lock to the end
@@ -264,7 +264,7 @@ void end_without_display(bool second) {
         _exit(final_status.load());
     }
     ender = Ender::other;
-    if (ending_run) ending_run->settings.fullscreen = sdl3::window_is_fullscreen(ending_run->window);
+    if (ending_run) ending_run->settings.fullscreen = sdl2::window_is_fullscreen(ending_run->window);
     end_here(ending_run, ending_run ? ending_run->settings : Settings());
 }
 
@@ -273,10 +273,10 @@ int setup(WindowedRun& run);
 } // namespace
 
 bool qv_eeprom_notice(const eeprom_file_info_t& info, FILE* log) {
-    const std::string path = kz_visible(QV_EEPROM_FILE);
-    if (kz_is_not_a_file(info.kind)) {
+    const std::string path = qv_visible(QV_EEPROM_FILE);
+    if (qv_is_not_a_file(info.kind)) {
         std::fprintf(log, "cannot read %s: %s; starting with a blank EEPROM\n", path.c_str(),
-                     kz_not_a_file(info.kind).c_str());
+                     qv_not_a_file(info.kind).c_str());
         return true;
     }
     if (info.error == ENOENT && !info.regular) return false; // no file yet: the first start
@@ -297,14 +297,14 @@ bool qv_eeprom_notice(const eeprom_file_info_t& info, FILE* log) {
 
 bool qv_settings_notice(int read_error, mode_t kind, FILE* log) {
     std::string why;
-    if (kz_is_not_a_file(kind))
-        why = kz_not_a_file(kind);
+    if (qv_is_not_a_file(kind))
+        why = qv_not_a_file(kind);
     else if (read_error != 0 && read_error != ENOENT)
         why = std::strerror(read_error);
     else
         return false; // read, or no file yet
     std::fprintf(log, "cannot read %s: %s; starting with the default settings\n",
-                 kz_visible(QV_SETTINGS_FILE).c_str(), why.c_str());
+                 qv_visible(QV_SETTINGS_FILE).c_str(), why.c_str());
     return true;
 }
 
@@ -333,18 +333,18 @@ int setup(WindowedRun& run) {
     // The sound starts on its own below: the game runs without it, not without a window.
     // The stopping signals are the run's own (below), so that a write they land in can be woken.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    sdl3::watch_display(display_lost);
-    if (!sdl3::init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER)) {
-        std::fprintf(stderr, "SDL_Init failed: %s\n", sdl3::error());
+    sdl2::watch_display(display_lost);
+    if (!sdl2::init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER)) {
+        std::fprintf(stderr, "SDL_Init failed: %s\n", sdl2::error());
         return 1;
     }
     // A driver asked for by name (the dummy driver of a test) is used as it is.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if ((!asked || !*asked) && shows_nothing(sdl3::current_video_driver())) {
+    if ((!asked || !*asked) && shows_nothing(sdl2::current_video_driver())) {
         std::fprintf(stderr,
                      "quillorvane: no display to open a window on; use --headless FRAMES FILE for a run "
                      "without one\n");
-        sdl3::quit();
+        sdl2::quit();
         return 1;
     }
     handle_stop_signals();
@@ -356,10 +356,10 @@ int setup(WindowedRun& run) {
     int h = GAME_HEIGHT * s.window_scale;
     int w = s.bezel ? (3584 * s.window_scale) / 9 : (1280 * s.window_scale) / 3;
     uint32_t flags = SDL_WINDOW_RESIZABLE | (s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    run.window = sdl3::create_window(QV_WINDOW_TITLE, w, h, flags);
+    run.window = sdl2::create_window(QV_WINDOW_TITLE, w, h, flags);
     if (!run.window) {
-        std::fprintf(stderr, "window failed: %s\n", sdl3::error());
-        sdl3::quit();
+        std::fprintf(stderr, "window failed: %s\n", sdl2::error());
+        sdl2::quit();
         return 1;
     }
     // From here on the run saves both files however it ends, even before the play loop runs (the
@@ -372,36 +372,36 @@ int setup(WindowedRun& run) {
         ending_run = &run;
     }
     run.renderer = qv_walk_renderers(
-        choice.spec, [&](const char* name) { return sdl3::create_renderer(run.window, name); },
-        [] { return sdl3::error(); }, stderr);
+        choice.spec, [&](const char* name) { return sdl2::create_renderer(run.window, name); },
+        [] { return sdl2::error(); }, stderr);
     if (!run.renderer) {
-        std::fprintf(stderr, "window failed: %s\n", sdl3::error());
-        sdl3::destroy_window(run.window);
-        sdl3::quit();
+        std::fprintf(stderr, "window failed: %s\n", sdl2::error());
+        sdl2::destroy_window(run.window);
+        sdl2::quit();
         return 1;
     }
     // After the renderer: SDL makes the window anew for a renderer that needs another kind of it.
-    sdl3::watch_window(run.window);
+    sdl2::watch_window(run.window);
 
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(run.window, &ww, &wh);
-    sdl3::render_output_size(run.renderer, &ow, &oh);
-    const char* video = sdl3::current_video_driver();
-    const char* rname = sdl3::renderer_name(run.renderer);
+    sdl2::render_output_size(run.renderer, &ow, &oh);
+    const char* video = sdl2::current_video_driver();
+    const char* rname = sdl2::renderer_name(run.renderer);
     std::fprintf(stderr, "video driver %s, renderer %s, window %dx%d, output %dx%d\n",
-                 kz_visible(video ? video : "?").c_str(), kz_visible(rname ? rname : "?").c_str(), ww, wh, ow,
+                 qv_visible(video ? video : "?").c_str(), qv_visible(rname ? rname : "?").c_str(), ww, wh, ow,
                  oh);
-    sdl3::set_render_vsync(run.renderer, run.handheld ? 1 : 0);
-    if (s.fullscreen) sdl3::set_window_fullscreen(run.window, true);
+    sdl2::set_render_vsync(run.renderer, run.handheld ? 1 : 0);
+    if (s.fullscreen) sdl2::set_window_fullscreen(run.window, true);
 
     // An audio driver that cannot start (one SDL does not have, a sound server that is not there)
     // leaves the game without sound as a device that cannot be opened does.
-    if (sdl3::init(SDL_INIT_AUDIO))
-        run.stream = sdl3::AudioStream::open_default_playback(FRONTEND_AUDIO_RATE, AUDIO_CHANNELS);
+    if (sdl2::init(SDL_INIT_AUDIO))
+        run.stream = sdl2::AudioStream::open_default_playback(FRONTEND_AUDIO_RATE, AUDIO_CHANNELS);
     if (run.stream)
         run.stream->resume_device();
     else // one line for what happens; the rate control has nothing to steer
-        std::fprintf(stderr, "audio unavailable: %s; the game runs without sound\n", sdl3::error());
+        std::fprintf(stderr, "audio unavailable: %s; the game runs without sound\n", sdl2::error());
 
     // Each variable is read once here, and a value not read whole is named once, before the
     // audio line that shows what the run took.
@@ -412,18 +412,18 @@ int setup(WindowedRun& run) {
         run.capture_every = qv_env_long("KZ_CAPTURE_EVERY", 1, 1, LONG_MAX, &notes);
         run.menu_at = qv_env_long("KZ_MENU_AT", -1, LONG_MIN, LONG_MAX, &notes);
     }
-    run.start_ns = sdl3::ticks_ns();
+    run.start_ns = sdl2::ticks_ns();
 
     AudioQueueStats& a = run.audio_stats;
     a = AudioQueueStats();
-    run.stats_start_ns = sdl3::ticks_ns();
+    run.stats_start_ns = sdl2::ticks_ns();
     a.enabled = qv_env_long("KZ_AUDIO_CTRL", 1, LONG_MIN, LONG_MAX, &notes) != 0;
     if (!a.enabled) a.cap_ms = AUDIO_CAP_NO_CONTROL_MS;
     // A target of 0 or less, or one that is not finite, is no queue to aim at: the default stays.
     auto above_zero = [](double v) { return v > 0; };
     qv_env_double("KZ_AUDIO_TARGET_MS", &a.target_ms, above_zero, "finite, above 0", &notes);
     qv_print_notes(notes);
-    const char* audio = sdl3::current_audio_driver();
+    const char* audio = sdl2::current_audio_driver();
     if (run.stream)
         std::fprintf(stderr, "audio: driver %s, rate control %s, target %.0f ms, cap %.0f ms\n",
                      audio ? audio : "?", a.enabled ? "on" : "off", a.target_ms, a.cap_ms);
@@ -447,9 +447,9 @@ namespace {
 // One file of the shut-down: its old file put aside first where it must be, then the save, which
 // gives a new file in the old one's place the old one's owner, group and mode. 0, or 1 with the
 // failure said.
-int save_at_exit(OldFile& old, const std::function<int(const kz_file_attrs_t*, char*, size_t)>& save) {
+int save_at_exit(qv_old_file_t& old, const std::function<int(const qv_file_attrs_t*, char*, size_t)>& save) {
     char err[1024];
-    const std::string name = kz_visible(old.path);
+    const std::string name = qv_visible(old.path);
     if (qv_put_old_file_aside(old, err, sizeof err) != 0) {
         std::fprintf(stderr, "%s; %s is not saved\n", err, name.c_str());
         return 1;
@@ -469,15 +469,15 @@ int save_at_exit(OldFile& old, const std::function<int(const kz_file_attrs_t*, c
 int save_both(WindowedRun& run, Settings settings) {
     int status = 0;
     if (run.board_still) {
-        status = save_at_exit(run.eeprom_old, [&](const kz_file_attrs_t* as_new, char* err, size_t size) {
+        status = save_at_exit(run.eeprom_old, [&](const qv_file_attrs_t* as_new, char* err, size_t size) {
             return vexa_eeprom_save(run.machine, run.eeprom_old.path, err, size, as_new);
         });
     } else {
         std::fprintf(stderr, "cannot save %s: the emulation thread did not stop\n",
-                     kz_visible(run.eeprom_old.path).c_str());
+                     qv_visible(run.eeprom_old.path).c_str());
         status = 1;
     }
-    status |= save_at_exit(run.settings_old, [&](const kz_file_attrs_t* as_new, char* err, size_t size) {
+    status |= save_at_exit(run.settings_old, [&](const qv_file_attrs_t* as_new, char* err, size_t size) {
         return settings.save(run.settings_old.path, err, size, as_new);
     });
     return status;
@@ -488,7 +488,7 @@ int save_both(WindowedRun& run, Settings settings) {
 void qv_windowed_publish_settings(WindowedRun& run) {
     std::lock_guard<std::mutex> lock(settings_mutex);
     published_settings = run.settings;
-    published_settings.fullscreen = sdl3::window_is_fullscreen(run.window);
+    published_settings.fullscreen = sdl2::window_is_fullscreen(run.window);
 }
 
 void qv_windowed_with_ending_held(const std::function<void()>& step) {
@@ -504,7 +504,7 @@ int qv_windowed_finish(WindowedRun& run) {
         assert(ender == Ender::none);
         ender = Ender::main;
     }
-    run.settings.fullscreen = sdl3::window_is_fullscreen(run.window);
+    run.settings.fullscreen = sdl2::window_is_fullscreen(run.window);
     const int status = save_both(run, run.settings);
     final_status.store(status | (run.stop_play ? run.stop_play() : 0));
     saves_done.store(true);
@@ -521,11 +521,11 @@ void qv_windowed_close(WindowedRun& run) {
     delete run.stream;
     run.stream = nullptr;
     vexa_free(run.machine);
-    sdl3::destroy_renderer(run.renderer);
-    sdl3::destroy_window(run.window);
+    sdl2::destroy_renderer(run.renderer);
+    sdl2::destroy_window(run.window);
     run.renderer = nullptr;
     run.window = nullptr;
-    sdl3::quit();
+    sdl2::quit();
     display_done.store(true);
     // An ending on another thread that has begun to end the relays ends the process too.
     if (!end_relays()) wait_for_the_end();

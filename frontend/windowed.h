@@ -54,7 +54,7 @@ struct WindowedRun {
     bool handheld = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    sdl3::AudioStream* stream = nullptr; // null: no audio device, the run is silent
+    sdl2::AudioStream* stream = nullptr; // null: no audio device, the run is silent
     // Frame captures (KZ_CAPTURE_DIR and its companions).
     const char* capture_dir = nullptr;
     long capture_skip = 0;
@@ -72,8 +72,8 @@ struct WindowedRun {
     // The two files as found at start: one that could not be read, or an "eeprom.nv" of the wrong
     // size, is put aside before the first save replaces it (the menu's save of the settings, or
     // the saves at exit).
-    OldFile settings_old{QV_SETTINGS_FILE};
-    OldFile eeprom_old{QV_EEPROM_FILE};
+    qv_old_file_t settings_old{QV_SETTINGS_FILE};
+    qv_old_file_t eeprom_old{QV_EEPROM_FILE};
     // The files the run reads and those it writes under names known at start: each frame capture
     // and work-RAM dump is compared with them before it is written.
     std::vector<RunFile> files;

@@ -6,7 +6,7 @@
 #include "text/visible_text.h"
 #include "frontend/async_render.h"
 #include "frontend/emu_thread.h"
-#include "files/file_save.h"
+#include "text/file_messages.h"
 #include "files/same_file.h"
 #include "frontend/main_loop.h"
 #include "frontend/menu.h"
@@ -119,20 +119,20 @@ class WrittenFiles {
         struct stat st;
         const bool there = stat(name, &st) == 0;
         if (there && S_ISCHR(st.st_mode)) return std::string(); // a device takes every write
-        const std::string by_name = kz_written_name_key(name);
+        const std::string by_name = qv_written_name_key(name);
         std::lock_guard<std::mutex> lock(mutex_);
         auto found = files_.find(by_name);
         if (found == files_.end() && there) found = files_.find(inode_key(st));
         if (found != files_.end())
-            return std::string(role) + " names the same file as " + found->second + ": " + kz_visible(name);
-        files_.emplace(by_name, std::string(what) + " " + kz_visible(name));
+            return std::string(role) + " names the same file as " + found->second + ": " + qv_visible(name);
+        files_.emplace(by_name, std::string(what) + " " + qv_visible(name));
         return std::string();
     }
     // Records the file `name` reaches once it was written there, as the file claimed as it.
     void written(const char* name) {
         struct stat st;
         if (stat(name, &st) != 0) return;
-        const std::string by_name = kz_written_name_key(name);
+        const std::string by_name = qv_written_name_key(name);
         std::lock_guard<std::mutex> lock(mutex_);
         const auto found = files_.find(by_name);
         if (found != files_.end()) files_.emplace(inode_key(st), found->second);
@@ -223,14 +223,14 @@ struct PlayLoop {
     void apply(const MenuAction& a) {
         menu_open = !a.close;
         if (a.quit) running = false;
-        if (a.fullscreen_changed) sdl3::set_window_fullscreen(run.window, s.fullscreen);
+        if (a.fullscreen_changed) sdl2::set_window_fullscreen(run.window, s.fullscreen);
     }
 
     void menu_key(SDL_Keycode key) { apply(menu.handle_key(key, s, QV_SETTINGS_FILE)); }
 
     int pad_index(SDL_JoystickID id) const {
         for (size_t i = 0; i < pads.size() && i < 2; i++)
-            if (sdl3::gamepad_id(pads[i]) == id) return int(i);
+            if (sdl2::gamepad_id(pads[i]) == id) return int(i);
         return -1;
     }
 
@@ -242,7 +242,7 @@ struct PlayLoop {
             toggle_menu();
         } else if (key == SDLK_F11) {
             s.fullscreen = !s.fullscreen;
-            sdl3::set_window_fullscreen(run.window, s.fullscreen);
+            sdl2::set_window_fullscreen(run.window, s.fullscreen);
         } else if (key == SDLK_p) {
             pause_key = !pause_key;
         } else if (menu_open) {
@@ -253,7 +253,7 @@ struct PlayLoop {
     void on_pad_button(const SDL_ControllerButtonEvent& b, bool down) {
         const int p = pad_index(b.which);
         if (!down) {
-            if (p >= 0 && b.button == SDL_CONTROLLER_BUTTON_BACK) qv_pad_back_up(chords[p], sdl3::ticks_ns());
+            if (p >= 0 && b.button == SDL_CONTROLLER_BUTTON_BACK) qv_pad_back_up(chords[p], sdl2::ticks_ns());
             return;
         }
         menu.status.clear();
@@ -263,8 +263,8 @@ struct PlayLoop {
         }
         if (p >= 0) {
             SDL_GameController* pad = pads[size_t(p)];
-            if (qv_pad_chord_down(chords[p], sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_BACK),
-                                  sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_START), b.button)) {
+            if (qv_pad_chord_down(chords[p], sdl2::gamepad_button(pad, SDL_CONTROLLER_BUTTON_BACK),
+                                  sdl2::gamepad_button(pad, SDL_CONTROLLER_BUTTON_START), b.button)) {
                 toggle_menu();
                 return;
             }
@@ -286,23 +286,23 @@ struct PlayLoop {
     void poll_events() {
         event_seen = false;
         SDL_Event ev;
-        while (sdl3::poll_event(&ev)) {
+        while (sdl2::poll_event(&ev)) {
             event_seen = true;
             switch (ev.type) {
                 case SDL_QUIT: running = false; break;
                 case SDL_CONTROLLERDEVICEADDED:
-                    if (SDL_GameController* pad = sdl3::open_gamepad(sdl3::gamepad_added_id(ev.cdevice))) {
+                    if (SDL_GameController* pad = sdl2::open_gamepad(sdl2::gamepad_added_id(ev.cdevice))) {
                         pads.push_back(pad);
-                        const char* name = sdl3::gamepad_name(pad);
+                        const char* name = sdl2::gamepad_name(pad);
                         // The device's own name, shown in the visible form as every name is.
                         std::fprintf(stderr, "gamepad %zu: %s\n", pads.size(),
-                                     kz_visible(name ? name : "?").c_str());
+                                     qv_visible(name ? name : "?").c_str());
                     }
                     break;
                 case SDL_CONTROLLERDEVICEREMOVED:
                     for (size_t i = 0; i < pads.size(); i++)
-                        if (sdl3::gamepad_id(pads[i]) == ev.cdevice.which) {
-                            sdl3::close_gamepad(pads[i]);
+                        if (sdl2::gamepad_id(pads[i]) == ev.cdevice.which) {
+                            sdl2::close_gamepad(pads[i]);
                             pads.erase(pads.begin() + long(i));
                             break;
                         }
@@ -317,27 +317,27 @@ struct PlayLoop {
 
     GameInputs read_inputs() {
         PadInputs pin[2];
-        const uint64_t now = sdl3::ticks_ns();
+        const uint64_t now = sdl2::ticks_ns();
         const int n = int(std::min<size_t>(pads.size(), 2));
         for (int p = 0; p < n; p++) {
             SDL_GameController* pad = pads[size_t(p)];
             PadInputs& d = pin[p];
-            d.up = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
-            d.down = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-            d.left = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-            d.right = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-            d.south = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_A);
-            d.east = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_B);
-            d.west = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_X);
-            d.north = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_Y);
-            d.start = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_START);
-            d.back = sdl3::gamepad_button(pad, SDL_CONTROLLER_BUTTON_BACK);
-            d.stick_x = sdl3::gamepad_axis(pad, SDL_CONTROLLER_AXIS_LEFTX);
-            d.stick_y = sdl3::gamepad_axis(pad, SDL_CONTROLLER_AXIS_LEFTY);
+            d.up = sdl2::gamepad_button(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
+            d.down = sdl2::gamepad_button(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+            d.left = sdl2::gamepad_button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+            d.right = sdl2::gamepad_button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+            d.south = sdl2::gamepad_button(pad, SDL_CONTROLLER_BUTTON_A);
+            d.east = sdl2::gamepad_button(pad, SDL_CONTROLLER_BUTTON_B);
+            d.west = sdl2::gamepad_button(pad, SDL_CONTROLLER_BUTTON_X);
+            d.north = sdl2::gamepad_button(pad, SDL_CONTROLLER_BUTTON_Y);
+            d.start = sdl2::gamepad_button(pad, SDL_CONTROLLER_BUTTON_START);
+            d.back = sdl2::gamepad_button(pad, SDL_CONTROLLER_BUTTON_BACK);
+            d.stick_x = sdl2::gamepad_axis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+            d.stick_y = sdl2::gamepad_axis(pad, SDL_CONTROLLER_AXIS_LEFTY);
             d.latched = chords[p].latch;
             d.coin_pulse = now < chords[p].coin_deadline;
         }
-        return qv_map_inputs(sdl3::keyboard_state(), pin, n, menu_open);
+        return qv_map_inputs(sdl2::keyboard_state(), pin, n, menu_open);
     }
 
     void statistics_line(uint64_t now) {
@@ -385,25 +385,25 @@ struct PlayLoop {
     void ensure_texture() {
         const int want = qv_output_scale(s.render_scale, s.hd_textures);
         auto create = [this](int w, int h) {
-            SDL_Texture* t = sdl3::create_streaming_texture(run.renderer, w, h);
+            SDL_Texture* t = sdl2::create_streaming_texture(run.renderer, w, h);
             if (t) {
                 std::vector<uint32_t> zeros(size_t(w) * size_t(h), 0);
-                sdl3::update_texture(t, nullptr, zeros.data(), w * 4);
+                sdl2::update_texture(t, nullptr, zeros.data(), w * 4);
             }
             return t;
         };
-        if (game.ensure(want, create, sdl3::destroy_texture, sdl3::error, stderr) ||
+        if (game.ensure(want, create, sdl2::destroy_texture, sdl2::error, stderr) ||
             s.hd_textures != hd_published)
             publish_render_settings();
     }
 
     bool take_frame() {
-        const uint64_t t0 = sdl3::ticks_ns();
+        const uint64_t t0 = sdl2::ticks_ns();
         int frame_scale = 0;
         if (!render.take(display_buffer, &frame_scale)) return false;
         if (frame_scale == game.scale && game.texture)
-            sdl3::update_texture(game.texture, nullptr, display_buffer.data(), VEXAV_WIDTH * 4 * game.scale);
-        const double ms = double(sdl3::ticks_ns() - t0) / 1e6;
+            sdl2::update_texture(game.texture, nullptr, display_buffer.data(), VEXAV_WIDTH * 4 * game.scale);
+        const double ms = double(sdl2::ticks_ns() - t0) / 1e6;
         upload.count++;
         upload.sum_ms += ms;
         upload.max_ms = std::max(upload.max_ms, ms);
@@ -430,23 +430,23 @@ struct PlayLoop {
     }
 
     void present() {
-        const uint64_t t0 = sdl3::ticks_ns();
-        sdl3::render_present(run.renderer);
-        const double ms = double(sdl3::ticks_ns() - t0) / 1e6;
+        const uint64_t t0 = sdl2::ticks_ns();
+        sdl2::render_present(run.renderer);
+        const double ms = double(sdl2::ticks_ns() - t0) / 1e6;
         upload.presents++;
         upload.present_sum_ms += ms;
         upload.present_max_ms = std::max(upload.present_max_ms, ms);
     }
 
     void text(int scale, float x, float y, const char* t) {
-        sdl3::set_render_scale(run.renderer, float(scale), float(scale));
-        sdl3::render_debug_text(run.renderer, x, y, t);
-        sdl3::set_render_scale(run.renderer, 1, 1);
+        sdl2::set_render_scale(run.renderer, float(scale), float(scale));
+        sdl2::render_debug_text(run.renderer, x, y, t);
+        sdl2::set_render_scale(run.renderer, 1, 1);
     }
 
     bool save_bmp(SDL_Renderer* r, const char* path, std::string* why) {
         saving.store(true);
-        const bool saved = sdl3::save_render_bmp(r, path, why);
+        const bool saved = sdl2::save_render_bmp(r, path, why);
         saving.store(false);
         return saved;
     }
@@ -476,29 +476,29 @@ struct PlayLoop {
     // Draws and presents one pass; `paused` is the published pause.
     void draw(bool paused) {
         SDL_Renderer* r = run.renderer;
-        if (game.texture) sdl3::set_texture_linear(game.texture, s.linear);
-        sdl3::set_render_draw_color(r, 0, 0, 0, 255);
-        sdl3::render_clear(r);
+        if (game.texture) sdl2::set_texture_linear(game.texture, s.linear);
+        sdl2::set_render_draw_color(r, 0, 0, 0, 255);
+        sdl2::render_clear(r);
         int W = 0, H = 0;
-        if (!sdl3::render_output_size(r, &W, &H) || W < 1 || H < 1) sdl3::window_size(run.window, &W, &H);
+        if (!sdl2::render_output_size(r, &W, &H) || W < 1 || H < 1) sdl2::window_size(run.window, &W, &H);
         const BezelConfig cfg{s.bezel, s.bezel_controls, s.bezel_status, s.scanlines};
         const SDL_FRect rect =
             bezel.is_active(W, H, cfg) ? bezel.compute_game_rect(W, H, cfg) : qv_aspect_rect(s.aspect, W, H);
-        if (game.texture) sdl3::render_texture(r, game.texture, nullptr, &rect);
+        if (game.texture) sdl2::render_texture(r, game.texture, nullptr, &rect);
         const GameTelemetry t = telemetry();
-        bezel.render(r, W, H, rect, t, cfg, float(double(sdl3::ticks_ns() - run.start_ns) / 1e9));
+        bezel.render(r, W, H, rect, t, cfg, float(double(sdl2::ticks_ns() - run.start_ns) / 1e9));
         const int ts = H >= TEXT_LINE_HEIGHT ? H / TEXT_LINE_HEIGHT : 1;
         if (notice_count > 0) {
             notice_count--;
-            sdl3::set_render_draw_color(r, 255, 255, 255, 255);
+            sdl2::set_render_draw_color(r, 255, 255, 255, 255);
             text(ts, 4, float(H / ts - 12), NOTICE);
         }
         if (s.show_fps) {
-            const char* name = sdl3::renderer_name(r);
+            const char* name = sdl2::renderer_name(r);
             char line[160];
             std::snprintf(line, sizeof line, "%.1f fps %s%s%s", fps_value, name ? name : "",
                           s.hd_textures ? " HD" : "", s.audio_remaster ? " RMST" : "");
-            sdl3::set_render_draw_color(r, 255, 255, 0, 255);
+            sdl2::set_render_draw_color(r, 255, 255, 0, 255);
             text(ts, 4, 4, line);
         }
         if (menu_open) menu.render(r, W, H, s, QV_VERSION);
@@ -529,7 +529,7 @@ struct PlayLoop {
             }
         }
         if (!presented) present();
-        if (paused && !run.handheld) sdl3::delay_ns(PAUSED_SLEEP_NS);
+        if (paused && !run.handheld) sdl2::delay_ns(PAUSED_SLEEP_NS);
     }
 
     void pass() {
@@ -546,7 +546,7 @@ struct PlayLoop {
         shared.boost_db.exchange(s.boost_db);
         shared.remaster.exchange(s.audio_remaster);
         shared.hd.exchange(s.hd_textures);
-        const uint64_t now = sdl3::ticks_ns();
+        const uint64_t now = sdl2::ticks_ns();
         if (now - fps_start > FPS_WINDOW_NS) {
             fps_value = double(shared.frames_done.exchange(0)) * 1e9 / double(now - fps_start);
             fps_start = now;
@@ -558,7 +558,7 @@ struct PlayLoop {
         ensure_texture();
         const bool took = take_frame();
         if (!took && !menu_open && !event_seen && !pause_key && !first_pass) {
-            sdl3::delay_ns(IDLE_SLEEP_NS);
+            sdl2::delay_ns(IDLE_SLEEP_NS);
             return;
         }
         draw(paused);
@@ -579,10 +579,10 @@ void hold_before_play() {
     if (!value || !*value) return;
     const uint64_t hold_ns = uint64_t(std::strtoul(value, nullptr, 10)) * 1'000'000'000;
     std::fprintf(stderr, "quillorvane: holding before the play loop\n");
-    for (const uint64_t since = sdl3::ticks_ns(); sdl3::ticks_ns() - since < hold_ns;) {
+    for (const uint64_t since = sdl2::ticks_ns(); sdl2::ticks_ns() - since < hold_ns;) {
         SDL_PumpEvents();
         if (qv_windowed_stop_asked()) return;
-        sdl3::delay_ns(WAKE_EVERY_NS);
+        sdl2::delay_ns(WAKE_EVERY_NS);
     }
 }
 
@@ -619,8 +619,8 @@ int qv_windowed_play(WindowedRun& run) {
     };
     ctx.dump_saved = [&written](const char* file) { written.written(file); };
     ctx.sprite_lag = qv_sprite_lag() % SPRITE_HISTORY_SLOTS;
-    ctx.now = [] { return sdl3::ticks_ns(); };
-    ctx.sleep = [](uint64_t ns) { sdl3::delay_ns(ns); };
+    ctx.now = [] { return sdl2::ticks_ns(); };
+    ctx.sleep = [](uint64_t ns) { sdl2::delay_ns(ns); };
     const Waker waker;
     std::atomic<bool> emu_ended{false};
     std::thread emu;
@@ -654,10 +654,10 @@ int qv_windowed_play(WindowedRun& run) {
         emu_handle = emu.native_handle();
         run.stop_play = [&] {
             shared.quit = true;
-            const uint64_t since = sdl3::ticks_ns();
-            while (!emu_ended.load() && sdl3::ticks_ns() - since < EMU_STOP_BOUND_NS) {
+            const uint64_t since = sdl2::ticks_ns();
+            while (!emu_ended.load() && sdl2::ticks_ns() - since < EMU_STOP_BOUND_NS) {
                 wake_emu();
-                sdl3::delay_ns(WAKE_EVERY_NS);
+                sdl2::delay_ns(WAKE_EVERY_NS);
             }
             run.board_still = emu_ended.load();
             if (run.board_still) join_emu();
@@ -671,7 +671,7 @@ int qv_windowed_play(WindowedRun& run) {
     std::thread watch([&] {
         while (!play_over.load()) {
             if (qv_windowed_stop_asked() && loop.saving.load()) waker.wake(main_thread);
-            sdl3::delay_ns(WAKE_EVERY_NS);
+            sdl2::delay_ns(WAKE_EVERY_NS);
         }
     });
     while (loop.running) loop.pass();
@@ -682,7 +682,7 @@ int qv_windowed_play(WindowedRun& run) {
     shared.quit = true;
     while (!emu_ended.load()) {
         wake_emu();
-        sdl3::delay_ns(WAKE_EVERY_NS);
+        sdl2::delay_ns(WAKE_EVERY_NS);
     }
     int status = 0;
     qv_windowed_with_ending_held([&] {
@@ -692,8 +692,8 @@ int qv_windowed_play(WindowedRun& run) {
     });
     render.stop();
     run.audio_stats = shared.audio;
-    sdl3::destroy_texture(loop.game.texture);
-    for (SDL_GameController* pad : loop.pads) sdl3::close_gamepad(pad);
+    sdl2::destroy_texture(loop.game.texture);
+    for (SDL_GameController* pad : loop.pads) sdl2::close_gamepad(pad);
     loop.bezel.release();
     return status;
 }

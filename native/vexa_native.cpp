@@ -821,7 +821,7 @@ int vexa_native_profile_load(const char* path, int* matched, profile_file_info_t
     if (matched) *matched = 0;
     profile_file_info_t found;
     int error = 0;
-    FILE* f = kz_open_kept_file(path, &found.kind, &error);
+    FILE* f = qv_open_kept_file(path, &found.kind, &error);
     if (!f) {
         if (info) *info = found;
         errno = error;
@@ -908,9 +908,9 @@ void kz_native_allow_unprofiled(void) {
 // The profile of a long verify run is written whole or not at all: through a temporary file put
 // in place when complete, so that a full disk keeps the older profile. On failure errno says why.
 int vexa_native_profile_save(const char* path) {
-    kz_replacing_file_t out;
+    qv_replacing_file_t out;
     int error = 0;
-    if (kz_replace_open(&out, path, &error) != 0) {
+    if (qv_replace_open(&out, path, &error) != 0) {
         errno = error;
         return -1;
     }
@@ -927,8 +927,8 @@ int vexa_native_profile_save(const char* path) {
     }
     if (!ok) {
         error = errno;
-        kz_replace_abandon(&out);
-    } else if (kz_replace_commit(&out, &error) == 0) {
+        qv_replace_abandon(&out);
+    } else if (qv_replace_commit(&out, &error) == 0) {
         return 0;
     }
     errno = error ? error : EIO;

@@ -43,7 +43,7 @@ int irq_ack(int level) {
 }
 
 long oq_audio_thread_asked(const char* value) {
-    return value ? kz_read_long(value).value : 1;
+    return value ? qv_read_long(value).value : 1;
 }
 
 static bool audio_thread_wanted() {

@@ -16,14 +16,14 @@
 
 // A number read from the start of a text. The text is taken whole, a NUL byte included, so that a
 // value with a NUL inside ("50", NUL, "text") shows its text after the number.
-struct kz_number_t {
+struct qv_number_t {
     long value = 0;     // the number, limited to long's range; 0 when there is none
     bool found = false; // blanks, an optional sign and at least one digit begin the text
     bool whole = false; // found, and nothing follows the number
     bool fits = true;   // the number is within long's range (else `value` is the end it passed)
 };
 
-struct kz_real_t {
+struct qv_real_t {
     double value = 0;   // as strtod reads it (a fraction, an exponent, hexadecimal, inf, nan)
     bool found = false; // the text begins with a floating-point number
     bool whole = false; // found, and nothing follows it
@@ -31,7 +31,7 @@ struct kz_real_t {
                         // nor too small (it gave 0 or a number of less precision)
 };
 
-namespace kz_number_detail {
+namespace qv_number_detail {
 // The blanks atol skips, as the "C" locale has them.
 inline bool blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -39,13 +39,13 @@ inline bool blank(char c) {
 inline bool digit(char c) {
     return c >= '0' && c <= '9';
 }
-} // namespace kz_number_detail
+} // namespace qv_number_detail
 
 // The decimal number at the start of `text`; `used`, when not null, gets the count of bytes it
 // took (its blanks and sign too), 0 when there is none.
-inline kz_number_t kz_read_long(std::string_view text, size_t* used = nullptr) {
-    using namespace kz_number_detail;
-    kz_number_t n;
+inline qv_number_t qv_read_long(std::string_view text, size_t* used = nullptr) {
+    using namespace qv_number_detail;
+    qv_number_t n;
     size_t p = 0;
     while (p < text.size() && blank(text[p])) p++;
     const bool negative = p < text.size() && text[p] == '-';
@@ -75,8 +75,8 @@ inline kz_number_t kz_read_long(std::string_view text, size_t* used = nullptr) {
 }
 
 // The floating-point number at the start of `text`, as atof reads it.
-inline kz_real_t kz_read_double(std::string_view text) {
-    kz_real_t r;
+inline qv_real_t qv_read_double(std::string_view text) {
+    qv_real_t r;
     // strtod needs the text's end marked; a NUL inside stops it there, and that NUL then counts as
     // text after the number.
     const std::string s(text);

@@ -51,26 +51,26 @@ void add_hex(std::string& out, const char* form, unsigned value) {
     out += esc;
 }
 
-// The escaped text, cut as kz_visible cuts it.
+// The escaped text, cut as qv_visible cuts it.
 std::string escaped_and_cut(const std::string& text) {
-    if (text.size() <= KZ_VISIBLE_MAX) return kz_escaped(text);
-    return kz_escaped(text.substr(0, kz_cut_length(text, KZ_VISIBLE_MAX))) + "...";
+    if (text.size() <= QV_VISIBLE_MAX) return qv_escaped(text);
+    return qv_escaped(text.substr(0, qv_cut_length(text, QV_VISIBLE_MAX))) + "...";
 }
 
 } // namespace
 
-std::string kz_visible(const std::string& text) {
+std::string qv_visible(const std::string& text) {
     if (text.empty()) return "''";
     // A blank at either end would be lost between the message's own words: the text is quoted.
     // So is one that starts or ends with a quote, or it would read as the quoted form of another
     // (a typed '' as the empty text, ' x' as the blank and x): a shown text that starts and ends
     // with a quote is then always a quoted one.
     const auto edge = [](char c) { return c == ' ' || c == '\''; };
-    if (edge(text.front()) || edge(text.back())) return kz_quoted(text);
+    if (edge(text.front()) || edge(text.back())) return qv_quoted(text);
     return escaped_and_cut(text);
 }
 
-size_t kz_cut_length(const std::string& text, size_t max) {
+size_t qv_cut_length(const std::string& text, size_t max) {
     if (text.size() <= max) return text.size();
     // The cut is made before the escapes, so it never splits one. It moves back only over a whole
     // character of several bytes that reaches past it: a byte that is no character is one unit of
@@ -85,11 +85,11 @@ size_t kz_cut_length(const std::string& text, size_t max) {
     return cut;
 }
 
-std::string kz_quoted(const std::string& text) {
+std::string qv_quoted(const std::string& text) {
     return "'" + escaped_and_cut(text) + "'";
 }
 
-std::string kz_escaped(const std::string& text) {
+std::string qv_escaped(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {

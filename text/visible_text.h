@@ -20,15 +20,15 @@
 //                                             above U+10FFFF, a sequence cut short, the bytes
 //                                             0xC0, 0xC1 and 0xF5 to 0xFF)
 // Every other character, of one byte or of several UTF-8 bytes, is shown as it is. Hex digits
-// are lower case. A text of more than KZ_VISIBLE_MAX bytes shows its first KZ_VISIBLE_MAX, fewer
+// are lower case. A text of more than QV_VISIBLE_MAX bytes shows its first QV_VISIBLE_MAX, fewer
 // only by the bytes of one whole UTF-8 character that the cut would split, then "...".
-constexpr size_t KZ_VISIBLE_MAX = 80;
-std::string kz_visible(const std::string& text);
+constexpr size_t QV_VISIBLE_MAX = 80;
+std::string qv_visible(const std::string& text);
 // Where a text is cut to show at most `max` of its bytes: its whole length when it is no longer,
 // else `max`, less only the bytes of one whole UTF-8 character that a cut there would split.
-size_t kz_cut_length(const std::string& text, size_t max);
-// The text between single quotes, escaped and cut as kz_visible does; an empty text gives ''.
-std::string kz_quoted(const std::string& text);
+size_t qv_cut_length(const std::string& text, size_t max);
+// The text between single quotes, escaped and cut as qv_visible does; an empty text gives ''.
+std::string qv_quoted(const std::string& text);
 // The same escapes without the rule for an empty text or the cut, for a text the message puts in
 // quotes and shows whole.
-std::string kz_escaped(const std::string& text);
+std::string qv_escaped(const std::string& text);

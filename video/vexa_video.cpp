@@ -250,7 +250,7 @@ int vexav_thread_count(int scale) {
 }
 
 int vexav_threads_asked(const char* value) {
-    const kz_number_t n = kz_read_long(value ? value : "");
+    const qv_number_t n = qv_read_long(value ? value : "");
     return n.found ? static_cast<int>(std::clamp(n.value, 0L, static_cast<long>(VEXAV_MAX_THREADS))) : 0;
 }
 

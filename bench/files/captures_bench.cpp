@@ -94,7 +94,7 @@ CaptureFolder* folder_of(long others) {
 bool checked(const CaptureFolder& folder, long n) {
     const std::string& name = folder.capture(n);
     const std::string clash = qv_file_clash_with({"KZ_CAPTURE_DIR", name}, folder.run_files());
-    benchmark::DoNotOptimize(kz_written_name_key(name));
+    benchmark::DoNotOptimize(qv_written_name_key(name));
     return clash.empty();
 }
 

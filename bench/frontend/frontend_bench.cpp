@@ -8,7 +8,7 @@
 
 static void BM_AudioFifoPull(benchmark::State& state) {
     const float ratio = float(state.range(0)) / 1000.0f;
-    sdl3::AudioFifo fifo;
+    sdl2::AudioFifo fifo;
     fifo.set_ratio(ratio);
     std::vector<int16_t> block(815 * 2, 1234), out(1024 * 2);
     size_t frames = 0;
@@ -23,22 +23,22 @@ static void BM_AudioFifoPull(benchmark::State& state) {
 BENCHMARK(BM_AudioFifoPull)->Arg(1000)->Arg(1010);
 
 static void BM_DebugText(benchmark::State& state) {
-    sdl3::set_main_ready();
+    sdl2::set_main_ready();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!renderer) {
         state.SkipWithError("no software renderer");
         return;
     }
-    sdl3::set_render_draw_color(renderer, 255, 255, 0, 255);
+    sdl2::set_render_draw_color(renderer, 255, 255, 0, 255);
     const char* line = "58.9 fps software HD RMST";
     size_t chars = 0;
     for (auto _ : state) {
-        sdl3::render_debug_text(renderer, 4, 4, line);
+        sdl2::render_debug_text(renderer, 4, 4, line);
         chars += 25;
     }
     state.counters["chars/s"] = benchmark::Counter(double(chars), benchmark::Counter::kIsRate);
-    sdl3::destroy_renderer(renderer);
+    sdl2::destroy_renderer(renderer);
     SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_DebugText);

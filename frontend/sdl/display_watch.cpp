@@ -16,7 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace sdl3 {
+namespace sdl2 {
 
 namespace {
 
@@ -60,7 +60,7 @@ int on_error(Display* display, XErrorEvent* e) {
     // Xlib's own words for a window that is not there, about the program's window.
     const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable;
     if (gone && window != 0 && e->resourceid == window) why = "the window is gone (" + why + ")";
-    end(kz_escaped(why));
+    end(qv_escaped(why));
 }
 
 // Why the connection is broken. Xlib's own handler says "explicit kill or server shutdown" when the
@@ -83,7 +83,7 @@ std::string broken(int fd, int last_errno) {
 int on_io_error(Display* display) {
     const int e = errno;
     const char* name = DisplayString(display);
-    end("X connection to " + kz_visible(name ? name : "") + " broken (" +
+    end("X connection to " + qv_visible(name ? name : "") + " broken (" +
         broken(ConnectionNumber(display), e) + ")");
 }
 
@@ -115,4 +115,4 @@ void watch_window(SDL_Window* window) {
     window_id.store(info.info.x11.window);
 }
 
-} // namespace sdl3
+} // namespace sdl2

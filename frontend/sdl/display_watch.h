@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-namespace sdl3 {
+namespace sdl2 {
 
 // What the program does when the display is gone, called once, on the thread whose X call found it
 // so, with the reason in one line (Xlib's words: "X connection to :79 broken (explicit kill or
@@ -24,4 +24,4 @@ void watch_display(DisplayLost lost);
 // and the request an error was about; nothing for a window that is not on X11.
 void watch_window(SDL_Window* window);
 
-} // namespace sdl3
+} // namespace sdl2

@@ -15,7 +15,7 @@
 #include <map>
 #include <thread>
 
-namespace sdl3 {
+namespace sdl2 {
 
 void set_main_ready() {
     SDL_SetMainReady();
@@ -35,7 +35,7 @@ const char* error() {
     // SDL keeps one error text per thread; so does this, valid until the thread's next call.
     thread_local std::string shown;
     const char* e = SDL_GetError();
-    shown = kz_escaped(e ? e : "");
+    shown = qv_escaped(e ? e : "");
     return shown.c_str();
 }
 
@@ -639,4 +639,4 @@ void SDLCALL AudioStream::callback(void* self, Uint8* stream, int len) {
     if (rest) std::memset(stream + frames * frame_bytes, 0, rest);
 }
 
-} // namespace sdl3
+} // namespace sdl2

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace sdl3 {
+namespace sdl2 {
 
 // --- start and end ------------------------------------------------------------------------------
 
@@ -203,4 +203,4 @@ class AudioStream {
     SDL_AudioDeviceID device_ = 0;
 };
 
-} // namespace sdl3
+} // namespace sdl2

@@ -201,7 +201,7 @@ struct Target {
         if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
     }
     ~Target() {
-        if (renderer) sdl3::destroy_renderer(renderer);
+        if (renderer) sdl2::destroy_renderer(renderer);
         if (surface) SDL_FreeSurface(surface);
     }
     uint64_t checksum() const {
@@ -223,11 +223,11 @@ uint64_t draw_bezel(Target& t, int w, int h, const GameTelemetry& tel, const Bez
                     const char* dump) {
     BezelRenderer br;
     SDL_FRect game = br.compute_game_rect(w, h, cfg);
-    sdl3::set_render_draw_color(t.renderer, 0, 0, 0, 255);
-    sdl3::render_clear(t.renderer);
+    sdl2::set_render_draw_color(t.renderer, 0, 0, 0, 255);
+    sdl2::render_clear(t.renderer);
     // A stand-in for the game picture so the scanlines and the frame have something to darken.
-    sdl3::set_render_draw_color(t.renderer, 120, 140, 160, 255);
-    sdl3::render_fill_rect(t.renderer, &game);
+    sdl2::set_render_draw_color(t.renderer, 120, 140, 160, 255);
+    sdl2::render_fill_rect(t.renderer, &game);
     br.render(t.renderer, w, h, game, tel, cfg, seconds);
     br.release();
     SDL_RenderFlush(t.renderer);

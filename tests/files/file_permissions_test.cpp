@@ -108,8 +108,8 @@ TEST_F(FilePermissions, NewFileHasWhatItsFolderGives) {
         // What the system itself makes there.
         const int fd = open((folder / "made").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         int error = 0;
-        kz_replacing_file_t w;
-        int rc = kz_replace_open(&w, (folder / "new.ppm").c_str(), &error);
+        qv_replacing_file_t w;
+        int rc = qv_replace_open(&w, (folder / "new.ppm").c_str(), &error);
         umask(saved);
         ASSERT_GE(fd, 0);
         close(fd);
@@ -124,7 +124,7 @@ TEST_F(FilePermissions, NewFileHasWhatItsFolderGives) {
         if (geteuid() == 0) {
             EXPECT_EQ(user_may(temp, R_OK), "not allowed") << c.what;
         }
-        rc = kz_replace_commit(&w, &error);
+        rc = qv_replace_commit(&w, &error);
         ASSERT_EQ(rc, 0) << c.what << ": " << std::strerror(error);
         EXPECT_EQ(octal(mode_of(folder / "new.ppm")), octal(c.expected)) << c.what;
         EXPECT_EQ(octal(mode_of(folder / "new.ppm")), octal(mode_of(folder / "made"))) << c.what;
@@ -179,12 +179,12 @@ TEST_F(FilePermissions, ReplacedFileKeepsItsACL) {
         if (c.put_aside) {
             struct stat st;
             ASSERT_EQ(stat(old.c_str(), &st), 0);
-            kz_file_attrs_t attrs;
-            ASSERT_TRUE(kz_perms_of_file(old.c_str(), st, &attrs));
+            qv_file_attrs_t attrs;
+            ASSERT_TRUE(qv_perms_of_file(old.c_str(), st, &attrs));
             saved = folder / "new.ppm";
-            rc = kz_replace_file_as(saved.c_str(), "new", 3, &attrs, &error);
+            rc = qv_replace_file_as(saved.c_str(), "new", 3, &attrs, &error);
         } else {
-            rc = kz_replace_file(old.c_str(), "new", 3, &error);
+            rc = qv_replace_file(old.c_str(), "new", 3, &error);
         }
         ASSERT_EQ(rc, 0) << c.what << ": " << std::strerror(error);
         EXPECT_EQ(qv_test_files::slurp(saved), "new") << c.what;
@@ -213,9 +213,9 @@ TEST_F(FilePermissions, FileSystemThatFixesModes) {
         for (const char* name : {"new.ppm", "old.ppm"}) {
             const std::string path = (stick / name).string();
             int error = 0;
-            const int checked = kz_replace_check(path.c_str(), &error);
+            const int checked = qv_replace_check(path.c_str(), &error);
             s += std::string(", ") + name + " check " + result(checked, error);
-            const int written = kz_replace_file(path.c_str(), "new", 3, &error);
+            const int written = qv_replace_file(path.c_str(), "new", 3, &error);
             s += " write " + result(written, error);
             s += " " + qv_test_files::slurp(path);
         }
@@ -280,9 +280,9 @@ TEST_F(FilePermissions, AModeThatCannotBeGivenIsSaid) {
         fs::remove(path);
         const std::string seen = qv_child::result_of([&] {
             if (!drop_capability(CAP_FOWNER)) return std::string("no capset");
-            const kz_file_attrs_t attrs = {uid, gid, c.mode, {}};
+            const qv_file_attrs_t attrs = {uid, gid, c.mode, {}};
             int error = 0;
-            const int rc = kz_replace_file_as(path.c_str(), "new", 3, &attrs, &error);
+            const int rc = qv_replace_file_as(path.c_str(), "new", 3, &attrs, &error);
             struct stat st;
             if (stat(path.c_str(), &st) != 0) return result(rc, error) + ", no file";
             return result(rc, error) + " " + octal(st.st_mode & 07777) +
@@ -313,15 +313,15 @@ TEST_F(FilePermissions, OwnersPowerCountsOnlyOverMappedFiles) {
         const std::string why = become_namespace_root();
         if (!why.empty()) return "skip " + why;
         int error = 0;
-        const int checked = kz_replace_check(f.c_str(), &error);
+        const int checked = qv_replace_check(f.c_str(), &error);
         std::string s = "check " + result(checked, error);
-        kz_replacing_file_t w;
-        const int rc = kz_replace_open(&w, f.c_str(), &error);
+        qv_replacing_file_t w;
+        const int rc = qv_replace_open(&w, f.c_str(), &error);
         s += " open " + result(rc, error);
         if (rc == 0) {
             s += w.direct ? " direct" : " by a temporary";
             std::fputs("new", w.f);
-            const int committed = kz_replace_commit(&w, &error);
+            const int committed = qv_replace_commit(&w, &error);
             s += " commit " + result(committed, error);
         }
         return s;
@@ -403,11 +403,11 @@ TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
             }
             int error = 0;
             if (c.put_aside) {
-                const kz_file_attrs_t attrs = {c.owner, c.group, 0644, {}};
-                const int rc = kz_replace_file_as((folder / "new.ppm").c_str(), "new", 3, &attrs, &error);
+                const qv_file_attrs_t attrs = {c.owner, c.group, 0644, {}};
+                const int rc = qv_replace_file_as((folder / "new.ppm").c_str(), "new", 3, &attrs, &error);
                 return result(rc, error);
             }
-            const int rc = kz_replace_file(f.c_str(), "new", 3, &error);
+            const int rc = qv_replace_file(f.c_str(), "new", 3, &error);
             struct stat after;
             if (stat(f.c_str(), &after) != 0) return result(rc, error) + ", gone";
             return result(rc, error) + (after.st_ino == before.st_ino ? " into it" : " replaced");
@@ -465,9 +465,9 @@ TEST_F(FilePermissions, IdsAUserNamespaceDoesNotMapAreKept) {
             c.container ? qv_user_namespace::container(user, FIRST_SUB) : qv_user_namespace::Maps{};
         const std::string seen = qv_user_namespace::run_in(user, maps, [&] {
             int error = 0;
-            const int checked = kz_replace_check(f.c_str(), &error);
+            const int checked = qv_replace_check(f.c_str(), &error);
             std::string s = result(checked, error);
-            const int rc = kz_replace_file(f.c_str(), "new", 3, &error);
+            const int rc = qv_replace_file(f.c_str(), "new", 3, &error);
             struct stat after;
             if (stat(f.c_str(), &after) != 0) return s + "|" + result(rc, error) + ", gone";
             return s + "|" + result(rc, error) + (after.st_ino == before.st_ino ? " into it" : " replaced");

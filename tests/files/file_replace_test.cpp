@@ -4,6 +4,7 @@
 // not replace, that no moment opens the new contents to others, and the clean-up a stopping signal
 // runs. Built twice: as the file system here makes temporaries, and as one that makes no unnamed one.
 #include "files/file_replace.h"
+#include "files/temporaries_list.h"
 #include "support/acl_files.h"
 #include "support/child_result.h"
 #include "support/system_answers.h"
@@ -106,25 +107,25 @@ TEST_F(FileReplace, StreamReplacesTheFileOnlyWhenCommitted) {
     put(path, "old");
     int error = -1;
     {
-        kz_replacing_file_t w;
-        ASSERT_EQ(kz_replace_open(&w, path.c_str(), &error), 0) << std::strerror(error);
+        qv_replacing_file_t w;
+        ASSERT_EQ(qv_replace_open(&w, path.c_str(), &error), 0) << std::strerror(error);
         ASSERT_NE(w.f, nullptr);
         std::fputs("new contents", w.f);
         std::fflush(w.f);
         EXPECT_EQ(slurp(path), "old");
         EXPECT_EQ(names().size() + qv_unnamed::held_by(getpid(), dir).size(), 2u)
             << "the file and one temporary";
-        ASSERT_EQ(kz_replace_commit(&w, &error), 0) << std::strerror(error);
+        ASSERT_EQ(qv_replace_commit(&w, &error), 0) << std::strerror(error);
         EXPECT_EQ(w.f, nullptr);
     }
     EXPECT_EQ(slurp(path), "new contents");
     EXPECT_EQ(names(), std::set<std::string>{"a.ppm"});
     for (bool destroyed : {false, true}) {
         {
-            kz_replacing_file_t w;
-            ASSERT_EQ(kz_replace_open(&w, path.c_str(), &error), 0);
+            qv_replacing_file_t w;
+            ASSERT_EQ(qv_replace_open(&w, path.c_str(), &error), 0);
             std::fputs("half", w.f);
-            if (!destroyed) kz_replace_abandon(&w); // else the destructor abandons it
+            if (!destroyed) qv_replace_abandon(&w); // else the destructor abandons it
         }
         EXPECT_EQ(slurp(path), "new contents") << destroyed;
         EXPECT_EQ(names(), std::set<std::string>{"a.ppm"}) << destroyed;
@@ -135,15 +136,15 @@ TEST_F(FileReplace, StreamReplacesTheFileOnlyWhenCommitted) {
 TEST_F(FileReplace, TwoStreamsToOneNameKeepApart) {
     const std::string path = at("same");
     int error = 0;
-    kz_replacing_file_t a, b;
-    ASSERT_EQ(kz_replace_open(&a, path.c_str(), &error), 0);
-    ASSERT_EQ(kz_replace_open(&b, path.c_str(), &error), 0);
+    qv_replacing_file_t a, b;
+    ASSERT_EQ(qv_replace_open(&a, path.c_str(), &error), 0);
+    ASSERT_EQ(qv_replace_open(&b, path.c_str(), &error), 0);
     EXPECT_NE(stat_of("/proc/self/fd/" + std::to_string(fileno(a.f))).st_ino,
               stat_of("/proc/self/fd/" + std::to_string(fileno(b.f))).st_ino);
     std::fputs("first", a.f);
     std::fputs("second, longer", b.f);
-    ASSERT_EQ(kz_replace_commit(&a, &error), 0);
-    ASSERT_EQ(kz_replace_commit(&b, &error), 0);
+    ASSERT_EQ(qv_replace_commit(&a, &error), 0);
+    ASSERT_EQ(qv_replace_commit(&b, &error), 0);
     EXPECT_EQ(slurp(path), "second, longer");
     EXPECT_EQ(names(), std::set<std::string>{"same"});
 }
@@ -156,12 +157,12 @@ TEST_F(FileReplace, LinksAndPermissionsAreKept) {
     ASSERT_EQ(chmod(at("store/target").c_str(), 0604), 0);
     fs::create_symlink("store/target", dir / "link");
     int error = 0;
-    ASSERT_EQ(kz_replace_file(at("link").c_str(), "new", 3, &error), 0) << std::strerror(error);
+    ASSERT_EQ(qv_replace_file(at("link").c_str(), "new", 3, &error), 0) << std::strerror(error);
     EXPECT_TRUE(fs::is_symlink(dir / "link"));
     EXPECT_EQ(slurp(at("store/target")), "new");
     EXPECT_EQ(mode_of(at("store/target")) & 07777, 0604u);
     const mode_t mask = umask(027);
-    ASSERT_EQ(kz_replace_file(at("fresh").c_str(), "x", 1, &error), 0);
+    ASSERT_EQ(qv_replace_file(at("fresh").c_str(), "x", 1, &error), 0);
     umask(mask);
     EXPECT_EQ(mode_of(at("fresh")) & 07777, 0640u);
     EXPECT_EQ(names(), (std::set<std::string>{"fresh", "link", "store"}));
@@ -175,19 +176,19 @@ TEST_F(FileReplace, DevicesAndFifosAreWrittenIntoNotReplaced) {
     if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
         GTEST_SKIP() << "mknod: " << std::strerror(errno);
     int error = 0;
-    ASSERT_EQ(kz_replace_file(null.c_str(), "data", 4, &error), 0) << std::strerror(error);
+    ASSERT_EQ(qv_replace_file(null.c_str(), "data", 4, &error), 0) << std::strerror(error);
     EXPECT_TRUE(S_ISCHR(mode_of(null)));
-    ASSERT_EQ(kz_replace_check(null.c_str(), &error), 0);
+    ASSERT_EQ(qv_replace_check(null.c_str(), &error), 0);
 
     const std::string fifo = at("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    kz_replacing_file_t w;
-    ASSERT_EQ(kz_replace_open(&w, fifo.c_str(), &error), 0) << std::strerror(error);
+    qv_replacing_file_t w;
+    ASSERT_EQ(qv_replace_open(&w, fifo.c_str(), &error), 0) << std::strerror(error);
     EXPECT_TRUE(w.direct);
     std::fputs("through the pipe", w.f);
-    ASSERT_EQ(kz_replace_commit(&w, &error), 0) << std::strerror(error);
+    ASSERT_EQ(qv_replace_commit(&w, &error), 0) << std::strerror(error);
     char buf[64] = {};
     EXPECT_EQ(read(reader, buf, sizeof buf - 1), 16);
     EXPECT_STREQ(buf, "through the pipe");
@@ -197,7 +198,7 @@ TEST_F(FileReplace, DevicesAndFifosAreWrittenIntoNotReplaced) {
     // A device that fails its writes (a full device of the test's own) reports them and stays.
     const std::string full = at("full");
     ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << std::strerror(errno);
-    EXPECT_EQ(kz_replace_file(full.c_str(), "data", 4, &error), -1);
+    EXPECT_EQ(qv_replace_file(full.c_str(), "data", 4, &error), -1);
     EXPECT_EQ(error, ENOSPC) << std::strerror(error);
     EXPECT_TRUE(S_ISCHR(mode_of(full)));
     EXPECT_EQ(names(), (std::set<std::string>{"fifo", "full", "null"}));
@@ -213,7 +214,7 @@ TEST_F(FileReplace, ATerminalWrittenIntoIsNotTaken) {
             return std::string("no terminal: ") + std::strerror(errno);
         const std::string terminal = ptsname(master);
         int error = 0;
-        const int rc = kz_replace_file(terminal.c_str(), "data", 4, &error);
+        const int rc = qv_replace_file(terminal.c_str(), "data", 4, &error);
         std::string s = result(rc, error);
         char buf[16] = {};
         s += " " + std::string(buf, size_t(std::max<ssize_t>(0, read(master, buf, 4))));
@@ -261,10 +262,10 @@ TEST_F(FileReplace, HeldDescriptorsAreWrittenAsOpened) {
                                             ? "/proc/" + pid + "/fd/" + std::to_string(fd)
                                             : form + std::to_string(fd);
             int error = 0;
-            EXPECT_EQ(kz_replace_check(through.c_str(), &error), c.error ? -1 : 0) << what;
+            EXPECT_EQ(qv_replace_check(through.c_str(), &error), c.error ? -1 : 0) << what;
             EXPECT_EQ(error, c.error) << what << ": " << std::strerror(error);
             error = 0;
-            EXPECT_EQ(kz_replace_file(through.c_str(), "new", 3, &error), c.error ? -1 : 0) << what;
+            EXPECT_EQ(qv_replace_file(through.c_str(), "new", 3, &error), c.error ? -1 : 0) << what;
             EXPECT_EQ(error, c.error) << what << ": " << std::strerror(error);
             if (c.flags >= 0) {
                 // Still open, and standing after what was written.
@@ -295,7 +296,7 @@ TEST_F(FileReplace, HeldDescriptorsAreWrittenAsOpened) {
     close(ready[0]);
     const std::string theirs = "/proc/" + std::to_string(holder) + "/fd/" + number;
     int error = 0;
-    EXPECT_EQ(kz_replace_file(theirs.c_str(), "new", 3, &error), 0) << std::strerror(error);
+    EXPECT_EQ(qv_replace_file(theirs.c_str(), "new", 3, &error), 0) << std::strerror(error);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(slurp(path), "new");
@@ -320,7 +321,7 @@ TEST_F(FileReplace, CheckLeavesNothingBehind) {
     const auto before = fs::last_write_time(dir / "old");
     for (const Case& c : cases) {
         int error = -1;
-        EXPECT_EQ(kz_replace_check(c.path.c_str(), &error), c.error ? -1 : 0) << c.path;
+        EXPECT_EQ(qv_replace_check(c.path.c_str(), &error), c.error ? -1 : 0) << c.path;
         if (c.error) {
             EXPECT_EQ(error, c.error) << c.path << ": " << std::strerror(error);
         }
@@ -330,7 +331,7 @@ TEST_F(FileReplace, CheckLeavesNothingBehind) {
     EXPECT_EQ(slurp(at("old")), "old");
     EXPECT_EQ(fs::last_write_time(dir / "old"), before);
     int error = 0;
-    EXPECT_EQ(kz_replace_check(nullptr, &error), -1);
+    EXPECT_EQ(qv_replace_check(nullptr, &error), -1);
 }
 
 // The clean-up of a stopping signal removes every open stream's named temporary; a commit after it
@@ -338,18 +339,18 @@ TEST_F(FileReplace, CheckLeavesNothingBehind) {
 TEST_F(FileReplace, StopCleanupRemovesTheTemporaries) {
     put(at("a"), "old a");
     int error = 0;
-    kz_replacing_file_t a, b;
-    ASSERT_EQ(kz_replace_open(&a, at("a").c_str(), &error), 0);
-    ASSERT_EQ(kz_replace_open(&b, at("b").c_str(), &error), 0);
+    qv_replacing_file_t a, b;
+    ASSERT_EQ(qv_replace_open(&a, at("a").c_str(), &error), 0);
+    ASSERT_EQ(qv_replace_open(&b, at("b").c_str(), &error), 0);
     if (a.unnamed) GTEST_SKIP() << "the temporaries have no name here: the named test program runs this";
     std::fputs("partial", a.f);
     EXPECT_EQ(names().size(), 3u);
-    kz_replace_remove_temps();
+    qv_temps_remove_all();
     EXPECT_EQ(names(), std::set<std::string>{"a"});
-    EXPECT_EQ(kz_replace_commit(&a, &error), -1);
+    EXPECT_EQ(qv_replace_commit(&a, &error), -1);
     EXPECT_EQ(error, ENOENT);
     EXPECT_EQ(slurp(at("a")), "old a");
-    kz_replace_abandon(&b);
+    qv_replace_abandon(&b);
     EXPECT_EQ(names(), std::set<std::string>{"a"});
 }
 
@@ -365,11 +366,11 @@ TEST_F(FileReplace, FailedWriteKeepsTheOldFile) {
     tiny.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
     int error = 0;
-    kz_replacing_file_t w;
-    int rc = kz_replace_open(&w, path.c_str(), &error);
+    qv_replacing_file_t w;
+    int rc = qv_replace_open(&w, path.c_str(), &error);
     const std::string block(1000, 'x');
     for (int i = 0; rc == 0 && i < 10; i++) std::fwrite(block.data(), 1, block.size(), w.f);
-    if (rc == 0) rc = kz_replace_commit(&w, &error);
+    if (rc == 0) rc = qv_replace_commit(&w, &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(error, EFBIG) << std::strerror(error);
@@ -392,7 +393,7 @@ TEST_F(FileReplace, OwnerGroupAndModeAreKept) {
         ASSERT_EQ(chown(path.c_str(), uid, gid), 0);
         ASSERT_EQ(chmod(path.c_str(), mode), 0);
         int error = 0;
-        ASSERT_EQ(kz_replace_file(path.c_str(), "new", 3, &error), 0) << std::strerror(error);
+        ASSERT_EQ(qv_replace_file(path.c_str(), "new", 3, &error), 0) << std::strerror(error);
         const struct stat st = stat_of(path);
         EXPECT_EQ(slurp(path), "new");
         EXPECT_EQ(st.st_uid, uid) << std::oct << mode;
@@ -424,14 +425,14 @@ TEST_F(FileReplace, EveryNameTheSystemTakesIsWritten) {
         put(path, "old");
         ASSERT_EQ(slurp(path), "old") << path.size() << " characters: the case itself is wrong";
         int error = 0;
-        kz_replacing_file_t w;
-        ASSERT_EQ(kz_replace_open(&w, path.c_str(), &error), 0)
+        qv_replacing_file_t w;
+        ASSERT_EQ(qv_replace_open(&w, path.c_str(), &error), 0)
             << c.path.filename().string().size() << " characters: " << std::strerror(error);
         EXPECT_LE(w.temp.size(), 255u);
         EXPECT_EQ(qv_test_files::temporaries_beside(c.path),
                   w.unnamed ? std::vector<std::string>{} : std::vector<std::string>{w.temp});
         std::fputs("new", w.f);
-        ASSERT_EQ(kz_replace_commit(&w, &error), 0) << std::strerror(error);
+        ASSERT_EQ(qv_replace_commit(&w, &error), 0) << std::strerror(error);
         EXPECT_EQ(slurp(path), "new");
         EXPECT_TRUE(qv_test_files::temporaries_beside(c.path).empty());
     }
@@ -509,13 +510,13 @@ TEST_F(FileReplace, FilesTheUserMayNotWrite) {
             int error = 0;
             std::string seen;
             {
-                kz_replacing_file_t w;
-                const int rc = kz_replace_open(&w, path.c_str(), &error);
+                qv_replacing_file_t w;
+                const int rc = qv_replace_open(&w, path.c_str(), &error);
                 seen = result(rc, error);
                 const bool direct = rc == 0 && w.direct;
                 if (rc == 0) std::fputs("new", w.f);
-                if (rc == 0 && kz_replace_commit(&w, &error) != 0) seen += " commit " + result(-1, error);
-                const int checked = kz_replace_check(path.c_str(), &error);
+                if (rc == 0 && qv_replace_commit(&w, &error) != 0) seen += " commit " + result(-1, error);
+                const int checked = qv_replace_check(path.c_str(), &error);
                 seen += "|" + result(checked, error) + "|" + slurp(path);
                 int count = 0;
                 for (const auto& e : fs::directory_iterator(folder)) count += e.path() == path ? 1 : 100;
@@ -602,20 +603,20 @@ TEST_F(FileReplace, FilesARenameCannotReplace) {
             std::string seen;
             if (!c.exists) {
                 int error = 0;
-                const int checked = kz_replace_check(path.c_str(), &error);
+                const int checked = qv_replace_check(path.c_str(), &error);
                 seen =
                     result(checked, error) + "|" +
                     std::to_string(std::distance(fs::directory_iterator(folder), fs::directory_iterator())) +
                     " names|";
             }
             int error = 0;
-            kz_replacing_file_t w;
-            const int rc = kz_replace_open(&w, path.c_str(), &error);
+            qv_replacing_file_t w;
+            const int rc = qv_replace_open(&w, path.c_str(), &error);
             seen += result(rc, error);
             const bool direct = rc == 0 && w.direct;
             if (rc == 0) std::fputs("new", w.f);
-            if (rc == 0 && kz_replace_commit(&w, &error) != 0) seen += " commit " + result(-1, error);
-            const int checked = kz_replace_check(path.c_str(), &error);
+            if (rc == 0 && qv_replace_commit(&w, &error) != 0) seen += " commit " + result(-1, error);
+            const int checked = qv_replace_check(path.c_str(), &error);
             seen += "|" + result(checked, error) + "|" + slurp(path);
             int count = 0;
             for (const auto& e : fs::directory_iterator(folder)) count += e.path() == path ? 1 : 100;
@@ -646,7 +647,7 @@ TEST_F(FileReplace, TemporariesArePrivateUntilTheCommit) {
         const char* what;
         mode_t old_mode; // 0: a new file
         mode_t mask;
-        bool as_new;  // kz_replace_file_as with another owner (as root) and mode 0640
+        bool as_new;  // qv_replace_file_as with another owner (as root) and mode 0640
         mode_t final; // the file's mode after the commit
     } cases[] = {
         {"an old 644 file", 0644, 022, false, 0644},
@@ -664,11 +665,11 @@ TEST_F(FileReplace, TemporariesArePrivateUntilTheCommit) {
             put(path, "old");
             ASSERT_EQ(chmod(path.c_str(), c.old_mode), 0);
         }
-        const kz_file_attrs_t attrs = {uid, gid, 0640, {}};
+        const qv_file_attrs_t attrs = {uid, gid, 0640, {}};
         const mode_t saved = umask(c.mask);
         int error = 0;
-        kz_replacing_file_t w;
-        const int rc = kz_replace_open(&w, path.c_str(), &error, c.as_new ? &attrs : nullptr);
+        qv_replacing_file_t w;
+        const int rc = qv_replace_open(&w, path.c_str(), &error, c.as_new ? &attrs : nullptr);
         umask(saved);
         ASSERT_EQ(rc, 0) << c.what << ": " << std::strerror(error);
         std::fputs("new", w.f);
@@ -681,7 +682,7 @@ TEST_F(FileReplace, TemporariesArePrivateUntilTheCommit) {
             EXPECT_EQ(temp.st_mode & 07777, 0600u) << c.what << ": the temporary while it is written";
             EXPECT_EQ(temp.st_uid, geteuid()) << c.what;
         }
-        ASSERT_EQ(kz_replace_commit(&w, &error), 0) << c.what << ": " << std::strerror(error);
+        ASSERT_EQ(qv_replace_commit(&w, &error), 0) << c.what << ": " << std::strerror(error);
         const struct stat done = stat_of(path);
         EXPECT_EQ(done.st_mode & 07777, c.final) << c.what;
         if (c.as_new) {
@@ -710,8 +711,8 @@ TEST_F(FileReplace, EveryTemporaryIsPrivateAsItAppears) {
     std::atomic<bool> done{false};
     std::thread writer([&] {
         for (int i = 0, error = 0; i < ROUNDS; i++) {
-            kz_replace_check(checked.c_str(), &error);
-            kz_replace_file(streamed.c_str(), "private", 7, &error);
+            qv_replace_check(checked.c_str(), &error);
+            qv_replace_file(streamed.c_str(), "private", 7, &error);
         }
         done = true;
     });
@@ -859,7 +860,7 @@ TEST_F(FileReplace, NoMomentOpensTheNewContentsToOthers) {
         put(old.string(), "old");
         ASSERT_EQ(chown(old.c_str(), c.owner, OTHER_GROUP), 0);
         ASSERT_EQ(chmod(old.c_str(), 0640), 0);
-        const kz_file_attrs_t attrs = {c.owner, OTHER_GROUP, 0640, {}};
+        const qv_file_attrs_t attrs = {c.owner, OTHER_GROUP, 0640, {}};
         const fs::path saved = c.put_aside ? folder / "new.ppm" : old;
         const std::string seen = qv_child::result_of([&] {
             std::atomic<int> listener{-1};
@@ -881,13 +882,13 @@ TEST_F(FileReplace, NoMomentOpensTheNewContentsToOthers) {
                 }
                 listener = fd;
                 int error = 0;
-                kz_replacing_file_t w;
-                int rc = kz_replace_open(&w, saved.c_str(), &error, c.put_aside ? &attrs : nullptr);
+                qv_replacing_file_t w;
+                int rc = qv_replace_open(&w, saved.c_str(), &error, c.put_aside ? &attrs : nullptr);
                 if (rc == 0) {
                     std::fputs("new and private", w.f);
                     std::fflush(w.f);
                     std::fputs(", still private", w.f);
-                    rc = kz_replace_commit(&w, &error);
+                    rc = qv_replace_commit(&w, &error);
                 }
                 saving = result(rc, error);
                 done = true;
@@ -960,7 +961,7 @@ bool refuse_mode_changes() {
 namespace {
 
 extern "C" void stop_and_exit(int) {
-    kz_replace_stop();
+    qv_temps_stop();
     _exit(0);
 }
 
@@ -987,7 +988,7 @@ TEST_F(FileReplace, FileSystemThatKeepsNoModes) {
         } else {
             for (const char* name : {"new", "old"}) {
                 int error = 0;
-                const int rc = kz_replace_file(at(name).c_str(), "new", 3, &error);
+                const int rc = qv_replace_file(at(name).c_str(), "new", 3, &error);
                 seen += std::string(seen.empty() ? "" : ", ") + name + " " + result(rc, error);
             }
         }
@@ -1069,12 +1070,12 @@ TEST_F(FileReplace, CommitStepsRefusedIgnoredOrFailed) {
             std::string out;
             for (const char* name : {"old", "new"}) {
                 int error = 0;
-                const int rc = kz_replace_check(at(name).c_str(), &error);
+                const int rc = qv_replace_check(at(name).c_str(), &error);
                 out += std::string(out.empty() ? "" : ", ") + "check " + name + " " + result(rc, error);
             }
             for (const char* name : {"old", "new"}) {
                 int error = 0;
-                const int rc = kz_replace_file(at(name).c_str(), "new", 3, &error);
+                const int rc = qv_replace_file(at(name).c_str(), "new", 3, &error);
                 out += std::string(", ") + name + " " + result(rc, error);
             }
             return out;
@@ -1132,7 +1133,7 @@ TEST_F(FileReplace, GiveStepsAnsweredYesAndNotTakenWriteIntoTheOldFile) {
             const std::string why = qv_answers::answer({c.call}, 0);
             if (!why.empty()) return "skip " + why;
             int error = 0;
-            const int rc = kz_replace_file(old.c_str(), "new", 3, &error);
+            const int rc = qv_replace_file(old.c_str(), "new", 3, &error);
             return result(rc, error);
         });
         if (seen.compare(0, 5, "skip ") == 0) GTEST_SKIP() << seen.substr(5);
@@ -1176,7 +1177,7 @@ TEST_F(FileReplace, NewFileMadeUnderItsOwnNameIsWholeOrGone) {
         }).detach();
         const std::string data(BIG, 'w');
         int error = 0;
-        kz_replace_file(big.c_str(), data.data(), data.size(), &error);
+        qv_replace_file(big.c_str(), data.data(), data.size(), &error);
         _exit(4); // the stop came too late
     }
     int status = 0;
@@ -1199,7 +1200,7 @@ TEST_F(FileReplace, NewFileMadeUnderItsOwnNameIsWholeOrGone) {
         if (!why.empty() || !qv_answers::answer({__NR_fchmod}, EPERM).empty()) return std::string("skip");
         const std::string data(700 << 10, 'p');
         int error = 0;
-        const int rc = kz_replace_file((small / "new.ppm").c_str(), data.data(), data.size(), &error);
+        const int rc = qv_replace_file((small / "new.ppm").c_str(), data.data(), data.size(), &error);
         return result(rc, error);
     });
     if (seen == "skip") GTEST_SKIP() << "no seccomp filter could be installed";
@@ -1319,8 +1320,8 @@ TEST_F(FileReplace, SavesAreOnTheDiskBeforeTheyAreDone) {
     put(at("old"), "old contents");
     std::string trace = disk_steps(dir, [&] {
         int error = 0;
-        kz_replace_file(at("old").c_str(), "new", 3, &error);
-        kz_replace_file(at("new").c_str(), "new", 3, &error);
+        qv_replace_file(at("old").c_str(), "new", 3, &error);
+        qv_replace_file(at("new").c_str(), "new", 3, &error);
     });
     if (trace.compare(0, 5, "skip ") == 0) GTEST_SKIP() << trace.substr(5);
     EXPECT_TRUE(comes_after(trace, "rename", "fsync folder")) << trace;
@@ -1337,8 +1338,8 @@ TEST_F(FileReplace, SavesAreOnTheDiskBeforeTheyAreDone) {
         if (!why.empty() || !qv_answers::answer({__NR_fchmod}, EPERM).empty()) return std::string("skip");
         return disk_steps(dir, [&] {
             int error = 0;
-            kz_replace_file(at("old").c_str(), "newer", 5, &error);
-            kz_replace_file(at("new").c_str(), "newer", 5, &error);
+            qv_replace_file(at("old").c_str(), "newer", 5, &error);
+            qv_replace_file(at("new").c_str(), "newer", 5, &error);
         });
     });
     if (copied.compare(0, 4, "skip") == 0) GTEST_SKIP() << "no seccomp filter could be installed";
@@ -1367,7 +1368,7 @@ TEST_F(FileReplace, FailedCopyAfterARefusedRenameLeavesNoTemporary) {
         if (!qv_answers::drop_capability(CAP_FOWNER)) return std::string("skip");
         const std::string data(700 << 10, 'p');
         int error = 0;
-        const int rc = kz_replace_file(old.c_str(), data.data(), data.size(), &error);
+        const int rc = qv_replace_file(old.c_str(), data.data(), data.size(), &error);
         return result(rc, error);
     });
     if (seen == "skip") GTEST_SKIP() << "capabilities cannot be dropped here";
@@ -1387,12 +1388,12 @@ TEST_F(FileReplace, StopWhileTemporariesAreMadeLeavesNone) {
             signal(SIGTERM, stop_and_exit);
             const std::string checked = at("checked"), streamed = at("streamed");
             auto check = [&] {
-                for (int error = 0;;) kz_replace_check(checked.c_str(), &error);
+                for (int error = 0;;) qv_replace_check(checked.c_str(), &error);
             };
             auto stream = [&] {
                 for (int error = 0;;) {
-                    kz_replacing_file_t w;
-                    if (kz_replace_open(&w, streamed.c_str(), &error) == 0) std::fputs("data", w.f);
+                    qv_replacing_file_t w;
+                    if (qv_replace_open(&w, streamed.c_str(), &error) == 0) std::fputs("data", w.f);
                 }
             };
             std::thread(check).detach();

@@ -5,6 +5,7 @@
 // tells apart are told apart without reading their folder. Built twice: as the file system here
 // makes temporaries, and as one that makes no unnamed one.
 #include "files/file_replace.h"
+#include "files/temporaries_list.h"
 #include "files/same_file.h"
 #include "support/child_result.h"
 #include "support/test_files.h"
@@ -152,14 +153,14 @@ TEST_F(FileWrites, WritingIntoAnOldFileCutsItFirst) {
                 int error = 0;
                 int rc = 0;
                 if (stream) {
-                    kz_replacing_file_t w;
-                    rc = kz_replace_open(&w, f.c_str(), &error);
+                    qv_replacing_file_t w;
+                    rc = qv_replace_open(&w, f.c_str(), &error);
                     if (rc == 0) {
                         std::fputs(new_contents.c_str(), w.f);
-                        rc = kz_replace_commit(&w, &error);
+                        rc = qv_replace_commit(&w, &error);
                     }
                 } else {
-                    rc = kz_replace_file(f.c_str(), new_contents.data(), new_contents.size(), &error);
+                    rc = qv_replace_file(f.c_str(), new_contents.data(), new_contents.size(), &error);
                 }
                 return result(rc, error);
             };
@@ -184,7 +185,7 @@ namespace {
 // The stop handler of a process that removes what the writer listed and ends by the signal, as a
 // program ends by SIGTERM.
 void stop_and_end(int sig) {
-    kz_replace_stop();
+    qv_temps_stop();
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -216,42 +217,42 @@ TEST_F(FileWrites, AStopStillCleansUpAfterManySaves) {
             int error = 0;
             const std::string fresh = (dir / ("new-" + std::to_string(i % 2) + ".ppm")).string();
             const std::string text = "round " + std::to_string(i);
-            if (kz_replace_file(saved.c_str(), text.data(), text.size(), &error) != 0) {
+            if (qv_replace_file(saved.c_str(), text.data(), text.size(), &error) != 0) {
                 say("save " + std::to_string(i) + ": " + result(-1, error));
                 _exit(0);
             }
-            if (kz_replace_check(saved.c_str(), &error) != 0 ||
-                kz_replace_check(fresh.c_str(), &error) != 0) {
+            if (qv_replace_check(saved.c_str(), &error) != 0 ||
+                qv_replace_check(fresh.c_str(), &error) != 0) {
                 say("check " + std::to_string(i) + ": " + result(-1, error));
                 _exit(0);
             }
-            kz_replacing_file_t w;
-            if (kz_replace_open(&w, (i % 2 ? streamed : fresh).c_str(), &error) != 0) {
+            qv_replacing_file_t w;
+            if (qv_replace_open(&w, (i % 2 ? streamed : fresh).c_str(), &error) != 0) {
                 say("open " + std::to_string(i) + ": " + result(-1, error));
                 _exit(0);
             }
             std::fputs(text.c_str(), w.f);
-            if (i % 2 && kz_replace_commit(&w, &error) != 0) {
+            if (i % 2 && qv_replace_commit(&w, &error) != 0) {
                 say("commit " + std::to_string(i) + ": " + result(-1, error));
                 _exit(0);
             }
-            kz_replace_abandon(&w);
+            qv_replace_abandon(&w);
             // Two spellings not there yet: a probe is made under the first and removed.
-            if (kz_same_file((dir / "Shot.ppm").string(), (dir / "shot.ppm").string())) {
+            if (qv_same_file((dir / "Shot.ppm").string(), (dir / "shot.ppm").string())) {
                 say("compare " + std::to_string(i) + ": one file");
                 _exit(0);
             }
         }
         int error = 0;
-        kz_replacing_file_t partial;
-        if (kz_replace_open(&partial, (dir / "partial.ppm").c_str(), &error) != 0) {
+        qv_replacing_file_t partial;
+        if (qv_replace_open(&partial, (dir / "partial.ppm").c_str(), &error) != 0) {
             say("the last open: " + result(-1, error));
             _exit(0);
         }
         std::fputs("partial", partial.f);
         std::fflush(partial.f);
         const int folder = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (kz_replace_make_listed(folder, "probe", &error) < 0) {
+        if (qv_temps_make_listed(folder, "probe", &error) < 0) {
             say("the last probe: " + result(-1, error));
             _exit(0);
         }
@@ -284,7 +285,7 @@ TEST_F(FileWrites, NoProbeInAFolderThatKeepsEveryName) {
     const int why = set_flags(folder, FS_APPEND_FL, true);
     if (why) GTEST_SKIP() << "the folder cannot be marked append-only here: " << std::strerror(why);
     testing::internal::CaptureStderr();
-    const bool same = kz_same_file((folder / "Shot.ppm").string(), (folder / "shot.ppm").string());
+    const bool same = qv_same_file((folder / "Shot.ppm").string(), (folder / "shot.ppm").string());
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(same);
     EXPECT_EQ(said, "");
@@ -316,8 +317,8 @@ TEST_F(FileWrites, FilesThatDifferAreToldApartWithoutReadingTheFolder) {
     };
     const std::string capture = (dir / "f00002.bmp").string();
     for (const char* other : {"settings.ini", "eeprom.nv"}) {
-        EXPECT_FALSE(kz_same_file(capture, (dir / other).string())) << other;
-        EXPECT_FALSE(kz_same_written_file({capture}, {(dir / other).string()})) << other;
+        EXPECT_FALSE(qv_same_file(capture, (dir / other).string())) << other;
+        EXPECT_FALSE(qv_same_written_file({capture}, {(dir / other).string()})) << other;
     }
     EXPECT_EQ(folder_reads(), 0) << "the folder was listed";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);

@@ -22,7 +22,7 @@ std::vector<int16_t> ramp(size_t frames, int start = 0) {
 } // namespace
 
 TEST(AudioFifo, RatioOneIsAPlainCopy) {
-    sdl3::AudioFifo f;
+    sdl2::AudioFifo f;
     auto in = ramp(100);
     f.push(in.data(), 100);
     EXPECT_EQ(f.queued_frames(), 100u);
@@ -43,7 +43,7 @@ TEST(AudioFifo, RatioChangesHowFastTheQueueDrains) {
         size_t consumed;
     } cases[] = {{2.0f, 100, 200}, {0.5f, 100, 50}, {1.01f, 1000, 1010}, {0.99f, 1000, 990}};
     for (const Case& c : cases) {
-        sdl3::AudioFifo f;
+        sdl2::AudioFifo f;
         auto in = ramp(4000);
         f.push(in.data(), 4000);
         ASSERT_TRUE(f.set_ratio(c.ratio));
@@ -57,7 +57,7 @@ TEST(AudioFifo, RatioChangesHowFastTheQueueDrains) {
 }
 
 TEST(AudioFifo, RatioLimits) {
-    sdl3::AudioFifo f;
+    sdl2::AudioFifo f;
     EXPECT_FALSE(f.set_ratio(0.0f));
     EXPECT_FALSE(f.set_ratio(-1.0f));
     EXPECT_FALSE(f.set_ratio(NAN));
@@ -70,7 +70,7 @@ TEST(AudioFifo, RatioLimits) {
 }
 
 TEST(AudioFifo, GrowsWithoutLosingOrder) {
-    sdl3::AudioFifo f;
+    sdl2::AudioFifo f;
     std::vector<int16_t> out(1000 * 2);
     auto first = ramp(1000);
     f.push(first.data(), 1000);
@@ -89,7 +89,7 @@ TEST(AudioFifo, GrowsWithoutLosingOrder) {
 }
 
 TEST(AudioFifo, ProducerAndConsumerOnTwoThreads) {
-    sdl3::AudioFifo f;
+    sdl2::AudioFifo f;
     std::atomic<bool> done{false};
     std::thread producer([&] {
         for (int block = 0; block < 200; block++) {

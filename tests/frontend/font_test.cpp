@@ -24,16 +24,16 @@ class SoftwareTarget : public ::testing::Test {
     SDL_Renderer* renderer = nullptr;
 
     void SetUp() override {
-        sdl3::set_main_ready();
+        sdl2::set_main_ready();
         surface = SDL_CreateRGBSurfaceWithFormat(0, 96, 32, 32, SDL_PIXELFORMAT_ARGB8888);
-        ASSERT_NE(surface, nullptr) << sdl3::error();
+        ASSERT_NE(surface, nullptr) << sdl2::error();
         renderer = SDL_CreateSoftwareRenderer(surface);
-        ASSERT_NE(renderer, nullptr) << sdl3::error();
-        sdl3::set_render_draw_color(renderer, 0, 0, 0, 255);
-        sdl3::render_clear(renderer);
+        ASSERT_NE(renderer, nullptr) << sdl2::error();
+        sdl2::set_render_draw_color(renderer, 0, 0, 0, 255);
+        sdl2::render_clear(renderer);
     }
     void TearDown() override {
-        sdl3::destroy_renderer(renderer);
+        sdl2::destroy_renderer(renderer);
         SDL_FreeSurface(surface);
     }
     uint32_t pixel(int x, int y) const {
@@ -72,8 +72,8 @@ TEST(Font, EveryPrintableCharacterHasItsOwnGlyph) {
 }
 
 TEST_F(SoftwareTarget, TextIsDrawnInTheDrawColour) {
-    sdl3::set_render_draw_color(renderer, 255, 128, 0, 255);
-    ASSERT_TRUE(sdl3::render_debug_text(renderer, 2, 3, "A g~"));
+    sdl2::set_render_draw_color(renderer, 255, 128, 0, 255);
+    ASSERT_TRUE(sdl2::render_debug_text(renderer, 2, 3, "A g~"));
     EXPECT_EQ(compare_glyph('A', 2, 3, 1, 0xFF8000), "");
     EXPECT_EQ(compare_glyph(' ', 10, 3, 1, 0xFF8000), "");
     EXPECT_EQ(compare_glyph('g', 18, 3, 1, 0xFF8000), "");
@@ -81,48 +81,48 @@ TEST_F(SoftwareTarget, TextIsDrawnInTheDrawColour) {
 }
 
 TEST_F(SoftwareTarget, TextFollowsTheRenderScale) {
-    sdl3::set_render_draw_color(renderer, 255, 255, 255, 255);
-    ASSERT_TRUE(sdl3::set_render_scale(renderer, 2, 2));
-    ASSERT_TRUE(sdl3::render_debug_text(renderer, 1, 1, "Q7"));
-    sdl3::set_render_scale(renderer, 1, 1);
+    sdl2::set_render_draw_color(renderer, 255, 255, 255, 255);
+    ASSERT_TRUE(sdl2::set_render_scale(renderer, 2, 2));
+    ASSERT_TRUE(sdl2::render_debug_text(renderer, 1, 1, "Q7"));
+    sdl2::set_render_scale(renderer, 1, 1);
     EXPECT_EQ(compare_glyph('Q', 2, 2, 2, 0xFFFFFF), "");
     EXPECT_EQ(compare_glyph('7', 18, 2, 2, 0xFFFFFF), "");
 }
 
 TEST_F(SoftwareTarget, CharactersWithoutGlyphDrawAsQuestionMarks) {
-    sdl3::set_render_draw_color(renderer, 0, 255, 0, 255);
+    sdl2::set_render_draw_color(renderer, 0, 255, 0, 255);
     // One two-byte UTF-8 character, then a control byte, then a plain letter.
-    ASSERT_TRUE(sdl3::render_debug_text(renderer, 0, 0, "\xC3\xA9\x01k"));
+    ASSERT_TRUE(sdl2::render_debug_text(renderer, 0, 0, "\xC3\xA9\x01k"));
     EXPECT_EQ(compare_glyph('?', 0, 0, 1, 0x00FF00), "");
     EXPECT_EQ(compare_glyph('?', 8, 0, 1, 0x00FF00), "");
     EXPECT_EQ(compare_glyph('k', 16, 0, 1, 0x00FF00), "");
-    EXPECT_FALSE(sdl3::render_debug_text(renderer, 0, 0, nullptr));
+    EXPECT_FALSE(sdl2::render_debug_text(renderer, 0, 0, nullptr));
 }
 
 TEST_F(SoftwareTarget, FormattedTextAndAtlasAfterRelease) {
-    sdl3::set_render_draw_color(renderer, 0, 0, 255, 255);
-    ASSERT_TRUE(sdl3::render_debug_text_format(renderer, 0, 8, "%d%s", 4, "x"));
+    sdl2::set_render_draw_color(renderer, 0, 0, 255, 255);
+    ASSERT_TRUE(sdl2::render_debug_text_format(renderer, 0, 8, "%d%s", 4, "x"));
     EXPECT_EQ(compare_glyph('4', 0, 8, 1, 0x0000FF), "");
-    sdl3::release_debug_font(renderer); // a new atlas is made on the next draw
-    ASSERT_TRUE(sdl3::render_debug_text(renderer, 24, 8, "y"));
+    sdl2::release_debug_font(renderer); // a new atlas is made on the next draw
+    ASSERT_TRUE(sdl2::render_debug_text(renderer, 24, 8, "y"));
     EXPECT_EQ(compare_glyph('y', 24, 8, 1, 0x0000FF), "");
 }
 
 TEST_F(SoftwareTarget, ReadBackSavesTheDrawnPicture) {
-    sdl3::set_render_draw_color(renderer, 10, 20, 30, 255);
+    sdl2::set_render_draw_color(renderer, 10, 20, 30, 255);
     SDL_FRect r{4, 4, 10, 6};
-    ASSERT_TRUE(sdl3::render_fill_rect(renderer, &r));
-    SDL_Surface* s = sdl3::render_read_pixels(renderer, nullptr);
-    ASSERT_NE(s, nullptr) << sdl3::error();
+    ASSERT_TRUE(sdl2::render_fill_rect(renderer, &r));
+    SDL_Surface* s = sdl2::render_read_pixels(renderer, nullptr);
+    ASSERT_NE(s, nullptr) << sdl2::error();
     EXPECT_EQ(s->w, 96);
     EXPECT_EQ(s->h, 32);
     char tmpl[] = "/tmp/qv_bmp_XXXXXX";
     std::filesystem::path dir = mkdtemp(tmpl);
     std::string path = (dir / "shot.bmp").string();
-    ASSERT_TRUE(sdl3::save_bmp(s, path.c_str()));
+    ASSERT_TRUE(sdl2::save_bmp(s, path.c_str()));
     SDL_FreeSurface(s);
     SDL_Surface* back = SDL_LoadBMP(path.c_str());
-    ASSERT_NE(back, nullptr) << sdl3::error();
+    ASSERT_NE(back, nullptr) << sdl2::error();
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_ARGB8888, 0);
     ASSERT_NE(conv, nullptr);
     auto at = [&](int x, int y) {
@@ -132,39 +132,39 @@ TEST_F(SoftwareTarget, ReadBackSavesTheDrawnPicture) {
     EXPECT_EQ(at(0, 0), 0u);
     SDL_FreeSurface(conv);
     SDL_FreeSurface(back);
-    EXPECT_FALSE(sdl3::save_render_bmp(renderer, (dir / "no" / "x.bmp").c_str()));
+    EXPECT_FALSE(sdl2::save_render_bmp(renderer, (dir / "no" / "x.bmp").c_str()));
     std::filesystem::remove_all(dir);
 }
 
 TEST(SdlLayer, RendererByNameUnderTheDummyDriver) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    sdl3::set_main_ready();
-    ASSERT_TRUE(sdl3::init(SDL_INIT_VIDEO)) << sdl3::error();
-    EXPECT_STREQ(sdl3::current_video_driver(), "dummy");
-    ASSERT_GT(sdl3::num_render_drivers(), 0);
-    EXPECT_EQ(sdl3::render_driver(-1), nullptr);
-    EXPECT_EQ(sdl3::render_driver(sdl3::num_render_drivers()), nullptr);
-    SDL_Window* w = sdl3::create_window("t", 64, 48, 0);
-    ASSERT_NE(w, nullptr) << sdl3::error();
-    EXPECT_EQ(sdl3::create_renderer(w, "no-such-driver"), nullptr);
-    EXPECT_STREQ(sdl3::error(), "Couldn't find matching render driver");
-    SDL_Renderer* r = sdl3::create_renderer(w, "SOFTWARE");
-    ASSERT_NE(r, nullptr) << sdl3::error();
-    EXPECT_STREQ(sdl3::renderer_name(r), "software");
+    sdl2::set_main_ready();
+    ASSERT_TRUE(sdl2::init(SDL_INIT_VIDEO)) << sdl2::error();
+    EXPECT_STREQ(sdl2::current_video_driver(), "dummy");
+    ASSERT_GT(sdl2::num_render_drivers(), 0);
+    EXPECT_EQ(sdl2::render_driver(-1), nullptr);
+    EXPECT_EQ(sdl2::render_driver(sdl2::num_render_drivers()), nullptr);
+    SDL_Window* w = sdl2::create_window("t", 64, 48, 0);
+    ASSERT_NE(w, nullptr) << sdl2::error();
+    EXPECT_EQ(sdl2::create_renderer(w, "no-such-driver"), nullptr);
+    EXPECT_STREQ(sdl2::error(), "Couldn't find matching render driver");
+    SDL_Renderer* r = sdl2::create_renderer(w, "SOFTWARE");
+    ASSERT_NE(r, nullptr) << sdl2::error();
+    EXPECT_STREQ(sdl2::renderer_name(r), "software");
     int ow = 0, oh = 0;
-    EXPECT_TRUE(sdl3::render_output_size(r, &ow, &oh));
+    EXPECT_TRUE(sdl2::render_output_size(r, &ow, &oh));
     EXPECT_EQ(ow, 64);
     EXPECT_EQ(oh, 48);
-    EXPECT_FALSE(sdl3::window_is_fullscreen(w));
-    sdl3::destroy_renderer(r);
-    sdl3::destroy_window(w);
-    sdl3::quit();
+    EXPECT_FALSE(sdl2::window_is_fullscreen(w));
+    sdl2::destroy_renderer(r);
+    sdl2::destroy_window(w);
+    sdl2::quit();
 }
 
 TEST(SdlLayer, ClockRunsForward) {
-    uint64_t a = sdl3::ticks_ns();
-    sdl3::delay_ns(2'000'000);
-    uint64_t b = sdl3::ticks_ns();
+    uint64_t a = sdl2::ticks_ns();
+    sdl2::delay_ns(2'000'000);
+    uint64_t b = sdl2::ticks_ns();
     EXPECT_GE(b - a, 2'000'000u);
 }
 
@@ -193,26 +193,26 @@ bool texel_lit(int g, int tx, int ty) {
 // from scale 1 up each glyph must still show at least half its ink. "" when the picture is right,
 // else the first fault found.
 std::string check_glyph_grid(SDL_Renderer* r, float s, float fx, float fy, bool linear) {
-    SDL_Texture* atlas = sdl3::debug_font_atlas(r);
-    if (!atlas) return std::string("no atlas: ") + sdl3::error();
+    SDL_Texture* atlas = sdl2::debug_font_atlas(r);
+    if (!atlas) return std::string("no atlas: ") + sdl2::error();
     SDL_SetTextureScaleMode(atlas, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    sdl3::set_render_scale(r, 1, 1);
-    sdl3::set_render_draw_color(r, 0, 0, 0, 255);
-    sdl3::render_clear(r);
-    sdl3::set_render_scale(r, s, s);
-    sdl3::set_render_draw_color(r, 255, 255, 255, 255);
+    sdl2::set_render_scale(r, 1, 1);
+    sdl2::set_render_draw_color(r, 0, 0, 0, 255);
+    sdl2::render_clear(r);
+    sdl2::set_render_scale(r, s, s);
+    sdl2::set_render_draw_color(r, 255, 255, 255, 255);
     auto origin_x = [&](int g) { return float(GRID_MARGIN + (g % GRID_COLUMNS) * GRID_PITCH) + fx; };
     auto origin_y = [&](int g) { return float(GRID_MARGIN + (g / GRID_COLUMNS) * GRID_PITCH) + fy; };
     for (int g = 0; g < GRID_GLYPHS; g++) {
         const char text[2] = {char(FONT8X8_FIRST + g), 0};
-        if (!sdl3::render_debug_text(r, origin_x(g), origin_y(g), text))
-            return std::string("draw failed: ") + sdl3::error();
+        if (!sdl2::render_debug_text(r, origin_x(g), origin_y(g), text))
+            return std::string("draw failed: ") + sdl2::error();
     }
-    sdl3::set_render_scale(r, 1, 1);
+    sdl2::set_render_scale(r, 1, 1);
     const SDL_Rect area{0, 0, int(std::ceil(s * float(GRID_COLUMNS * GRID_PITCH + GRID_MARGIN))),
                         int(std::ceil(s * float(GRID_ROWS * GRID_PITCH + GRID_MARGIN)))};
-    SDL_Surface* shot = sdl3::render_read_pixels(r, &area);
-    if (!shot) return std::string("read-back failed: ") + sdl3::error();
+    SDL_Surface* shot = sdl2::render_read_pixels(r, &area);
+    if (!shot) return std::string("read-back failed: ") + sdl2::error();
     const bool exact = !linear && s == std::floor(s);
     const int si = int(s);
     const float reach = (linear ? 0.5f : 0.f) + 1.f / s + 0.01f;
@@ -284,22 +284,22 @@ std::string check_positions_and_scales(SDL_Renderer* r) {
 // Text over a background of its own colour, drawn with the linear filter at scales that blend the
 // glyphs' edges: every pixel must keep that colour. The first pixel that does not, or "".
 std::string check_filtered_edges(SDL_Renderer* r) {
-    SDL_Texture* atlas = sdl3::debug_font_atlas(r);
-    if (!atlas) return std::string("no atlas: ") + sdl3::error();
+    SDL_Texture* atlas = sdl2::debug_font_atlas(r);
+    if (!atlas) return std::string("no atlas: ") + sdl2::error();
     SDL_SetTextureScaleMode(atlas, SDL_ScaleModeLinear);
     std::string text;
     for (int c = FONT8X8_FIRST; c <= FONT8X8_LAST; c++) text += char(c);
     const int colour[3] = {200, 120, 40};
     for (float s : {1.5f, 2.5f, 3.f}) {
-        sdl3::set_render_scale(r, 1, 1);
-        sdl3::set_render_draw_color(r, uint8_t(colour[0]), uint8_t(colour[1]), uint8_t(colour[2]), 255);
-        sdl3::render_clear(r);
-        sdl3::set_render_scale(r, s, s);
-        if (!sdl3::render_debug_text(r, 1.3f, 1.6f, text.c_str()))
-            return std::string("draw failed: ") + sdl3::error();
-        sdl3::set_render_scale(r, 1, 1);
-        SDL_Surface* shot = sdl3::render_read_pixels(r, nullptr);
-        if (!shot) return std::string("read-back failed: ") + sdl3::error();
+        sdl2::set_render_scale(r, 1, 1);
+        sdl2::set_render_draw_color(r, uint8_t(colour[0]), uint8_t(colour[1]), uint8_t(colour[2]), 255);
+        sdl2::render_clear(r);
+        sdl2::set_render_scale(r, s, s);
+        if (!sdl2::render_debug_text(r, 1.3f, 1.6f, text.c_str()))
+            return std::string("draw failed: ") + sdl2::error();
+        sdl2::set_render_scale(r, 1, 1);
+        SDL_Surface* shot = sdl2::render_read_pixels(r, nullptr);
+        if (!shot) return std::string("read-back failed: ") + sdl2::error();
         char fault[120] = "";
         for (int y = 0; y < shot->h && !fault[0]; y++)
             for (int x = 0; x < shot->w && !fault[0]; x++) {
@@ -330,22 +330,22 @@ struct RendererRun {
 // cannot draw into a texture that it says it supports is a fault.
 RendererRun on_renderer(const char* name, int w, int h, RendererCheck check) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    sdl3::set_main_ready();
+    sdl2::set_main_ready();
     RendererRun run;
-    if (!sdl3::init(SDL_INIT_VIDEO)) {
-        run.text = std::string("the offscreen video driver does not start: ") + sdl3::error();
+    if (!sdl2::init(SDL_INIT_VIDEO)) {
+        run.text = std::string("the offscreen video driver does not start: ") + sdl2::error();
         return run;
     }
-    SDL_Window* window = sdl3::create_window("font", 64, 64, SDL_WINDOW_HIDDEN);
-    SDL_Renderer* renderer = window ? sdl3::create_renderer(window, name) : nullptr;
+    SDL_Window* window = sdl2::create_window("font", 64, 64, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer = window ? sdl2::create_renderer(window, name) : nullptr;
     SDL_RendererInfo info{};
     if (!window)
-        run.text = std::string("no window on the offscreen video driver: ") + sdl3::error();
+        run.text = std::string("no window on the offscreen video driver: ") + sdl2::error();
     else if (!renderer)
-        run.text = std::string("SDL has no ") + name + " renderer here: " + sdl3::error();
-    else if (!sdl3::renderer_name(renderer) || SDL_strcasecmp(sdl3::renderer_name(renderer), name) != 0)
+        run.text = std::string("SDL has no ") + name + " renderer here: " + sdl2::error();
+    else if (!sdl2::renderer_name(renderer) || SDL_strcasecmp(sdl2::renderer_name(renderer), name) != 0)
         run.text = std::string("SDL made another renderer in its place: ") +
-                   (sdl3::renderer_name(renderer) ? sdl3::renderer_name(renderer) : sdl3::error());
+                   (sdl2::renderer_name(renderer) ? sdl2::renderer_name(renderer) : sdl2::error());
     else if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE))
         run.text = std::string("the ") + name + " renderer here cannot draw into a texture";
     else {
@@ -353,14 +353,14 @@ RendererRun on_renderer(const char* name, int w, int h, RendererCheck check) {
         SDL_Texture* target =
             SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!target || SDL_SetRenderTarget(renderer, target) != 0)
-            run.text = std::string("no target texture: ") + sdl3::error();
+            run.text = std::string("no target texture: ") + sdl2::error();
         else
             run.text = check(renderer);
         if (target) SDL_DestroyTexture(target);
     }
-    if (renderer) sdl3::destroy_renderer(renderer);
-    if (window) sdl3::destroy_window(window);
-    sdl3::quit();
+    if (renderer) sdl2::destroy_renderer(renderer);
+    if (window) sdl2::destroy_window(window);
+    sdl2::quit();
     return run;
 }
 
@@ -417,11 +417,11 @@ RendererRun on_renderer_in_child(const char* name, int w, int h, RendererCheck c
 void check_renderer(const std::string& name, int w, int h, RendererCheck check) {
     if (name == "software") {
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        ASSERT_NE(surface, nullptr) << sdl3::error();
+        ASSERT_NE(surface, nullptr) << sdl2::error();
         SDL_Renderer* software = SDL_CreateSoftwareRenderer(surface);
-        ASSERT_NE(software, nullptr) << sdl3::error();
+        ASSERT_NE(software, nullptr) << sdl2::error();
         EXPECT_EQ(check(software), "");
-        sdl3::destroy_renderer(software);
+        sdl2::destroy_renderer(software);
         SDL_FreeSurface(surface);
         return;
     }

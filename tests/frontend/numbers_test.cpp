@@ -65,7 +65,7 @@ TEST(Numbers, WholeNumbersAsAtolReadsThem) {
     };
     for (const Case& c : cases) {
         size_t used = 99;
-        const kz_number_t n = kz_read_long(c.text, &used);
+        const qv_number_t n = qv_read_long(c.text, &used);
         EXPECT_EQ(n.value, c.value) << '"' << c.text << '"';
         EXPECT_EQ(n.found, c.found) << '"' << c.text << '"';
         EXPECT_EQ(n.whole, c.whole) << '"' << c.text << '"';
@@ -94,7 +94,7 @@ TEST(Numbers, FloatingPointNumbersAsAtofReadsThem) {
          7, true, false},
     };
     for (const Case& c : cases) {
-        const kz_real_t r = kz_read_double(c.text);
+        const qv_real_t r = qv_read_double(c.text);
         EXPECT_EQ(r.value, c.value) << '"' << c.text << '"';
         EXPECT_EQ(r.found, c.found) << '"' << c.text << '"';
         EXPECT_EQ(r.whole, c.whole) << '"' << c.text << '"';
@@ -190,13 +190,13 @@ TEST(Numbers, ANumberBeyondWhatHoldsItIsToldSo) {
         {"-9223372036854775808", true},   {"-9223372036854775809", false},
         {"99999999999999999999x", false}, {"  +00000000000000000000042", true},
     };
-    for (const Whole& w : wholes) EXPECT_EQ(kz_read_long(w.text).fits, w.fits) << w.text;
+    for (const Whole& w : wholes) EXPECT_EQ(qv_read_long(w.text).fits, w.fits) << w.text;
     struct Real {
         const char* text;
         bool fits;
     } reals[] = {{"62.5", true},   {"1e300", true},   {"1e999", false}, {"-1e999", false},
                  {"1e-300", true}, {"1e-400", false}, {"1e-310", false}};
-    for (const Real& r : reals) EXPECT_EQ(kz_read_double(r.text).fits, r.fits) << r.text;
+    for (const Real& r : reals) EXPECT_EQ(qv_read_double(r.text).fits, r.fits) << r.text;
 }
 
 // Such a number is named with the value used, wherever it is read: a variable, whose limits then

@@ -85,7 +85,7 @@ std::string shown(const Attrs& a) {
 TEST_F(Program, AFailedSavePutsTheOldFileBack) {
     const fs::path f = dir / "f";
     spit(f, "old");
-    OldFile old{f.c_str(), true};
+    qv_old_file_t old{f.c_str(), true};
     char err[1024] = "";
     ASSERT_EQ(qv_put_old_file_aside(old, err, sizeof err), 0) << err;
     ASSERT_EQ(slurp(dir / "f.bad"), "old");
@@ -174,7 +174,7 @@ TEST_F(Program, AnOldFileIsPutAsideOnceUnderAFreeName) {
         fs::create_directory(d);
         c.make(d);
         const std::string path = (d / "f").string();
-        OldFile old{path.c_str(), c.pending};
+        qv_old_file_t old{path.c_str(), c.pending};
         char err[1024] = "";
         EXPECT_EQ(qv_put_old_file_aside(old, err, sizeof err), c.result);
         std::string want_err = c.err;
@@ -200,7 +200,7 @@ TEST_F(Program, TheMenuSavePutsTheOldSettingsAsideFirst) {
     const fs::path ini = dir / "settings.ini";
     spit(ini, "volume=7\nbezel=0\n");
     fs::permissions(ini, fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
-    OldFile old{ini.c_str(), true};
+    qv_old_file_t old{ini.c_str(), true};
     MenuUI m;
     m.settings_old = &old;
     m.tab = MenuUI::TAB_SYSTEM;
@@ -224,7 +224,7 @@ TEST_F(Program, TheMenuSavePutsTheOldSettingsAsideFirst) {
     const fs::path ini2 = full / "settings.ini";
     spit(ini2, "volume=7\n");
     take_every_spare_name(ini2);
-    OldFile stuck{ini2.c_str(), true};
+    qv_old_file_t stuck{ini2.c_str(), true};
     m.settings_old = &stuck;
     const MenuAction saved = m.handle_key(SDLK_RETURN, s, ini2.c_str());
     EXPECT_FALSE(saved.close);
@@ -239,7 +239,7 @@ TEST_F(Program, TheMenuSavePutsTheOldSettingsAsideFirst) {
     const fs::path fifo_ini = dir / "fifo.ini";
     const qv_special_files::Fifo fifo(fifo_ini);
     ASSERT_TRUE(fifo.ok());
-    OldFile none{fifo_ini.c_str(), false};
+    qv_old_file_t none{fifo_ini.c_str(), false};
     m.settings_old = &none;
     m.item = 0;
     EXPECT_FALSE(m.handle_key(SDLK_RETURN, s, fifo_ini.c_str()).close);
@@ -574,7 +574,7 @@ TEST_F(Program, APutAsideLineShowsTheNameEscaped) {
     // The line of a file put back after a failed save, and the reason one cannot be put aside.
     const fs::path odd = dir / "odd\x02\n";
     spit(odd, "old");
-    OldFile old{odd.c_str(), true};
+    qv_old_file_t old{odd.c_str(), true};
     char err[1024] = "";
     testing::internal::CaptureStderr();
     ASSERT_EQ(qv_put_old_file_aside(old, err, sizeof err), 0) << err;

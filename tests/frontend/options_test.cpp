@@ -789,18 +789,18 @@ TEST(Options, MessagesShowValuesVisibly) {
         {"U+10FFFF", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(kz_visible(c.typed), c.shown) << c.what;
-        EXPECT_EQ(kz_visible(c.typed).find('\n'), std::string::npos) << c.what;
+        EXPECT_EQ(qv_visible(c.typed), c.shown) << c.what;
+        EXPECT_EQ(qv_visible(c.typed).find('\n'), std::string::npos) << c.what;
     }
     // A line feed and a typed backslash followed by n are two texts, shown as two; so are a text
     // and the same text between typed quotes.
-    EXPECT_NE(kz_visible("not a\nb"), kz_visible("not a\\nb"));
-    EXPECT_NE(kz_visible(""), kz_visible("''"));
-    EXPECT_NE(kz_visible(" x"), kz_visible("' x'"));
+    EXPECT_NE(qv_visible("not a\nb"), qv_visible("not a\\nb"));
+    EXPECT_NE(qv_visible(""), qv_visible("''"));
+    EXPECT_NE(qv_visible(" x"), qv_visible("' x'"));
     // A C1 control and its bytes typed as an escape read differently.
-    EXPECT_NE(kz_visible("\xc2\x9b"), kz_visible("\\u009b"));
-    EXPECT_EQ(kz_escaped(""), "");
-    EXPECT_EQ(kz_quoted("a\\b\xc2\x9b"), "'a\\\\b\\u009b'");
+    EXPECT_NE(qv_visible("\xc2\x9b"), qv_visible("\\u009b"));
+    EXPECT_EQ(qv_escaped(""), "");
+    EXPECT_EQ(qv_quoted("a\\b\xc2\x9b"), "'a\\\\b\\u009b'");
 }
 
 // A value of more than 80 bytes shows its first 80, its escapes kept whole, fewer only by the
@@ -845,7 +845,7 @@ TEST(Options, LongValuesAreCut) {
         {"a blank inside", "my set.zip", "my set.zip"},
         {"a leading blank on a long value", " " + a80, "' " + a79 + "...'"},
     };
-    for (const Case& c : cases) EXPECT_EQ(kz_visible(c.typed), c.shown) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(qv_visible(c.typed), c.shown) << c.what;
     // A message quoting such a value stays short: the unknown option of 100,000 characters.
     Args longer{("-" + std::string(100000, 'v')).c_str()};
     EXPECT_EQ(joined(read(longer).warnings), "unknown option -" + std::string(79, 'v') + "...; ignored");

@@ -2,6 +2,7 @@
 // as files (links followed, the same inode), devices exempt; and the program refusing such a run
 // with one line before anything is written.
 #include "files/file_replace.h"
+#include "files/temporaries_list.h"
 #include "files/same_file.h"
 #include "frontend/run_outputs.h"
 #include "support/exfat_mount.h"
@@ -86,8 +87,8 @@ TEST_F(OutputClash, NamesComparedAsFiles) {
         SCOPED_TRACE(c.what);
         for (const char* n : {"l", "h", "f", "m", "sub/l"}) fs::remove(dir / n);
         if (c.prepare) c.prepare(dir);
-        EXPECT_EQ(kz_same_file(at(c.a), at(c.b)), c.same) << c.a << " and " << c.b;
-        EXPECT_EQ(kz_same_file(at(c.b), at(c.a)), c.same) << c.b << " and " << c.a;
+        EXPECT_EQ(qv_same_file(at(c.a), at(c.b)), c.same) << c.a << " and " << c.b;
+        EXPECT_EQ(qv_same_file(at(c.b), at(c.a)), c.same) << c.b << " and " << c.a;
     }
 }
 
@@ -96,9 +97,9 @@ TEST_F(OutputClash, NamesComparedAsFiles) {
 TEST_F(OutputClash, DevicesAreNeverOneFile) {
     if (!make_null(dir / "null")) GTEST_SKIP() << "mknod: " << std::strerror(errno);
     fs::create_symlink("null", dir / "to_null");
-    EXPECT_FALSE(kz_same_file(at("null"), at("null")));
-    EXPECT_FALSE(kz_same_file(at("null"), at("to_null")));
-    EXPECT_FALSE(kz_same_file(at("./null"), at("to_null")));
+    EXPECT_FALSE(qv_same_file(at("null"), at("null")));
+    EXPECT_FALSE(qv_same_file(at("null"), at("to_null")));
+    EXPECT_FALSE(qv_same_file(at("./null"), at("to_null")));
 }
 
 TEST_F(OutputClash, TheFirstClashIsNamed) {
@@ -231,8 +232,8 @@ TEST_F(OutputClashBindMount, TwoPathsOfOneFolder) {
         {"a/new", "b/other", false}, {"a/new", "new", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(kz_same_file(at(c.a), at(c.b)), c.same) << c.a << " and " << c.b;
-        EXPECT_EQ(kz_same_file(at(c.b), at(c.a)), c.same) << c.b << " and " << c.a;
+        EXPECT_EQ(qv_same_file(at(c.a), at(c.b)), c.same) << c.a << " and " << c.b;
+        EXPECT_EQ(qv_same_file(at(c.b), at(c.a)), c.same) << c.b << " and " << c.a;
     }
 }
 
@@ -721,9 +722,9 @@ TEST_F(OutputClash, CaseMattersWhereTheFileSystemKeepsIt) {
     std::ofstream(dir / "Old.ppm") << "a";
     std::ofstream(dir / "old.ppm") << "a";
     const auto before = snapshot(dir);
-    EXPECT_FALSE(kz_same_file(at("Old.ppm"), at("old.ppm")));
-    EXPECT_FALSE(kz_same_file(at("Shot.ppm"), at("shot.ppm")));
-    EXPECT_FALSE(kz_same_file(at("Sub/new"), at("sub/new")));
+    EXPECT_FALSE(qv_same_file(at("Old.ppm"), at("old.ppm")));
+    EXPECT_FALSE(qv_same_file(at("Shot.ppm"), at("shot.ppm")));
+    EXPECT_FALSE(qv_same_file(at("Sub/new"), at("sub/new")));
     EXPECT_EQ(snapshot(dir), before);
 }
 
@@ -732,14 +733,14 @@ TEST_F(OutputClash, AProbeIsTakenAwayAtAStop) {
     const int folder = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0) << std::strerror(errno);
     int error = 0;
-    const int slot = kz_replace_make_listed(folder, "probe", &error);
+    const int slot = qv_temps_make_listed(folder, "probe", &error);
     ASSERT_GE(slot, 0) << std::strerror(error);
     EXPECT_TRUE(fs::exists(dir / "probe"));
-    EXPECT_LT(kz_replace_make_listed(folder, "probe", &error), 0) << "made exclusively";
+    EXPECT_LT(qv_temps_make_listed(folder, "probe", &error), 0) << "made exclusively";
     EXPECT_EQ(error, EEXIST);
-    kz_replace_remove_temps();
+    qv_temps_remove_all();
     EXPECT_FALSE(fs::exists(dir / "probe")) << "left by a stop";
-    EXPECT_NE(kz_replace_remove_listed(slot, &error), 0);
+    EXPECT_NE(qv_temps_remove_listed(slot, &error), 0);
     EXPECT_EQ(error, ENOENT);
     close(folder);
 }

@@ -123,7 +123,7 @@ TEST(MediaFiles, WavInPiecesEqualsWavWhole) {
         << "a header too long for the format writes nothing";
 }
 
-#include "files/file_save.h"
+#include "text/file_messages.h"
 
 TEST(FileNames, NamesThatWouldBeCutAreRefused) {
     char buf[16];

@@ -4,8 +4,8 @@
 // an exception nobody catches, abort, a stopping signal), and lines printed alternately on
 // standard output and standard error.
 #include "cpu/m68kcpu.h"
-#include "frontend/stop_signals.h"
-#include "frontend/stream_relay.h"
+#include "frontend/process/stop_signals.h"
+#include "frontend/process/stream_relay.h"
 
 #include <csignal>
 #include <cstdio>

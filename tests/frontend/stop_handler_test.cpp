@@ -5,7 +5,7 @@
 // for ever, and the first would never remove the temporaries and end the process: the run would
 // hang.
 #include "files/file_replace.h"
-#include "frontend/stop_signals.h"
+#include "frontend/process/stop_signals.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -162,9 +162,9 @@ TEST(StopHandler, ASecondSignalInsideTheHandlerDoesNotEnterItAgain) {
             sigprocmask(SIG_UNBLOCK, &stops, nullptr);
             window_pipe = fds[1];
             second_signal = c.second;
-            kz_replacing_file_t w;
+            qv_replacing_file_t w;
             int error = 0;
-            if (kz_replace_open(&w, file.c_str(), &error) != 0) _exit(2);
+            if (qv_replace_open(&w, file.c_str(), &error) != 0) _exit(2);
             std::fputs("new, not yet whole", w.f);
             std::fflush(w.f);
             qv_stop_set_claimed_hook(hold_the_window);
@@ -254,9 +254,9 @@ TEST(StopHandler, EachSignalEndsTheProcessByItselfWithoutItsTemporaries) {
             sigset_t all;
             sigfillset(&all);
             sigprocmask(SIG_UNBLOCK, &all, nullptr);
-            kz_replacing_file_t w;
+            qv_replacing_file_t w;
             int error = 0;
-            if (kz_replace_open(&w, file.c_str(), &error) != 0) _exit(3);
+            if (qv_replace_open(&w, file.c_str(), &error) != 0) _exit(3);
             std::fputs("new, not yet whole", w.f);
             std::fflush(w.f);
             StopCleanup cleanup;

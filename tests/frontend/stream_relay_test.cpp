@@ -1,7 +1,7 @@
 // The relay of a standard stream: the thread that prints never waits on a pipe nobody reads; the
 // lines that do not fit are dropped, and their count is said once the stream takes lines again,
 // or at the end; the end never waits on a stream that takes nothing.
-#include "frontend/stream_relay.h"
+#include "frontend/process/stream_relay.h"
 
 #include "support/special_files.h"
 

@@ -107,11 +107,11 @@ std::string reason_for(const std::string& display, Whose whose, Request request)
         reason_fd = fds[1];
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        sdl3::watch_display(hand_reason);
+        sdl2::watch_display(hand_reason);
         if (SDL_Init(SDL_INIT_VIDEO) != 0) _exit(10);
         SDL_Window* window = SDL_CreateWindow("watched", 0, 0, 64, 64, SDL_WINDOW_SHOWN);
         if (!window) _exit(11);
-        sdl3::watch_window(window);
+        sdl2::watch_window(window);
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) _exit(12);

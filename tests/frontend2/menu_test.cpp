@@ -173,8 +173,8 @@ TEST(MenuUI, TheReasonIsDrawnOnTheHelpLine) {
         SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_Renderer* r = SDL_CreateSoftwareRenderer(surf);
         ASSERT_NE(r, nullptr);
-        sdl3::set_render_draw_color(r, 0, 0, 0, 255);
-        sdl3::render_clear(r);
+        sdl2::set_render_draw_color(r, 0, 0, 0, 255);
+        sdl2::render_clear(r);
         MenuUI m;
         m.tab = MenuUI::TAB_SYSTEM;
         m.status = status;
@@ -184,7 +184,7 @@ TEST(MenuUI, TheReasonIsDrawnOnTheHelpLine) {
         out->clear();
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++) out->push_back(px[y * (surf->pitch / 4) + x] & 0xFFFFFF);
-        sdl3::destroy_renderer(r);
+        sdl2::destroy_renderer(r);
         SDL_FreeSurface(surf);
     };
     // Columns with the help colour in the 8 rows of a text line starting at y.
@@ -273,8 +273,8 @@ TEST(MenuUI, PanelPlacementOnTheOutput) {
         SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_Renderer* r = SDL_CreateSoftwareRenderer(surf);
         ASSERT_NE(r, nullptr);
-        sdl3::set_render_draw_color(r, 0, 0, 0, 255);
-        sdl3::render_clear(r);
+        sdl2::set_render_draw_color(r, 0, 0, 0, 255);
+        sdl2::render_clear(r);
         MenuUI m;
         m.render(r, c.w, c.h, Settings(), "0.0.3");
         SDL_RenderPresent(r);
@@ -284,9 +284,9 @@ TEST(MenuUI, PanelPlacementOnTheOutput) {
         EXPECT_EQ(px(c.left_x, c.y) & 0xFFFFFF, 0x00DCFFu) << c.w << "x" << c.h;
         EXPECT_EQ(px(c.right_x, c.y) & 0xFFFFFF, 0xFF3444u) << c.w << "x" << c.h;
         float sx = 0, sy = 0;
-        sdl3::get_render_scale(r, &sx, &sy);
+        sdl2::get_render_scale(r, &sx, &sy);
         EXPECT_EQ(sx, 1.f); // the scale is put back
-        sdl3::destroy_renderer(r);
+        sdl2::destroy_renderer(r);
         SDL_FreeSurface(surf);
     }
 }

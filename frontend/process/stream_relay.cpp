@@ -1,5 +1,5 @@
 // The relay of a windowed run's standard streams.
-#include "frontend/stream_relay.h"
+#include "frontend/process/stream_relay.h"
 
 #include <cerrno>
 #include <chrono>

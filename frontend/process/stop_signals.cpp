@@ -1,9 +1,9 @@
 // A signal that ends the process takes the temporaries of the files being written with it; the
 // old files stay.
-#include "frontend/stop_signals.h"
+#include "frontend/process/stop_signals.h"
 
-#include "files/file_replace.h"
-#include "frontend/stream_relay.h"
+#include "files/temporaries_list.h"
+#include "frontend/process/stream_relay.h"
 
 #include <atomic>
 
@@ -32,7 +32,7 @@ extern "C" void remove_temps_and_stop(int sig) {
         for (;;) pause();
     }
     if (void (*hook)(int) = claimed_hook.load()) hook(sig);
-    kz_replace_stop();
+    qv_temps_stop();
     qv_relay_drain_for_exit(LineRelay::END_BOUND_MS);
     struct sigaction by_default = {};
     by_default.sa_handler = SIG_DFL;
