@@ -15,9 +15,6 @@ int (*verify_pending)(void) = nullptr;
 
 namespace {
 
-// The interpreter's bus over this board, below.
-extern const m68k_bus_t MAIN_BUS;
-
 static_assert(offsetof(vexa_machine_t, pf) == offsetof(vexa_machine_t, spr) + VEXA_SPR_SIZE);
 static_assert(offsetof(vexa_machine_t, text) == offsetof(vexa_machine_t, pf) + VEXA_PF_SIZE);
 static_assert(offsetof(vexa_machine_t, chr) == offsetof(vexa_machine_t, text) + VEXA_TEXT_SIZE);
@@ -144,7 +141,6 @@ int vexa_init(vexa_machine_t* m, const char* zip_path, char* err, size_t err_siz
     memset(m, 0, sizeof *m);
     if (kz_romset_load(m->rom, zip_path, err, err_size) != 0) return -1;
     G = m;
-    m68k_set_bus(MAIN_BUS);
     vexa_eeprom_init(&m->eeprom);
     m->sound = oq_create(m->rom[ROM_SOUND].data, m->rom[ROM_SAMPLES].data);
     if (!m->sound) {
@@ -187,7 +183,6 @@ void vexa_free(vexa_machine_t* m) {
 
 void vexa_reset(vexa_machine_t* m) {
     G = m;
-    m68k_set_bus(MAIN_BUS);
     memset(m->wram, 0, sizeof m->wram);
     m->frame = 0;
     m->watchdog_armed = 0;
@@ -285,16 +280,16 @@ uint8_t* vexa_ram_ptr(vexa_machine_t* m, uint32_t address) {
     return nullptr;
 }
 
-// ---- The interpreter's bus functions: the sound CPU's map while its context is loaded, else the
-// main bus of G. Word and long accesses are byte accesses at ascending addresses, composed
+// ---- The interpreter's accesses: the sound CPU's map while its context is loaded, else the main
+// bus of G. Word and long accesses are byte accesses at ascending addresses, composed
 // big-endian; plain memory in one piece is read or written directly, with the same result.
 
-static unsigned int main_read8(unsigned int address) {
+unsigned int vexa_cpu_read8(unsigned int address) {
     if (oq_board_t* b = oq_kelvara_active()) return oq_kelvara_bus.read8(b, address);
     return G ? vexa_bus_rd8(G, address) : 0;
 }
 
-static unsigned int main_read16(unsigned int address) {
+unsigned int vexa_cpu_read16(unsigned int address) {
     if (oq_board_t* b = oq_kelvara_active()) return oq_kelvara_bus.read16(b, address);
     vexa_machine_t* m = G;
     if (!m) return 0;
@@ -303,7 +298,7 @@ static unsigned int main_read16(unsigned int address) {
     return hi << 8 | vexa_bus_rd8(m, address + 1);
 }
 
-static unsigned int main_read32(unsigned int address) {
+unsigned int vexa_cpu_read32(unsigned int address) {
     if (oq_board_t* b = oq_kelvara_active()) return oq_kelvara_bus.read32(b, address);
     vexa_machine_t* m = G;
     if (!m) return 0;
@@ -314,7 +309,7 @@ static unsigned int main_read32(unsigned int address) {
     return v;
 }
 
-static void main_write8(unsigned int address, unsigned int value) {
+void vexa_cpu_write8(unsigned int address, unsigned int value) {
     if (oq_board_t* b = oq_kelvara_active()) {
         oq_kelvara_bus.write8(b, address, value);
         return;
@@ -322,7 +317,7 @@ static void main_write8(unsigned int address, unsigned int value) {
     if (G) vexa_bus_wr8(G, address, value & 0xFF);
 }
 
-static void main_write16(unsigned int address, unsigned int value) {
+void vexa_cpu_write16(unsigned int address, unsigned int value) {
     if (oq_board_t* b = oq_kelvara_active()) {
         oq_kelvara_bus.write16(b, address, value);
         return;
@@ -338,7 +333,7 @@ static void main_write16(unsigned int address, unsigned int value) {
     vexa_bus_wr8(m, address + 1, value & 0xFF);
 }
 
-static void main_write32(unsigned int address, unsigned int value) {
+void vexa_cpu_write32(unsigned int address, unsigned int value) {
     if (oq_board_t* b = oq_kelvara_active()) {
         oq_kelvara_bus.write32(b, address, value);
         return;
@@ -354,10 +349,6 @@ static void main_write32(unsigned int address, unsigned int value) {
     }
     for (unsigned int i = 0; i < 4; i++) vexa_bus_wr8(m, address + i, (value >> (24 - 8 * i)) & 0xFF);
 }
-
-namespace {
-const m68k_bus_t MAIN_BUS = {main_read8, main_read16, main_read32, main_write8, main_write16, main_write32};
-} // namespace
 
 void m68k_write_memory_32_pd(unsigned int address, unsigned int value) {
     oq_board_t* b = oq_kelvara_active();

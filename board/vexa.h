@@ -140,6 +140,17 @@ void vexa_run_frame(vexa_machine_t* m);
 void vexa_set_verify_query(int (*pending)(void));
 int run_cycles(vexa_machine_t* m, int budget);
 
+// The interpreter's accesses on this board: the sound CPU's map while the sound board's context is
+// loaded (oq_kelvara_active), else the main bus of the current machine. A program that runs the
+// board binds the interpreter's six bus functions to these by linking qv_main_bus
+// (board/bus/main_bus.cpp).
+unsigned int vexa_cpu_read8(unsigned int address);
+unsigned int vexa_cpu_read16(unsigned int address);
+unsigned int vexa_cpu_read32(unsigned int address);
+void vexa_cpu_write8(unsigned int address, unsigned int value);
+void vexa_cpu_write16(unsigned int address, unsigned int value);
+void vexa_cpu_write32(unsigned int address, unsigned int value);
+
 // The interpreter's optional bus functions.
 void m68k_write_memory_32_pd(unsigned int address, unsigned int value);
 unsigned int m68k_read_disassembler_16(unsigned int address);
