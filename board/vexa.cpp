@@ -1,5 +1,6 @@
 // The Vexa board: machine set-up and tear-down, the main CPU's bus with its ports, latches and
-// shared RAM, the interpreter's bus functions, and the frame scheduler with the watchdog.
+// shared RAM, and the frame scheduler with the watchdog. The interpreter's bus functions over it
+// are in bus/main_bus.cpp.
 #include "board/vexa.h"
 
 #include "board/board_error.h"
@@ -97,25 +98,6 @@ void port_write(vexa_machine_t* m, uint32_t a, uint32_t v) {
         case 0x15: set_low(&m->latch_4a0014, v); break;
         default: break;
     }
-}
-
-// The host bytes behind [a, a + len) when they are plain memory in one piece (program ROM or RAM),
-// so word and long accesses can skip the byte decode. Null when any byte needs the decode.
-inline const uint8_t* direct_read(vexa_machine_t* m, uint32_t a, uint32_t len) {
-    if (a + len <= VEXA_ROM_END) return m->rom[ROM_PROGRAM].data ? m->rom[ROM_PROGRAM].data + a : nullptr;
-    if (a - VEXA_WRAM_BASE < VEXA_WRAM_END - VEXA_WRAM_BASE) {
-        uint32_t o = a & (VEXA_WRAM_SIZE - 1);
-        return o + len <= VEXA_WRAM_SIZE ? m->wram + o : nullptr;
-    }
-    if (a - VEXA_PAL_BASE <= VEXA_PAL_SIZE - len) return m->pal + (a - VEXA_PAL_BASE);
-    if (a - VEXA_SPR_BASE <= (VEXA_VIDEO_END - VEXA_SPR_BASE) - len)
-        return video_ram(m) + (a - VEXA_SPR_BASE);
-    return nullptr;
-}
-
-inline uint8_t* direct_write(vexa_machine_t* m, uint32_t a, uint32_t len) {
-    if (a < VEXA_ROM_END) return nullptr;
-    return const_cast<uint8_t*>(direct_read(m, a, len));
 }
 
 void watchdog_reset(vexa_machine_t* m) {
@@ -278,76 +260,6 @@ uint8_t* vexa_ram_ptr(vexa_machine_t* m, uint32_t address) {
     if (a - VEXA_PAL_BASE < VEXA_PAL_SIZE) return m->pal + (a - VEXA_PAL_BASE);
     if (a - VEXA_SPR_BASE < VEXA_VIDEO_END - VEXA_SPR_BASE) return video_ram(m) + (a - VEXA_SPR_BASE);
     return nullptr;
-}
-
-// ---- The interpreter's accesses: the sound CPU's map while its context is loaded, else the main
-// bus of G. Word and long accesses are byte accesses at ascending addresses, composed
-// big-endian; plain memory in one piece is read or written directly, with the same result.
-
-unsigned int vexa_cpu_read8(unsigned int address) {
-    if (oq_board_t* b = oq_kelvara_active()) return oq_kelvara_bus.read8(b, address);
-    return G ? vexa_bus_rd8(G, address) : 0;
-}
-
-unsigned int vexa_cpu_read16(unsigned int address) {
-    if (oq_board_t* b = oq_kelvara_active()) return oq_kelvara_bus.read16(b, address);
-    vexa_machine_t* m = G;
-    if (!m) return 0;
-    if (const uint8_t* p = direct_read(m, address & VEXA_ADDR_MASK, 2)) return p[0] << 8 | p[1];
-    unsigned int hi = vexa_bus_rd8(m, address);
-    return hi << 8 | vexa_bus_rd8(m, address + 1);
-}
-
-unsigned int vexa_cpu_read32(unsigned int address) {
-    if (oq_board_t* b = oq_kelvara_active()) return oq_kelvara_bus.read32(b, address);
-    vexa_machine_t* m = G;
-    if (!m) return 0;
-    if (const uint8_t* p = direct_read(m, address & VEXA_ADDR_MASK, 4))
-        return static_cast<unsigned int>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-    unsigned int v = 0;
-    for (unsigned int i = 0; i < 4; i++) v = v << 8 | vexa_bus_rd8(m, address + i);
-    return v;
-}
-
-void vexa_cpu_write8(unsigned int address, unsigned int value) {
-    if (oq_board_t* b = oq_kelvara_active()) {
-        oq_kelvara_bus.write8(b, address, value);
-        return;
-    }
-    if (G) vexa_bus_wr8(G, address, value & 0xFF);
-}
-
-void vexa_cpu_write16(unsigned int address, unsigned int value) {
-    if (oq_board_t* b = oq_kelvara_active()) {
-        oq_kelvara_bus.write16(b, address, value);
-        return;
-    }
-    vexa_machine_t* m = G;
-    if (!m) return;
-    if (uint8_t* p = direct_write(m, address & VEXA_ADDR_MASK, 2)) {
-        p[0] = static_cast<uint8_t>(value >> 8);
-        p[1] = static_cast<uint8_t>(value);
-        return;
-    }
-    vexa_bus_wr8(m, address, (value >> 8) & 0xFF);
-    vexa_bus_wr8(m, address + 1, value & 0xFF);
-}
-
-void vexa_cpu_write32(unsigned int address, unsigned int value) {
-    if (oq_board_t* b = oq_kelvara_active()) {
-        oq_kelvara_bus.write32(b, address, value);
-        return;
-    }
-    vexa_machine_t* m = G;
-    if (!m) return;
-    if (uint8_t* p = direct_write(m, address & VEXA_ADDR_MASK, 4)) {
-        p[0] = static_cast<uint8_t>(value >> 24);
-        p[1] = static_cast<uint8_t>(value >> 16);
-        p[2] = static_cast<uint8_t>(value >> 8);
-        p[3] = static_cast<uint8_t>(value);
-        return;
-    }
-    for (unsigned int i = 0; i < 4; i++) vexa_bus_wr8(m, address + i, (value >> (24 - 8 * i)) & 0xFF);
 }
 
 void m68k_write_memory_32_pd(unsigned int address, unsigned int value) {
