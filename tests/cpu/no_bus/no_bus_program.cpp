@@ -1,5 +1,5 @@
-// A program that runs the interpreter and defines no bus: its link must fail and name the bus
-// functions it lacks.
+// A program that runs the interpreter and defines no bus of its own. Linked without one its link
+// must fail, naming the bus functions it lacks; linked with two, naming the duplicates.
 #include "cpu/m68kcpu.h"
 
 int main() {
