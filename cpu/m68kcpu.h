@@ -194,7 +194,7 @@ void m68k_set_reg(int regnum, unsigned int value);
 
 // The bus. The program that embeds the interpreter defines these six and the interpreter calls
 // them directly, so an access costs one plain call. The interpreter's library names nothing of the
-// board: each program binds its bus at link time, from object files that every link includes
+// board: each program binds its bus at link time, from a library that every link takes whole,
 // whatever the order of its libraries. A program without one fails to link, naming these
 // functions; a program with two fails on the duplicate. Writes take the low 8, 16 or 32 bits of
 // value.

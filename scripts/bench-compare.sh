@@ -52,10 +52,12 @@ echo "building the current tree in $root/build/release"
 build "$root" "$root/build/release"
 labels+=("current=$root/build/release")
 
-# Other work on the machine slows single runs by a fifth at times. The benchmarks ask for the
-# highest priority, so that the core is theirs while they run (the niceness the system gave is
-# read back: it may refuse), each tree runs in turn, round after round, and the summary gives each
-# figure's median and best over the rounds.
+# Other work on the machine slows single runs by a fifth at times, and the same program runs up to
+# half again as fast in one process as in the next (where the system places its stack and memory
+# is new in each). The benchmarks ask for the highest priority, so that the core is theirs while
+# they run (the niceness the system gave is read back: it may refuse); each is copied to one path
+# before it runs, so that no tree's longer path moves its stack; each tree runs in turn, round after
+# round, and the summary gives each figure's median and best over the rounds.
 prio=()
 if [ "$(nice -n -20 nice 2>/dev/null)" = "-20" ]; then
   prio=(nice -n -20)
@@ -63,12 +65,14 @@ else
   echo "bench-compare: the system refused a raised priority; the benchmarks share the core" >&2
 fi
 log=$(mktemp)
+run_dir=$(mktemp -d)
 for name in "${targets[@]}"; do
   dir=${name#bench_}
   for round in $(seq 1 "$rounds"); do
     for l in "${labels[@]}"; do
       echo "== $name, ${l%%=*}, round $round, core $core"
-      out=$("${prio[@]}" taskset -c "$core" "${l#*=}/bench/$dir/$name" --benchmark_min_time="${QV_BENCH_MIN_TIME:-0.5}" 2>/dev/null |
+      cp "${l#*=}/bench/$dir/$name" "$run_dir/$name"
+      out=$("${prio[@]}" taskset -c "$core" "$run_dir/$name" --benchmark_min_time="${QV_BENCH_MIN_TIME:-0.5}" 2>/dev/null |
         grep '^BM_')
       echo "$out"
       sed "s|^|${l%%=*} |" <<<"$out" >>"$log"
@@ -89,4 +93,4 @@ awk '{
     function flush() { if (n) printf "%-28s %-16s %-10s median %10.4g  best %10.4g\n", b, c, l, (n % 2 ? x[(n + 1) / 2] : (x[n / 2] + x[n / 2 + 1]) / 2), x[n] }
     { if ($1 != b || $2 != c || $3 != l) { flush(); n = 0 } b = $1; c = $2; l = $3; x[++n] = $4 }
     END { flush() }'
-rm -f "$log"
+rm -rf "$log" "$run_dir"

@@ -1,6 +1,6 @@
-// The interpreter's bus in a program that runs the Vexa board. Objects of their own, not a part of
-// the board's library, so that every program that links them has its bus whatever the order of its
-// libraries.
+// The interpreter's bus in a program that runs the Vexa board. A library of its own, not a part of
+// the board's, which every program that names it links whole: it has its bus whatever the order of
+// its libraries.
 #include "board/vexa.h"
 #include "cpu/m68kcpu.h"
 #include "sound/korvu_oq.h"
