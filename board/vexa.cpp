@@ -1,5 +1,6 @@
 // The Vexa board: machine set-up and tear-down, the main CPU's bus with its ports, latches and
-// shared RAM, the interpreter's bus functions, and the frame scheduler with the watchdog.
+// shared RAM, and the frame scheduler with the watchdog. The interpreter's bus functions over it
+// are in bus/main_bus.cpp.
 #include "board/vexa.h"
 
 #include "board/board_error.h"
@@ -14,9 +15,6 @@ vexa_machine_t* G = nullptr;
 int (*verify_pending)(void) = nullptr;
 
 namespace {
-
-// The interpreter's bus over this board, below.
-extern const m68k_bus_t MAIN_BUS;
 
 static_assert(offsetof(vexa_machine_t, pf) == offsetof(vexa_machine_t, spr) + VEXA_SPR_SIZE);
 static_assert(offsetof(vexa_machine_t, text) == offsetof(vexa_machine_t, pf) + VEXA_PF_SIZE);
@@ -102,25 +100,6 @@ void port_write(vexa_machine_t* m, uint32_t a, uint32_t v) {
     }
 }
 
-// The host bytes behind [a, a + len) when they are plain memory in one piece (program ROM or RAM),
-// so word and long accesses can skip the byte decode. Null when any byte needs the decode.
-inline const uint8_t* direct_read(vexa_machine_t* m, uint32_t a, uint32_t len) {
-    if (a + len <= VEXA_ROM_END) return m->rom[ROM_PROGRAM].data ? m->rom[ROM_PROGRAM].data + a : nullptr;
-    if (a - VEXA_WRAM_BASE < VEXA_WRAM_END - VEXA_WRAM_BASE) {
-        uint32_t o = a & (VEXA_WRAM_SIZE - 1);
-        return o + len <= VEXA_WRAM_SIZE ? m->wram + o : nullptr;
-    }
-    if (a - VEXA_PAL_BASE <= VEXA_PAL_SIZE - len) return m->pal + (a - VEXA_PAL_BASE);
-    if (a - VEXA_SPR_BASE <= (VEXA_VIDEO_END - VEXA_SPR_BASE) - len)
-        return video_ram(m) + (a - VEXA_SPR_BASE);
-    return nullptr;
-}
-
-inline uint8_t* direct_write(vexa_machine_t* m, uint32_t a, uint32_t len) {
-    if (a < VEXA_ROM_END) return nullptr;
-    return const_cast<uint8_t*>(direct_read(m, a, len));
-}
-
 void watchdog_reset(vexa_machine_t* m) {
     m->watchdog_armed = 0;
     G = m;
@@ -144,7 +123,6 @@ int vexa_init(vexa_machine_t* m, const char* zip_path, char* err, size_t err_siz
     memset(m, 0, sizeof *m);
     if (kz_romset_load(m->rom, zip_path, err, err_size) != 0) return -1;
     G = m;
-    m68k_set_bus(MAIN_BUS);
     vexa_eeprom_init(&m->eeprom);
     m->sound = oq_create(m->rom[ROM_SOUND].data, m->rom[ROM_SAMPLES].data);
     if (!m->sound) {
@@ -187,7 +165,6 @@ void vexa_free(vexa_machine_t* m) {
 
 void vexa_reset(vexa_machine_t* m) {
     G = m;
-    m68k_set_bus(MAIN_BUS);
     memset(m->wram, 0, sizeof m->wram);
     m->frame = 0;
     m->watchdog_armed = 0;
@@ -284,80 +261,6 @@ uint8_t* vexa_ram_ptr(vexa_machine_t* m, uint32_t address) {
     if (a - VEXA_SPR_BASE < VEXA_VIDEO_END - VEXA_SPR_BASE) return video_ram(m) + (a - VEXA_SPR_BASE);
     return nullptr;
 }
-
-// ---- The interpreter's bus functions: the sound CPU's map while its context is loaded, else the
-// main bus of G. Word and long accesses are byte accesses at ascending addresses, composed
-// big-endian; plain memory in one piece is read or written directly, with the same result.
-
-static unsigned int main_read8(unsigned int address) {
-    if (oq_board_t* b = oq_kelvara_active()) return oq_kelvara_bus.read8(b, address);
-    return G ? vexa_bus_rd8(G, address) : 0;
-}
-
-static unsigned int main_read16(unsigned int address) {
-    if (oq_board_t* b = oq_kelvara_active()) return oq_kelvara_bus.read16(b, address);
-    vexa_machine_t* m = G;
-    if (!m) return 0;
-    if (const uint8_t* p = direct_read(m, address & VEXA_ADDR_MASK, 2)) return p[0] << 8 | p[1];
-    unsigned int hi = vexa_bus_rd8(m, address);
-    return hi << 8 | vexa_bus_rd8(m, address + 1);
-}
-
-static unsigned int main_read32(unsigned int address) {
-    if (oq_board_t* b = oq_kelvara_active()) return oq_kelvara_bus.read32(b, address);
-    vexa_machine_t* m = G;
-    if (!m) return 0;
-    if (const uint8_t* p = direct_read(m, address & VEXA_ADDR_MASK, 4))
-        return static_cast<unsigned int>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-    unsigned int v = 0;
-    for (unsigned int i = 0; i < 4; i++) v = v << 8 | vexa_bus_rd8(m, address + i);
-    return v;
-}
-
-static void main_write8(unsigned int address, unsigned int value) {
-    if (oq_board_t* b = oq_kelvara_active()) {
-        oq_kelvara_bus.write8(b, address, value);
-        return;
-    }
-    if (G) vexa_bus_wr8(G, address, value & 0xFF);
-}
-
-static void main_write16(unsigned int address, unsigned int value) {
-    if (oq_board_t* b = oq_kelvara_active()) {
-        oq_kelvara_bus.write16(b, address, value);
-        return;
-    }
-    vexa_machine_t* m = G;
-    if (!m) return;
-    if (uint8_t* p = direct_write(m, address & VEXA_ADDR_MASK, 2)) {
-        p[0] = static_cast<uint8_t>(value >> 8);
-        p[1] = static_cast<uint8_t>(value);
-        return;
-    }
-    vexa_bus_wr8(m, address, (value >> 8) & 0xFF);
-    vexa_bus_wr8(m, address + 1, value & 0xFF);
-}
-
-static void main_write32(unsigned int address, unsigned int value) {
-    if (oq_board_t* b = oq_kelvara_active()) {
-        oq_kelvara_bus.write32(b, address, value);
-        return;
-    }
-    vexa_machine_t* m = G;
-    if (!m) return;
-    if (uint8_t* p = direct_write(m, address & VEXA_ADDR_MASK, 4)) {
-        p[0] = static_cast<uint8_t>(value >> 24);
-        p[1] = static_cast<uint8_t>(value >> 16);
-        p[2] = static_cast<uint8_t>(value >> 8);
-        p[3] = static_cast<uint8_t>(value);
-        return;
-    }
-    for (unsigned int i = 0; i < 4; i++) vexa_bus_wr8(m, address + i, (value >> (24 - 8 * i)) & 0xFF);
-}
-
-namespace {
-const m68k_bus_t MAIN_BUS = {main_read8, main_read16, main_read32, main_write8, main_write16, main_write32};
-} // namespace
 
 void m68k_write_memory_32_pd(unsigned int address, unsigned int value) {
     oq_board_t* b = oq_kelvara_active();

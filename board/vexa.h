@@ -132,6 +132,26 @@ uint8_t vexa_bus_rd8(vexa_machine_t* m, uint32_t address);
 void vexa_bus_wr8(vexa_machine_t* m, uint32_t address, uint32_t value);
 uint8_t* vexa_ram_ptr(vexa_machine_t* m, uint32_t address);
 
+// The host bytes behind [a, a + len) when they are plain memory in one piece (program ROM or RAM),
+// so word and long accesses can skip the byte decode. Null when any byte needs the decode. Inline:
+// the interpreter's bus (board/bus/main_bus.cpp) takes this path on nearly every access.
+inline const uint8_t* vexa_direct_read(const vexa_machine_t* m, uint32_t a, uint32_t len) {
+    if (a + len <= VEXA_ROM_END) return m->rom[ROM_PROGRAM].data ? m->rom[ROM_PROGRAM].data + a : nullptr;
+    if (a - VEXA_WRAM_BASE < VEXA_WRAM_END - VEXA_WRAM_BASE) {
+        uint32_t o = a & (VEXA_WRAM_SIZE - 1);
+        return o + len <= VEXA_WRAM_SIZE ? m->wram + o : nullptr;
+    }
+    if (a - VEXA_PAL_BASE <= VEXA_PAL_SIZE - len) return m->pal + (a - VEXA_PAL_BASE);
+    // Sprite, playfield, text, character, line and pivot RAM lie back to back in bus order.
+    if (a - VEXA_SPR_BASE <= (VEXA_VIDEO_END - VEXA_SPR_BASE) - len) return m->spr + (a - VEXA_SPR_BASE);
+    return nullptr;
+}
+
+inline uint8_t* vexa_direct_write(vexa_machine_t* m, uint32_t a, uint32_t len) {
+    if (a < VEXA_ROM_END) return nullptr;
+    return const_cast<uint8_t*>(vexa_direct_read(m, a, len));
+}
+
 // Frame scheduler.
 void vexa_run_frame(vexa_machine_t* m);
 // The native runtime's question whether a verification is still pending, which the frame lets

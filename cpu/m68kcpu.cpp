@@ -5,7 +5,6 @@
 #include "cpu/m68kinternal.h"
 #include "cpu/m68kops.h"
 
-#include <cassert>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -14,21 +13,6 @@
 m68k_cpu_state m68ki_cpu;
 int32_t m68ki_remaining_cycles;
 int32_t m68ki_initial_cycles;
-
-namespace {
-// The bus before the embedder sets one: nothing answers.
-unsigned int no_read(unsigned int) {
-    return 0;
-}
-void no_write(unsigned int, unsigned int) {}
-} // namespace
-
-m68k_bus_t m68k_bus = {no_read, no_read, no_read, no_write, no_write, no_write};
-
-void m68k_set_bus(const m68k_bus_t& bus) {
-    assert(bus.read8 && bus.read16 && bus.read32 && bus.write8 && bus.write16 && bus.write32);
-    m68k_bus = bus;
-}
 
 namespace {
 

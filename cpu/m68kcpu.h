@@ -192,38 +192,15 @@ void m68k_set_reg(int regnum, unsigned int value);
 // Ends the process with a message on standard error (used by the FPU and PMMU code).
 [[noreturn]] void fatalerror(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The bus. The system that embeds the interpreter hands its six functions over with m68k_set_bus
-// before the first reset; the interpreter only calls them. Writes take the low 8, 16 or 32 bits of
-// value. A table handed over at run time, not six functions the embedder defines, keeps the
-// interpreter's library free of any need for the board, so that it links in any order and the
-// libraries of the program form no cycle. Until a bus is set, reads give 0 and writes go nowhere.
-struct m68k_bus_t {
-    unsigned int (*read8)(unsigned int address);
-    unsigned int (*read16)(unsigned int address);
-    unsigned int (*read32)(unsigned int address);
-    void (*write8)(unsigned int address, unsigned int value);
-    void (*write16)(unsigned int address, unsigned int value);
-    void (*write32)(unsigned int address, unsigned int value);
-};
-// Every function must be given. The bus is the process's, shared by every context.
-void m68k_set_bus(const m68k_bus_t& bus);
-extern m68k_bus_t m68k_bus;
-
-inline unsigned int m68k_read_memory_8(unsigned int address) {
-    return m68k_bus.read8(address);
-}
-inline unsigned int m68k_read_memory_16(unsigned int address) {
-    return m68k_bus.read16(address);
-}
-inline unsigned int m68k_read_memory_32(unsigned int address) {
-    return m68k_bus.read32(address);
-}
-inline void m68k_write_memory_8(unsigned int address, unsigned int value) {
-    m68k_bus.write8(address, value);
-}
-inline void m68k_write_memory_16(unsigned int address, unsigned int value) {
-    m68k_bus.write16(address, value);
-}
-inline void m68k_write_memory_32(unsigned int address, unsigned int value) {
-    m68k_bus.write32(address, value);
-}
+// The bus. The program that embeds the interpreter defines these six and the interpreter calls
+// them directly, so an access costs one plain call. The interpreter's library names nothing of the
+// board: each program binds its bus at link time, from a library that every link takes whole,
+// whatever the order of its libraries. A program without one fails to link, naming these
+// functions; a program with two fails on the duplicate. Writes take the low 8, 16 or 32 bits of
+// value.
+unsigned int m68k_read_memory_8(unsigned int address);
+unsigned int m68k_read_memory_16(unsigned int address);
+unsigned int m68k_read_memory_32(unsigned int address);
+void m68k_write_memory_8(unsigned int address, unsigned int value);
+void m68k_write_memory_16(unsigned int address, unsigned int value);
+void m68k_write_memory_32(unsigned int address, unsigned int value);

@@ -28,6 +28,8 @@ namespace {
 // runtime links no table, since the routines themselves call its accessors.
 const native_entry_t* table_rows = nullptr;
 int table_count = 0;
+// Set by the hand-over, even of an empty table (the ThreadSanitizer build's has no rows).
+bool table_given = false;
 
 // ---- State (one set per process)
 
@@ -678,9 +680,17 @@ void vexa_native_set_table(const native_entry_t* rows, int count) {
     assert(count >= 0 && (rows || count == 0));
     table_rows = rows;
     table_count = count;
+    table_given = true;
 }
 
 void vexa_native_enable(vexa_machine_t* m, int verify) {
+    // Without a table the hook has nothing to run and no row has a record, which a caller finds
+    // only when it reads one: a program that left out the hand-over stops here, in every build,
+    // naming the step it missed.
+    if (!table_given) {
+        std::fputs("native runtime: no routine table was handed over (vexa_native_set_table)\n", stderr);
+        std::abort();
+    }
     // A verification still pending belongs to the machine of the last set-up: its write hook is
     // cleared there before the runtime moves to the new one.
     if (V.active) verify_end();

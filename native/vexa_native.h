@@ -66,7 +66,7 @@ void vexa_native_set_filter(const uint32_t* only, int only_count, const uint32_t
 struct native_entry_t;
 // The table of entry routines the hook may run (ascending by address), for every set-up after.
 // The runtime links no table of its own: the program hands over the real one, a test its own.
-// Until then there are no rows.
+// vexa_native_enable without a table handed over ends the process with a line that says so.
 void vexa_native_set_table(const native_entry_t* rows, int count);
 // Installs the instruction hook on the machine's main CPU; verify nonzero selects verify mode.
 void vexa_native_enable(vexa_machine_t* m, int verify);

@@ -1,10 +1,13 @@
 # The interpreter's six bus functions for sound board tests and benchmarks: sound-CPU accesses go
 # to the active sound board, everything else to a small flat main-CPU memory. Also assembles the
-# tiny sound programs the tests run.
-add_library(qv_soundbus STATIC ${CMAKE_CURRENT_LIST_DIR}/soundbus/soundbus.cpp)
-target_include_directories(qv_soundbus PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-target_compile_options(qv_soundbus PRIVATE ${QV_WARNINGS})
-target_link_libraries(qv_soundbus PUBLIC qv_sound qv_cpu)
+# tiny sound programs the tests run. Every program that links qv_soundbus, directly or through a
+# library, links all of it, whatever the order.
+add_library(qv_soundbus_archive STATIC ${CMAKE_CURRENT_LIST_DIR}/soundbus/soundbus.cpp)
+target_include_directories(qv_soundbus_archive PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(qv_soundbus_archive PRIVATE ${QV_WARNINGS})
+target_link_libraries(qv_soundbus_archive PUBLIC qv_sound qv_cpu)
+add_library(qv_soundbus INTERFACE)
+target_link_libraries(qv_soundbus INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,qv_soundbus_archive>")
 
 find_program(QV_M68K_AS NAMES m68k-linux-gnu-as REQUIRED)
 find_program(QV_M68K_OBJCOPY NAMES m68k-linux-gnu-objcopy REQUIRED)
@@ -18,5 +21,5 @@ add_custom_command(
   COMMENT "Assembling the sound test programs"
   VERBATIM)
 add_custom_target(qv_sound_progs DEPENDS ${QV_SOUND_PROGS_BIN})
-add_dependencies(qv_soundbus qv_sound_progs)
-target_compile_definitions(qv_soundbus PUBLIC QV_SOUND_PROGS_BIN="${QV_SOUND_PROGS_BIN}")
+add_dependencies(qv_soundbus_archive qv_sound_progs)
+target_compile_definitions(qv_soundbus_archive PUBLIC QV_SOUND_PROGS_BIN="${QV_SOUND_PROGS_BIN}")

@@ -60,20 +60,20 @@ void flatbus_load_words(uint32_t a, const uint16_t* words, size_t count) {
     for (size_t i = 0; i < count; i++) flatbus_poke16(a + 2 * (uint32_t)i, words[i]);
 }
 
-static unsigned int flat_read8(unsigned int address) {
+unsigned int m68k_read_memory_8(unsigned int address) {
     uint32_t v = g_ram[address & FLATBUS_MASK];
     log_access(address, v, 8, false);
     return v;
 }
 
-static unsigned int flat_read16(unsigned int address) {
+unsigned int m68k_read_memory_16(unsigned int address) {
     uint32_t a = address & FLATBUS_MASK;
     uint32_t v = (a < FLATBUS_SIZE - 1) ? (uint32_t)(g_ram[a] << 8 | g_ram[a + 1]) : flatbus_peek16(a);
     log_access(address, v, 16, false);
     return v;
 }
 
-static unsigned int flat_read32(unsigned int address) {
+unsigned int m68k_read_memory_32(unsigned int address) {
     uint32_t a = address & FLATBUS_MASK;
     uint32_t v;
     if (a < FLATBUS_SIZE - 3)
@@ -85,21 +85,17 @@ static unsigned int flat_read32(unsigned int address) {
     return v;
 }
 
-static void flat_write8(unsigned int address, unsigned int value) {
+void m68k_write_memory_8(unsigned int address, unsigned int value) {
     log_access(address, value & 0xFF, 8, true);
     g_ram[address & FLATBUS_MASK] = (uint8_t)value;
 }
 
-static void flat_write16(unsigned int address, unsigned int value) {
+void m68k_write_memory_16(unsigned int address, unsigned int value) {
     log_access(address, value & 0xFFFF, 16, true);
     flatbus_poke16(address, (uint16_t)value);
 }
 
-static void flat_write32(unsigned int address, unsigned int value) {
+void m68k_write_memory_32(unsigned int address, unsigned int value) {
     log_access(address, value, 32, true);
     flatbus_poke32(address, value);
 }
-
-// The interpreter's bus is this one from the start, before any test runs.
-const bool bus_set =
-    (m68k_set_bus({flat_read8, flat_read16, flat_read32, flat_write8, flat_write16, flat_write32}), true);

@@ -25,7 +25,7 @@ void soundbus_watch(soundbus_watch_fn fn) {
     watch = std::move(fn);
 }
 
-static unsigned int sound_read8(unsigned int a) {
+unsigned int m68k_read_memory_8(unsigned int a) {
     if (oq_board_t* b = oq_kelvara_active()) {
         seen(b, a, 8, false);
         return oq_kelvara_bus.read8(b, a);
@@ -33,7 +33,7 @@ static unsigned int sound_read8(unsigned int a) {
     return main_ram[a & 0xFFFF];
 }
 
-static unsigned int sound_read16(unsigned int a) {
+unsigned int m68k_read_memory_16(unsigned int a) {
     if (oq_board_t* b = oq_kelvara_active()) {
         seen(b, a, 16, false);
         return oq_kelvara_bus.read16(b, a);
@@ -41,7 +41,7 @@ static unsigned int sound_read16(unsigned int a) {
     return unsigned(main_ram[a & 0xFFFF]) << 8 | main_ram[(a + 1) & 0xFFFF];
 }
 
-static unsigned int sound_read32(unsigned int a) {
+unsigned int m68k_read_memory_32(unsigned int a) {
     if (oq_board_t* b = oq_kelvara_active()) {
         seen(b, a, 32, false);
         return oq_kelvara_bus.read32(b, a);
@@ -49,7 +49,7 @@ static unsigned int sound_read32(unsigned int a) {
     return m68k_read_memory_16(a) << 16 | m68k_read_memory_16(a + 2);
 }
 
-static void sound_write8(unsigned int a, unsigned int v) {
+void m68k_write_memory_8(unsigned int a, unsigned int v) {
     if (oq_board_t* b = oq_kelvara_active()) {
         seen(b, a, 8, true);
         oq_kelvara_bus.write8(b, a, v);
@@ -58,7 +58,7 @@ static void sound_write8(unsigned int a, unsigned int v) {
     main_ram[a & 0xFFFF] = uint8_t(v);
 }
 
-static void sound_write16(unsigned int a, unsigned int v) {
+void m68k_write_memory_16(unsigned int a, unsigned int v) {
     if (oq_board_t* b = oq_kelvara_active()) {
         seen(b, a, 16, true);
         oq_kelvara_bus.write16(b, a, v);
@@ -68,7 +68,7 @@ static void sound_write16(unsigned int a, unsigned int v) {
     main_ram[(a + 1) & 0xFFFF] = uint8_t(v);
 }
 
-static void sound_write32(unsigned int a, unsigned int v) {
+void m68k_write_memory_32(unsigned int a, unsigned int v) {
     if (oq_board_t* b = oq_kelvara_active()) {
         seen(b, a, 32, true);
         oq_kelvara_bus.write32(b, a, v);
@@ -77,11 +77,6 @@ static void sound_write32(unsigned int a, unsigned int v) {
     m68k_write_memory_16(a, v >> 16);
     m68k_write_memory_16(a + 2, v & 0xFFFF);
 }
-
-// The interpreter's bus is this one from the start, before any test runs.
-const bool bus_set =
-    (m68k_set_bus({sound_read8, sound_read16, sound_read32, sound_write8, sound_write16, sound_write32}),
-     true);
 
 std::vector<uint8_t> soundbus_program_rom() {
     std::vector<uint8_t> rom(OQ_ROM_BYTES, 0);
