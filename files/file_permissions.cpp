@@ -94,22 +94,35 @@ int failed(int* error, int why) {
     return -1;
 }
 
-} // namespace
+// One give step on what fstat shows: where `has` does not hold yet, `give` asks the system, and
+// the file is looked at again, since a file system may answer yes and do nothing (a FUSE mount that
+// ignores chmod and chown): what it did not give counts as a refusal (EPERM). 0, or -1 with *error.
+template <typename Has, typename Give> int give_looked_at(int fd, Has has, Give give, int* error) {
+    struct stat now;
+    if (fstat(fd, &now) != 0) return failed(error, errno);
+    if (has(now)) return 0;
+    if (give() != 0) return failed(error, errno);
+    if (fstat(fd, &now) != 0) return failed(error, errno);
+    return has(now) ? 0 : failed(error, EPERM);
+}
 
-bool qv_perms_of_file(const char* path, const struct stat& st, qv_file_attrs_t* out) {
+// What a file has, from its status and its ACL (read by path, or by fd where path is null).
+bool perms_of(const char* path, int fd, const struct stat& st, qv_file_attrs_t* out) {
     out->owner = st.st_uid;
     out->group = st.st_gid;
     out->mode = st.st_mode & 07777;
-    return read_attribute(path, -1, ACCESS_ACL, &out->acl);
+    return read_attribute(path, fd, ACCESS_ACL, &out->acl);
+}
+
+} // namespace
+
+bool qv_perms_of_file(const char* path, const struct stat& st, qv_file_attrs_t* out) {
+    return perms_of(path, -1, st, out);
 }
 
 bool qv_perms_of_fd(int fd, qv_file_attrs_t* out) {
     struct stat st;
-    if (fstat(fd, &st) != 0) return false;
-    out->owner = st.st_uid;
-    out->group = st.st_gid;
-    out->mode = st.st_mode & 07777;
-    return read_attribute(nullptr, fd, ACCESS_ACL, &out->acl);
+    return fstat(fd, &st) == 0 && perms_of(nullptr, fd, st, out);
 }
 
 bool qv_perms_refused(int error) {
@@ -119,18 +132,16 @@ bool qv_perms_refused(int error) {
 int qv_perms_give(int fd, const qv_file_attrs_t& to, unsigned steps, int* error) {
     assert((steps & ~unsigned(QV_GIVE_ALL)) == 0);
     const mode_t plain = to.mode & 07777 & ~SET_ID_BITS;
-    struct stat now;
-    if (fstat(fd, &now) != 0) return failed(error, errno);
-    // Each step the system says it took is looked at again: a file system may answer yes and do
-    // nothing (a FUSE mount that ignores chmod and chown), and what it did not give counts as a
-    // refusal.
+    // The bits as a whole: a change of owner, or a write by a process without CAP_FSETID, may have
+    // taken the set-id bits the file had.
+    const mode_t whole = plain | (to.mode & SET_ID_BITS);
+    auto mode_is = [](mode_t m) { return [m](const struct stat& st) { return (st.st_mode & 07777) == m; }; };
     if (steps & QV_GIVE_GROUP) {
         if (group_may_be_unmapped(to.group)) return failed(error, EPERM);
-        if (now.st_gid != to.group) {
-            if (fchown(fd, uid_t(-1), to.group) != 0) return failed(error, errno);
-            if (fstat(fd, &now) != 0) return failed(error, errno);
-            if (now.st_gid != to.group) return failed(error, EPERM);
-        }
+        if (give_looked_at(
+                fd, [&](const struct stat& st) { return st.st_gid == to.group; },
+                [&] { return fchown(fd, uid_t(-1), to.group); }, error) != 0)
+            return -1;
     }
     if (steps & QV_GIVE_ACL) {
         std::string has;
@@ -144,33 +155,18 @@ int qv_perms_give(int fd, const qv_file_attrs_t& to, unsigned steps, int* error)
             if (has != to.acl) return failed(error, EPERM);
         }
     }
-    if (steps & QV_GIVE_MODE) {
-        if (fstat(fd, &now) != 0) return failed(error, errno);
-        if ((now.st_mode & 07777) != plain) {
-            if (fchmod(fd, plain) != 0) return failed(error, errno);
-            if (fstat(fd, &now) != 0) return failed(error, errno);
-            if ((now.st_mode & 07777) != plain) return failed(error, EPERM);
-        }
-    }
+    if ((steps & QV_GIVE_MODE) && give_looked_at(
+                                      fd, mode_is(plain), [&] { return fchmod(fd, plain); }, error) != 0)
+        return -1;
     if (steps & QV_GIVE_OWNER) {
         if (owner_may_be_unmapped(to.owner)) return failed(error, EPERM);
-        if (fstat(fd, &now) != 0) return failed(error, errno);
-        if (now.st_uid != to.owner) {
-            if (fchown(fd, to.owner, gid_t(-1)) != 0) return failed(error, errno);
-            if (fstat(fd, &now) != 0) return failed(error, errno);
-            if (now.st_uid != to.owner) return failed(error, EPERM);
-        }
+        if (give_looked_at(
+                fd, [&](const struct stat& st) { return st.st_uid == to.owner; },
+                [&] { return fchown(fd, to.owner, gid_t(-1)); }, error) != 0)
+            return -1;
     }
-    if (steps & QV_GIVE_SET_ID) {
-        if (fstat(fd, &now) != 0) return failed(error, errno);
-        // The bits as a whole: a change of owner, or a write by a process without CAP_FSETID, may
-        // have taken the set-id bits the file had.
-        const mode_t whole = plain | (to.mode & SET_ID_BITS);
-        if ((now.st_mode & 07777) != whole) {
-            if (fchmod(fd, whole) != 0) return failed(error, errno);
-            if (fstat(fd, &now) != 0) return failed(error, errno);
-            if ((now.st_mode & 07777) != whole) return failed(error, EPERM);
-        }
-    }
+    if ((steps & QV_GIVE_SET_ID) && give_looked_at(
+                                        fd, mode_is(whole), [&] { return fchmod(fd, whole); }, error) != 0)
+        return -1;
     return 0;
 }

@@ -133,8 +133,9 @@ void watch_stops() {
 }
 
 // Ctrl+C, kill and the loss of the terminal the run was started from (closed, or a pipe whose
-// reader ended) end the run with both files saved, as closing the window does, and a write to a
-// pipe nobody reads fails instead of killing the process. A signal someone chose to ignore (nohup,
+// reader ended) end the run with both files saved, as closing the window does (a write to a pipe
+// nobody reads fails instead of killing the process: SIGPIPE is ignored from the run's first line,
+// qv_program_main). A signal someone chose to ignore (nohup,
 // a background job's SIGINT) stays ignored. The call a signal lands in is not restarted: a capture
 // being written into a FIFO nobody reads fails and the run ends, where it would wait on.
 // Every other signal that ends a process by default (SIGQUIT, SIGUSR1, a CPU-time limit's SIGXCPU)
@@ -159,7 +160,6 @@ void handle_stop_signals() {
         sa.sa_flags = 0;
         sigaction(sig, &sa, nullptr);
     }
-    std::signal(SIGPIPE, SIG_IGN);
     // Installed over what is left at its default, so after the above; it stays until the process
     // ends, as the saves at the end of the run are written through temporaries too.
     static StopCleanup ending;
@@ -313,7 +313,6 @@ bool qv_windowed_stop_asked() {
 }
 
 int qv_windowed_setup(WindowedRun& run) {
-    qv_relay_standard_streams();
     const int status = setup(run);
     if (status != 0) {
         {

@@ -102,7 +102,8 @@ void qv_windowed_environment(WindowedRun& run);
 // (its message printed). With no display to show a window on (SDL fell back to a driver that
 // shows nothing, and none was asked for), it ends with 1 before anything is written. From here on
 // SIGINT, SIGTERM and a hang-up of the terminal (SIGHUP) end the run as closing the window does,
-// and writes to a terminal or pipe that is gone fail without killing the process. When the play
+// and writes to a terminal or pipe that is gone fail without killing the process (the caller
+// ignores SIGPIPE and starts the relay below from the run's first line). When the play
 // loop has not ended 2 s after the first of those signals (its main thread waits on a display that
 // does not answer), or at once at a second one, the run is ended from another thread as the
 // display's loss ends it, with one line ("quillorvane: the display did not answer for 2 s after
