@@ -481,8 +481,12 @@ TEST_F(Program, StoppedPreviewLeavesTheOldPicture) {
                 ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid) << std::strerror(errno);
                 ended = !WIFSTOPPED(status);
                 if (!ended) {
-                    in_write = !qv_test_files::temporaries_beside(dir / "b.bmp").empty() ||
-                               !qv_unnamed::held_by(pid, dir).empty();
+                    // Held still between the rename and the close, the preview still holds its
+                    // unnamed temporary (its descriptor keeps the unnamed entry's name), but the
+                    // picture is already the new one: that is after the write, not in it.
+                    in_write = (!qv_test_files::temporaries_beside(dir / "b.bmp").empty() ||
+                                !qv_unnamed::held_by(pid, dir).empty()) &&
+                               slurp(dir / "b.bmp") == "old picture";
                     kill(pid, sig);
                     kill(pid, sig);
                     kill(pid, SIGCONT);
