@@ -305,6 +305,7 @@ void close_folder(qv_replacing_file_t* w) {
 enum class Start {
     TEMP,     // a temporary is open, given what it could be before its contents
     INTO_OLD, // the system refused what a temporary in the file's place needs: written into
+    AS_NEW,   // the system refused what a file put aside had: saved as a new file there is
     FAILED,   // *error says why
 };
 
@@ -357,13 +358,16 @@ Start start_temp(qv_replacing_file_t* w, const Plan& plan, const qv_file_attrs_t
         w->at_commit = QV_GIVE_MODE | QV_GIVE_SET_ID | (plan.exists ? 0u : QV_GIVE_OWNER);
     }
     if (to) w->becomes = *to;
+    w->put_aside = to && !plan.exists;
     if (now && qv_perms_give(made, *to, now, error) != 0) {
         close(made);
         qv_replace_abandon(w);
         // A new file in the old one's place would not have what the old one has: the old file is
         // written into, and so keeps it all, as a shell's redirection keeps it. A file put aside
-        // is not there to be written into: the save is refused.
-        return plan.exists && qv_perms_refused(*error) ? Start::INTO_OLD : Start::FAILED;
+        // is not there to be written into, and its contents are kept aside whatever the new file
+        // gets: the new file is saved as any new file is saved there.
+        if (!qv_perms_refused(*error)) return Start::FAILED;
+        return plan.exists ? Start::INTO_OLD : Start::AS_NEW;
     }
     w->old_there = plan.exists;
     *fd = made;
@@ -483,6 +487,34 @@ bool copy_into_old(qv_replacing_file_t* w, int fd, int* error) {
     return ok;
 }
 
+// A file saved in place of one put aside whose temporary could not take at the commit what that
+// file had: it is given instead what any new file in the folder is given (asked of a file made
+// there), as the temporary of a new file is; the old contents stay where they were put aside.
+// TEMP where that was given and the commit goes on; AS_NEW where the system refuses that too, or
+// the temporary is no longer the process's to change (given away before the refusal); FAILED with
+// *error for a fault.
+Start give_as_new(qv_replacing_file_t* w, int fd, int* error) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        *error = errno;
+        return Start::FAILED;
+    }
+    if (st.st_uid != geteuid()) return Start::AS_NEW;
+    qv_file_attrs_t fresh;
+    if (!probe_new_file(w->folder, name_in_folder(w->target), &fresh, error)) return Start::FAILED;
+    if (qv_perms_give(fd, fresh, QV_GIVE_GROUP | QV_GIVE_ACL | QV_GIVE_MODE, error) == 0) return Start::TEMP;
+    return qv_perms_refused(*error) ? Start::AS_NEW : Start::FAILED;
+}
+
+// The last fallback of a file saved in place of one put aside: made under its own name as the
+// shell's redirection makes a new file, and the temporary removed whether that worked or not
+// (taken back first where it was given away in a sticky folder).
+bool copy_as_new(qv_replacing_file_t* w, int fd, int* error) {
+    const bool ok = copy_into_target(w, fd, true, error);
+    remove_temp(w, fd);
+    return ok;
+}
+
 // Gives the unnamed temporary open as fd a temporary's name in the folder, through /proc, listed
 // for removal as a named temporary is.
 bool name_unnamed(qv_replacing_file_t* w, int fd, int* error) {
@@ -504,7 +536,13 @@ bool finish_temp(qv_replacing_file_t* w, int fd, int* error) {
         // contents. A new file whose temporary cannot take what the system gives a new file there
         // is made as the shell's redirection makes it, with just that.
         if (w->old_there) return copy_into_old(w, fd, error);
-        return w->plain_new && copy_into_target(w, fd, true, error);
+        if (w->put_aside) {
+            const Start as_new = give_as_new(w, fd, error);
+            if (as_new == Start::FAILED) return false;
+            if (as_new == Start::AS_NEW) return copy_as_new(w, fd, error);
+        } else {
+            return w->plain_new && copy_into_target(w, fd, true, error);
+        }
     }
     // The data must be on the disk before the name points at it, or a crash could leave an
     // empty file where the old one was.
@@ -582,7 +620,11 @@ int qv_replace_open(qv_replacing_file_t* w, const char* path, int* error, const 
     const qv_file_attrs_t* to = plan.exists ? &plan.attrs : as_new ? &put_aside : nullptr;
     int fd = -1;
     if (!plan.direct) {
-        const Start start = start_temp(w, plan, to, &fd, error);
+        Start start = start_temp(w, plan, to, &fd, error);
+        // What the file put aside had is refused to the new file: it is saved as any new file
+        // there is saved, and the old contents stay where they were put aside.
+        if (start == Start::AS_NEW) start = start_temp(w, plan, nullptr, &fd, error);
+        assert(start != Start::AS_NEW);
         if (start == Start::FAILED) return -1;
         plan.direct = start == Start::INTO_OLD;
     }
@@ -666,7 +708,7 @@ void qv_replace_abandon(qv_replacing_file_t* w) {
     w->slot = -1;
     w->temp.clear();
     close_folder(w);
-    w->unnamed = w->direct = w->old_there = w->plain_new = w->renamed = false;
+    w->unnamed = w->direct = w->old_there = w->plain_new = w->put_aside = w->renamed = false;
     w->at_commit = 0;
     w->becomes = qv_file_attrs_t();
 }
@@ -699,6 +741,7 @@ int qv_replace_check(const char* path, int* error) {
     qv_replacing_file_t w;
     int fd = -1;
     Start start = start_temp(&w, plan, plan.exists ? &plan.attrs : nullptr, &fd, error);
+    assert(start != Start::AS_NEW); // nothing put aside is checked
     // The commit's own steps too, on the empty temporary once its name is gone (so that it is
     // never open to others under a name): a refusal there chooses the old file written into, or a
     // new file made under its own name, which the save may then still do; a fault fails the check,

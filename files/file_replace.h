@@ -19,8 +19,9 @@
 int qv_replace_file(const char* path, const void* data, size_t size, int* error);
 
 // qv_replace_file, where a file not there yet (one just put aside, say) takes `as_new`: its
-// owner, group, mode and ACL; where the new file could not be given them, nothing is written (the
-// system's reason, as EPERM). Null, or a name that exists, is written as qv_replace_file writes it.
+// owner, group, mode and ACL; where the system refuses the new file any of them (a file system
+// that refuses chmod, root without CAP_CHOWN), it is saved as any new file is saved there, with
+// what the system gives one. Null, or a name that exists, is written as qv_replace_file writes it.
 int qv_replace_file_as(const char* path, const void* data, size_t size, const qv_file_attrs_t* as_new,
                        int* error);
 // The file that a save to path replaces: path itself, or the final target of the symbolic links it
@@ -49,6 +50,8 @@ struct qv_replacing_file_t {
     unsigned at_commit = 0;
     bool old_there = false; // an old file is replaced: where the rename is refused, it is written into
     bool plain_new = false; // a new file, which takes what the system gives one there
+    bool put_aside = false; // a new file given what a file put aside had, or where the system
+                            // refuses that, what any new file there is given
     bool renamed = false;   // the commit's rename is made; the folder is still to be synced
     qv_replacing_file_t() = default;
     qv_replacing_file_t(const qv_replacing_file_t&) = delete;

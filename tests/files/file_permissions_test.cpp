@@ -262,18 +262,26 @@ std::string become_namespace_root() {
 
 // Root that may give a file away but not act as any owner (CAP_CHOWN without CAP_FOWNER): a file
 // saved in place of one put aside gets its mode before it is given away; a set-user-id bit, which
-// only a change of mode after the change of owner can give, is refused and said, not left out.
-TEST_F(FilePermissions, AModeThatCannotBeGivenIsSaid) {
+// only a change of mode after the change of owner can give, is refused by the system, and the file
+// is then saved as any new file there is saved: root's, with the mode the system gives a new file.
+TEST_F(FilePermissions, AModeThatCannotBeGivenMakesAPlainNewFile) {
     if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
     uid_t uid;
     gid_t gid;
     if (!qv_unprivileged::ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
+    // What the system gives a new file in the folder.
+    const fs::path probe = dir / "probe";
+    const int made = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    ASSERT_GE(made, 0);
+    close(made);
+    const std::string fresh = octal(mode_of(probe));
+    fs::remove(probe);
     struct Case {
         mode_t mode;
-        const char* expected;
+        std::string expected;
     } cases[] = {
         {0644, "0 0644 given"},
-        {04755, "-1 Operation not permitted, no file"},
+        {04755, "0 " + fresh + " kept"},
     };
     for (const Case& c : cases) {
         const fs::path path = dir / "saved.ppm";
@@ -290,6 +298,7 @@ TEST_F(FilePermissions, AModeThatCannotBeGivenIsSaid) {
         });
         if (seen == "no capset") GTEST_SKIP() << "capabilities cannot be dropped here";
         EXPECT_EQ(seen, c.expected) << octal(c.mode);
+        EXPECT_EQ(qv_test_files::slurp(path), "new") << octal(c.mode);
         EXPECT_TRUE(qv_test_files::temporaries_beside(path).empty());
     }
 }
@@ -336,8 +345,8 @@ TEST_F(FilePermissions, OwnersPowerCountsOnlyOverMappedFiles) {
 }
 
 // Where a file saved in place of the old one could not be given its owner, group or ACL, the old
-// file is written into and keeps them all, as a shell's redirection keeps them; a file put aside,
-// which is not there to be written into, is not saved at all.
+// file is written into and keeps them all, as a shell's redirection keeps them; a file saved in
+// place of one put aside, which is not there to be written into, is saved as any new file is.
 TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can leave files of other users in the folder";
     uid_t uid;
@@ -365,7 +374,7 @@ TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
         {"root's file whose ACL names an id the namespace does not map", NAMESPACE_ROOT, 0, 0, "u:1000:r--",
          false, "0 into it"},
         {"a file put aside, by root that may not give files away", ROOT_WITHOUT_CHOWN, uid, gid, nullptr,
-         true, "-1 Operation not permitted"},
+         true, "0 root's"},
         // Given away as the old file is, the new file may not be renamed over it there: the
         // system says so at the commit.
         {"a user's file in their sticky folder, by root that may not act as any owner", ROOT_WITHOUT_FOWNER,
@@ -405,7 +414,9 @@ TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
             if (c.put_aside) {
                 const qv_file_attrs_t attrs = {c.owner, c.group, 0644, {}};
                 const int rc = qv_replace_file_as((folder / "new.ppm").c_str(), "new", 3, &attrs, &error);
-                return result(rc, error);
+                struct stat made;
+                if (stat((folder / "new.ppm").c_str(), &made) != 0) return result(rc, error) + ", no file";
+                return result(rc, error) + (made.st_uid == geteuid() ? " root's" : " given");
             }
             const int rc = qv_replace_file(f.c_str(), "new", 3, &error);
             struct stat after;
@@ -422,7 +433,11 @@ TEST_F(FilePermissions, AFileThatCouldNotKeepItsOwnerIsWrittenInto) {
         EXPECT_EQ(octal(after.st_mode & 07777), "0666") << c.what;
         EXPECT_EQ(qv_acl::of(f), acl) << c.what;
         EXPECT_EQ(qv_test_files::slurp(f), c.put_aside ? "old" : "new") << c.what;
-        EXPECT_FALSE(fs::exists(folder / "new.ppm")) << c.what;
+        if (c.put_aside) {
+            EXPECT_EQ(qv_test_files::slurp(folder / "new.ppm"), "new") << c.what;
+        } else {
+            EXPECT_FALSE(fs::exists(folder / "new.ppm")) << c.what;
+        }
         EXPECT_TRUE(qv_test_files::temporaries_beside(f).empty()) << c.what;
     }
 }

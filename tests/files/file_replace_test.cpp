@@ -736,6 +736,12 @@ TEST_F(FileReplace, EveryTemporaryIsPrivateAsItAppears) {
             if (name.size() < 4 || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
             struct stat st;
             if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue; // gone already
+            // A stat that found the name just before the check's unlink may read the mode given
+            // just after it: a name gone by now could not be opened with that mode.
+            struct stat again;
+            if ((st.st_mode & 077) != 0 && (fstatat(folder, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
+                                            again.st_ino != st.st_ino))
+                continue;
             seen++;
             char mode[8];
             std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
@@ -1014,7 +1020,9 @@ TEST_F(FileReplace, FileSystemThatKeepsNoModes) {
 // file system that ignores chmod and chown), or failed for a fault of the disk (EIO). The check
 // before a run says what the save will say; a refusal, or a step that did not take, chooses the
 // old file written into (its owner, group and mode kept) or a new file made under its own name
-// with what a new file gets there; a fault fails the save and leaves the old file as it was.
+// with what a new file gets there; a fault fails the save and leaves the old file as it was. A file
+// saved in place of one put aside (given the old file's owner, group and mode) whose steps are
+// refused or not taken is saved as a new file is; a fault fails it too.
 TEST_F(FileReplace, CommitStepsRefusedIgnoredOrFailed) {
 #if !defined(__x86_64__)
     GTEST_SKIP() << "the stand-in for such a file system is built for x86-64";
@@ -1036,21 +1044,25 @@ TEST_F(FileReplace, CommitStepsRefusedIgnoredOrFailed) {
         const char* expected;
         bool saved;
     } cases[] = {
-        {"chmod refused", {__NR_fchmod}, EPERM, 0, "check old 0, check new 0, old 0, new 0", true},
-        {"chmod answered yes, not done", {__NR_fchmod}, 0, 0, "check old 0, check new 0, old 0, new 0", true},
+        {"chmod refused", {__NR_fchmod}, EPERM, 0, "check old 0, check new 0, old 0, new 0, aside 0", true},
+        {"chmod answered yes, not done",
+         {__NR_fchmod},
+         0,
+         0,
+         "check old 0, check new 0, old 0, new 0, aside 0",
+         true},
         {"chmod and chown answered yes, not done, another user's file",
          {__NR_fchmod, __NR_fchown},
          0,
          OTHER,
-         "check old 0, check new 0, old 0, new 0",
+         "check old 0, check new 0, old 0, new 0, aside 0",
          true},
         {"chmod failing with EIO",
          {__NR_fchmod},
          EIO,
          0,
          "check old -1 Input/output error, check new -1 Input/output error, old -1 Input/output error, new "
-         "-1 "
-         "Input/output error",
+         "-1 Input/output error, aside -1 Input/output error",
          false},
     };
     for (const Case& c : cases) {
@@ -1078,7 +1090,11 @@ TEST_F(FileReplace, CommitStepsRefusedIgnoredOrFailed) {
                 const int rc = qv_replace_file(at(name).c_str(), "new", 3, &error);
                 out += std::string(", ") + name + " " + result(rc, error);
             }
-            return out;
+            // In place of the old file put aside: what it had, refused or not taken.
+            const qv_file_attrs_t had = {c.owner, c.owner, 0640, {}};
+            int error = 0;
+            const int rc = qv_replace_file_as(at("aside").c_str(), "new", 3, &had, &error);
+            return out + ", aside " + result(rc, error);
         });
         if (seen.compare(0, 5, "skip ") == 0) GTEST_SKIP() << seen.substr(5);
         EXPECT_EQ(seen, c.expected) << c.what;
@@ -1088,12 +1104,14 @@ TEST_F(FileReplace, CommitStepsRefusedIgnoredOrFailed) {
         EXPECT_EQ(old.st_uid, c.owner) << c.what;
         EXPECT_EQ(old.st_gid, c.owner) << c.what;
         if (c.saved) {
-            EXPECT_EQ(slurp(at("new")), "new") << c.what;
-            EXPECT_EQ(mode_of(at("new")) & 07777, new_mode) << c.what;
-            EXPECT_EQ(stat_of(at("new")).st_uid, 0u) << c.what;
+            for (const char* made : {"new", "aside"}) {
+                EXPECT_EQ(slurp(at(made)), "new") << c.what << ", " << made;
+                EXPECT_EQ(mode_of(at(made)) & 07777, new_mode) << c.what << ", " << made;
+                EXPECT_EQ(stat_of(at(made)).st_uid, 0u) << c.what << ", " << made;
+            }
         }
         const std::set<std::string> kept =
-            c.saved ? std::set<std::string>{"new", "old"} : std::set<std::string>{"old"};
+            c.saved ? std::set<std::string>{"aside", "new", "old"} : std::set<std::string>{"old"};
         EXPECT_EQ(names(), kept) << c.what;
     }
 #endif

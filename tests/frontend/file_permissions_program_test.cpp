@@ -4,7 +4,7 @@
 // shell would; root of a user namespace writes another user's file in a sticky folder straight in,
 // in a rootless container too, where the file's owner is an id the namespace does not map; where the
 // file system refuses chmod and chown, or answers yes and does nothing, every run saves its files
-// and each keeps what it had.
+// and each keeps what it had, and a file put aside is saved again as a new file is saved there.
 #include "support/acl_files.h"
 #include "support/bindfs_mount.h"
 #include "support/exfat_mount.h"
@@ -233,6 +233,74 @@ TEST_F(Program, EveryRunSavesWhereTheFileSystemRefusesModes) {
         EXPECT_EQ(files_in(mounted),
                   (std::set<std::string>{"rom.zip", "p.ppm", "shot.bmp", "settings.ini", "eeprom.nv"}))
             << as;
+    }
+}
+
+// A file put aside (an eeprom.nv of the wrong size; a settings.ini its owner may not read) on a
+// file system that refuses chmod and chown, or answers yes and does nothing, where the new file
+// cannot be given what the old one had: the first windowed run keeps the old contents in NAME.bad
+// and saves the new file as a new file is saved there, saying nothing else; the second says nothing
+// of a bad file and saves again. As root and as an unprivileged user, over both.
+TEST_F(Program, AFilePutAsideIsSavedAgainWhereModesCannotBeGiven) {
+    const std::string OLD_EEPROM(64, '\x5a');
+    const std::string OLD_SETTINGS = "volume=10\n";
+    for (const char* options : {"--chmod-deny --chown-deny", "--chmod-ignore --chown-ignore"}) {
+        for (bool unprivileged : {false, true}) {
+            const std::string as = std::string(" on bindfs ") + options +
+                                   (unprivileged ? " as " + std::string(qv_unprivileged::USER) : " as root");
+            if (unprivileged) {
+                const std::string why = qv_unprivileged::unavailable(QV_PROGRAM);
+                if (!why.empty()) GTEST_SKIP() << why;
+            }
+            const std::string tag = std::string(unprivileged ? "user-" : "root-") +
+                                    std::to_string(std::string(options).find("ignore") != std::string::npos);
+            const fs::path source = dir / ("source-" + tag), mounted = dir / ("mounted-" + tag);
+            fs::create_directories(source);
+            fs::copy_file(idle_set(), source / "rom.zip");
+            std::ofstream(source / "eeprom.nv", std::ios::binary) << OLD_EEPROM;
+            ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+            ASSERT_EQ(chmod((source / "rom.zip").c_str(), 0644), 0);
+            ASSERT_EQ(chmod((source / "eeprom.nv").c_str(), 0644), 0);
+            // Root reads any file: only an unprivileged owner meets a settings.ini it may not read.
+            if (unprivileged) {
+                std::ofstream(source / "settings.ini") << OLD_SETTINGS;
+                ASSERT_EQ(chmod((source / "settings.ini").c_str(), 0244), 0);
+                ASSERT_TRUE(qv_unprivileged::give(source));
+            }
+            const qv_bindfs::Mount mount(source, mounted, options);
+            if (!mount.ok()) GTEST_SKIP() << mount.why();
+            const std::string user = unprivileged ? qv_unprivileged::as_user() : "";
+            std::set<std::string> kept = {"rom.zip", "shot.bmp", "settings.ini", "eeprom.nv",
+                                          "eeprom.nv.bad"};
+            if (unprivileged) kept.insert("settings.ini.bad");
+            for (int i = 0; i < 2; i++) {
+                const std::string run_as = "run " + std::to_string(i) + as;
+                const RunResult r = run(mounted, user + UNWATCHED, "rom.zip");
+                EXPECT_EQ(r.status, 0) << run_as << ":\n" << r.err;
+                EXPECT_EQ(r.err.find("cannot save"), std::string::npos) << run_as << ":\n" << r.err;
+                EXPECT_EQ(r.err.find("put back"), std::string::npos) << run_as << ":\n" << r.err;
+                if (i == 0) {
+                    EXPECT_TRUE(said_once(r.err, "the old eeprom.nv is kept as eeprom.nv.bad")) << run_as;
+                    if (unprivileged) {
+                        EXPECT_TRUE(said_once(r.err, "the old settings.ini is kept as settings.ini.bad"))
+                            << run_as;
+                    }
+                } else {
+                    EXPECT_EQ(r.err.find(".bad"), std::string::npos) << run_as << ":\n" << r.err;
+                    EXPECT_EQ(r.err.find("eeprom.nv is"), std::string::npos) << run_as << ":\n" << r.err;
+                    EXPECT_EQ(r.err.find("cannot read"), std::string::npos) << run_as << ":\n" << r.err;
+                }
+                EXPECT_EQ(fs::file_size(mounted / "eeprom.nv"), 128u) << run_as;
+                EXPECT_EQ(qv_test_files::slurp(mounted / "eeprom.nv.bad"), OLD_EEPROM) << run_as;
+                EXPECT_EQ(qv_test_files::slurp(mounted / "settings.ini").rfind("# Quillorvane settings", 0),
+                          0u)
+                    << run_as;
+                if (unprivileged) {
+                    EXPECT_EQ(qv_test_files::slurp(source / "settings.ini.bad"), OLD_SETTINGS) << run_as;
+                }
+                EXPECT_EQ(files_in(mounted), kept) << run_as;
+            }
+        }
     }
 }
 
