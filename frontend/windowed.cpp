@@ -51,6 +51,8 @@ constexpr int STOP_GRACE_S = 2;
 // ended by the main thread; and how often it looks whether the main thread's saves are done.
 constexpr int RELAY_DRAIN_MS = 1000;
 constexpr uint64_t SAVES_LOOK_NS = 10'000'000;
+// How often a hold of the test suite looks at the display's events and at a stop.
+constexpr uint64_t HOLD_LOOK_NS = 20'000'000;
 
 // Set by the handler, on whichever thread the signal lands, and read by the main loop.
 std::atomic<bool> stop_seen{false};
@@ -245,6 +247,15 @@ void end_without_display(bool second) {
     end_here(ending_run, settings);
 }
 
+// A stop that came before the window was open, with ending_mutex held: the run ends at once with
+// nothing written, as the signal's default would have ended it before the handlers, since no
+// session has begun whose files a save would keep; the status is that of the display lost then.
+[[noreturn]] void end_before_window() {
+    assert(ender == Ender::none && !ending_run); // an ending that cannot return keeps the lock
+    ender = Ender::other;
+    end_here(nullptr, Settings());
+}
+
 // The display is gone: Xlib would end the process now, and a window that is gone may leave SDL
 // drawing into nothing, so the run ends here, on the thread whose X call found it (the main
 // thread), without a further call of the display. Once the window is open, the play loop's threads
@@ -312,6 +323,19 @@ bool qv_windowed_stop_asked() {
     return stop_seen.load();
 }
 
+void qv_windowed_test_hold(const char* seconds, const char* where) {
+    if (!seconds || !*seconds) return;
+    const uint64_t hold_ns = uint64_t(std::strtoul(seconds, nullptr, 10)) * 1'000'000'000;
+    std::fprintf(stderr, "quillorvane: holding %s\n", where);
+    for (const uint64_t since = sdl2::ticks_ns(); sdl2::ticks_ns() - since < hold_ns;) {
+        // An X call that reads the connection: one that is broken is found here, and the display's
+        // watch ends the run.
+        SDL_PumpEvents();
+        if (qv_windowed_stop_asked()) return;
+        sdl2::delay_ns(HOLD_LOOK_NS);
+    }
+}
+
 int qv_windowed_setup(WindowedRun& run) {
     const int status = setup(run);
     if (status != 0) {
@@ -355,6 +379,13 @@ int setup(WindowedRun& run) {
     int h = GAME_HEIGHT * s.window_scale;
     int w = s.bezel ? (3584 * s.window_scale) / 9 : (1280 * s.window_scale) / 3;
     uint32_t flags = SDL_WINDOW_RESIZABLE | (s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // SDL's video is up, so the display's connection is open: a test may end it, or stop the run,
+    // here. A stop so far ends the run before a window is made.
+    qv_windowed_test_hold(std::getenv("QV_TEST_HOLD_BEFORE_WINDOW"), "before the window opens");
+    if (qv_windowed_stop_asked()) {
+        std::lock_guard<std::mutex> lock(ending_mutex); // held to the end
+        end_before_window();
+    }
     run.window = sdl2::create_window(QV_WINDOW_TITLE, w, h, flags);
     if (!run.window) {
         std::fprintf(stderr, "window failed: %s\n", sdl2::error());
@@ -366,9 +397,11 @@ int setup(WindowedRun& run) {
     // presents saves nothing. Still no thread but this one touches the board or the settings.
     main_thread = pthread_self();
     qv_windowed_publish_settings(run);
-    if (!std::getenv("KZ_PRESENT_BENCH")) {
+    {
         std::lock_guard<std::mutex> lock(ending_mutex);
-        ending_run = &run;
+        // A stop while the window was being made came before it was open.
+        if (qv_windowed_stop_asked()) end_before_window();
+        if (!std::getenv("KZ_PRESENT_BENCH")) ending_run = &run;
     }
     run.renderer = qv_walk_renderers(
         choice.spec, [&](const char* name) { return sdl2::create_renderer(run.window, name); },

@@ -116,11 +116,17 @@ void qv_windowed_environment(WindowedRun& run);
 // one line ("quillorvane: the display connection was lost: REASON"): from the moment the window is
 // open (before the play loop too), its threads stopped and both files saved as at a signal (a save
 // never waits on the display), with status 0, or 1 when a save failed; before the window is open,
-// with status 1 and nothing saved. A run that only times the presents (KZ_PRESENT_BENCH) saves
+// with status 1 and nothing saved. So does a stopping signal that came before the window was open,
+// at once and without a line of its own. A run that only times the presents (KZ_PRESENT_BENCH) saves
 // nothing however it ends.
 int qv_windowed_setup(WindowedRun& run);
 // Whether one of those signals asked the run to end.
 bool qv_windowed_stop_asked();
+// For the tests of an ending at a moment too short to meet from outside (QV_TEST_HOLD_BEFORE_WINDOW,
+// QV_TEST_HOLD_BEFORE_PLAY, whose value is `seconds`; nothing when it is null or empty): holds that
+// long, after one line ("quillorvane: holding WHERE"), looking at the display's events, so that a
+// display that went away is found, and returning at a stop. Not for users: it only delays the game.
+void qv_windowed_test_hold(const char* seconds, const char* where);
 // Runs `step` (which starts or joins the play loop's threads and sets run.stop_play) while no ending
 // on another thread can begin, so that such an ending sees all of it or none. Once one has begun,
 // this thread waits here until it ends the process.

@@ -568,28 +568,10 @@ struct PlayLoop {
 
 } // namespace
 
-namespace {
-
-// For the tests of an ending before the play loop, which cannot be timed from outside: with
-// QV_TEST_HOLD_BEFORE_PLAY=SECONDS the run holds that long before the loop, looking at the
-// display's events (which finds a display that went away) and at a stop, after one line that
-// says so. Not for users: it only delays the game.
-void hold_before_play() {
-    const char* value = std::getenv("QV_TEST_HOLD_BEFORE_PLAY");
-    if (!value || !*value) return;
-    const uint64_t hold_ns = uint64_t(std::strtoul(value, nullptr, 10)) * 1'000'000'000;
-    std::fprintf(stderr, "quillorvane: holding before the play loop\n");
-    for (const uint64_t since = sdl2::ticks_ns(); sdl2::ticks_ns() - since < hold_ns;) {
-        SDL_PumpEvents();
-        if (qv_windowed_stop_asked()) return;
-        sdl2::delay_ns(WAKE_EVERY_NS);
-    }
-}
-
-} // namespace
-
 int qv_windowed_play(WindowedRun& run) {
-    hold_before_play();
+    // For the tests of an ending once the window is open but before the loop, a moment too short
+    // to meet from outside.
+    qv_windowed_test_hold(std::getenv("QV_TEST_HOLD_BEFORE_PLAY"), "before the play loop");
     Settings& s = run.settings;
     EmuShared shared;
     shared.audio = run.audio_stats;

@@ -4,7 +4,9 @@
 // menu reach the window. Under SDL's dummy drivers: however a run ends (a signal, the terminal it
 // was started from closing, a reader of its messages gone) both files are saved, and a save that
 // fails gives status 1 with its reason; a standard error nobody reads never stalls it. Under an X
-// server of the test's own: the display going away ends the run with both files saved.
+// server of the test's own: the display going away ends the run with both files saved, and with
+// nothing saved before the window is open; a stop the display does not answer saves the settings
+// as the menu left them.
 #include "support/romset_fixture/romset_fixture.h"
 
 #include "support/test_files.h"
@@ -25,6 +27,7 @@
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/inotify.h>
@@ -285,6 +288,15 @@ bool wait_running(const fs::path& dir, const std::function<std::string()>& messa
         const bool sound_said =
             m.find("\naudio: ") != std::string::npos || m.find("\naudio unavailable: ") != std::string::npos;
         if (sound_said && fs::exists(dir / "wram_30.bin")) return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+// Waits (at most a minute) until the run's standard error, in `file`, holds `text`.
+bool wait_said(const std::string& file, const std::string& text) {
+    for (int i = 0; i < 1200; i++) {
+        if (slurp(file).find(text) != std::string::npos) return true;
         usleep(50000);
     }
     return false;
@@ -874,12 +886,7 @@ TEST_F(WindowedEnd, TheDisplayGoingAwayBeforeThePlayLoopSavesBothFiles) {
                   redirect(1, null.c_str());
                   redirect(2, err_file.c_str());
               });
-    bool held = false;
-    for (int i = 0; i < 1200 && !held; i++) {
-        held = slurp(err_file).find("quillorvane: holding before the play loop\n") != std::string::npos;
-        if (!held) usleep(50000);
-    }
-    if (!held) {
+    if (!wait_said(err_file, "quillorvane: holding before the play loop\n")) {
         stop(pid);
         FAIL() << "the run was not held before its play loop:\n" << slurp(err_file);
     }
@@ -895,6 +902,137 @@ TEST_F(WindowedEnd, TheDisplayGoingAwayBeforeThePlayLoopSavesBothFiles) {
     EXPECT_NE(ini.find("\nvolume=70\n"), std::string::npos) << ini;
     EXPECT_EQ(slurp(dir / "eeprom.nv"), image);
     EXPECT_EQ(slurp(dir / "eeprom.nv.bad"), image + "xy");
+}
+
+// Before the window is open nothing of the session is saved however the run ends (held there by
+// the test's hook once SDL's video is up, the display's connection open and no window made yet):
+// the display going away (its X server ended) ends the run with status 1 and one line saying why,
+// and a stopping signal ends it at once (well inside the 2 s a display that does not answer is
+// given), also with status 1 and with no line of the display. The files are left as they were: an
+// EEPROM of the wrong size is not put aside, settings.ini is not written, no temporary is left.
+TEST_F(WindowedEnd, AnEndingBeforeTheWindowIsOpenSavesNothing) {
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    struct Case {
+        const char* what;
+        int sig;            // 0: the X server ends
+        const char* reason; // how the line of the display's loss starts; {display} its name
+    } cases[] = {
+        {"the X server ends", 0,
+         "quillorvane: the display connection was lost: X connection to {display} broken ("},
+        {"SIGTERM", SIGTERM, nullptr},
+        {"SIGINT", SIGINT, nullptr},
+    };
+    const std::string old_settings = slurp(dir / "settings.ini");
+    const std::string old_eeprom = image_with_count_5() + "xy";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(dir / "eeprom.nv", old_eeprom);
+        XServer x(dir / "xvfb.txt");
+        ASSERT_TRUE(x.ok()) << slurp(dir / "xvfb.txt");
+        const std::string err_file = (dir / "err.txt").string();
+        const std::string null = own_null(dir).string();
+        const std::string display = ":" + std::to_string(x.number());
+        const pid_t pid =
+            start(dir,
+                  "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" + display +
+                      " KZ_RENDERER=software QV_TEST_HOLD_BEFORE_WINDOW=60",
+                  [&] {
+                      redirect(1, null.c_str());
+                      redirect(2, err_file.c_str());
+                  });
+        if (!wait_said(err_file, "quillorvane: holding before the window opens\n")) {
+            stop(pid);
+            FAIL() << "the run was not held before its window:\n" << slurp(err_file);
+        }
+        const auto sent = std::chrono::steady_clock::now();
+        if (c.sig == 0)
+            x.end();
+        else
+            kill(pid, c.sig);
+        EXPECT_EQ(wait_end(pid, 30), "exit 1") << slurp(err_file);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        const std::string err = slurp(err_file);
+        const std::string lost = "quillorvane: the display connection was lost: ";
+        if (c.reason) {
+            std::string reason = c.reason;
+            reason.replace(reason.find("{display}"), std::strlen("{display}"), display);
+            EXPECT_NE(err.find(reason), std::string::npos) << err;
+        } else {
+            EXPECT_LT(took, 2.0) << err;
+            EXPECT_EQ(err.find(lost), std::string::npos) << err;
+            EXPECT_EQ(err.find("quillorvane: the display did not answer"), std::string::npos) << err;
+        }
+        EXPECT_EQ(err.find("\nvideo driver "), std::string::npos) << "a window was opened:\n" << err;
+        EXPECT_EQ(slurp(dir / "settings.ini"), old_settings);
+        EXPECT_EQ(slurp(dir / "eeprom.nv"), old_eeprom);
+        // Nothing put aside, no temporary: the folder holds what the test put there.
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"eeprom.nv", "settings.ini", "err.txt", "xvfb.txt",
+                                                fs::path(null).filename().string()}));
+        x.end();
+        TearDown(); // a fresh folder for the next case
+        SetUp();
+    }
+}
+
+// A setting changed in the menu during the session (the volume turned down, the boost up, typed
+// into the window) is the one saved when a stop the display does not answer ends the run from
+// another thread: that ending saves what the main thread last gave it, which it gives after every
+// event, not the settings the run started with.
+TEST_F(WindowedEnd, ASettingChangedInTheMenuIsSavedWhenTheDisplayDoesNotAnswer) {
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    XServer x(dir / "xvfb.txt");
+    ASSERT_TRUE(x.ok()) << slurp(dir / "xvfb.txt");
+    const std::string err_file = (dir / "err.txt").string();
+    const std::string null = own_null(dir).string();
+    const std::string display = ":" + std::to_string(x.number());
+    const pid_t pid =
+        start(dir,
+              "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" + display +
+                  " KZ_RENDERER=software KZ_WRAM_DUMP=wram KZ_WRAM_EVERY=30",
+              [&] {
+                  redirect(1, null.c_str());
+                  redirect(2, err_file.c_str());
+              });
+    if (!wait_running(dir, [&] { return slurp(err_file); })) {
+        stop(pid);
+        FAIL() << "the run did not get under way:\n" << slurp(err_file);
+    }
+    // The menu opened, its AUDIO tab, "Master Volume" one step down, "Audio Boost" one step up.
+    const std::string keys = "DISPLAY=" + display +
+                             " xdotool search --sync --limit 1 --name '^Quillorvane' windowfocus --sync "
+                             "key --delay 150 Escape e Down Left Down Right >'" +
+                             null + "' 2>&1";
+    if (std::system(keys.c_str()) != 0) {
+        stop(pid);
+        FAIL() << "the keys could not be typed into the window";
+    }
+    // The keys taken: the main thread reads the window's events every frame.
+    usleep(1000000);
+    x.hold();
+    usleep(300000); // the main thread is in an X call that waits by now
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_end(pid, 30), "exit 0") << slurp(err_file);
+    const std::string err = slurp(err_file);
+    EXPECT_NE(
+        err.find("quillorvane: the display did not answer for 2 s after SIGTERM; the run ends without it\n"),
+        std::string::npos)
+        << err;
+    // The old file had volume=70 and no boost (18 dB by default).
+    const std::string ini = slurp(dir / "settings.ini");
+    auto value = [&](const std::string& key) {
+        const size_t at = ini.find("\n" + key + "=");
+        return at == std::string::npos ? -1 : std::atoi(ini.c_str() + at + key.size() + 2);
+    };
+    EXPECT_EQ(ini.rfind("# Quillorvane settings\n", 0), 0u) << ini;
+    EXPECT_TRUE(value("volume") >= 0 && value("volume") < 70) << ini;
+    EXPECT_TRUE(value("boost_db") > 18 && value("boost_db") <= 24) << ini;
+    std::string eeprom = image_with_count_5();
+    eeprom[0] = 6;
+    EXPECT_EQ(slurp(dir / "eeprom.nv"), eeprom);
+    x.end();
 }
 
 namespace {
