@@ -676,7 +676,9 @@ int qv_replace_commit(qv_replacing_file_t* w, int* error) {
     errno = 0;
     if (std::fflush(w->f) != 0 || std::ferror(w->f)) {
         ok = false;
-        *error = errno;
+        // A write that failed before the commit, and that its caller went past, leaves the stream
+        // marked but no reason: the save fails all the same, never with no error.
+        *error = errno ? errno : EIO;
     }
     if (ok && !w->direct) ok = finish_temp(w, fileno(w->f), error);
     // A temporary left by a failure goes while it is still open, so that one given away can be

@@ -1,8 +1,9 @@
 // Replacing files whole: the streamed writer and the whole-buffer save, their temporaries, the
 // files they must never replace (devices, FIFOs, files open through /proc), the check that
 // leaves nothing behind, what a replaced file keeps (owner, group, mode), the files a user may
-// not replace, that no moment opens the new contents to others, and the clean-up a stopping signal
-// runs. Built twice: as the file system here makes temporaries, and as one that makes no unnamed one.
+// not replace, that no moment opens the new contents to others, the clean-up a stopping signal
+// runs, and the failed writes (a size limit, a full disk) and unreadable folders a save meets. Built
+// twice: as the file system here makes temporaries, and as one that makes no unnamed one.
 #include "files/file_replace.h"
 #include "files/temporaries_list.h"
 #include "support/acl_files.h"
@@ -378,6 +379,113 @@ TEST_F(FileReplace, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(names(), std::set<std::string>{"big"});
 }
 
+// A write that the file-size limit cuts short and then refuses (EFBIG) fails the save with the
+// system's reason, whichever write meets the limit: the temporary's (saved whole, or streamed and
+// committed), the old file's where it is written into from the open (a folder the user may not
+// write), or the copy into the old file at the commit, where the system refuses the rename
+// (another user's file in that user's sticky folder, saved by root without CAP_FOWNER) or the
+// named temporary's mode (a file system that refuses chmod). The limit falls inside the last block
+// written, so that the last write comes up short before the next is refused. The old file is whole
+// after a temporary's failure and holds what fitted after a write into it; no temporary is left,
+// and no save is said done with a cut file.
+TEST_F(FileReplace, AWriteCutShortByTheSizeLimitFailsTheSave) {
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    const bool root = geteuid() == 0;
+    if (root && !qv_unprivileged::ids(&uid, &gid)) GTEST_SKIP() << "no user " << qv_unprivileged::USER;
+    enum How { TEMP_WHOLE, TEMP_STREAMED, INTO_FROM_THE_OPEN, COPY_AT_REFUSED_RENAME, COPY_AT_REFUSED_CHMOD };
+    struct Case {
+        const char* what;
+        How how;
+        const char* expected;
+    } cases[] = {
+        {"the temporary, saved whole", TEMP_WHOLE, "-1 File too large"},
+        {"the temporary, streamed", TEMP_STREAMED, "temporary, -1 File too large"},
+        {"the old file, written into from the open", INTO_FROM_THE_OPEN, "direct, -1 File too large"},
+        {"the copy into the old file at a refused rename", COPY_AT_REFUSED_RENAME,
+         "temporary, -1 File too large"},
+        {"the copy into the old file at a refused chmod", COPY_AT_REFUSED_CHMOD,
+         "temporary, -1 File too large"},
+    };
+    // Three blocks of the copy and part of a fourth, each byte telling where it stands.
+    std::string data(3 * 65536 + 3000, '\0');
+    for (size_t i = 0; i < data.size(); i++) data[i] = char('a' + i % 26);
+    const rlim_t LIMIT = data.size() - 500;
+    const std::string OLD = "old contents";
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0); // the user passes through the test's folder
+    for (const Case& c : cases) {
+        if (c.how == COPY_AT_REFUSED_RENAME && !root) continue; // the files of other users need root
+        const bool at_commit = c.how == COPY_AT_REFUSED_RENAME || c.how == COPY_AT_REFUSED_CHMOD;
+        const fs::path folder = dir / "folder", f = folder / "f.ppm";
+        chmod(folder.c_str(), 0755);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        put(f.string(), OLD);
+        if (c.how == INTO_FROM_THE_OPEN) {
+            ASSERT_EQ(chown(f.c_str(), uid, gid), 0);
+            ASSERT_EQ(chown(folder.c_str(), uid, gid), 0);
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        }
+        if (c.how == COPY_AT_REFUSED_RENAME) {
+            ASSERT_EQ(chown(folder.c_str(), 4243, 4243), 0);
+            ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+            ASSERT_EQ(chown(f.c_str(), 4242, 4242), 0);
+        }
+        const struct stat before = stat_of(f.string());
+        auto body = [&] {
+            signal(SIGXFSZ, SIG_IGN); // the write then fails, as the program has it
+            if (c.how == COPY_AT_REFUSED_RENAME && !qv_answers::drop_capability(CAP_FOWNER))
+                return std::string("skip capabilities cannot be dropped here");
+            if (c.how == COPY_AT_REFUSED_CHMOD) {
+                std::string why = qv_unnamed::refuse();
+                if (why.empty()) why = qv_answers::answer({__NR_fchmod}, EPERM);
+                if (!why.empty()) return "skip " + why;
+            }
+            auto limit = [&] {
+                rlimit r;
+                getrlimit(RLIMIT_FSIZE, &r);
+                r.rlim_cur = LIMIT;
+                return setrlimit(RLIMIT_FSIZE, &r) == 0;
+            };
+            if (!at_commit && !limit()) return std::string("skip no file-size limit");
+            int error = 0;
+            if (c.how == TEMP_WHOLE) {
+                const int rc = qv_replace_file(f.c_str(), data.data(), data.size(), &error);
+                return result(rc, error);
+            }
+            qv_replacing_file_t w;
+            if (qv_replace_open(&w, f.c_str(), &error) != 0) return "open " + result(-1, error);
+            const std::string how = w.direct ? "direct, " : "temporary, ";
+            // Whether the writes took it all is the commit's to say.
+            std::fwrite(data.data(), 1, data.size(), w.f);
+            if (at_commit && (std::fflush(w.f) != 0 || !limit()))
+                return how + "the temporary was not written";
+            const int rc = qv_replace_commit(&w, &error);
+            return how + result(rc, error);
+        };
+        const std::string seen =
+            c.how == INTO_FROM_THE_OPEN ? qv_unprivileged::in_child(body) : qv_child::result_of(body);
+        chmod(folder.c_str(), 0755);
+        if (seen.compare(0, 5, "skip ") == 0) GTEST_SKIP() << seen.substr(5);
+        EXPECT_EQ(seen, c.expected) << c.what;
+        const std::string now = slurp(f.string());
+        if (c.how == INTO_FROM_THE_OPEN || at_commit) {
+            // Cut where the limit is: a part of the last block went in before the refusal.
+            EXPECT_EQ(now.size(), size_t(LIMIT)) << c.what;
+            EXPECT_TRUE(now == data.substr(0, LIMIT))
+                << c.what << ": not the first bytes of the new contents";
+        } else {
+            EXPECT_TRUE(now == OLD) << c.what << ": the old file holds " << now.size() << " bytes";
+        }
+        const struct stat after = stat_of(f.string());
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what << ": replaced by a cut file";
+        EXPECT_EQ(after.st_uid, before.st_uid) << c.what;
+        std::set<std::string> left;
+        for (const auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
+        EXPECT_EQ(left, std::set<std::string>{"f.ppm"}) << c.what;
+    }
+}
+
 namespace {} // namespace
 
 // The new file is given the old one's owner and group, then its mode (a change of owner clears
@@ -436,6 +544,123 @@ TEST_F(FileReplace, EveryNameTheSystemTakesIsWritten) {
         EXPECT_EQ(slurp(path), "new");
         EXPECT_TRUE(qv_test_files::temporaries_beside(c.path).empty());
     }
+}
+
+// A named temporary's long name ("NAME.PID-N.tmp") of exactly 255 bytes, the most a name may have
+// (NAME_MAX), is the one used, and is listed whole: a stop's clean-up removes that very file. One
+// byte more takes the short name ("quillorvane-PID-N.tmp"), listed and removed the same way. Each
+// save of such a name succeeds, also where the temporary takes its name only at the commit.
+TEST_F(FileReplace, ATemporaryNameOfTheLongestLengthIsUsedAndListed) {
+    const std::string seen = qv_child::result_of([&] {
+        const std::string why = qv_unnamed::refuse();
+        if (!why.empty()) return "skip " + why;
+        const std::string pid = std::to_string(getpid());
+        // The count the next temporary takes, learnt from the name of the last one ("...-N.tmp").
+        unsigned long next = 0;
+        auto learn = [&](const std::string& temp) {
+            const size_t dash = temp.rfind('-');
+            next = std::stoul(temp.substr(dash + 1, temp.size() - 4 - dash - 1)) + 1;
+        };
+        const std::string probe = at("probe");
+        put(probe, "old");
+        {
+            int error = 0;
+            qv_replacing_file_t w;
+            if (qv_replace_open(&w, probe.c_str(), &error) != 0) return "probe " + result(-1, error);
+            learn(w.temp);
+        }
+        fs::remove(probe);
+        std::string s;
+        for (const size_t length : {size_t(255), size_t(256)}) {
+            for (const bool stopped : {false, true}) {
+                // The target's name that makes the long name `length` bytes with the next count.
+                const std::string tail = "." + pid + "-" + std::to_string(next) + ".tmp";
+                const std::string name(length - tail.size(), 'n');
+                const std::string path = at(name.c_str());
+                put(path, "old");
+                int error = 0;
+                qv_replacing_file_t w;
+                if (qv_replace_open(&w, path.c_str(), &error) != 0)
+                    return std::to_string(length) + " open " + result(-1, error);
+                const std::string temp = w.temp;
+                learn(temp);
+                const bool short_form =
+                    temp == "quillorvane-" + pid + "-" + std::to_string(next - 1) + ".tmp";
+                s += std::to_string(length) + (temp == name + tail ? " long"
+                                               : short_form        ? " short"
+                                                                   : " " + temp);
+                // It is there, under that name, while the file is written.
+                std::fputs("new", w.f);
+                std::fflush(w.f);
+                s += fs::exists(dir / temp) ? "" : " (no such file)";
+                if (stopped) {
+                    qv_temps_remove_all();
+                    s += fs::exists(dir / temp) ? " not removed by a stop" : " removed by a stop";
+                    qv_replace_commit(&w, &error);
+                    s += slurp(path) == "old" ? ", old kept" : ", old lost";
+                } else {
+                    const int rc = qv_replace_commit(&w, &error);
+                    s += " saved " + result(rc, error) + (slurp(path) == "new" ? ", new" : ", not new");
+                }
+                fs::remove(path);
+                s += names().empty() ? "; " : ", left behind; ";
+            }
+        }
+        return s;
+    });
+    if (seen.compare(0, 5, "skip ") == 0) GTEST_SKIP() << seen.substr(5);
+    EXPECT_EQ(seen, "255 long saved 0, new; 255 long removed by a stop, old kept; "
+                    "256 short saved 0, new; 256 short removed by a stop, old kept; ");
+
+    // The name a temporary without one takes at its commit (linkat) follows the same rule, as the
+    // names made in the folder show (each save's count learnt from the name the one before made).
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0) GTEST_SKIP() << "inotify: " << std::strerror(errno);
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+    auto made = [watch] {
+        std::vector<std::string> found;
+        alignas(inotify_event) char buf[1 << 14];
+        for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;) {
+            for (ssize_t off = 0; off < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + off);
+                off += ssize_t(sizeof(inotify_event) + e->len);
+                if (e->len) found.push_back(e->name);
+            }
+        }
+        return found;
+    };
+    const std::string pid = std::to_string(getpid());
+    auto save = [&](const std::string& name) {
+        const std::string path = at(name.c_str());
+        put(path, "old");
+        int error = 0;
+        const int rc = qv_replace_file(path.c_str(), "new", 3, &error);
+        const std::string said = result(rc, error) + (slurp(path) == "new" ? "" : ", not saved");
+        fs::remove(path);
+        std::string temp; // the last name made that is no target's
+        for (const std::string& m : made())
+            if (m != name) temp = m;
+        return said + "|" + temp;
+    };
+    std::string last = save("first");
+    std::string s;
+    for (const size_t length : {size_t(255), size_t(256)}) {
+        const std::string temp = last.substr(last.find('|') + 1);
+        const size_t dash = temp.rfind('-');
+        ASSERT_NE(dash, std::string::npos) << "no temporary's name was seen: " << last;
+        const std::string tail =
+            "." + pid + "-" + std::to_string(std::stoul(temp.substr(dash + 1)) + 1) + ".tmp";
+        const std::string name(length - tail.size(), 'u');
+        last = save(name);
+        const std::string now = last.substr(last.find('|') + 1);
+        s += std::to_string(length) + " " + last.substr(0, last.find('|')) +
+             (now == name + tail                                           ? " long; "
+              : now.compare(0, 12 + pid.size(), "quillorvane-" + pid) == 0 ? " short; "
+                                                                           : " " + now + "; ");
+    }
+    close(watch);
+    EXPECT_EQ(s, "255 0 long; 256 0 short; ");
+    EXPECT_EQ(names(), std::set<std::string>{});
 }
 
 // What an unprivileged user may replace: not a file the user may not write (a rename in the
@@ -1232,8 +1457,9 @@ TEST_F(FileReplace, NewFileMadeUnderItsOwnNameIsWholeOrGone) {
 namespace {
 
 // The steps of `body` (run on a thread of its own) that put a file's contents or name on the disk,
-// in order: "write F", "fsync F", "link", "rename", F the name of the file in `folder` the call was
-// made on ("temp" for a temporary, with or without a name; "folder" for the folder itself).
+// in order: "write F", "fsync F", "link", "rename", "sync" (of every file system), F the name of the
+// file in `folder` the call was made on ("temp" for a temporary, with or without a name; "folder"
+// for the folder itself).
 // Each call is held while its file is looked at, then let through. "skip ..." where no filter can
 // hold a thread here.
 template <typename Body> std::string disk_steps(const fs::path& folder, Body body) {
@@ -1243,8 +1469,8 @@ template <typename Body> std::string disk_steps(const fs::path& folder, Body bod
     return "skip the filter is built for x86-64";
 #else
     return qv_child::result_of([&] {
-        const unsigned steps[] = {__NR_write,  __NR_fsync,    __NR_fdatasync, __NR_syncfs,
-                                  __NR_linkat, __NR_renameat, __NR_renameat2};
+        const unsigned steps[] = {__NR_write, __NR_fsync,  __NR_fdatasync, __NR_syncfs,
+                                  __NR_sync,  __NR_linkat, __NR_renameat,  __NR_renameat2};
         std::atomic<int> listener{-1};
         std::atomic<bool> done{false};
         std::thread worker([&] {
@@ -1294,6 +1520,8 @@ template <typename Body> std::string disk_steps(const fs::path& folder, Body bod
                 step = "link";
             } else if (nr == __NR_renameat || nr == __NR_renameat2) {
                 step = "rename";
+            } else if (nr == __NR_sync) {
+                step = "sync";
             } else {
                 // The threads share their descriptors: this one names the file the call is made on.
                 char link[4096];
@@ -1368,6 +1596,84 @@ TEST_F(FileReplace, SavesAreOnTheDiskBeforeTheyAreDone) {
     EXPECT_EQ(slurp(at("new")), "newer");
 }
 
+// A user's save into a folder they may write and search but not read (mode 0333): the folder
+// cannot be opened to be synced, so every file system is synced (sync) after the rename, or after
+// the name that a copy made; the save succeeds, its contents whole. Over an old file and anew,
+// with the temporary this file system makes and a named one, and by the copies of a file system
+// that refuses chmod (into the old file, which makes no new name; a new file under its own name).
+TEST_F(FileReplace, SavesInAFolderTheUserMayNotReadAreSynced) {
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    if (geteuid() == 0 && !qv_unprivileged::ids(&uid, &gid))
+        GTEST_SKIP() << "no user " << qv_unprivileged::USER;
+    struct Case {
+        const char* what;
+        const char* name;
+        bool named;         // no unnamed temporary
+        bool chmod_refused; // and no chmod: the copies
+        const char* first;  // the step that the sync must come after
+    } cases[] = {
+        {"over an old file", "old", false, false, "rename"},
+        {"a new file", "new", false, false, "rename"},
+        {"over an old file, by a named temporary", "old", true, false, "rename"},
+        {"a new file, by a named temporary", "new", true, false, "rename"},
+        {"a new file made under its own name", "new", true, true, "fsync new"},
+        {"an old file written into", "old", true, true, nullptr},
+    };
+    std::string data(100000, '\0');
+    for (size_t i = 0; i < data.size(); i++) data[i] = char('a' + i % 26);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0); // the user passes through the test's folder
+    const fs::path folder = dir / "folder";
+    for (const Case& c : cases) {
+        chmod(folder.c_str(), 0755);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        put((folder / "old").string(), "old contents");
+        ASSERT_EQ(chown((folder / "old").c_str(), uid, gid), 0);
+        ASSERT_EQ(chown(folder.c_str(), uid, gid), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0333), 0);
+        const std::string path = (folder / c.name).string();
+        const std::string seen = qv_unprivileged::in_child([&] {
+            std::string why = c.named ? qv_unnamed::refuse() : "";
+            if (why.empty() && c.chmod_refused) why = qv_answers::answer({__NR_fchmod}, EPERM);
+            if (!why.empty()) return "skip " + why;
+            if (open(folder.c_str(), O_RDONLY | O_DIRECTORY) >= 0)
+                return std::string("skip the folder can be read");
+            // The save's own answer, from the process that traces it.
+            int answer[2];
+            if (pipe(answer) != 0) return std::string("no pipe");
+            const std::string trace = disk_steps(folder, [&] {
+                int error = 0;
+                const int rc = qv_replace_file(path.c_str(), data.data(), data.size(), &error);
+                const std::string said = result(rc, error);
+                if (write(answer[1], said.data(), said.size()) < 0) _exit(3);
+            });
+            close(answer[1]);
+            char buf[128] = {};
+            const ssize_t n = read(answer[0], buf, sizeof buf - 1);
+            close(answer[0]);
+            return std::string(buf, size_t(std::max<ssize_t>(n, 0))) + "|" + trace;
+        });
+        if (seen.compare(0, 5, "skip ") == 0) GTEST_SKIP() << seen.substr(5);
+        const size_t bar = seen.find('|');
+        ASSERT_NE(bar, std::string::npos) << c.what << ": " << seen;
+        const std::string said = seen.substr(0, bar), trace = seen.substr(bar + 1);
+        if (trace.compare(0, 5, "skip ") == 0) GTEST_SKIP() << trace.substr(5);
+        EXPECT_EQ(said, "0") << c.what << ": " << trace;
+        if (c.first) {
+            EXPECT_TRUE(comes_after(trace, c.first, ", sync")) << c.what << ": " << trace;
+        }
+        EXPECT_EQ(trace.find("fsync folder"), std::string::npos) << c.what << ": " << trace;
+        EXPECT_TRUE(slurp(path) == data) << c.what << ": not the new contents whole";
+        chmod(folder.c_str(), 0755);
+        const std::set<std::string> expected =
+            std::string(c.name) == "old" ? std::set<std::string>{"old"} : std::set<std::string>{"new", "old"};
+        std::set<std::string> left;
+        for (const auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
+        EXPECT_EQ(left, expected) << c.what;
+    }
+}
+
 // An old file whose rename is refused (another user's file in a sticky folder, saved by root
 // without CAP_FOWNER) and whose copy then fails on a full disk: the disk's reason is said, and the
 // temporary, given the old file's owner, is taken back and removed.
@@ -1395,6 +1701,83 @@ TEST_F(FileReplace, FailedCopyAfterARefusedRenameLeavesNoTemporary) {
     for (const auto& e : fs::directory_iterator(small)) left.insert(e.path().filename().string());
     EXPECT_EQ(left, std::set<std::string>{"o.ppm"});
     EXPECT_EQ(stat_of(old.string()).st_uid, 4242u);
+}
+
+// The same save whose write fails before any copy (a disk too small for the temporary): the
+// temporary, given the old file's owner before its contents, is taken back to be removed (in a
+// sticky folder only its owner may remove it), whether the write fails in a whole save, in the
+// commit's flush of a stream, or in a stream's write that its caller went past (the commit then
+// fails too, with a reason). A temporary with no name goes with its descriptor. The old file stays
+// as it was.
+TEST_F(FileReplace, FailedWriteOfAGivenAwayTemporaryLeavesNone) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can mount a small disk and drop CAP_FOWNER";
+    const fs::path small = dir / "small";
+    const qv_answers::SmallDisk disk(small, "1m");
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    // The folder is a third user's, so that only CAP_FOWNER would let root remove the user's names.
+    ASSERT_EQ(chown(small.c_str(), 4243, 4243), 0);
+    ASSERT_EQ(chmod(small.c_str(), 01777), 0);
+    const fs::path old = small / "o.ppm";
+    const std::string data(3 << 19, 'p'); // 1.5 MiB
+    enum How { WHOLE, FAILING_AT_THE_COMMIT, FAILING_BEFORE_THE_COMMIT };
+    struct Case {
+        const char* what;
+        How how;
+        const char* expected;
+    } cases[] = {
+        {"saved whole", WHOLE, "-1 No space left on device"},
+        {"streamed, its flush at the commit failing", FAILING_AT_THE_COMMIT, "-1 No space left on device"},
+        {"streamed, a write failing before the commit", FAILING_BEFORE_THE_COMMIT,
+         "write -1 No space left on device, commit -1"},
+    };
+    for (const bool named : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string what =
+                std::string(named ? "named, " : "as the file system makes it, ") + c.what;
+            for (const auto& e : fs::directory_iterator(small)) fs::remove(e.path());
+            put(old.string(), "old");
+            ASSERT_EQ(chown(old.c_str(), 4242, 4242), 0);
+            ASSERT_EQ(chmod(old.c_str(), 0644), 0);
+            const std::string seen = qv_child::result_of([&] {
+                if (!qv_answers::drop_capability(CAP_FOWNER))
+                    return std::string("skip capabilities cannot be dropped here");
+                if (named) {
+                    const std::string why = qv_unnamed::refuse();
+                    if (!why.empty()) return "skip " + why;
+                }
+                int error = 0;
+                if (c.how == WHOLE) {
+                    const int rc = qv_replace_file(old.c_str(), data.data(), data.size(), &error);
+                    return result(rc, error);
+                }
+                qv_replacing_file_t w;
+                if (qv_replace_open(&w, old.c_str(), &error) != 0) return "open " + result(-1, error);
+                // Given away while it was empty, as the case is meant.
+                const struct stat temp = stat_of("/proc/self/fd/" + std::to_string(fileno(w.f)));
+                if (temp.st_uid != 4242) return std::string("the temporary was not given away");
+                // A buffer that holds it all leaves every write to the commit's flush.
+                std::vector<char> buffer(data.size() + 4096);
+                if (c.how == FAILING_AT_THE_COMMIT) setvbuf(w.f, buffer.data(), _IOFBF, buffer.size());
+                errno = 0;
+                const size_t written = std::fwrite(data.data(), 1, data.size(), w.f);
+                const std::string wrote = written == data.size() ? "" : "write " + result(-1, errno) + ", ";
+                if (c.how == FAILING_AT_THE_COMMIT && !wrote.empty()) return wrote + "before the commit";
+                const int rc = qv_replace_commit(&w, &error);
+                // The reason of the write that failed before is the write's to say.
+                return wrote + (c.how == FAILING_AT_THE_COMMIT ? result(rc, error)
+                                : rc == 0                      ? "commit 0"
+                                : error == 0                   ? "commit -1 with no reason"
+                                                               : "commit -1");
+            });
+            if (seen.compare(0, 5, "skip ") == 0) GTEST_SKIP() << seen.substr(5);
+            EXPECT_EQ(seen, c.expected) << what;
+            std::set<std::string> left;
+            for (const auto& e : fs::directory_iterator(small)) left.insert(e.path().filename().string());
+            EXPECT_EQ(left, std::set<std::string>{"o.ppm"}) << what;
+            EXPECT_EQ(slurp(old.string()), "old") << what;
+            EXPECT_EQ(stat_of(old.string()).st_uid, 4242u) << what;
+        }
+    }
 }
 
 // A stopping signal that lands while temporaries come and go (the write check's, a stream's),

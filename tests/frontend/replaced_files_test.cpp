@@ -21,6 +21,7 @@
 #include <pwd.h>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,6 +200,38 @@ TEST_F(Program, FileSizeLimitFailsTheWrite) {
     EXPECT_TRUE(slurp(dir / "s.wav") == "old sound") << "s.wav was replaced";
     EXPECT_EQ(size_of(dir / "a.ppm"), PICTURE_BYTES);
     EXPECT_EQ(files_in(dir), (std::set<std::string>{"a.ppm", "s.wav"}));
+}
+
+// A picture whose last write the file-size limit cuts short, in a program started with SIGXFSZ at
+// its default action (as prlimit or a shell's ulimit starts it): the program is not ended by that
+// signal, but says the system's reason for the picture and ends with status 1; the old picture
+// stays whole and no temporary is left.
+TEST_F(Program, APictureCutShortByTheSizeLimitIsNotSaved) {
+    std::ofstream(dir / "p.ppm") << "old picture";
+    const std::string set = idle_set(); // made here, not under the child's limit
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit limit = {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = PICTURE_BYTES - 1000; // within the last block of the picture
+        const int err = open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || chdir(dir.c_str()) != 0 || err < 0) _exit(126);
+        dup2(err, 1);
+        dup2(err, 2);
+        execl(QV_PROGRAM, QV_PROGRAM, set.c_str(), "--headless", "30", "p.ppm", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string err = slurp(dir / "err.txt");
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status) << ":\n" << err;
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+    EXPECT_EQ(last_line(err), "quillorvane: cannot write p.ppm: File too large") << err;
+    EXPECT_TRUE(slurp(dir / "p.ppm") == "old picture") << "p.ppm was replaced";
+    EXPECT_EQ(files_in(dir), std::set<std::string>{"p.ppm"});
 }
 
 // The "cannot write" line shows the name as every message shows a typed value: an empty one as ''
