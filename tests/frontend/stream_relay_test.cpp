@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -43,15 +44,15 @@ std::string line(size_t k) {
     return text + "\n";
 }
 
-// A pipe of one page, the smallest there is.
+// A pipe of one page, the smallest there is, or of the pages asked for.
 struct SmallPipe {
     int read_end = -1, write_end = -1;
-    SmallPipe() {
+    explicit SmallPipe(int pages = 1) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
         read_end = fds[0];
         write_end = fds[1];
-        fcntl(write_end, F_SETPIPE_SZ, 4096);
+        fcntl(write_end, F_SETPIPE_SZ, pages * 4096);
     }
     ~SmallPipe() {
         if (read_end >= 0) close(read_end);
@@ -346,6 +347,57 @@ TEST(StreamRelay, ASecondRequestToEndGivesUpAtOnce) {
     sigaction(SIGUSR2, &old, nullptr);
     // The bound is a second; given up after a tenth of one, the end is over well before it.
     EXPECT_LT(took, 0.6) << "seconds the end waited";
+}
+
+// Lines given up at a second request to end are counted with their true number, a count's line
+// that was waiting among them with the number it stood for. A pipe nobody reads: lines waiting,
+// lines dropped past the bound, a count of those that went in where a short line had room, and more
+// dropped after it; then the give-up, after which the pipe is read. The next line brings the count
+// of every line given up or dropped; it and the lines after it come through, and the counted and
+// the lines that came make all that were printed.
+TEST(StreamRelay, LinesGivenUpAtASecondRequestAreCountedWithTheirTrueNumber) {
+    const WaitGuard guard(120);
+    constexpr size_t AFTER = 5; // lines printed once the pipe is read, which all fit in what may wait
+    // Of two pages: once read empty, it says it takes a write (poll's POLLOUT: a page free) while
+    // the lines after the give-up go into one.
+    SmallPipe p(2);
+    ASSERT_GE(p.write_end, 0) << std::strerror(errno);
+    const size_t filled = p.fill();
+    ASSERT_GT(filled, 0u) << std::strerror(errno);
+    LineRelay relay(p.write_end, "standard error", WAITING_WITH_SLACK);
+    size_t k = 0;
+    for (; k < LINES; k++) relay.put(line(k).data(), LINE_BYTES);
+    relay.put("short\n", 6); // the count of the lines dropped goes in before it
+    for (; k < 2 * LINES; k++) relay.put(line(k).data(), LINE_BYTES);
+    const size_t before = 2 * LINES + 1;
+    // The writer gives up what waits while the pipe takes nothing: a wait, not a measure, of a
+    // hundred times what that takes, asked again and again as an end that waits does (a wake that
+    // came just before the writer's write() is missed). Were it not done by then, the lines would
+    // be written and the count below would not be the only one.
+    for (int i = 0; i < 20; i++) {
+        relay.give_up();
+        usleep(10000);
+    }
+    std::string got = p.drain();
+    ASSERT_EQ(got, std::string(filled, 'f')) << "the pipe took a line";
+    got.clear();
+    for (size_t i = 0; i < AFTER; i++, k++) relay.put(line(k).data(), LINE_BYTES);
+    // Not read until they are in, with the count before them (longer than 60 bytes): a reader in
+    // the middle of a page would leave none free.
+    int in = 0;
+    for (int i = 0;
+         i < 20000 && (ioctl(p.read_end, FIONREAD, &in) != 0 || size_t(in) < AFTER * LINE_BYTES + 60); i++)
+        usleep(1000);
+    relay.finish();
+    got = p.drain();
+    const Arrived a = arrived(got);
+    EXPECT_EQ(a.other, "");
+    ASSERT_EQ(a.lines.size(), AFTER);
+    EXPECT_EQ(a.lines.front(), 2 * LINES);
+    // Nothing was taken from the first line on: none. Counted in the count's place, before them.
+    ASSERT_EQ(a.counts.size(), 1u);
+    EXPECT_EQ(a.count_at[0], 0u);
+    EXPECT_EQ(a.counts[0], count_of(before, Took::none));
 }
 
 // A reader that takes a page every 0.3 s, and far more waiting than it takes in the end's bound:

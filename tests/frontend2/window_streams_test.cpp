@@ -3,7 +3,8 @@
 // opening; lines that wait for a stream that takes nothing reach it whole and in order once it
 // takes lines again, those past the relay's bound are counted, at the end too, the count saying
 // whether the stream took lines meanwhile; a reader that takes little holds the end of the run
-// only for a bound, the lines it did not take counted.
+// only for a bound, the lines it did not take counted; and a second signal ends the run at once
+// while the streams take nothing.
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using qv_test_files::slurp;
+using qv_test_files::temporaries_beside;
 
 // A run no one watches that ends by itself: SDL's dummy drivers, a small window, the menu's
 // picture at its hundredth frame.
@@ -382,4 +384,48 @@ TEST_F(WindowedStreams, AReaderSlowerThanABurstIsSaidToTakeLinesMoreSlowly) {
     EXPECT_GT(counts, 0) << "nothing was dropped";
     EXPECT_GE(pending, long(JUNK - next)) << "counted at the end";
     EXPECT_LE(pending, long(JUNK - next) + 20) << "counted at the end";
+}
+
+// Standard error and output a pipe nobody reads, full: a SIGTERM's end waits on it for its bound (a
+// second) once both files are saved; a SIGINT then ends the run at once, well inside that bound,
+// as the first signal's end would have: status 0, both files saved, no temporary left. Nothing
+// goes into the pipe, which takes nothing.
+TEST_F(WindowedStreams, ASecondSignalEndsTheRunAtOnceWhileTheStreamsTakeNothing) {
+    write_settings(dir);
+    RunPipe p;
+    ASSERT_GE(p.read_end, 0) << std::strerror(errno);
+    const size_t filled = p.fill();
+    ASSERT_GT(filled, 0u) << std::strerror(errno);
+    const pid_t pid =
+        start(dir,
+              "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software KZ_WRAM_DUMP=wram "
+              "KZ_WRAM_EVERY=30",
+              "", "", [&] { p.take(); });
+    p.close_write();
+    for (int i = 0; i < 6000 && !fs::exists(dir / "wram_30.bin"); i++) usleep(10000);
+    if (!fs::exists(dir / "wram_30.bin")) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        FAIL() << "the run did not get under way";
+    }
+    kill(pid, SIGTERM);
+    auto saved = [&] {
+        std::error_code ec;
+        return settings_saved() && fs::file_size(dir / "eeprom.nv", ec) == 128;
+    };
+    for (int i = 0; i < 30000 && !saved(); i++) usleep(2000);
+    EXPECT_TRUE(saved()) << "the first signal saved nothing";
+    // The files saved, the first signal's end comes to the streams within moments, and the second
+    // signal lands in its wait (were that end slower, just before it, which cuts it as short).
+    usleep(100000);
+    kill(pid, SIGINT);
+    const auto second = std::chrono::steady_clock::now();
+    const std::string end = wait_end(pid, 60);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - second).count();
+    EXPECT_EQ(end, "exit 0");
+    EXPECT_LT(took, 0.6) << "seconds from the second signal to the end";
+    EXPECT_TRUE(saved());
+    EXPECT_EQ(temporaries_beside(dir / "eeprom.nv"), std::vector<std::string>{});
+    EXPECT_EQ(temporaries_beside(dir / "settings.ini"), std::vector<std::string>{});
+    EXPECT_EQ(p.read_all(), std::string(filled, 'f')) << "the pipe took a line";
 }
