@@ -1,6 +1,7 @@
 // The relay of a windowed run's standard streams.
 #include "frontend/process/stream_relay.h"
 
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -53,9 +54,12 @@ bool takes_now(int fd) {
     return poll(&p, 1, 0) > 0;
 }
 
-std::string count_line(size_t dropped, const std::string& name) {
+// `took_none`: no write() to the stream's file took a byte since the first of the lines was handed
+// over or refused; else it took some, and fewer than came, as lines were dropped.
+std::string count_line(size_t dropped, const std::string& name, bool took_none) {
     return "quillorvane: " + std::to_string(dropped) + (dropped == 1 ? " line" : " lines") + " for " + name +
-           (dropped == 1 ? " was" : " were") + " dropped while it took none\n";
+           (dropped == 1 ? " was" : " were") + " dropped while it took " +
+           (took_none ? "none\n" : "lines more slowly than they came\n");
 }
 
 // Lowers `a` to `v` (0 in `a`: nothing set yet).
@@ -100,6 +104,7 @@ void LineRelay::start(size_t max_bytes) {
             }
     }
     sink_cut_.assign(streams_.size(), false);
+    sink_taken_.assign(streams_.size(), 0);
     // The wake's handler stays: it does nothing, and the signal is ignored by default.
     struct sigaction old {};
     if (sigaction(WAKE_SIGNAL, nullptr, &old) == 0 &&
@@ -152,22 +157,32 @@ void LineRelay::begin_end(int64_t bound_ns) {
     store_earlier(end_at_, now + bound_ns);
 }
 
-void LineRelay::add_dropped(size_t stream, size_t n) {
-    streams_[stream].dropped += n;
+void LineRelay::add_dropped(size_t stream, size_t n, uint64_t since) {
+    StreamState& st = streams_[stream];
+    // The sink's count only grows: the oldest line has the smallest.
+    if (st.dropped == 0 || since < st.dropped_since) st.dropped_since = since;
+    st.dropped += n;
     unsaid_ += n;
+}
+
+std::string LineRelay::count_text(size_t stream) const {
+    const StreamState& st = streams_[stream];
+    assert(st.dropped > 0 && st.dropped_since <= sink_taken_[st.sink]);
+    return count_line(st.dropped, st.name, sink_taken_[st.sink] == st.dropped_since);
 }
 
 void LineRelay::queue(size_t stream, std::string text, bool past_bound) {
     // Past the end's share for lines, a line could only wait to be given up.
     if (closing_.load() || ended_.load() || lines_over()) return;
+    const uint64_t taken = sink_taken_[streams_[stream].sink];
     if (!past_bound && queued_bytes_ + text.size() > max_bytes_) {
-        add_dropped(stream, 1);
+        add_dropped(stream, 1, taken);
         return;
     }
-    // Room again: the streams have taken lines since the last was dropped.
+    // Room again: the writer has taken lines off the queue since the last was dropped.
     if (unsaid_.load()) queue_counts();
     queued_bytes_ += text.size();
-    lines_.push_back({stream, std::move(text), 0});
+    lines_.push_back({stream, std::move(text), 0, taken});
     handed_++;
     changed_.notify_all();
 }
@@ -177,7 +192,7 @@ void LineRelay::queue_counts() {
     for (size_t s = 0; s < streams_.size(); s++) {
         StreamState& st = streams_[s];
         if (!st.dropped) continue;
-        Line count{s, count_line(st.dropped, st.name), st.dropped};
+        Line count{s, count_text(s), st.dropped, st.dropped_since};
         queued_bytes_ += count.text.size();
         unsaid_ -= st.dropped;
         st.dropped = 0;
@@ -203,8 +218,9 @@ void LineRelay::put(size_t stream, const char* data, size_t size) {
     }
 }
 
-LineRelay::Written LineRelay::write_text(int fd, const std::string& text, bool count) {
+LineRelay::Written LineRelay::write_text(int fd, const std::string& text, bool count, size_t* took) {
     size_t at = 0;
+    *took = 0;
     while (at < text.size()) {
         // The end decides before each try: a line is given up once the share for lines is over; a
         // count's line has the whole bound, or after a give-up only a stream that takes it now.
@@ -218,6 +234,7 @@ LineRelay::Written LineRelay::write_text(int fd, const std::string& text, bool c
         waiting_since_.store(0);
         if (n > 0) {
             at += size_t(n);
+            *took = at;
             continue;
         }
         if (n < 0 && why == EINTR) continue; // woken: the end decides above
@@ -236,7 +253,7 @@ LineRelay::Written LineRelay::write_text(int fd, const std::string& text, bool c
 }
 
 void LineRelay::give_up_queued() {
-    for (const Line& line : lines_) add_dropped(line.stream, line.dropped ? line.dropped : 1);
+    for (const Line& line : lines_) add_dropped(line.stream, line.dropped ? line.dropped : 1, line.since);
     settled_ += lines_.size();
     lines_.clear();
     queued_bytes_ = 0;
@@ -248,10 +265,12 @@ void LineRelay::say_counts(std::unique_lock<std::mutex>& lock) {
         const size_t n = streams_[s].dropped;
         if (!n) continue;
         const size_t sink = streams_[s].sink;
-        const std::string text = (sink_cut_[sink] ? "\n" : "") + count_line(n, streams_[s].name);
+        const std::string text = (sink_cut_[sink] ? "\n" : "") + count_text(s);
+        size_t took = 0;
         lock.unlock();
-        const Written w = write_text(streams_[s].fd, text, true);
+        const Written w = write_text(streams_[s].fd, text, true, &took);
         lock.lock();
+        sink_taken_[sink] += took;
         sink_cut_[sink] = w == Written::cut;
         if (w != Written::whole) continue;
         streams_[s].dropped -= n;
@@ -287,11 +306,13 @@ void LineRelay::write_lines() {
         const StreamState& st = streams_[line.stream];
         // A line cut short on this file before: this one starts on a line of its own.
         if (sink_cut_[st.sink]) line.text.insert(0, "\n");
+        size_t took = 0;
         lock.unlock();
-        const Written w = write_text(st.fd, line.text, false);
+        const Written w = write_text(st.fd, line.text, false, &took);
         lock.lock();
+        sink_taken_[st.sink] += took;
         sink_cut_[st.sink] = w == Written::cut;
-        if (w != Written::whole) add_dropped(line.stream, line.dropped ? line.dropped : 1);
+        if (w != Written::whole) add_dropped(line.stream, line.dropped ? line.dropped : 1, line.since);
         settled_++;
     }
     done_ = true;

@@ -22,7 +22,10 @@
 // stream's open file description is left as the shell made it (O_NONBLOCK there would be the
 // shell's and every other program's too). When more than `max_bytes` wait, all streams together, a
 // further line is dropped, and the count of a stream's lines dropped is said on that stream as one
-// line of its own, in their place, once there is room again, or at the end.
+// line of its own, in their place, once there is room again, or at the end. The line says what the
+// writes told: that the stream took none, where no write() to its file took a byte from the time
+// the first of those lines was handed over or refused until the count was made; that it took lines
+// more slowly than they came, where one did.
 class LineRelay {
   public:
     struct Stream {
@@ -72,13 +75,17 @@ class LineRelay {
         size_t stream = 0;
         std::string text;   // with its line feed
         size_t dropped = 0; // not 0: the line that says so many lines were dropped
+        // The bytes its file had taken (sink_taken_) when it was handed over; for the count's line,
+        // when the oldest of the lines it counts was handed over or refused.
+        uint64_t since = 0;
     };
     struct StreamState {
         int fd = -1;
         std::string name;
-        size_t sink = 0;     // streams that are one file (2>&1) share a number
-        std::string partial; // the start of a line whose end has not come
-        size_t dropped = 0;  // lines dropped and not yet said
+        size_t sink = 0;            // streams that are one file (2>&1) share a number
+        std::string partial;        // the start of a line whose end has not come
+        size_t dropped = 0;         // lines dropped and not yet said
+        uint64_t dropped_since = 0; // sink_taken_ when the oldest of those was handed over or refused
     };
     enum class Written { whole, cut, none };
 
@@ -87,13 +94,15 @@ class LineRelay {
     void queue(size_t stream, std::string text, bool past_bound = false); // caller locks
     void queue_counts();                                                  // caller locks
     void write_lines();                                                   // the writer's body
-    Written write_text(int fd, const std::string& text, bool count);
+    // `took`: the bytes the stream's write()s took, as they said.
+    Written write_text(int fd, const std::string& text, bool count, size_t* took);
     bool lines_over() const; // the end's share for lines is over
     bool end_over() const;   // the end's bound is over
     void begin_end(int64_t bound_ns);
     void say_counts(std::unique_lock<std::mutex>& lock);
-    void give_up_queued(); // caller locks
-    void add_dropped(size_t stream, size_t n);
+    void give_up_queued();                                     // caller locks
+    void add_dropped(size_t stream, size_t n, uint64_t since); // caller locks
+    std::string count_text(size_t stream) const;               // caller locks
     // Wakes a writer held in a write the end no longer waits for; returns whether it has ended.
     bool nudge_writer();
     bool drained() const;
@@ -105,7 +114,11 @@ class LineRelay {
     std::deque<Line> lines_;     // under mutex_
     size_t queued_bytes_ = 0;    // under mutex_
     std::vector<bool> sink_cut_; // under mutex_: the sink's last write left a line cut short
-    bool done_ = false;          // under mutex_: the writer has ended
+    // Under mutex_: the bytes each sink's write()s took so far, added once the writer has the answer
+    // (a write that went through before a line was refused, but whose answer came after, counts as
+    // after: the writer was still on it).
+    std::vector<uint64_t> sink_taken_;
+    bool done_ = false; // under mutex_: the writer has ended
     std::atomic<bool> closing_{false};
     std::atomic<bool> finishing_{false};
     std::atomic<bool> giving_up_{false};

@@ -1,8 +1,10 @@
 // What a windowed run prints on its standard streams, as a user meets it: a reader that read one
 // line and left (`| head -n 1`) or a pipe full before the start never keeps the window from
 // opening; lines that wait for a stream that takes nothing reach it whole and in order once it
-// takes lines again, those past the relay's bound are counted, at the end too; and a reader that
-// takes little holds the end of the run only for a bound, the lines it did not take counted.
+// takes lines again, those past the relay's bound are counted, at the end too, the count saying
+// whether the stream took lines meanwhile; a reader that takes little holds the end of the run
+// only for a bound, the lines it did not take counted; and a second signal ends the run at once
+// while the streams take nothing.
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using qv_test_files::slurp;
+using qv_test_files::temporaries_beside;
 
 // A run no one watches that ends by itself: SDL's dummy drivers, a small window, the menu's
 // picture at its hundredth frame.
@@ -40,17 +43,17 @@ void write_settings(const fs::path& dir) {
     std::ofstream(dir / "settings.ini") << "window_scale=1\nbezel=0\nvolume=70\n";
 }
 
-// `junk` options the program does not know (--j00000, --j00001, ...), each named at start on
-// standard error, right after the notice: shell words for the command line.
-std::string junk_options(int junk) {
-    return " $(seq -f '--j%05.0f' 0 " + std::to_string(junk - 1) + ")";
+// `junk` options the program does not know (--j00000, --j00001, ..., each followed by `tail` x's),
+// each named at start on standard error, right after the notice: shell words for the command line.
+std::string junk_options(int junk, size_t tail = 0) {
+    return " $(seq -f '--j%05.0f" + std::string(tail, 'x') + "' 0 " + std::to_string(junk - 1) + ")";
 }
 
 // The line naming junk option k.
-std::string junk_said(int k) {
-    char line[80];
-    std::snprintf(line, sizeof line, "quillorvane: unknown option --j%05d; ignored\n", k);
-    return line;
+std::string junk_said(int k, size_t tail = 0) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%05d", k);
+    return "quillorvane: unknown option --j" + std::string(number) + std::string(tail, 'x') + "; ignored\n";
 }
 
 // Starts the program on the open test set in dir with every signal at its default action and let
@@ -158,16 +161,25 @@ Arrived arrived(const std::string& text) {
     return a;
 }
 
-// The count in a line "quillorvane: N lines for standard error were dropped while it took none";
-// -1 for another line.
-long dropped_in(const std::string& line) {
+// A line that counts dropped lines of standard error, in one of its two forms: "quillorvane: N
+// lines for standard error were dropped while it took none", or "... while it took lines more
+// slowly than they came"; n is -1 for another line.
+struct Count {
     long n = -1;
-    char tail[64] = "";
-    if (std::sscanf(line.c_str(), "quillorvane: %ld lines for standard error were dropped while it took %4s",
-                    &n, tail) != 2 ||
-        std::strcmp(tail, "none") != 0)
-        return -1;
-    return n;
+    bool took_none = false;
+};
+
+Count count_in(const std::string& line) {
+    long n = -1;
+    if (std::sscanf(line.c_str(), "quillorvane: %ld ", &n) != 1) return {};
+    for (bool none : {true, false}) {
+        const std::string form =
+            "quillorvane: " + std::to_string(n) +
+            (n == 1 ? " line for standard error was" : " lines for standard error were") +
+            " dropped while it took " + (none ? "none\n" : "lines more slowly than they came\n");
+        if (line == form) return {n, none};
+    }
+    return {};
 }
 
 class WindowedStreams : public ::testing::Test {
@@ -240,13 +252,15 @@ TEST_F(WindowedStreams, ABacklogBelowTheBoundArrivesWhole) {
     const Arrived a = arrived(got.substr(filled));
     EXPECT_EQ(a.junk, JUNK);
     EXPECT_TRUE(a.in_order);
-    EXPECT_EQ(got.find(" dropped while it took none"), std::string::npos) << got.substr(got.size() - 500);
+    EXPECT_EQ(got.find(" dropped while it took"), std::string::npos) << got.substr(got.size() - 500);
     expect_ended_by_itself();
 }
 
 // Lines past the relay's bound, dropped while the pipe took nothing, and a pipe that takes nothing
 // again until the run is ending: the count is said at the end, after the lines that arrived, and
-// stands for every line that did not.
+// stands for every line that did not. Its form says whether the pipe took lines before the count
+// was made, which the test's reading, begun when the files are saved, may or may not have let it
+// do: either is true here.
 TEST_F(WindowedStreams, LinesDroppedWhileThePipeTookNoneAreCountedAtTheEnd) {
     constexpr int JUNK = 30000; // about 1.3 MiB of lines, past the bound of 1 MiB
     write_settings(dir);
@@ -271,7 +285,7 @@ TEST_F(WindowedStreams, LinesDroppedWhileThePipeTookNoneAreCountedAtTheEnd) {
     EXPECT_LE(a.after.size(), 2u);
     // Dropped: the junk lines that did not arrive, and the run's few own lines after them (the
     // video and sound lines).
-    const long n = dropped_in(a.after.back());
+    const long n = count_in(a.after.back()).n;
     EXPECT_GE(n, long(JUNK - a.junk)) << a.after.back();
     EXPECT_LE(n, long(JUNK - a.junk) + 20) << a.after.back();
 }
@@ -311,9 +325,107 @@ TEST_F(WindowedStreams, ASlowReaderHoldsTheEndOnlyForItsBound) {
     EXPECT_TRUE(a.in_order);
     EXPECT_LT(a.junk, JUNK) << "the reader took all";
     ASSERT_FALSE(a.after.empty());
-    // A line cut short by the end comes before the count, which stands for it too.
-    const long n = dropped_in(a.after.back());
-    EXPECT_GE(n, long(JUNK - a.junk)) << a.after.back();
-    EXPECT_LE(n, long(JUNK - a.junk) + 20) << a.after.back();
+    // A line cut short by the end comes before the count, which stands for it too. The reader took
+    // pages from the first line given up on: more slowly than they came.
+    const Count c = count_in(a.after.back());
+    EXPECT_FALSE(c.took_none) << a.after.back();
+    EXPECT_GE(c.n, long(JUNK - a.junk)) << a.after.back();
+    EXPECT_LE(c.n, long(JUNK - a.junk) + 20) << a.after.back();
     EXPECT_LE(a.after.size(), 2u);
+}
+
+// A reader that takes less than a burst of lines brings (4 KiB every 30 ms; 1.4 MB of lines
+// printed at start, as stray words on the command line give): lines are dropped while it reads,
+// and every count says the stream took lines more slowly than they came, never that it took none.
+// Each count among the lines that came stands exactly for those missing in its place, and the ones
+// after the last for those missing at the end (with the run's few own lines after them): the
+// counted and the lines that came make all that were printed.
+TEST_F(WindowedStreams, AReaderSlowerThanABurstIsSaidToTakeLinesMoreSlowly) {
+    // Long words (shown whole), so that fewer make the burst: the program looks at each word's line
+    // against the lines before it, which takes seconds for 30,000.
+    constexpr int JUNK = 21000;
+    constexpr size_t TAIL = 20; // lines of 66 bytes
+    write_settings(dir);
+    RunPipe p;
+    ASSERT_GE(p.read_end, 0) << std::strerror(errno);
+    const pid_t pid = start(dir, ENDS_BY_ITSELF, junk_options(JUNK, TAIL), "", [&] { p.take(); });
+    p.close_write();
+    std::string got;
+    std::thread reader([&] {
+        char buf[4096];
+        for (ssize_t n; (n = read(p.read_end, buf, sizeof buf)) > 0;) {
+            got.append(buf, size_t(n));
+            usleep(30000);
+        }
+    });
+    const std::string end = wait_end(pid, 120);
+    reader.join();
+    EXPECT_EQ(end, "exit 0");
+    expect_ended_by_itself();
+    int next = 0;     // the junk line due next
+    long pending = 0; // counted since the last junk line that came
+    int counts = 0;   // count lines met
+    size_t at = 0;
+    for (size_t nl; (nl = got.find('\n', at)) != std::string::npos; at = nl + 1) {
+        const std::string one = got.substr(at, nl + 1 - at);
+        int k = -1;
+        if (std::sscanf(one.c_str(), "quillorvane: unknown option --j%d", &k) == 1 &&
+            one == junk_said(k, TAIL)) {
+            ASSERT_GE(k, next) << "out of order: " << one;
+            EXPECT_EQ(pending, long(k - next)) << "the count before " << one;
+            pending = 0;
+            next = k + 1;
+        } else if (const Count c = count_in(one); c.n >= 0) {
+            EXPECT_FALSE(c.took_none) << one;
+            pending += c.n;
+            counts++;
+        }
+    }
+    EXPECT_GT(counts, 0) << "nothing was dropped";
+    EXPECT_GE(pending, long(JUNK - next)) << "counted at the end";
+    EXPECT_LE(pending, long(JUNK - next) + 20) << "counted at the end";
+}
+
+// Standard error and output a pipe nobody reads, full: a SIGTERM's end waits on it for its bound (a
+// second) once both files are saved; a SIGINT then ends the run at once, well inside that bound,
+// as the first signal's end would have: status 0, both files saved, no temporary left. Nothing
+// goes into the pipe, which takes nothing.
+TEST_F(WindowedStreams, ASecondSignalEndsTheRunAtOnceWhileTheStreamsTakeNothing) {
+    write_settings(dir);
+    RunPipe p;
+    ASSERT_GE(p.read_end, 0) << std::strerror(errno);
+    const size_t filled = p.fill();
+    ASSERT_GT(filled, 0u) << std::strerror(errno);
+    const pid_t pid =
+        start(dir,
+              "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy KZ_RENDERER=software KZ_WRAM_DUMP=wram "
+              "KZ_WRAM_EVERY=30",
+              "", "", [&] { p.take(); });
+    p.close_write();
+    for (int i = 0; i < 6000 && !fs::exists(dir / "wram_30.bin"); i++) usleep(10000);
+    if (!fs::exists(dir / "wram_30.bin")) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        FAIL() << "the run did not get under way";
+    }
+    kill(pid, SIGTERM);
+    auto saved = [&] {
+        std::error_code ec;
+        return settings_saved() && fs::file_size(dir / "eeprom.nv", ec) == 128;
+    };
+    for (int i = 0; i < 30000 && !saved(); i++) usleep(2000);
+    EXPECT_TRUE(saved()) << "the first signal saved nothing";
+    // The files saved, the first signal's end comes to the streams within moments, and the second
+    // signal lands in its wait (were that end slower, just before it, which cuts it as short).
+    usleep(100000);
+    kill(pid, SIGINT);
+    const auto second = std::chrono::steady_clock::now();
+    const std::string end = wait_end(pid, 60);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - second).count();
+    EXPECT_EQ(end, "exit 0");
+    EXPECT_LT(took, 0.6) << "seconds from the second signal to the end";
+    EXPECT_TRUE(saved());
+    EXPECT_EQ(temporaries_beside(dir / "eeprom.nv"), std::vector<std::string>{});
+    EXPECT_EQ(temporaries_beside(dir / "settings.ini"), std::vector<std::string>{});
+    EXPECT_EQ(p.read_all(), std::string(filled, 'f')) << "the pipe took a line";
 }
