@@ -841,8 +841,12 @@ TEST_F(WindowedEnd, AStopEndsTheRunWhenTheDisplayDoesNotAnswer) {
             if (i > 0) usleep(100000); // in this order: two pending at once are taken in any
             kill(pid, c.signals[i]);
         }
-        const std::string ended = wait_end(pid, 30);
+        // The ending's line is said before its saves: the time to it is the wait alone, not the
+        // saves and the process's end, which a loaded machine may stretch.
+        const bool said = wait_said(err_file, c.line);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        const std::string ended = wait_end(pid, 30);
+        EXPECT_TRUE(said) << slurp(err_file);
         EXPECT_EQ(ended, "exit 0") << slurp(err_file);
         // One signal: the run's own time to end first (2 s); two: no waiting for it.
         if (c.signals.size() == 1) {
