@@ -66,9 +66,10 @@ class FileReplace : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string at(const char* name) const { return (dir / name).string(); }
-    std::set<std::string> names() const {
+    std::set<std::string> names() const { return names(dir); }
+    static std::set<std::string> names(const fs::path& folder) {
         std::set<std::string> n;
-        for (const auto& e : fs::directory_iterator(dir)) n.insert(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(folder)) n.insert(e.path().filename().string());
         return n;
     }
 };
@@ -480,9 +481,7 @@ TEST_F(FileReplace, AWriteCutShortByTheSizeLimitFailsTheSave) {
         const struct stat after = stat_of(f.string());
         EXPECT_EQ(after.st_ino, before.st_ino) << c.what << ": replaced by a cut file";
         EXPECT_EQ(after.st_uid, before.st_uid) << c.what;
-        std::set<std::string> left;
-        for (const auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
-        EXPECT_EQ(left, std::set<std::string>{"f.ppm"}) << c.what;
+        EXPECT_EQ(names(folder), std::set<std::string>{"f.ppm"}) << c.what;
     }
 }
 
@@ -1448,9 +1447,7 @@ TEST_F(FileReplace, NewFileMadeUnderItsOwnNameIsWholeOrGone) {
     });
     if (seen == "skip") GTEST_SKIP() << "no seccomp filter could be installed";
     EXPECT_EQ(seen, "-1 No space left on device");
-    std::set<std::string> left;
-    for (const auto& e : fs::directory_iterator(small)) left.insert(e.path().filename().string());
-    EXPECT_EQ(left, std::set<std::string>{});
+    EXPECT_EQ(names(small), std::set<std::string>{});
 #endif
 }
 
@@ -1668,9 +1665,7 @@ TEST_F(FileReplace, SavesInAFolderTheUserMayNotReadAreSynced) {
         chmod(folder.c_str(), 0755);
         const std::set<std::string> expected =
             std::string(c.name) == "old" ? std::set<std::string>{"old"} : std::set<std::string>{"new", "old"};
-        std::set<std::string> left;
-        for (const auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
-        EXPECT_EQ(left, expected) << c.what;
+        EXPECT_EQ(names(folder), expected) << c.what;
     }
 }
 
@@ -1697,9 +1692,7 @@ TEST_F(FileReplace, FailedCopyAfterARefusedRenameLeavesNoTemporary) {
     });
     if (seen == "skip") GTEST_SKIP() << "capabilities cannot be dropped here";
     EXPECT_EQ(seen, "-1 No space left on device");
-    std::set<std::string> left;
-    for (const auto& e : fs::directory_iterator(small)) left.insert(e.path().filename().string());
-    EXPECT_EQ(left, std::set<std::string>{"o.ppm"});
+    EXPECT_EQ(names(small), std::set<std::string>{"o.ppm"});
     EXPECT_EQ(stat_of(old.string()).st_uid, 4242u);
 }
 
@@ -1771,9 +1764,7 @@ TEST_F(FileReplace, FailedWriteOfAGivenAwayTemporaryLeavesNone) {
             });
             if (seen.compare(0, 5, "skip ") == 0) GTEST_SKIP() << seen.substr(5);
             EXPECT_EQ(seen, c.expected) << what;
-            std::set<std::string> left;
-            for (const auto& e : fs::directory_iterator(small)) left.insert(e.path().filename().string());
-            EXPECT_EQ(left, std::set<std::string>{"o.ppm"}) << what;
+            EXPECT_EQ(names(small), std::set<std::string>{"o.ppm"}) << what;
             EXPECT_EQ(slurp(old.string()), "old") << what;
             EXPECT_EQ(stat_of(old.string()).st_uid, 4242u) << what;
         }

@@ -254,6 +254,20 @@ void stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+// Starts the program (as start does) on the X display `display` with `env` added, its standard
+// output into `null` and its standard error into `err_file`. The X11 video driver keeps a few
+// allocations to the end of the process (see above): leaks are not looked for.
+pid_t start_on_display(const fs::path& dir, const std::string& display, const std::string& env,
+                       const std::string& null, const std::string& err_file) {
+    return start(dir,
+                 "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" + display +
+                     " " + env,
+                 [&] {
+                     redirect(1, null.c_str());
+                     redirect(2, err_file.c_str());
+                 });
+}
+
 // How the process ended: "exit N" or "signal N"; "still running" (it is killed then) after
 // `seconds`.
 std::string wait_end(pid_t pid, int seconds) {
@@ -751,16 +765,9 @@ TEST_F(WindowedEnd, TheDisplayGoingAwayEndsTheRunWithBothFilesSaved) {
         }
         const std::string err_file = (dir / "err.txt").string();
         const std::string null = own_null(dir).string();
-        // The X11 video driver keeps a few allocations to the end of the process (see above).
-        const pid_t pid =
-            start(dir,
-                  "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
-                  "DISPLAY=" +
-                      display + " KZ_RENDERER=" + c.renderer + " KZ_WRAM_DUMP=wram KZ_WRAM_EVERY=30",
-                  [&] {
-                      redirect(1, null.c_str());
-                      redirect(2, err_file.c_str());
-                  });
+        const pid_t pid = start_on_display(
+            dir, display, "KZ_RENDERER=" + std::string(c.renderer) + " KZ_WRAM_DUMP=wram KZ_WRAM_EVERY=30",
+            null, err_file);
         if (!wait_running(dir, [&] { return slurp(err_file); })) {
             stop(pid);
             FAIL() << "the run did not get under way:\n" << slurp(err_file);
@@ -821,15 +828,9 @@ TEST_F(WindowedEnd, AStopEndsTheRunWhenTheDisplayDoesNotAnswer) {
         ASSERT_TRUE(x.ok()) << slurp(dir / "xvfb.txt");
         const std::string err_file = (dir / "err.txt").string();
         const std::string null = own_null(dir).string();
-        const pid_t pid =
-            start(dir,
-                  "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=:" +
-                      std::to_string(x.number()) + " KZ_RENDERER=" + c.renderer +
-                      " KZ_WRAM_DUMP=wram KZ_WRAM_EVERY=30",
-                  [&] {
-                      redirect(1, null.c_str());
-                      redirect(2, err_file.c_str());
-                  });
+        const pid_t pid = start_on_display(
+            dir, ":" + std::to_string(x.number()),
+            "KZ_RENDERER=" + std::string(c.renderer) + " KZ_WRAM_DUMP=wram KZ_WRAM_EVERY=30", null, err_file);
         if (!wait_running(dir, [&] { return slurp(err_file); })) {
             stop(pid);
             FAIL() << "the run did not get under way:\n" << slurp(err_file);
@@ -883,13 +884,7 @@ TEST_F(WindowedEnd, TheDisplayGoingAwayBeforeThePlayLoopSavesBothFiles) {
     const std::string null = own_null(dir).string();
     const std::string display = ":" + std::to_string(x.number());
     const pid_t pid =
-        start(dir,
-              "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" + display +
-                  " KZ_RENDERER=software QV_TEST_HOLD_BEFORE_PLAY=60",
-              [&] {
-                  redirect(1, null.c_str());
-                  redirect(2, err_file.c_str());
-              });
+        start_on_display(dir, display, "KZ_RENDERER=software QV_TEST_HOLD_BEFORE_PLAY=60", null, err_file);
     if (!wait_said(err_file, "quillorvane: holding before the play loop\n")) {
         stop(pid);
         FAIL() << "the run was not held before its play loop:\n" << slurp(err_file);
@@ -936,14 +931,8 @@ TEST_F(WindowedEnd, AnEndingBeforeTheWindowIsOpenSavesNothing) {
         const std::string err_file = (dir / "err.txt").string();
         const std::string null = own_null(dir).string();
         const std::string display = ":" + std::to_string(x.number());
-        const pid_t pid =
-            start(dir,
-                  "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" + display +
-                      " KZ_RENDERER=software QV_TEST_HOLD_BEFORE_WINDOW=60",
-                  [&] {
-                      redirect(1, null.c_str());
-                      redirect(2, err_file.c_str());
-                  });
+        const pid_t pid = start_on_display(dir, display, "KZ_RENDERER=software QV_TEST_HOLD_BEFORE_WINDOW=60",
+                                           null, err_file);
         if (!wait_said(err_file, "quillorvane: holding before the window opens\n")) {
             stop(pid);
             FAIL() << "the run was not held before its window:\n" << slurp(err_file);
@@ -992,14 +981,8 @@ TEST_F(WindowedEnd, ASettingChangedInTheMenuIsSavedWhenTheDisplayDoesNotAnswer) 
     const std::string err_file = (dir / "err.txt").string();
     const std::string null = own_null(dir).string();
     const std::string display = ":" + std::to_string(x.number());
-    const pid_t pid =
-        start(dir,
-              "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy DISPLAY=" + display +
-                  " KZ_RENDERER=software KZ_WRAM_DUMP=wram KZ_WRAM_EVERY=30",
-              [&] {
-                  redirect(1, null.c_str());
-                  redirect(2, err_file.c_str());
-              });
+    const pid_t pid = start_on_display(
+        dir, display, "KZ_RENDERER=software KZ_WRAM_DUMP=wram KZ_WRAM_EVERY=30", null, err_file);
     if (!wait_running(dir, [&] { return slurp(err_file); })) {
         stop(pid);
         FAIL() << "the run did not get under way:\n" << slurp(err_file);
